@@ -1,0 +1,28 @@
+#pragma once
+#include <QMessageBox>
+#include <QPointer>
+
+#include "UserPrompts.h"
+
+class QWidget;
+
+namespace korvane {
+
+// Maps the message-box flags and answers to Qt's buttons and back.
+QMessageBox::StandardButtons ButtonsForFlags(int flags);
+int AnswerForButton(QMessageBox::StandardButton button);
+
+// The user prompts of the desktop program: real message boxes owned by the main window.
+class CQtPrompts : public IUserPrompts {
+ public:
+  explicit CQtPrompts(QWidget* mainWindow = nullptr);
+  void SetMainWindow(QWidget* mainWindow);
+
+  int ShowMessageBox(int number, const MessageBoxSpec& box) override;
+  int ShowDontShowAgain(int messageNumber, int checkTextNumber, int titleNumber, bool* dontShowAgain) override;
+
+ private:
+  QPointer<QWidget> mainWindow_;
+};
+
+}  // namespace korvane
