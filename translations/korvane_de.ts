@@ -1,0 +1,1046 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="en">
+<context>
+    <name>KorvaneStrings</name>
+    <message>
+        <source>An error has occurred attempting to parse the electronic
+data sheet for the destination parameter set</source>
+        <comment>2</comment>
+        <translation>Beim Einlesen des elektronischen Datenblatts
+für den Ziel-Parametersatz ist ein Fehler aufgetreten</translation>
+    </message>
+    <message>
+        <source>The requested electronic data sheet has become corrupt.
+Would you like Korvane to remove this file from your system?</source>
+        <comment>3</comment>
+        <translation>Das angeforderte elektronische Datenblatt ist beschädigt.
+Soll Korvane diese Datei von Ihrem System entfernen?</translation>
+    </message>
+    <message>
+        <source>This file is currently in use
+and so cannot be removed</source>
+        <comment>5</comment>
+        <translation>Diese Datei wird zurzeit verwendet
+und kann daher nicht entfernt werden</translation>
+    </message>
+    <message>
+        <source>The files below are not valid electronic data sheet files.</source>
+        <comment>6</comment>
+        <translation>Die folgenden Dateien sind keine gültigen elektronischen Datenblätter.</translation>
+    </message>
+    <message>
+        <source>A file error has ocurred.
+The file X
+cannot be removed.</source>
+        <comment>7</comment>
+        <translation>Ein Dateifehler ist aufgetreten.
+Die Datei X
+kann nicht entfernt werden.</translation>
+    </message>
+    <message>
+        <source>Cannot open EDS report file</source>
+        <comment>8</comment>
+        <translation>EDS-Berichtsdatei kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Korvane has encountered one or more invalid EDS files.
+These files cannot be used by Korvane. 
+Would you like these files removed from your system?</source>
+        <comment>9</comment>
+        <translation>Korvane hat eine oder mehrere ungültige EDS-Dateien gefunden.
+Diese Dateien können von Korvane nicht verwendet werden. 
+Sollen diese Dateien von Ihrem System entfernt werden?</translation>
+    </message>
+    <message>
+        <source>All Electronic data sheet files were
+found to be valid and consistent.</source>
+        <comment>10</comment>
+        <translation>Alle elektronischen Datenblätter wurden
+als gültig und konsistent befunden.</translation>
+    </message>
+    <message>
+        <source>Korvane Message</source>
+        <comment>11</comment>
+        <translation>Korvane-Meldung</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <comment>12</comment>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>
+Untitled
+Parameter File
+Korvane Parameter File(*.kpf)
+.kpf
+KorvaneParamFile
+Korvane Parameter File</source>
+        <comment>16</comment>
+        <translation>
+Unbenannt
+Parameterdatei
+Korvane-Parameterdatei(*.kpf)
+.kpf
+KorvaneParamFile
+Korvane-Parameterdatei</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <comment>1109</comment>
+        <translation>Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Drive &amp;Parameters	F6</source>
+        <comment>32772</comment>
+        <translation>Antriebs&amp;parameter	F6</translation>
+    </message>
+    <message>
+        <source>Drive &amp;Status	F7</source>
+        <comment>32773</comment>
+        <translation>Antriebs&amp;status	F7</translation>
+    </message>
+    <message>
+        <source>The file X
+can no longer be found.</source>
+        <comment>32774</comment>
+        <translation>Die Datei X
+ist nicht mehr vorhanden.</translation>
+    </message>
+    <message>
+        <source>Activate the Monitor window</source>
+        <comment>32775</comment>
+        <translation>Monitorfenster aktivieren</translation>
+    </message>
+    <message>
+        <source>Close the active parameter file 
+Close</source>
+        <comment>32776</comment>
+        <translation>Aktive Parameterdatei schließen 
+Schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Groups</source>
+        <comment>32777</comment>
+        <translation>&amp;Gruppen</translation>
+    </message>
+    <message>
+        <source>Create a new parameter list
+New</source>
+        <comment>32778</comment>
+        <translation>Neue Parameterliste erstellen
+Neu</translation>
+    </message>
+    <message>
+        <source>Open an existing parameter list
+Open</source>
+        <comment>32779</comment>
+        <translation>Vorhandene Parameterliste öffnen
+Öffnen</translation>
+    </message>
+    <message>
+        <source>Save the current parameter list to a file
+Save</source>
+        <comment>32780</comment>
+        <translation>Aktuelle Parameterliste in einer Datei speichern
+Speichern</translation>
+    </message>
+    <message>
+        <source>Save the active parameter document with a new name
+Save As</source>
+        <comment>32781</comment>
+        <translation>Aktives Parameterdokument unter neuem Namen speichern
+Speichern unter</translation>
+    </message>
+    <message>
+        <source>Display an editable properties dialog for the current parameter file
+Drive Info</source>
+        <comment>32782</comment>
+        <translation>Bearbeitbare Eigenschaften der aktuellen Parameterdatei anzeigen
+Antriebsinfo</translation>
+    </message>
+    <message>
+        <source>Convert the current parameter file to one, which supports a different drive
+Convert</source>
+        <comment>32783</comment>
+        <translation>Aktuelle Parameterdatei für einen anderen Antrieb konvertieren
+Konvertieren</translation>
+    </message>
+    <message>
+        <source>Communications tasks are in progress
+Do you want to abort these tasks?</source>
+        <comment>32784</comment>
+        <translation>Kommunikationsvorgänge laufen noch
+Möchten Sie diese Vorgänge abbrechen?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want this file removed?
+If you answer yes then the file will be removed
+when the EDS maintenance tool is exited.</source>
+        <comment>32785</comment>
+        <translation>Soll diese Datei wirklich entfernt werden?
+Wenn Sie mit Ja antworten, wird die Datei beim
+Beenden der EDS-Verwaltung entfernt.</translation>
+    </message>
+    <message>
+        <source>The requested files will be added when
+the EDS maintenance tool is exited.
+Would you like Korvane to remove the
+source files at that time?</source>
+        <comment>32786</comment>
+        <translation>Die gewählten Dateien werden beim Beenden
+der EDS-Verwaltung hinzugefügt.
+Soll Korvane dabei die
+Quelldateien entfernen?</translation>
+    </message>
+    <message>
+        <source>&amp;Copy	Ctrl+C</source>
+        <comment>32788</comment>
+        <translation>&amp;Kopieren	Ctrl+C</translation>
+    </message>
+    <message>
+        <source>S&amp;elected Default</source>
+        <comment>32789</comment>
+        <translation>Auswahl auf Standard&amp;wert</translation>
+    </message>
+    <message>
+        <source>Set up print options
+Print Options</source>
+        <comment>32790</comment>
+        <translation>Druckoptionen einstellen
+Druckoptionen</translation>
+    </message>
+    <message>
+        <source>Send all parameter values to the drive
+All To Drive</source>
+        <comment>32791</comment>
+        <translation>Alle Parameterwerte zum Antrieb senden
+Alle zum Antrieb</translation>
+    </message>
+    <message>
+        <source>Receive all parameter values from the drive
+All From Drive</source>
+        <comment>32792</comment>
+        <translation>Alle Parameterwerte vom Antrieb lesen
+Alle vom Antrieb</translation>
+    </message>
+    <message>
+        <source>Stop all current communications operations
+Stop Comms</source>
+        <comment>32793</comment>
+        <translation>Alle laufenden Kommunikationsvorgänge anhalten
+Kommunikation stoppen</translation>
+    </message>
+    <message>
+        <source>Selected T&amp;o Drive</source>
+        <comment>32794</comment>
+        <translation>Auswahl &amp;zum Antrieb</translation>
+    </message>
+    <message>
+        <source>Selected F&amp;rom Drive</source>
+        <comment>32795</comment>
+        <translation>Auswahl &amp;vom Antrieb</translation>
+    </message>
+    <message>
+        <source>Selected T&amp;o Drive</source>
+        <comment>32797</comment>
+        <translation>Auswahl &amp;zum Antrieb</translation>
+    </message>
+    <message>
+        <source>Selected F&amp;rom Drive</source>
+        <comment>32798</comment>
+        <translation>Auswahl &amp;vom Antrieb</translation>
+    </message>
+    <message>
+        <source>&amp;Options...</source>
+        <comment>32799</comment>
+        <translation>&amp;Optionen...</translation>
+    </message>
+    <message>
+        <source>&amp;EDS Maintenance...</source>
+        <comment>32800</comment>
+        <translation>&amp;EDS-Verwaltung...</translation>
+    </message>
+    <message>
+        <source>St&amp;art	F9</source>
+        <comment>32808</comment>
+        <translation>&amp;Start	F9</translation>
+    </message>
+    <message>
+        <source>St&amp;op	F10</source>
+        <comment>32809</comment>
+        <translation>Sto&amp;pp	F10</translation>
+    </message>
+    <message>
+        <source>&amp;Speed Mode	F11</source>
+        <comment>32810</comment>
+        <translation>&amp;Drehzahlmodus	F11</translation>
+    </message>
+    <message>
+        <source>&amp;Torque Mode	F12</source>
+        <comment>32811</comment>
+        <translation>Dreh&amp;momentmodus	F12</translation>
+    </message>
+    <message>
+        <source>&amp;Properties</source>
+        <comment>32817</comment>
+        <translation>&amp;Eigenschaften</translation>
+    </message>
+    <message>
+        <source>&amp;Properties</source>
+        <comment>32818</comment>
+        <translation>&amp;Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <comment>32819</comment>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>Last KPE update :</source>
+        <comment>32820</comment>
+        <translation>Letzte KPE-Aktualisierung :</translation>
+    </message>
+    <message>
+        <source>Set all parameteres to their default values
+All Default</source>
+        <comment>32821</comment>
+        <translation>Alle Parameter auf ihre Standardwerte setzen
+Alle auf Standard</translation>
+    </message>
+    <message>
+        <source>Activate the Drive Connections window
+Connections window</source>
+        <comment>32822</comment>
+        <translation>Fenster für die Antriebsverbindung aktivieren
+Verbindungsfenster</translation>
+    </message>
+    <message>
+        <source>There is currently no parameter file open.
+Korvane can create a new file, filled with 
+default values to support the connected drive.</source>
+        <comment>50000</comment>
+        <translation>Zurzeit ist keine Parameterdatei geöffnet.
+Korvane kann eine neue, mit Standardwerten 
+gefüllte Datei für den angeschlossenen Antrieb erstellen.</translation>
+    </message>
+    <message>
+        <source>One of Korvane&apos;s electronic data sheets has become corrupt.
+Korvane can therefore, not perform the requested operation.
+</source>
+        <comment>50001</comment>
+        <translation>Eines der elektronischen Datenblätter von Korvane ist beschädigt.
+Korvane kann den angeforderten Vorgang daher nicht ausführen.
+</translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <comment>50002</comment>
+        <translation>Softwareversion</translation>
+    </message>
+    <message>
+        <source>Korvane Parameter files</source>
+        <comment>50003</comment>
+        <translation>Korvane-Parameterdateien</translation>
+    </message>
+    <message>
+        <source>The requested file is not a valid parameter file</source>
+        <comment>50005</comment>
+        <translation>Die angeforderte Datei ist keine gültige Parameterdatei</translation>
+    </message>
+    <message>
+        <source>The requested parameter file was created
+using an electronic data sheet file that cannot
+be found on this system.
+
+Please contact your drive supplier and request an
+EDS for the following drive:
+</source>
+        <comment>50006</comment>
+        <translation>Die angeforderte Parameterdatei wurde mit einem
+elektronischen Datenblatt erstellt, das auf diesem
+System nicht vorhanden ist.
+
+Bitte wenden Sie sich an Ihren Antriebslieferanten und fordern Sie
+ein EDS für folgenden Antrieb an:
+</translation>
+    </message>
+    <message>
+        <source>The requested parameter file or the electronic 
+data sheet which supports it is corrupted.</source>
+        <comment>50007</comment>
+        <translation>Die angeforderte Parameterdatei oder das zugehörige 
+elektronische Datenblatt ist beschädigt.</translation>
+    </message>
+    <message>
+        <source>Korvane</source>
+        <comment>50008</comment>
+        <translation>Korvane</translation>
+    </message>
+    <message>
+        <source>A file error has occurred</source>
+        <comment>50009</comment>
+        <translation>Ein Dateifehler ist aufgetreten</translation>
+    </message>
+    <message>
+        <source>&amp;All Parameters</source>
+        <comment>50010</comment>
+        <translation>&amp;Alle Parameter</translation>
+    </message>
+    <message>
+        <source>Default = </source>
+        <comment>50011</comment>
+        <translation>Standard = </translation>
+    </message>
+    <message>
+        <source>Range = </source>
+        <comment>50013</comment>
+        <translation>Bereich = </translation>
+    </message>
+    <message>
+        <source>Save changes to parameter file?</source>
+        <comment>50015</comment>
+        <translation>Änderungen an der Parameterdatei speichern?</translation>
+    </message>
+    <message>
+        <source>Minimum and maximum values are indicated in the status bar.
+You will note that the number entered is out of range for the
+specified parameter
+
+The parameter will be reset to its previous value.</source>
+        <comment>50016</comment>
+        <translation>Minimal- und Maximalwert werden in der Statusleiste angezeigt.
+Der eingegebene Wert liegt außerhalb des Bereichs für den
+angegebenen Parameter.
+
+Der Parameter wird auf seinen vorherigen Wert zurückgesetzt.</translation>
+    </message>
+    <message>
+        <source>Print All Parameters||Print Modified Parameters||Print Modifiable Screen List Parameters</source>
+        <comment>50017</comment>
+        <translation>Alle Parameter drucken||Geänderte Parameter drucken||Änderbare Parameter der Displayliste drucken</translation>
+    </message>
+    <message>
+        <source>||</source>
+        <comment>50018</comment>
+        <translation>||</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <comment>50019</comment>
+        <translation>Seite</translation>
+    </message>
+    <message>
+        <source>Of</source>
+        <comment>50020</comment>
+        <translation>von</translation>
+    </message>
+    <message>
+        <source>Serial Number:</source>
+        <comment>50021</comment>
+        <translation>Seriennummer:</translation>
+    </message>
+    <message>
+        <source>Location:</source>
+        <comment>50022</comment>
+        <translation>Standort:</translation>
+    </message>
+    <message>
+        <source>Comments:</source>
+        <comment>50023</comment>
+        <translation>Kommentare:</translation>
+    </message>
+    <message>
+        <source>Parameter Values:</source>
+        <comment>50024</comment>
+        <translation>Parameterwerte:</translation>
+    </message>
+    <message>
+        <source>None||Odd||Even</source>
+        <comment>50025</comment>
+        <translation>Keine||Ungerade||Gerade</translation>
+    </message>
+    <message>
+        <source>||</source>
+        <comment>50026</comment>
+        <translation>||</translation>
+    </message>
+    <message>
+        <source>1200||2400||4800||9600||56000</source>
+        <comment>50027</comment>
+        <translation>1200||2400||4800||9600||56000</translation>
+    </message>
+    <message>
+        <source>No drive could be found at that address</source>
+        <comment>50028</comment>
+        <translation>Unter dieser Adresse wurde kein Antrieb gefunden</translation>
+    </message>
+    <message>
+        <source>The drive for which the currently open parameter file was created,
+and the drive which Korvane is connected to are of different types.
+would you like Korvane to create a new file to support the connected drive?</source>
+        <comment>50030</comment>
+        <translation>Der Antrieb, für den die geöffnete Parameterdatei erstellt wurde,
+und der Antrieb, mit dem Korvane verbunden ist, sind von unterschiedlichem Typ.
+Soll Korvane eine neue Datei für den angeschlossenen Antrieb erstellen?</translation>
+    </message>
+    <message>
+        <source>SW</source>
+        <comment>50032</comment>
+        <translation>SW</translation>
+    </message>
+    <message>
+        <source>Comms Error -1 - Drive no longer responding
+while trying to access parameter - </source>
+        <comment>50037</comment>
+        <translation>Kommunikationsfehler -1 - Antrieb antwortet nicht mehr
+beim Zugriff auf Parameter - </translation>
+    </message>
+    <message>
+        <source>Comms Error - A communications error has occurred
+attempting to access the parameter -</source>
+        <comment>50038</comment>
+        <translation>Kommunikationsfehler - Beim Zugriff auf den Parameter ist ein
+Kommunikationsfehler aufgetreten -</translation>
+    </message>
+    <message>
+        <source>Failed to open Comms Channel</source>
+        <comment>50039</comment>
+        <translation>Kommunikationskanal konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Text Files</source>
+        <comment>50040</comment>
+        <translation>Textdateien</translation>
+    </message>
+    <message>
+        <source>The selected parameter is read-only.
+Read-only parameters may not be edited.</source>
+        <comment>50041</comment>
+        <translation>Der gewählte Parameter ist schreibgeschützt.
+Schreibgeschützte Parameter können nicht bearbeitet werden.</translation>
+    </message>
+    <message>
+        <source>Korvane does not allow editing of 
+multiple parameters simultaneously.</source>
+        <comment>50042</comment>
+        <translation>Korvane erlaubt nicht das gleichzeitige 
+Bearbeiten mehrerer Parameter.</translation>
+    </message>
+    <message>
+        <source>Electronic data sheet files</source>
+        <comment>50044</comment>
+        <translation>Elektronische Datenblätter</translation>
+    </message>
+    <message>
+        <source>One or more out of date electronic data sheet 
+files have been found on this system.
+These files are not needed by Korvane.
+Would you like these files removed?</source>
+        <comment>50045</comment>
+        <translation>Auf diesem System wurden ein oder mehrere veraltete 
+elektronische Datenblätter gefunden.
+Korvane benötigt diese Dateien nicht.
+Sollen diese Dateien entfernt werden?</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <comment>50046</comment>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>A report will be generated when the 
+EDS maintenance tool is exited</source>
+        <comment>50047</comment>
+        <translation>Beim Beenden der EDS-Verwaltung 
+wird ein Bericht erstellt</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Show this message again</source>
+        <comment>50048</comment>
+        <translation>Diese Meldung nicht mehr anzeigen</translation>
+    </message>
+    <message>
+        <source>Always create a new, default filled, file.</source>
+        <comment>50049</comment>
+        <translation>Immer eine neue, mit Standardwerten gefüllte Datei erstellen.</translation>
+    </message>
+    <message>
+        <source>Check that all cable connections are secure 
+and that the drive is not running and try again.</source>
+        <comment>50050</comment>
+        <translation>Prüfen Sie, ob alle Kabelverbindungen fest sitzen 
+und der Antrieb nicht läuft, und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>This version of Korvane does not support all of
+the electronic data sheets resident on this machine
+Please contact your drive supplier and enquire
+about a newer version of Korvane.</source>
+        <comment>50051</comment>
+        <translation>Diese Version von Korvane unterstützt nicht alle
+auf diesem Rechner installierten elektronischen Datenblätter.
+Bitte wenden Sie sich an Ihren Antriebslieferanten und fragen Sie
+nach einer neueren Version von Korvane.</translation>
+    </message>
+    <message>
+        <source>The requested parameter file is not
+supported by this version of Korvane.
+Please contact your drive supplier and
+enquire about a newer version of Korvane.</source>
+        <comment>50052</comment>
+        <translation>Die angeforderte Parameterdatei wird von
+dieser Version von Korvane nicht unterstützt.
+Bitte wenden Sie sich an Ihren Antriebslieferanten und
+fragen Sie nach einer neueren Version von Korvane.</translation>
+    </message>
+    <message>
+        <source>R/W</source>
+        <comment>50053</comment>
+        <translation>L/S</translation>
+    </message>
+    <message>
+        <source>Screen</source>
+        <comment>50054</comment>
+        <translation>Anzeige</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <comment>50055</comment>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <comment>50056</comment>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <comment>50057</comment>
+        <translation>Einheit</translation>
+    </message>
+    <message>
+        <source>There is currently no drive connection.
+Would you like to connect to a drive?</source>
+        <comment>50058</comment>
+        <translation>Zurzeit besteht keine Verbindung zu einem Antrieb.
+Möchten Sie eine Verbindung zu einem Antrieb herstellen?</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>50059</comment>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>50060</comment>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>** LIMP MODE **</source>
+        <comment>50061</comment>
+        <translation>** NOTLAUFBETRIEB **</translation>
+    </message>
+    <message>
+        <source>Korvane was unable to locate
+any electronic data sheet information.
+The performance of this product will be
+severely limited unless steps are taken
+to remedy this situation.</source>
+        <comment>50062</comment>
+        <translation>Korvane konnte keine Informationen aus
+elektronischen Datenblättern finden.
+Die Funktion dieses Produkts bleibt stark
+eingeschränkt, solange keine Maßnahmen
+zur Behebung ergriffen werden.</translation>
+    </message>
+    <message>
+        <source>Motor Manufacturer</source>
+        <comment>50063</comment>
+        <translation>Motorhersteller</translation>
+    </message>
+    <message>
+        <source>Motor Model</source>
+        <comment>50064</comment>
+        <translation>Motormodell</translation>
+    </message>
+    <message>
+        <source>Motor Wiring</source>
+        <comment>50065</comment>
+        <translation>Motorschaltung</translation>
+    </message>
+    <message>
+        <source>Could not open file for writing</source>
+        <comment>50066</comment>
+        <translation>Datei konnte nicht zum Schreiben geöffnet werden</translation>
+    </message>
+    <message>
+        <source>A file error has occurred 
+while trying to save the file.</source>
+        <comment>50067</comment>
+        <translation>Beim Speichern der Datei ist ein 
+Dateifehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>A file error occurred while parsing</source>
+        <comment>50068</comment>
+        <translation>Beim Einlesen ist ein Dateifehler aufgetreten</translation>
+    </message>
+    <message>
+        <source>New Parameter File</source>
+        <comment>50070</comment>
+        <translation>Neue Parameterdatei</translation>
+    </message>
+    <message>
+        <source>Convert Parameter File To...</source>
+        <comment>50071</comment>
+        <translation>Parameterdatei konvertieren in...</translation>
+    </message>
+    <message>
+        <source>The requested file was created using an
+electronic data sheet of a lower version
+than can be found on this system.
+Would you like to convert the file into a 
+form acceptable for use on this system?</source>
+        <comment>50073</comment>
+        <translation>Die angeforderte Datei wurde mit einem
+elektronischen Datenblatt niedrigerer Version
+erstellt, als auf diesem System vorhanden ist.
+Möchten Sie die Datei in eine auf diesem 
+System verwendbare Form konvertieren?</translation>
+    </message>
+    <message>
+        <source>Your preferred language is not supported in the
+electronic data sheet for the drive being worked 
+with in the TABNAME window. 
+All parameter names, help texts, enumerations and 
+units will be displayed in the TABNAME window 
+in LANGNAME </source>
+        <comment>50074</comment>
+        <translation>Ihre bevorzugte Sprache wird vom elektronischen
+Datenblatt des Antriebs, mit dem im Fenster TABNAME 
+gearbeitet wird, nicht unterstützt. 
+Alle Parameternamen, Hilfetexte, Aufzählungen und 
+Einheiten werden im Fenster TABNAME 
+auf LANGNAME angezeigt </translation>
+    </message>
+    <message>
+        <source>model size and/or software version</source>
+        <comment>50075</comment>
+        <translation>Baugröße und/oder Softwareversion</translation>
+    </message>
+    <message>
+        <source>The File X
+will replace an existing file that has a later 
+EDS version number.
+
+Are you sure that you want to replace this file?</source>
+        <comment>50076</comment>
+        <translation>Die Datei X
+ersetzt eine vorhandene Datei mit einer höheren 
+EDS-Versionsnummer.
+
+Soll diese Datei wirklich ersetzt werden?</translation>
+    </message>
+    <message>
+        <source>The requested file was created using an
+electronic data sheet of a higher version
+than can be found on this system.
+It is advised that you contact your drive supplier
+and enquire about the newer version EDS.
+
+However, in the mean time, would you like 
+to convert the parameter file into a form 
+acceptable for use on this system.</source>
+        <comment>50077</comment>
+        <translation>Die angeforderte Datei wurde mit einem
+elektronischen Datenblatt höherer Version
+erstellt, als auf diesem System vorhanden ist.
+Bitte wenden Sie sich an Ihren Antriebslieferanten
+und fragen Sie nach dem neueren EDS.
+
+Möchten Sie die Parameterdatei in der Zwischenzeit 
+in eine auf diesem System verwendbare 
+Form konvertieren?</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <comment>50078</comment>
+        <translation>,</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <comment>50079</comment>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <comment>50080</comment>
+        <translation>Spanisch</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <comment>50081</comment>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>Motor</source>
+        <comment>50082</comment>
+        <translation>Motor</translation>
+    </message>
+    <message>
+        <source>Keyboard</source>
+        <comment>50083</comment>
+        <translation>Bedienteil</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <comment>50084</comment>
+        <translation>Drehzahl</translation>
+    </message>
+    <message>
+        <source>Torque</source>
+        <comment>50085</comment>
+        <translation>Drehmoment</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <comment>50086</comment>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Parameters</source>
+        <comment>50087</comment>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Comms Error</source>
+        <comment>50088</comment>
+        <translation>Kommunikationsfehler</translation>
+    </message>
+    <message>
+        <source>An unrecognised enumeration value has been encountered.
+Please contact Zentrik Electronics about this problem.
+Parameter = PARAMNAME
+Enumeration number =  ENUMNUM</source>
+        <comment>50090</comment>
+        <translation>Ein unbekannter Aufzählungswert wurde gefunden.
+Bitte wenden Sie sich wegen dieses Problems an Zentrik Electronics.
+Parameter = PARAMNAME
+Aufzählungsnummer =  ENUMNUM</translation>
+    </message>
+    <message>
+        <source>Cannot find the string X</source>
+        <comment>50091</comment>
+        <translation>Die Zeichenfolge X wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Speed Mode</source>
+        <comment>50092</comment>
+        <translation>Drehzahlmodus</translation>
+    </message>
+    <message>
+        <source>Torque Mode</source>
+        <comment>50093</comment>
+        <translation>Drehmomentmodus</translation>
+    </message>
+    <message>
+        <source>Korvane will now exit so that 
+this setting can take effect.</source>
+        <comment>50095</comment>
+        <translation>Korvane wird jetzt beendet, damit 
+diese Einstellung wirksam wird.</translation>
+    </message>
+    <message>
+        <source>Error loading language specific DLL
+All text will appear in English.
+Please re-install Korvane.</source>
+        <comment>50096</comment>
+        <translation>Fehler beim Laden der Sprachbibliothek
+Alle Texte werden auf Englisch angezeigt.
+Bitte installieren Sie Korvane neu.</translation>
+    </message>
+    <message>
+        <source>You are about to overwrite all parameter values on the connected drive.
+Are you sure you want to do that?</source>
+        <comment>50097</comment>
+        <translation>Sie sind dabei, alle Parameterwerte im angeschlossenen Antrieb zu überschreiben.
+Möchten Sie das wirklich tun?</translation>
+    </message>
+    <message>
+        <source>Distributed by</source>
+        <comment>50098</comment>
+        <translation>Vertrieb durch</translation>
+    </message>
+    <message>
+        <source>READ-WRITE</source>
+        <comment>50101</comment>
+        <translation>LESEN-SCHREIBEN</translation>
+    </message>
+    <message>
+        <source>READ-ONLY</source>
+        <comment>50102</comment>
+        <translation>NUR LESEN</translation>
+    </message>
+    <message>
+        <source>WRITE-ONLY</source>
+        <comment>50103</comment>
+        <translation>NUR SCHREIBEN</translation>
+    </message>
+    <message>
+        <source>CONSTANT</source>
+        <comment>50105</comment>
+        <translation>KONSTANTE</translation>
+    </message>
+    <message>
+        <source>Special Values:</source>
+        <comment>50107</comment>
+        <translation>Sonderwerte:</translation>
+    </message>
+    <message>
+        <source>Enumerations:</source>
+        <comment>50109</comment>
+        <translation>Aufzählungen:</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <comment>50113</comment>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Copy Shor&amp;tcut</source>
+        <comment>50114</comment>
+        <translation>Verknüpfung &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <comment>50115</comment>
+        <translation>Anwendung</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <comment>50117</comment>
+        <translation>Erstellt</translation>
+    </message>
+    <message>
+        <source>P&amp;roperties</source>
+        <comment>50118</comment>
+        <translation>&amp;Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Language DLL</source>
+        <comment>50119</comment>
+        <translation>Sprachbibliothek</translation>
+    </message>
+    <message>
+        <source>Add to &amp;Favorites</source>
+        <comment>50120</comment>
+        <translation>Zu &amp;Favoriten hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add to &amp;Desktop</source>
+        <comment>50121</comment>
+        <translation>Zum &amp;Desktop hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <comment>50122</comment>
+        <translation>&amp;Öffnen</translation>
+    </message>
+    <message>
+        <source>Save the current parameter list to a file
+Save</source>
+        <comment>57603</comment>
+        <translation>Aktuelle Parameterliste in einer Datei speichern
+Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Print...	Ctrl+P</source>
+        <comment>57607</comment>
+        <translation>&amp;Drucken...	Ctrl+P</translation>
+    </message>
+    <message>
+        <source>Print current parameter list
+Print</source>
+        <comment>57608</comment>
+        <translation>Aktuelle Parameterliste drucken
+Drucken</translation>
+    </message>
+    <message>
+        <source>Print Pre&amp;view...</source>
+        <comment>57609</comment>
+        <translation>Druck&amp;vorschau...</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57616</comment>
+        <translation>Dieses Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57617</comment>
+        <translation>Dieses Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57618</comment>
+        <translation>Dieses Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57619</comment>
+        <translation>Dieses Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57620</comment>
+        <translation>Dieses Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57621</comment>
+        <translation>Dieses Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57622</comment>
+        <translation>Dieses Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57623</comment>
+        <translation>Dieses Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57624</comment>
+        <translation>Dieses Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>F&amp;ind...</source>
+        <comment>57636</comment>
+        <translation>&amp;Suchen...</translation>
+    </message>
+    <message>
+        <source>Select A&amp;ll</source>
+        <comment>57642</comment>
+        <translation>&amp;Alles auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;About Korvane</source>
+        <comment>57664</comment>
+        <translation>&amp;Info über Korvane</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <comment>57665</comment>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Windows Sockets initialisation failed.</source>
+        <comment>59394</comment>
+        <translation>Initialisierung von Windows Sockets fehlgeschlagen.</translation>
+    </message>
+</context>
+</TS>

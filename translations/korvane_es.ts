@@ -1,0 +1,1046 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es_ES" sourcelanguage="en">
+<context>
+    <name>KorvaneStrings</name>
+    <message>
+        <source>An error has occurred attempting to parse the electronic
+data sheet for the destination parameter set</source>
+        <comment>2</comment>
+        <translation>Se ha producido un error al analizar la hoja de datos
+electrónica del conjunto de parámetros de destino</translation>
+    </message>
+    <message>
+        <source>The requested electronic data sheet has become corrupt.
+Would you like Korvane to remove this file from your system?</source>
+        <comment>3</comment>
+        <translation>La hoja de datos electrónica solicitada está dañada.
+¿Desea que Korvane elimine este archivo de su sistema?</translation>
+    </message>
+    <message>
+        <source>This file is currently in use
+and so cannot be removed</source>
+        <comment>5</comment>
+        <translation>Este archivo está en uso
+y por tanto no se puede eliminar</translation>
+    </message>
+    <message>
+        <source>The files below are not valid electronic data sheet files.</source>
+        <comment>6</comment>
+        <translation>Los siguientes archivos no son hojas de datos electrónicas válidas.</translation>
+    </message>
+    <message>
+        <source>A file error has ocurred.
+The file X
+cannot be removed.</source>
+        <comment>7</comment>
+        <translation>Se ha producido un error de archivo.
+El archivo X
+no se puede eliminar.</translation>
+    </message>
+    <message>
+        <source>Cannot open EDS report file</source>
+        <comment>8</comment>
+        <translation>No se puede abrir el archivo de informe EDS</translation>
+    </message>
+    <message>
+        <source>Korvane has encountered one or more invalid EDS files.
+These files cannot be used by Korvane. 
+Would you like these files removed from your system?</source>
+        <comment>9</comment>
+        <translation>Korvane ha encontrado uno o más archivos EDS no válidos.
+Korvane no puede utilizar estos archivos. 
+¿Desea eliminar estos archivos de su sistema?</translation>
+    </message>
+    <message>
+        <source>All Electronic data sheet files were
+found to be valid and consistent.</source>
+        <comment>10</comment>
+        <translation>Todas las hojas de datos electrónicas se han
+comprobado y son válidas y coherentes.</translation>
+    </message>
+    <message>
+        <source>Korvane Message</source>
+        <comment>11</comment>
+        <translation>Mensaje de Korvane</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <comment>12</comment>
+        <translation>No conectado</translation>
+    </message>
+    <message>
+        <source>
+Untitled
+Parameter File
+Korvane Parameter File(*.kpf)
+.kpf
+KorvaneParamFile
+Korvane Parameter File</source>
+        <comment>16</comment>
+        <translation>
+Sin título
+Archivo de parámetros
+Archivo de parámetros de Korvane(*.kpf)
+.kpf
+KorvaneParamFile
+Archivo de parámetros de Korvane</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <comment>1109</comment>
+        <translation>Propiedades</translation>
+    </message>
+    <message>
+        <source>Drive &amp;Parameters	F6</source>
+        <comment>32772</comment>
+        <translation>&amp;Parámetros del variador	F6</translation>
+    </message>
+    <message>
+        <source>Drive &amp;Status	F7</source>
+        <comment>32773</comment>
+        <translation>&amp;Estado del variador	F7</translation>
+    </message>
+    <message>
+        <source>The file X
+can no longer be found.</source>
+        <comment>32774</comment>
+        <translation>El archivo X
+ya no se encuentra.</translation>
+    </message>
+    <message>
+        <source>Activate the Monitor window</source>
+        <comment>32775</comment>
+        <translation>Activar la ventana de monitorización</translation>
+    </message>
+    <message>
+        <source>Close the active parameter file 
+Close</source>
+        <comment>32776</comment>
+        <translation>Cerrar el archivo de parámetros activo 
+Cerrar</translation>
+    </message>
+    <message>
+        <source>&amp;Groups</source>
+        <comment>32777</comment>
+        <translation>&amp;Grupos</translation>
+    </message>
+    <message>
+        <source>Create a new parameter list
+New</source>
+        <comment>32778</comment>
+        <translation>Crear una lista de parámetros nueva
+Nuevo</translation>
+    </message>
+    <message>
+        <source>Open an existing parameter list
+Open</source>
+        <comment>32779</comment>
+        <translation>Abrir una lista de parámetros existente
+Abrir</translation>
+    </message>
+    <message>
+        <source>Save the current parameter list to a file
+Save</source>
+        <comment>32780</comment>
+        <translation>Guardar la lista de parámetros actual en un archivo
+Guardar</translation>
+    </message>
+    <message>
+        <source>Save the active parameter document with a new name
+Save As</source>
+        <comment>32781</comment>
+        <translation>Guardar el documento de parámetros activo con otro nombre
+Guardar como</translation>
+    </message>
+    <message>
+        <source>Display an editable properties dialog for the current parameter file
+Drive Info</source>
+        <comment>32782</comment>
+        <translation>Mostrar las propiedades editables del archivo de parámetros actual
+Info. del variador</translation>
+    </message>
+    <message>
+        <source>Convert the current parameter file to one, which supports a different drive
+Convert</source>
+        <comment>32783</comment>
+        <translation>Convertir el archivo de parámetros actual para otro variador
+Convertir</translation>
+    </message>
+    <message>
+        <source>Communications tasks are in progress
+Do you want to abort these tasks?</source>
+        <comment>32784</comment>
+        <translation>Hay tareas de comunicación en curso
+¿Desea cancelar estas tareas?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want this file removed?
+If you answer yes then the file will be removed
+when the EDS maintenance tool is exited.</source>
+        <comment>32785</comment>
+        <translation>¿Seguro que desea eliminar este archivo?
+Si responde que sí, el archivo se eliminará al
+salir de la herramienta de mantenimiento de EDS.</translation>
+    </message>
+    <message>
+        <source>The requested files will be added when
+the EDS maintenance tool is exited.
+Would you like Korvane to remove the
+source files at that time?</source>
+        <comment>32786</comment>
+        <translation>Los archivos solicitados se añadirán al salir
+de la herramienta de mantenimiento de EDS.
+¿Desea que Korvane elimine entonces los
+archivos de origen?</translation>
+    </message>
+    <message>
+        <source>&amp;Copy	Ctrl+C</source>
+        <comment>32788</comment>
+        <translation>&amp;Copiar	Ctrl+C</translation>
+    </message>
+    <message>
+        <source>S&amp;elected Default</source>
+        <comment>32789</comment>
+        <translation>Selección a valor pr&amp;edeterminado</translation>
+    </message>
+    <message>
+        <source>Set up print options
+Print Options</source>
+        <comment>32790</comment>
+        <translation>Configurar las opciones de impresión
+Opciones de impresión</translation>
+    </message>
+    <message>
+        <source>Send all parameter values to the drive
+All To Drive</source>
+        <comment>32791</comment>
+        <translation>Enviar todos los valores de parámetros al variador
+Todos al variador</translation>
+    </message>
+    <message>
+        <source>Receive all parameter values from the drive
+All From Drive</source>
+        <comment>32792</comment>
+        <translation>Recibir todos los valores de parámetros del variador
+Todos del variador</translation>
+    </message>
+    <message>
+        <source>Stop all current communications operations
+Stop Comms</source>
+        <comment>32793</comment>
+        <translation>Detener todas las operaciones de comunicación en curso
+Detener comunicación</translation>
+    </message>
+    <message>
+        <source>Selected T&amp;o Drive</source>
+        <comment>32794</comment>
+        <translation>Selección &amp;al variador</translation>
+    </message>
+    <message>
+        <source>Selected F&amp;rom Drive</source>
+        <comment>32795</comment>
+        <translation>Selección &amp;del variador</translation>
+    </message>
+    <message>
+        <source>Selected T&amp;o Drive</source>
+        <comment>32797</comment>
+        <translation>Selección &amp;al variador</translation>
+    </message>
+    <message>
+        <source>Selected F&amp;rom Drive</source>
+        <comment>32798</comment>
+        <translation>Selección &amp;del variador</translation>
+    </message>
+    <message>
+        <source>&amp;Options...</source>
+        <comment>32799</comment>
+        <translation>&amp;Opciones...</translation>
+    </message>
+    <message>
+        <source>&amp;EDS Maintenance...</source>
+        <comment>32800</comment>
+        <translation>&amp;Mantenimiento de EDS...</translation>
+    </message>
+    <message>
+        <source>St&amp;art	F9</source>
+        <comment>32808</comment>
+        <translation>&amp;Arrancar	F9</translation>
+    </message>
+    <message>
+        <source>St&amp;op	F10</source>
+        <comment>32809</comment>
+        <translation>&amp;Detener	F10</translation>
+    </message>
+    <message>
+        <source>&amp;Speed Mode	F11</source>
+        <comment>32810</comment>
+        <translation>Modo de &amp;velocidad	F11</translation>
+    </message>
+    <message>
+        <source>&amp;Torque Mode	F12</source>
+        <comment>32811</comment>
+        <translation>Modo de &amp;par	F12</translation>
+    </message>
+    <message>
+        <source>&amp;Properties</source>
+        <comment>32817</comment>
+        <translation>&amp;Propiedades</translation>
+    </message>
+    <message>
+        <source>&amp;Properties</source>
+        <comment>32818</comment>
+        <translation>&amp;Propiedades</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <comment>32819</comment>
+        <translation>Nunca</translation>
+    </message>
+    <message>
+        <source>Last KPE update :</source>
+        <comment>32820</comment>
+        <translation>Última actualización KPE :</translation>
+    </message>
+    <message>
+        <source>Set all parameteres to their default values
+All Default</source>
+        <comment>32821</comment>
+        <translation>Poner todos los parámetros a sus valores predeterminados
+Todos predeterminados</translation>
+    </message>
+    <message>
+        <source>Activate the Drive Connections window
+Connections window</source>
+        <comment>32822</comment>
+        <translation>Activar la ventana de conexión con el variador
+Ventana de conexiones</translation>
+    </message>
+    <message>
+        <source>There is currently no parameter file open.
+Korvane can create a new file, filled with 
+default values to support the connected drive.</source>
+        <comment>50000</comment>
+        <translation>No hay ningún archivo de parámetros abierto.
+Korvane puede crear un archivo nuevo, con 
+valores predeterminados, para el variador conectado.</translation>
+    </message>
+    <message>
+        <source>One of Korvane&apos;s electronic data sheets has become corrupt.
+Korvane can therefore, not perform the requested operation.
+</source>
+        <comment>50001</comment>
+        <translation>Una de las hojas de datos electrónicas de Korvane está dañada.
+Por ello, Korvane no puede realizar la operación solicitada.
+</translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <comment>50002</comment>
+        <translation>Versión de software</translation>
+    </message>
+    <message>
+        <source>Korvane Parameter files</source>
+        <comment>50003</comment>
+        <translation>Archivos de parámetros de Korvane</translation>
+    </message>
+    <message>
+        <source>The requested file is not a valid parameter file</source>
+        <comment>50005</comment>
+        <translation>El archivo solicitado no es un archivo de parámetros válido</translation>
+    </message>
+    <message>
+        <source>The requested parameter file was created
+using an electronic data sheet file that cannot
+be found on this system.
+
+Please contact your drive supplier and request an
+EDS for the following drive:
+</source>
+        <comment>50006</comment>
+        <translation>El archivo de parámetros solicitado se creó
+con una hoja de datos electrónica que no se
+encuentra en este sistema.
+
+Póngase en contacto con su proveedor del variador y solicite
+la EDS del siguiente variador:
+</translation>
+    </message>
+    <message>
+        <source>The requested parameter file or the electronic 
+data sheet which supports it is corrupted.</source>
+        <comment>50007</comment>
+        <translation>El archivo de parámetros solicitado o la hoja de datos 
+electrónica que lo admite está dañado.</translation>
+    </message>
+    <message>
+        <source>Korvane</source>
+        <comment>50008</comment>
+        <translation>Korvane</translation>
+    </message>
+    <message>
+        <source>A file error has occurred</source>
+        <comment>50009</comment>
+        <translation>Se ha producido un error de archivo</translation>
+    </message>
+    <message>
+        <source>&amp;All Parameters</source>
+        <comment>50010</comment>
+        <translation>&amp;Todos los parámetros</translation>
+    </message>
+    <message>
+        <source>Default = </source>
+        <comment>50011</comment>
+        <translation>Predeterminado = </translation>
+    </message>
+    <message>
+        <source>Range = </source>
+        <comment>50013</comment>
+        <translation>Rango = </translation>
+    </message>
+    <message>
+        <source>Save changes to parameter file?</source>
+        <comment>50015</comment>
+        <translation>¿Guardar los cambios en el archivo de parámetros?</translation>
+    </message>
+    <message>
+        <source>Minimum and maximum values are indicated in the status bar.
+You will note that the number entered is out of range for the
+specified parameter
+
+The parameter will be reset to its previous value.</source>
+        <comment>50016</comment>
+        <translation>Los valores mínimo y máximo se indican en la barra de estado.
+El número introducido está fuera del rango del
+parámetro indicado.
+
+El parámetro volverá a su valor anterior.</translation>
+    </message>
+    <message>
+        <source>Print All Parameters||Print Modified Parameters||Print Modifiable Screen List Parameters</source>
+        <comment>50017</comment>
+        <translation>Imprimir todos los parámetros||Imprimir parámetros modificados||Imprimir parámetros modificables de la lista de pantalla</translation>
+    </message>
+    <message>
+        <source>||</source>
+        <comment>50018</comment>
+        <translation>||</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <comment>50019</comment>
+        <translation>Página</translation>
+    </message>
+    <message>
+        <source>Of</source>
+        <comment>50020</comment>
+        <translation>de</translation>
+    </message>
+    <message>
+        <source>Serial Number:</source>
+        <comment>50021</comment>
+        <translation>Número de serie:</translation>
+    </message>
+    <message>
+        <source>Location:</source>
+        <comment>50022</comment>
+        <translation>Ubicación:</translation>
+    </message>
+    <message>
+        <source>Comments:</source>
+        <comment>50023</comment>
+        <translation>Comentarios:</translation>
+    </message>
+    <message>
+        <source>Parameter Values:</source>
+        <comment>50024</comment>
+        <translation>Valores de parámetros:</translation>
+    </message>
+    <message>
+        <source>None||Odd||Even</source>
+        <comment>50025</comment>
+        <translation>Ninguna||Impar||Par</translation>
+    </message>
+    <message>
+        <source>||</source>
+        <comment>50026</comment>
+        <translation>||</translation>
+    </message>
+    <message>
+        <source>1200||2400||4800||9600||56000</source>
+        <comment>50027</comment>
+        <translation>1200||2400||4800||9600||56000</translation>
+    </message>
+    <message>
+        <source>No drive could be found at that address</source>
+        <comment>50028</comment>
+        <translation>No se ha encontrado ningún variador en esa dirección</translation>
+    </message>
+    <message>
+        <source>The drive for which the currently open parameter file was created,
+and the drive which Korvane is connected to are of different types.
+would you like Korvane to create a new file to support the connected drive?</source>
+        <comment>50030</comment>
+        <translation>El variador para el que se creó el archivo de parámetros abierto
+y el variador al que está conectado Korvane son de tipos diferentes.
+¿Desea que Korvane cree un archivo nuevo para el variador conectado?</translation>
+    </message>
+    <message>
+        <source>SW</source>
+        <comment>50032</comment>
+        <translation>SW</translation>
+    </message>
+    <message>
+        <source>Comms Error -1 - Drive no longer responding
+while trying to access parameter - </source>
+        <comment>50037</comment>
+        <translation>Error de comunicación -1 - El variador ya no responde
+al intentar acceder al parámetro - </translation>
+    </message>
+    <message>
+        <source>Comms Error - A communications error has occurred
+attempting to access the parameter -</source>
+        <comment>50038</comment>
+        <translation>Error de comunicación - Se ha producido un error de comunicación
+al intentar acceder al parámetro -</translation>
+    </message>
+    <message>
+        <source>Failed to open Comms Channel</source>
+        <comment>50039</comment>
+        <translation>No se ha podido abrir el canal de comunicación</translation>
+    </message>
+    <message>
+        <source>Text Files</source>
+        <comment>50040</comment>
+        <translation>Archivos de texto</translation>
+    </message>
+    <message>
+        <source>The selected parameter is read-only.
+Read-only parameters may not be edited.</source>
+        <comment>50041</comment>
+        <translation>El parámetro seleccionado es de solo lectura.
+Los parámetros de solo lectura no se pueden editar.</translation>
+    </message>
+    <message>
+        <source>Korvane does not allow editing of 
+multiple parameters simultaneously.</source>
+        <comment>50042</comment>
+        <translation>Korvane no permite editar 
+varios parámetros a la vez.</translation>
+    </message>
+    <message>
+        <source>Electronic data sheet files</source>
+        <comment>50044</comment>
+        <translation>Archivos de hojas de datos electrónicas</translation>
+    </message>
+    <message>
+        <source>One or more out of date electronic data sheet 
+files have been found on this system.
+These files are not needed by Korvane.
+Would you like these files removed?</source>
+        <comment>50045</comment>
+        <translation>Se han encontrado en este sistema uno o más archivos 
+de hojas de datos electrónicas obsoletos.
+Korvane no necesita estos archivos.
+¿Desea eliminarlos?</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <comment>50046</comment>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>A report will be generated when the 
+EDS maintenance tool is exited</source>
+        <comment>50047</comment>
+        <translation>Se generará un informe al salir de la 
+herramienta de mantenimiento de EDS</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Show this message again</source>
+        <comment>50048</comment>
+        <translation>No volver a mostrar este mensaje</translation>
+    </message>
+    <message>
+        <source>Always create a new, default filled, file.</source>
+        <comment>50049</comment>
+        <translation>Crear siempre un archivo nuevo con valores predeterminados.</translation>
+    </message>
+    <message>
+        <source>Check that all cable connections are secure 
+and that the drive is not running and try again.</source>
+        <comment>50050</comment>
+        <translation>Compruebe que todas las conexiones de cable estén bien fijadas 
+y que el variador no esté en marcha, y vuelva a intentarlo.</translation>
+    </message>
+    <message>
+        <source>This version of Korvane does not support all of
+the electronic data sheets resident on this machine
+Please contact your drive supplier and enquire
+about a newer version of Korvane.</source>
+        <comment>50051</comment>
+        <translation>Esta versión de Korvane no admite todas las
+hojas de datos electrónicas instaladas en este equipo.
+Póngase en contacto con su proveedor del variador y pregunte
+por una versión más reciente de Korvane.</translation>
+    </message>
+    <message>
+        <source>The requested parameter file is not
+supported by this version of Korvane.
+Please contact your drive supplier and
+enquire about a newer version of Korvane.</source>
+        <comment>50052</comment>
+        <translation>El archivo de parámetros solicitado no es
+compatible con esta versión de Korvane.
+Póngase en contacto con su proveedor del variador y
+pregunte por una versión más reciente de Korvane.</translation>
+    </message>
+    <message>
+        <source>R/W</source>
+        <comment>50053</comment>
+        <translation>L/E</translation>
+    </message>
+    <message>
+        <source>Screen</source>
+        <comment>50054</comment>
+        <translation>Pantalla</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <comment>50055</comment>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <comment>50056</comment>
+        <translation>Valor</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <comment>50057</comment>
+        <translation>Unidad</translation>
+    </message>
+    <message>
+        <source>There is currently no drive connection.
+Would you like to connect to a drive?</source>
+        <comment>50058</comment>
+        <translation>Actualmente no hay conexión con ningún variador.
+¿Desea conectarse a un variador?</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>50059</comment>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>50060</comment>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>** LIMP MODE **</source>
+        <comment>50061</comment>
+        <translation>** MODO DEGRADADO **</translation>
+    </message>
+    <message>
+        <source>Korvane was unable to locate
+any electronic data sheet information.
+The performance of this product will be
+severely limited unless steps are taken
+to remedy this situation.</source>
+        <comment>50062</comment>
+        <translation>Korvane no ha podido encontrar
+ninguna hoja de datos electrónica.
+El funcionamiento de este producto estará
+muy limitado mientras no se tomen medidas
+para solucionar esta situación.</translation>
+    </message>
+    <message>
+        <source>Motor Manufacturer</source>
+        <comment>50063</comment>
+        <translation>Fabricante del motor</translation>
+    </message>
+    <message>
+        <source>Motor Model</source>
+        <comment>50064</comment>
+        <translation>Modelo del motor</translation>
+    </message>
+    <message>
+        <source>Motor Wiring</source>
+        <comment>50065</comment>
+        <translation>Conexión del motor</translation>
+    </message>
+    <message>
+        <source>Could not open file for writing</source>
+        <comment>50066</comment>
+        <translation>No se ha podido abrir el archivo para escritura</translation>
+    </message>
+    <message>
+        <source>A file error has occurred 
+while trying to save the file.</source>
+        <comment>50067</comment>
+        <translation>Se ha producido un error de archivo 
+al intentar guardar el archivo.</translation>
+    </message>
+    <message>
+        <source>A file error occurred while parsing</source>
+        <comment>50068</comment>
+        <translation>Se ha producido un error de archivo durante el análisis</translation>
+    </message>
+    <message>
+        <source>New Parameter File</source>
+        <comment>50070</comment>
+        <translation>Nuevo archivo de parámetros</translation>
+    </message>
+    <message>
+        <source>Convert Parameter File To...</source>
+        <comment>50071</comment>
+        <translation>Convertir archivo de parámetros a...</translation>
+    </message>
+    <message>
+        <source>The requested file was created using an
+electronic data sheet of a lower version
+than can be found on this system.
+Would you like to convert the file into a 
+form acceptable for use on this system?</source>
+        <comment>50073</comment>
+        <translation>El archivo solicitado se creó con una
+hoja de datos electrónica de versión inferior
+a la que hay en este sistema.
+¿Desea convertir el archivo a un 
+formato utilizable en este sistema?</translation>
+    </message>
+    <message>
+        <source>Your preferred language is not supported in the
+electronic data sheet for the drive being worked 
+with in the TABNAME window. 
+All parameter names, help texts, enumerations and 
+units will be displayed in the TABNAME window 
+in LANGNAME </source>
+        <comment>50074</comment>
+        <translation>Su idioma preferido no está disponible en la
+hoja de datos electrónica del variador con el que se trabaja 
+en la ventana TABNAME. 
+Todos los nombres de parámetros, textos de ayuda, enumeraciones y 
+unidades se mostrarán en la ventana TABNAME 
+en LANGNAME </translation>
+    </message>
+    <message>
+        <source>model size and/or software version</source>
+        <comment>50075</comment>
+        <translation>tamaño de modelo y/o versión de software</translation>
+    </message>
+    <message>
+        <source>The File X
+will replace an existing file that has a later 
+EDS version number.
+
+Are you sure that you want to replace this file?</source>
+        <comment>50076</comment>
+        <translation>El archivo X
+reemplazará a un archivo existente con un número 
+de versión EDS posterior.
+
+¿Seguro que desea reemplazar este archivo?</translation>
+    </message>
+    <message>
+        <source>The requested file was created using an
+electronic data sheet of a higher version
+than can be found on this system.
+It is advised that you contact your drive supplier
+and enquire about the newer version EDS.
+
+However, in the mean time, would you like 
+to convert the parameter file into a form 
+acceptable for use on this system.</source>
+        <comment>50077</comment>
+        <translation>El archivo solicitado se creó con una
+hoja de datos electrónica de versión superior
+a la que hay en este sistema.
+Le recomendamos que se ponga en contacto con su proveedor del variador
+y solicite la EDS más reciente.
+
+Mientras tanto, ¿desea convertir el 
+archivo de parámetros a un formato 
+utilizable en este sistema?</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <comment>50078</comment>
+        <translation>,</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <comment>50079</comment>
+        <translation>Inglés</translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <comment>50080</comment>
+        <translation>Español</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <comment>50081</comment>
+        <translation>Alemán</translation>
+    </message>
+    <message>
+        <source>Motor</source>
+        <comment>50082</comment>
+        <translation>Motor</translation>
+    </message>
+    <message>
+        <source>Keyboard</source>
+        <comment>50083</comment>
+        <translation>Teclado</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <comment>50084</comment>
+        <translation>Velocidad</translation>
+    </message>
+    <message>
+        <source>Torque</source>
+        <comment>50085</comment>
+        <translation>Par</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <comment>50086</comment>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Parameters</source>
+        <comment>50087</comment>
+        <translation>Parámetros</translation>
+    </message>
+    <message>
+        <source>Comms Error</source>
+        <comment>50088</comment>
+        <translation>Error de comunicación</translation>
+    </message>
+    <message>
+        <source>An unrecognised enumeration value has been encountered.
+Please contact Zentrik Electronics about this problem.
+Parameter = PARAMNAME
+Enumeration number =  ENUMNUM</source>
+        <comment>50090</comment>
+        <translation>Se ha encontrado un valor de enumeración no reconocido.
+Póngase en contacto con Zentrik Electronics por este problema.
+Parámetro = PARAMNAME
+Número de enumeración =  ENUMNUM</translation>
+    </message>
+    <message>
+        <source>Cannot find the string X</source>
+        <comment>50091</comment>
+        <translation>No se encuentra la cadena X</translation>
+    </message>
+    <message>
+        <source>Speed Mode</source>
+        <comment>50092</comment>
+        <translation>Modo velocidad</translation>
+    </message>
+    <message>
+        <source>Torque Mode</source>
+        <comment>50093</comment>
+        <translation>Modo par</translation>
+    </message>
+    <message>
+        <source>Korvane will now exit so that 
+this setting can take effect.</source>
+        <comment>50095</comment>
+        <translation>Korvane se cerrará ahora para que 
+esta configuración surta efecto.</translation>
+    </message>
+    <message>
+        <source>Error loading language specific DLL
+All text will appear in English.
+Please re-install Korvane.</source>
+        <comment>50096</comment>
+        <translation>Error al cargar la biblioteca de idioma
+Todos los textos aparecerán en inglés.
+Vuelva a instalar Korvane.</translation>
+    </message>
+    <message>
+        <source>You are about to overwrite all parameter values on the connected drive.
+Are you sure you want to do that?</source>
+        <comment>50097</comment>
+        <translation>Está a punto de sobrescribir todos los valores de parámetros del variador conectado.
+¿Seguro que desea hacerlo?</translation>
+    </message>
+    <message>
+        <source>Distributed by</source>
+        <comment>50098</comment>
+        <translation>Distribuido por</translation>
+    </message>
+    <message>
+        <source>READ-WRITE</source>
+        <comment>50101</comment>
+        <translation>LECTURA-ESCRITURA</translation>
+    </message>
+    <message>
+        <source>READ-ONLY</source>
+        <comment>50102</comment>
+        <translation>SOLO LECTURA</translation>
+    </message>
+    <message>
+        <source>WRITE-ONLY</source>
+        <comment>50103</comment>
+        <translation>SOLO ESCRITURA</translation>
+    </message>
+    <message>
+        <source>CONSTANT</source>
+        <comment>50105</comment>
+        <translation>CONSTANTE</translation>
+    </message>
+    <message>
+        <source>Special Values:</source>
+        <comment>50107</comment>
+        <translation>Valores especiales:</translation>
+    </message>
+    <message>
+        <source>Enumerations:</source>
+        <comment>50109</comment>
+        <translation>Enumeraciones:</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <comment>50113</comment>
+        <translation>Modificado</translation>
+    </message>
+    <message>
+        <source>Copy Shor&amp;tcut</source>
+        <comment>50114</comment>
+        <translation>Copiar acce&amp;so directo</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <comment>50115</comment>
+        <translation>Aplicación</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <comment>50117</comment>
+        <translation>Creado</translation>
+    </message>
+    <message>
+        <source>P&amp;roperties</source>
+        <comment>50118</comment>
+        <translation>P&amp;ropiedades</translation>
+    </message>
+    <message>
+        <source>Language DLL</source>
+        <comment>50119</comment>
+        <translation>Biblioteca de idioma</translation>
+    </message>
+    <message>
+        <source>Add to &amp;Favorites</source>
+        <comment>50120</comment>
+        <translation>Agregar a &amp;Favoritos</translation>
+    </message>
+    <message>
+        <source>Add to &amp;Desktop</source>
+        <comment>50121</comment>
+        <translation>Agregar al &amp;escritorio</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <comment>50122</comment>
+        <translation>&amp;Abrir</translation>
+    </message>
+    <message>
+        <source>Save the current parameter list to a file
+Save</source>
+        <comment>57603</comment>
+        <translation>Guardar la lista de parámetros actual en un archivo
+Guardar</translation>
+    </message>
+    <message>
+        <source>&amp;Print...	Ctrl+P</source>
+        <comment>57607</comment>
+        <translation>&amp;Imprimir...	Ctrl+P</translation>
+    </message>
+    <message>
+        <source>Print current parameter list
+Print</source>
+        <comment>57608</comment>
+        <translation>Imprimir la lista de parámetros actual
+Imprimir</translation>
+    </message>
+    <message>
+        <source>Print Pre&amp;view...</source>
+        <comment>57609</comment>
+        <translation>&amp;Vista preliminar...</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57616</comment>
+        <translation>Abrir este documento</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57617</comment>
+        <translation>Abrir este documento</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57618</comment>
+        <translation>Abrir este documento</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57619</comment>
+        <translation>Abrir este documento</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57620</comment>
+        <translation>Abrir este documento</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57621</comment>
+        <translation>Abrir este documento</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57622</comment>
+        <translation>Abrir este documento</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57623</comment>
+        <translation>Abrir este documento</translation>
+    </message>
+    <message>
+        <source>Open this document</source>
+        <comment>57624</comment>
+        <translation>Abrir este documento</translation>
+    </message>
+    <message>
+        <source>F&amp;ind...</source>
+        <comment>57636</comment>
+        <translation>&amp;Buscar...</translation>
+    </message>
+    <message>
+        <source>Select A&amp;ll</source>
+        <comment>57642</comment>
+        <translation>Seleccionar &amp;todo</translation>
+    </message>
+    <message>
+        <source>&amp;About Korvane</source>
+        <comment>57664</comment>
+        <translation>&amp;Acerca de Korvane</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <comment>57665</comment>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Windows Sockets initialisation failed.</source>
+        <comment>59394</comment>
+        <translation>Error al inicializar Windows Sockets.</translation>
+    </message>
+</context>
+</TS>
