@@ -1,0 +1,41 @@
+#include "ChannelHolder.h"
+
+#include "MeshlaneChannel.h"
+#include "ModbusTcpChannel.h"
+#include "SerialChannel.h"
+
+namespace korvane {
+
+CChannelHolder::~CChannelHolder() { Reset(); }
+
+void CChannelHolder::Reset() {
+  if (!channel_) return;
+  channel_->RemoveRequests(0);
+  channel_.reset();
+}
+
+CCommsChannel* CChannelHolder::GetChannel(const CCommsSettings& settings) {
+  Reset();
+  switch (settings.kind) {
+    case COMMS_KIND_SERIAL:
+      if (auto* serial = dynamic_cast<const CSerialSettings*>(&settings)) {
+        channel_ = std::make_unique<CSerialChannel>(*serial);
+      }
+      break;
+    case COMMS_KIND_MODBUS_TCP:
+    case COMMS_KIND_MESHLANE:
+      if (auto* net = dynamic_cast<const CNetSettings*>(&settings)) {
+        if (settings.kind == COMMS_KIND_MODBUS_TCP) {
+          channel_ = std::make_unique<CModbusTcpChannel>(*net);
+        } else {
+          channel_ = std::make_unique<CMeshlaneChannel>(*net);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return channel_.get();
+}
+
+}  // namespace korvane

@@ -1,0 +1,76 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "CommsRequest.h"
+#include "CommsSettings.h"
+
+namespace korvane {
+
+// A link to one drive with its request queue and worker thread. The user-interface thread
+// queues, counts, removes and takes requests; the worker executes them one at a time and writes
+// each outcome back into the queue. Every variant calls StartWorker() at the end of its
+// constructor and StopWorker() at the start of its destructor.
+class CCommsChannel {
+ public:
+  virtual ~CCommsChannel();
+  CCommsChannel(const CCommsChannel&) = delete;
+  CCommsChannel& operator=(const CCommsChannel&) = delete;
+
+  // Position 0 adds at the back, 1 at the front. False when the channel is not connected.
+  bool QueueRequest(const CCommsRequest& request, int position);
+  // -1 not connected; 1 the first completed request of `owner` from the front was copied (and
+  // removed if asked); 0 none completed.
+  int TakeResult(int owner, CCommsRequest& request, bool remove);
+  // Pending requests of `owner`; owner 0 counts those of every client.
+  int CountPending(int owner);
+  // Removes every request of `owner` whatever its status; owner 0 removes all.
+  void RemoveRequests(int owner);
+  int NewClientId();
+
+  bool IsConnected();
+  const CCommsSettings& GetSettings() const { return *settings_; }
+
+ protected:
+  explicit CCommsChannel(const CCommsSettings& settings);
+
+  // Run by the worker. The base OpenLink marks the channel connected, CloseLink clears it.
+  virtual bool OpenLink();
+  virtual void CloseLink();
+  // Executes one request (a copy); a successful read leaves the value in it. Returns the status.
+  virtual int Execute(CCommsRequest& request) = 0;
+
+  void StartWorker();
+  // Asks the worker to stop and waits up to 5 s for it to close the link; after that the link's
+  // waits are cut short. Always joins: the channel is never freed under a running worker.
+  void StopWorker();
+  // True once the stop wait has run out: links end blocking waits and retries early.
+  bool AbortRequested() const { return abort_.load(std::memory_order_relaxed); }
+  const std::atomic<bool>* AbortFlag() const { return &abort_; }
+
+ private:
+  struct Entry {
+    uint64_t id;
+    CCommsRequest request;
+  };
+  void WorkerMain();
+
+  std::unique_ptr<CCommsSettings> settings_;
+  std::recursive_mutex lock_;
+  std::condition_variable_any changed_;
+  std::deque<Entry> queue_;
+  uint64_t nextEntryId_ = 1;
+  int lastClientId_ = 0;
+  bool connected_ = false;
+  bool stopRequested_ = false;
+  bool workerDone_ = true;
+  std::atomic<bool> abort_{false};
+  std::thread worker_;
+};
+
+}  // namespace korvane

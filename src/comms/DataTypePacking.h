@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+namespace korvane {
+
+// Data type codes of requests (the data sheet's secondary types).
+enum ECommsDataType : int {
+  COMMS_ENUM = 0,
+  COMMS_FLOAT32 = 1,
+  COMMS_FLOAT64 = 2,
+  COMMS_BOOL = 3,
+  COMMS_SIGNED_INT8 = 4,
+  COMMS_UNSIGNED_INT8 = 5,
+  COMMS_SIGNED_INT16 = 6,
+  COMMS_UNSIGNED_INT16 = 7,
+  COMMS_SIGNED_INT32 = 8,
+  COMMS_UNSIGNED_INT32 = 9,
+};
+
+// Largest number of registers any data type occupies.
+inline constexpr int kMaxValueRegisters = 4;
+
+// Registers a value of the type occupies; 0 for unknown types.
+int DataTypeRegisters(int dataType);
+
+// Packs a value into registers (low 16 bits first for two-register types), truncating toward
+// zero. False for types without an encoding (FLOAT64 and unknown types): nothing is written.
+bool PackValue(int dataType, double value, uint16_t (&registers)[kMaxValueRegisters]);
+
+// The value of registers read for the type; 0 for FLOAT64 and unknown types. Reads
+// DataTypeRegisters(dataType) registers.
+double UnpackValue(int dataType, const uint16_t* registers);
+
+}  // namespace korvane

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+#include "CommsChannel.h"
+#include "NetIo.h"
+
+namespace korvane {
+
+// Meshlane over a UDP socket connected to the drive. The channel counts as connected only
+// after the drive has answered the connection check.
+class CMeshlaneChannel final : public CCommsChannel {
+ public:
+  explicit CMeshlaneChannel(const CNetSettings& settings);
+  ~CMeshlaneChannel() override;
+
+  static constexpr int kReplyTimeoutMs = 2000;
+
+ protected:
+  bool OpenLink() override;
+  void CloseLink() override;
+  int Execute(CCommsRequest& request) override;
+
+ private:
+  std::string address_;
+  uint16_t port_;
+  UdpSocket socket_;
+  uint32_t sequence_ = 0;
+};
+
+}  // namespace korvane

@@ -1,0 +1,152 @@
+#include "NetIo.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kSliceMs = 50;
+
+bool Resolve(const std::string& address, uint16_t port, int type, sockaddr_storage& out, socklen_t& length) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = type;
+  // Numeric only: a name lookup could stall the worker for a long time.
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) return false;
+  std::copy_n(reinterpret_cast<const char*>(found->ai_addr), found->ai_addrlen, reinterpret_cast<char*>(&out));
+  length = found->ai_addrlen;
+  freeaddrinfo(found);
+  return true;
+}
+
+int RemainingMs(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<int64_t>(0, left.count()));
+}
+
+bool Aborted(const std::atomic<bool>* abort) { return abort && abort->load(std::memory_order_relaxed); }
+
+// Waits for `events` until the deadline; false on time-out or abort.
+bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* abort) {
+  for (;;) {
+    if (Aborted(abort)) return false;
+    const int left = RemainingMs(deadline);
+    pollfd p{fd, events, 0};
+    const int r = poll(&p, 1, std::min(left, kSliceMs));
+    if (r > 0) return true;
+    if (r < 0 && errno != EINTR) return false;
+    if (left == 0) return false;
+  }
+}
+
+}  // namespace
+
+bool TcpStream::Connect(const std::string& address, uint16_t port, int timeoutMs) {
+  Close();
+  sockaddr_storage addr{};
+  socklen_t length = 0;
+  if (!Resolve(address, port, SOCK_STREAM, addr, length)) return false;
+  fd_ = socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd_ < 0) return false;
+  int one = 1;
+  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
+    if (errno != EINPROGRESS) {
+      Close();
+      return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (!WaitFor(fd_, POLLOUT, deadline, abort_) || getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 ||
+        error != 0) {
+      Close();
+      return false;
+    }
+  }
+  return true;
+}
+
+void TcpStream::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+bool TcpStream::Send(const uint8_t* data, size_t length) {
+  if (fd_ < 0) return false;
+  const ssize_t sent = send(fd_, data, length, MSG_NOSIGNAL);
+  return sent == static_cast<ssize_t>(length);
+}
+
+bool TcpStream::ReceiveExact(uint8_t* data, size_t length) {
+  if (fd_ < 0) return false;
+  size_t got = 0;
+  while (got < length) {
+    const ssize_t r = recv(fd_, data + got, length - got, 0);
+    if (r > 0) {
+      got += static_cast<size_t>(r);
+      continue;
+    }
+    if (r == 0) return false;  // closed by the peer
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (!WaitFor(fd_, POLLIN, deadline_, abort_)) return false;
+  }
+  return true;
+}
+
+bool UdpSocket::Connect(const std::string& address, uint16_t port) {
+  Close();
+  sockaddr_storage addr{};
+  socklen_t length = 0;
+  if (!Resolve(address, port, SOCK_DGRAM, addr, length)) return false;
+  fd_ = socket(addr.ss_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd_ < 0) return false;
+  if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void UdpSocket::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+bool UdpSocket::Send(const uint8_t* data, size_t length) {
+  if (fd_ < 0) return false;
+  const ssize_t sent = send(fd_, data, length, MSG_NOSIGNAL);
+  return sent == static_cast<ssize_t>(length);
+}
+
+int UdpSocket::Receive(uint8_t* data, size_t capacity, int timeoutMs) {
+  if (fd_ < 0) return -EBADF;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const ssize_t r = recv(fd_, data, capacity, 0);
+    if (r >= 0) {
+      if (r > 0) return static_cast<int>(r);
+      // An empty datagram carries nothing; keep waiting, but not past the deadline.
+      if (RemainingMs(deadline) == 0) return 0;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -errno;
+    if (!WaitFor(fd_, POLLIN, deadline, abort_)) return 0;
+  }
+}
+
+}  // namespace korvane

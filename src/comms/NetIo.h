@@ -1,0 +1,75 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace korvane {
+
+// Byte stream under the Modbus/TCP link (a TCP socket; scripted in tests and fuzzers).
+class IStreamIo {
+ public:
+  virtual ~IStreamIo() = default;
+  // Sends the bytes in one call; false on an error or a short send.
+  virtual bool Send(const uint8_t* data, size_t length) = 0;
+  // Receives exactly `length` bytes; false on an error, a closed connection or a time-out.
+  virtual bool ReceiveExact(uint8_t* data, size_t length) = 0;
+};
+
+// Datagrams under the Meshlane link (a connected UDP socket; scripted in tests and fuzzers).
+class IDatagramIo {
+ public:
+  virtual ~IDatagramIo() = default;
+  // Sends one datagram; false on an error or a short send.
+  virtual bool Send(const uint8_t* data, size_t length) = 0;
+  // Waits up to `timeoutMs` for one datagram and reads at most `capacity` bytes of it.
+  // Returns the bytes read, 0 on time-out, or a negative errno.
+  virtual int Receive(uint8_t* data, size_t capacity, int timeoutMs) = 0;
+};
+
+// Socket transports. Waits poll in short slices so that `abort` (when given) ends them early.
+class TcpStream : public IStreamIo {
+ public:
+  explicit TcpStream(const std::atomic<bool>* abort = nullptr) : abort_(abort) {}
+  ~TcpStream() override { Close(); }
+  TcpStream(const TcpStream&) = delete;
+  TcpStream& operator=(const TcpStream&) = delete;
+
+  // Connects to a numeric IPv4/IPv6 address within `timeoutMs`.
+  bool Connect(const std::string& address, uint16_t port, int timeoutMs);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  // Receives of the current transaction must complete before this moment.
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+
+  bool Send(const uint8_t* data, size_t length) override;
+  bool ReceiveExact(uint8_t* data, size_t length) override;
+
+ private:
+  int fd_ = -1;
+  const std::atomic<bool>* abort_;
+  std::chrono::steady_clock::time_point deadline_{};
+};
+
+class UdpSocket : public IDatagramIo {
+ public:
+  explicit UdpSocket(const std::atomic<bool>* abort = nullptr) : abort_(abort) {}
+  ~UdpSocket() override { Close(); }
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+
+  // Creates a socket connected to the numeric address, so only that peer's datagrams arrive.
+  bool Connect(const std::string& address, uint16_t port);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  bool Send(const uint8_t* data, size_t length) override;
+  int Receive(uint8_t* data, size_t capacity, int timeoutMs) override;
+
+ private:
+  int fd_ = -1;
+  const std::atomic<bool>* abort_;
+};
+
+}  // namespace korvane
