@@ -1,0 +1,188 @@
+#include "ParamScaling.h"
+
+#include <cmath>
+
+#include "DisplayFormat.h"
+#include "ParamSet.h"
+
+namespace korvane {
+
+namespace {
+
+struct Operands {
+  double o = 0.0, b = 1.0, m = 1.0, d = 1.0;
+};
+
+double Resolve(const CParamSet& set, const CScalingOperand& op) {
+  return op.isLink ? set.GetValue(op.link) : op.constant;
+}
+
+Operands ResolveOperands(const CParamSet& set, const CParamInfo& info) {
+  Operands r;
+  if (const CNumerParamInfo* numer = info.AsNumer()) {
+    const CScalingFormula& f = numer->GetScaling();
+    r.o = Resolve(set, f.offset);
+    r.b = Resolve(set, f.base);
+    r.m = Resolve(set, f.multiplier);
+    r.d = Resolve(set, f.divider);
+  }
+  return r;
+}
+
+double Pow10(int p) { return std::pow(10.0, static_cast<double>(p)); }
+
+}  // namespace
+
+bool TruncateToInt32(double value, int& result) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return false;  // also NaN
+  result = static_cast<int>(value);
+  return true;
+}
+
+double GetResolution(const CParamSet& set, std::string_view name) {
+  const CParamInfo* info = set.FindParamInfo(name);
+  if (!info) return 0.0;
+  const Operands op = ResolveOperands(set, *info);
+  const int p = DecimalPlaces(info->GetDisplayFormat());
+  double f;
+  switch (info->GetSecondaryType()) {
+    case DT_FLOAT32:
+    case DT_FLOAT64: f = Pow10(-p); break;
+    case DT_BOOL:
+    case DT_SIGNED_INT8:
+    case DT_UNSIGNED_INT8:
+    case DT_SIGNED_INT16:
+    case DT_UNSIGNED_INT16:
+    case DT_SIGNED_INT32:
+    case DT_UNSIGNED_INT32: f = 1.0; break;
+    default: f = op.o; break;
+  }
+  if (op.d == 0.0) return 0.0;
+  const double q = ((op.o + f) * op.b * op.m) / op.d;
+  return std::isfinite(q) ? q : 0.0;
+}
+
+double RoundEngineering(const CParamSet& set, std::string_view name, double value) {
+  const CParamInfo* info = set.FindParamInfo(name);
+  if (!info || !info->IsNumerical()) return value;
+  const double m = Pow10(DecimalPlaces(info->GetDisplayFormat()));
+  double y = std::floor(value * m + 0.5) / m;
+  // Beyond double range the decimal rounding means nothing; keep the value itself.
+  if (!std::isfinite(y)) y = value;
+  const double q = GetResolution(set, name);
+  if (q == 0.0) return 0.0;
+  const double r = std::floor(y / q + 1e-12) * q;
+  return std::isfinite(r) ? r : y;
+}
+
+double RawToEngineering(const CParamSet& set, std::string_view name, double raw) {
+  const CParamInfo* info = set.FindParamInfo(name);
+  if (!info || !info->IsNumerical()) return raw;
+  const Operands op = ResolveOperands(set, *info);
+  if (op.d == 0.0) return 0.0;
+  const double x = ((op.o + raw) * op.b * op.m) / op.d;
+  if (!std::isfinite(x)) return 0.0;
+  return RoundEngineering(set, name, x);
+}
+
+double EngineeringToRaw(const CParamSet& set, std::string_view name, double value) {
+  const CParamInfo* info = set.FindParamInfo(name);
+  if (!info || !info->IsNumerical()) return value;
+  const Operands op = ResolveOperands(set, *info);
+  // Every raw value means 0 then; the sheet's default is the one the drive is sure to take.
+  const double fallback = info->GetDefault(set.GetModelSize());
+  if (op.m == 0.0 || op.b == 0.0) return fallback;
+  const double raw = std::floor(op.d * value / op.m / op.b - op.o + 1e-13);
+  return std::isfinite(raw) ? raw : fallback;
+}
+
+std::string UnitText(const CParamInfo& info, std::string_view language) {
+  std::string unit;
+  if (!info.GetUnit(language, unit) || unit == kNoUnit) return std::string();
+  return unit;
+}
+
+std::string UnitText(const CParamSet& set, std::string_view name, std::string_view language) {
+  const CParamInfo* info = set.FindParamInfo(name);
+  return info ? UnitText(*info, language) : std::string();
+}
+
+std::string FormatValue(const CParamSet& set, std::string_view name, double value, std::string_view language) {
+  const CParamInfo* info = set.FindParamInfo(name);
+  if (!info) return std::string();
+  if (info->IsNumerical()) {
+    std::string text;
+    if (!info->GetEntries().empty()) {
+      int k;
+      if (TruncateToInt32(EngineeringToRaw(set, name, value), k)) {
+        if (const CEnumEntry* e = info->FindEntry(k)) e->texts.Find(language, text);
+      }
+    }
+    if (text.empty()) text = FormatDisplay(info->GetDisplayFormat(), value);
+    return text;
+  }
+  if (info->IsEnumerated()) {
+    int k;
+    if (TruncateToInt32(value + 0.5, k)) {
+      if (const CEnumEntry* e = info->FindEntry(k)) {
+        std::string text;
+        e->texts.Find(language, text);
+        return text;
+      }
+    }
+    return kUnrecognisedEnum;
+  }
+  return std::string();
+}
+
+std::string ValueText(const CParamSet& set, std::string_view name, std::string_view language) {
+  return FormatValue(set, name, set.GetValue(name), language);
+}
+
+std::string DefaultText(const CParamSet& set, std::string_view name, std::string_view language) {
+  return FormatValue(set, name, set.GetDefault(name), language);
+}
+
+std::string MinText(const CParamSet& set, std::string_view name) {
+  const CParamInfo* info = set.FindParamInfo(name);
+  if (!info || !info->IsNumerical()) return std::string();
+  return FormatDisplay(info->GetDisplayFormat(), set.GetMin(name));
+}
+
+std::string MaxText(const CParamSet& set, std::string_view name) {
+  const CParamInfo* info = set.FindParamInfo(name);
+  if (!info || !info->IsNumerical()) return std::string();
+  return FormatDisplay(info->GetDisplayFormat(), set.GetMax(name));
+}
+
+std::string RangeText(const CParamSet& set, std::string_view name, std::string_view language) {
+  const CParamInfo* info = set.FindParamInfo(name);
+  if (!info || !info->IsNumerical()) return std::string();
+  const CNumerParamInfo* numer = info->AsNumer();
+  const std::string& size = set.GetModelSize();
+  const double rawMin = numer->GetMin(size);
+  const double rawMax = numer->GetMax(size);
+  const double engMin = RawToEngineering(set, name, rawMin);
+  const double engMax = RawToEngineering(set, name, rawMax);
+  auto specialText = [&](double raw, std::string& text) {
+    int k;
+    if (!TruncateToInt32(raw, k)) return false;
+    const CEnumEntry* e = info->FindEntry(k);
+    return e && e->texts.Find(language, text) && !text.empty();
+  };
+  std::string tMin, tMax;
+  const bool hasMin = specialText(rawMin, tMin);
+  const bool hasMax = specialText(rawMax, tMax);
+  const std::string format = info->GetDisplayFormat();
+  double step = 0.0;
+  if (hasMin || hasMax) {
+    const double scale = std::pow(10.0, static_cast<double>(DecimalPlaces(format)));
+    step = std::ceil(GetResolution(set, name) * scale) / scale;
+    if (!std::isfinite(step)) step = 0.0;
+  }
+  const std::string low = hasMin ? tMin + "," + FormatDisplay(format, engMin + step) : FormatDisplay(format, engMin);
+  const std::string high = hasMax ? FormatDisplay(format, engMax - step) + "," + tMax : FormatDisplay(format, engMax);
+  return low + ".." + high;
+}
+
+}  // namespace korvane

@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+class CParamSet;
+class CParamInfo;
+
+// Conversions between raw register values and engineering values of one parameter of a
+// set. Scaling operands that link to another parameter take its current value in the
+// same set, afresh on every call. A name the sheet does not know converts unchanged.
+//
+// Operands that would divide by zero never give an infinite or undefined answer: a
+// divider of 0 makes every engineering value (and the resolution) 0, and a base or
+// multiplier of 0 makes EngineeringToRaw answer the parameter's raw default.
+double RawToEngineering(const CParamSet& set, std::string_view name, double raw);
+double EngineeringToRaw(const CParamSet& set, std::string_view name, double value);
+double RoundEngineering(const CParamSet& set, std::string_view name, double value);
+double GetResolution(const CParamSet& set, std::string_view name);
+
+// Texts.
+std::string FormatValue(const CParamSet& set, std::string_view name, double value, std::string_view language);
+std::string ValueText(const CParamSet& set, std::string_view name, std::string_view language);
+std::string DefaultText(const CParamSet& set, std::string_view name, std::string_view language);
+std::string MinText(const CParamSet& set, std::string_view name);
+std::string MaxText(const CParamSet& set, std::string_view name);
+std::string RangeText(const CParamSet& set, std::string_view name, std::string_view language);
+// Unit in a language; empty when the sheet has none or "NO_UNIT".
+std::string UnitText(const CParamInfo& info, std::string_view language);
+std::string UnitText(const CParamSet& set, std::string_view name, std::string_view language);
+
+inline constexpr const char* kUnrecognisedEnum = "*UNRECOGNISED_ENUMERTION*";
+
+// A double truncated toward zero to a 32-bit integer; false when it does not fit.
+bool TruncateToInt32(double value, int& result);
+
+}  // namespace korvane

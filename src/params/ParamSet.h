@@ -1,0 +1,220 @@
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DriveIdentity.h"
+#include "EdsFile.h"
+#include "EdsLibrary.h"
+#include "NumericLocale.h"
+
+namespace korvane {
+
+// The value map of a set: system name -> engineering value, bytewise ascending.
+// One entry (`CParam`) is exactly a name and a value.
+using CParamMap = std::map<std::string, double, std::less<>>;
+using CParam = CParamMap::value_type;
+
+// The descriptive record stored with the values in a parameter file.
+struct CParamFileInfo {
+  uint8_t driveTypeCode = 0;
+  uint8_t modelCode = 0;
+  double softwareVersion = 0.0;
+  std::string driveTypeName;
+  std::string modelSize;
+  std::string creationDate;
+  std::string lastModified;
+  std::string lastFromDrive = "0";
+  std::string lastToDrive = "0";
+  std::string limpSoftwareVersion = "OFF";
+  std::string limpModel = "OFF";
+  double fileFormatNumber = 1.0;
+  double dataSheetFormatNumber = 2.0;
+  double dataSheetVersion = 0.0;
+  std::string description;
+  std::string serialNumber;
+  std::string location;
+  std::string comments;
+  std::string motorManufacturer;
+  std::string motorModel;
+  std::string motorWiring;
+
+  DriveIdentity GetIdentity() const { return DriveIdentity{driveTypeCode, modelCode, softwareVersion}; }
+  bool operator==(const CParamFileInfo& other) const = default;
+};
+
+// Error record of parameter-set and parameter-file operations. Codes:
+//   0/0 unsupported data sheet format number; 1/0,1,2 no sheet for drive type, software
+//   version, model; 2/0 values do not match the sheet; 3/0,2,4 not a parameter file,
+//   read error, unsupported file format number; 4/<library result> sheet cannot be
+//   acquired (20 carries the drive description); 5/<writer result> save failed.
+class CKPFException : public std::exception {
+ public:
+  CKPFException(int code, int subCode) : code(code), subCode(subCode) {}
+  CKPFException(int code, int subCode, std::string text1, double number, std::string text2)
+      : code(code), subCode(subCode), text1(std::move(text1)), number(number), text2(std::move(text2)) {}
+  const char* what() const noexcept override { return "CKPFException"; }
+
+  int code;
+  int subCode;
+  std::string text1;  // drive type name (code 4 / 20)
+  double number = 0.0;  // software version (code 4 / 20)
+  std::string text2;  // model size (code 4 / 20)
+};
+
+// A file or platform error outside the record above (the path cannot be used at all).
+class CKPFFileError : public std::exception {
+ public:
+  explicit CKPFFileError(std::string path) : path(std::move(path)) {}
+  const char* what() const noexcept override { return "CKPFFileError"; }
+  std::string path;
+};
+
+// Writer results.
+enum EKPFWriteResult : int { KPF_WRITE_NO_SHEET = 0, KPF_WRITE_OPEN_FAILED = 1, KPF_WRITE_FAILED = 2, KPF_WRITE_OK = 3 };
+
+// Holds one use of a library sheet and gives it back exactly once.
+class CSheetLease {
+ public:
+  CSheetLease() = default;
+  CSheetLease(CEdsLibrary* library, const CEdsFile* sheet) : library_(library), sheet_(sheet) {}
+  ~CSheetLease() { Reset(); }
+  CSheetLease(CSheetLease&& other) noexcept : library_(other.library_), sheet_(other.sheet_) { other.sheet_ = nullptr; }
+  CSheetLease& operator=(CSheetLease&& other) noexcept;
+  CSheetLease(const CSheetLease&) = delete;
+  CSheetLease& operator=(const CSheetLease&) = delete;
+
+  const CEdsFile* Get() const { return sheet_; }
+  CEdsLibrary* Library() const { return library_; }
+  void Reset();
+
+ private:
+  CEdsLibrary* library_ = nullptr;
+  const CEdsFile* sheet_ = nullptr;
+};
+
+// The sheet found for a file has another EDS version than the file was written with.
+// The catcher owns the file information and the values; the sheet is released when the
+// last copy of the exception is gone, or earlier with ReleaseSheet.
+class CEDSVersionException : public std::exception {
+ public:
+  CEDSVersionException(std::shared_ptr<CSheetLease> lease, CParamFileInfo info, CParamMap values)
+      : fileInfo(std::move(info)), values(std::move(values)), lease_(std::move(lease)) {}
+  const char* what() const noexcept override { return "CEDSVersionException"; }
+
+  const CEdsFile* GetSheet() const { return lease_ ? lease_->Get() : nullptr; }
+  CEdsLibrary* GetLibrary() const { return lease_ ? lease_->Library() : nullptr; }
+  void ReleaseSheet() {
+    if (lease_) lease_->Reset();
+  }
+
+  CParamFileInfo fileInfo;
+  CParamMap values;
+
+ private:
+  std::shared_ptr<CSheetLease> lease_;
+};
+
+// The values of one drive's parameters with the data sheet that describes them and the
+// file information. User-interface thread only.
+class CParamSet {
+ public:
+  explicit CParamSet(CEdsLibrary* library) : library_(library) {}
+  virtual ~CParamSet();
+  CParamSet(const CParamSet&) = delete;
+  CParamSet& operator=(const CParamSet&) = delete;
+
+  // Building and storing.
+  void CreateForDrive(const DriveIdentity& identity);
+  void LoadFromFile(const std::string& path);
+  // The same from file contents in memory (the path only names the file in messages).
+  void LoadFromText(std::string_view contents);
+  void SaveToFile(const std::string& path, const std::string& headerComment);
+  void CopyFileInfo(const CParamFileInfo& other) { fileInfo_ = other; }
+  // Texts the parser recorded during the last load (innermost first); the program shows none.
+  const std::vector<std::string>& GetParseErrors() const { return parseErrors_; }
+
+  // Data sheet and identity.
+  const CEdsFile* GetEdsFile() const { return sheet_.Get(); }
+  CEdsLibrary* GetLibrary() const { return library_; }
+  const CParamFileInfo& GetFileInfo() const { return fileInfo_; }
+  CParamFileInfo& GetFileInfo() { return fileInfo_; }
+  bool IsDescribed() const { return described_; }
+  void SetDescribed(bool described) { described_ = described; }
+  uint8_t GetDriveTypeCode() const;
+  std::optional<CModelInfo> GetModelInfo() const;
+  const std::string& GetModelSize() const { return modelSize_; }
+  const CParamInfo* FindParamInfo(std::string_view systemName) const;
+  bool IsParam(std::string_view systemName) const;
+  bool IsSystemParam(std::string_view systemName) const;
+
+  // Values, engineering units.
+  const CParamMap& GetValues() const { return values_; }
+  bool HasValue(std::string_view systemName) const { return values_.find(systemName) != values_.end(); }
+  double GetValue(std::string_view systemName) const;
+  bool SetValueFromDrive(std::string_view systemName, double raw);
+  bool SetValueFromUser(std::string_view systemName, double value);
+  bool SetToDefault(std::string_view systemName);
+  // Applied with every linked scaling operand before the parameters that use it; the
+  // answer lists the changed names in the order given.
+  std::vector<std::string> SetDefaults(const std::vector<std::string>& names);
+  std::vector<std::string> SetAllDefaults();
+  double GetDefault(std::string_view systemName) const;
+  double GetMin(std::string_view systemName) const;
+  double GetMax(std::string_view systemName) const;
+  bool IsNonDefault(std::string_view systemName) const;
+  double GetRawForDrive(std::string_view systemName) const;
+
+  // Limp mode. Kinds: 2 model, 3 software version, 0 both (ClearLimp only).
+  uint8_t GetLimpModel() const;
+  double GetLimpSoftwareVersion() const;
+  bool IsLimpMode() const;
+  void SetLimp(int kind, double value);
+  void ClearLimp(int kind);
+
+  void StampTransfer(bool toDrive);
+
+  // Installs a complete new content (used by loading and by conversion): the sheet
+  // lease, the file information and the values. The previous sheet is released.
+  void Adopt(CSheetLease sheet, CParamFileInfo info, CParamMap values, bool described);
+
+ private:
+  void RefreshModelSize();
+
+  CSheetLease sheet_;
+  CParamMap values_;
+  CParamFileInfo fileInfo_;
+  bool described_ = false;
+  CEdsLibrary* library_;
+  std::string modelSize_;
+  std::vector<std::string> parseErrors_;
+};
+
+// Names of the parameters a parameter file stores for a sheet: the distinct names of the
+// normal and hidden maps whose access is READ_WRITE, READ_ONLY or CONST, ascending.
+std::vector<std::string> StoredParamNames(const CEdsFile& sheet);
+// Distinct names of all three maps with such an access: the keys a complete value map holds.
+size_t ValueMapSize(const CEdsFile& sheet);
+bool HasStoredAccess(EAccessType access);
+
+// "%d-%B-%Y %H:%M" of the current local time, month names of the numeric locale.
+std::string NowDateText();
+
+// Sets the numeric locale for the lifetime of the object.
+class CScopedNumericLocale {
+ public:
+  explicit CScopedNumericLocale(ENumericLocale locale) : previous_(GetNumericLocale()) { SetNumericLocaleTo(locale); }
+  ~CScopedNumericLocale() { SetNumericLocaleTo(previous_); }
+  CScopedNumericLocale(const CScopedNumericLocale&) = delete;
+  CScopedNumericLocale& operator=(const CScopedNumericLocale&) = delete;
+
+ private:
+  ENumericLocale previous_;
+};
+
+}  // namespace korvane
