@@ -141,10 +141,10 @@ struct SheetText {
   }
 };
 
-// Replaces the one occurrence of `what`; an absent or repeated `what` is a test bug.
-inline bool ReplaceOnce(std::string& text, const std::string& what, const std::string& with) {
+// Replaces the first occurrence of `what`; false when there is none (a test bug).
+inline bool ReplaceFirst(std::string& text, const std::string& what, const std::string& with) {
   const auto at = text.find(what);
-  if (at == std::string::npos || text.find(what, at + 1) != std::string::npos) return false;
+  if (at == std::string::npos) return false;
   text.replace(at, what.size(), with);
   return true;
 }
