@@ -1,0 +1,294 @@
+// korvane-cli eds list | check | show: the data-sheet library and reader without the desktop program.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CliCommon.h"
+#include "EdsFile.h"
+#include "EdsJson.h"
+#include "EdsLibrary.h"
+#include "EdsReader.h"
+#include "InstallPaths.h"
+#include "NumericLocale.h"
+
+namespace korvane {
+
+namespace {
+
+using cli::Json;
+
+const char* ResultText(EEdsLoadResult code) {
+  switch (code) {
+    case EDS_LOAD_OK: return "read successfully";
+    case EDS_LOAD_REJECTED: return "rejected";
+    case EDS_LOAD_FILE_ERROR: return "cannot be opened";
+    case EDS_LOAD_SPEC_UNKNOWN: return "rejected: unknown format specification number";
+    case EDS_LOAD_SPEC_OLD: return "rejected: old format specification number";
+    default: return "unexpected result";
+  }
+}
+
+std::string StripLineFeed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+std::string Version(double v) { return FormatC("%.1f", v); }
+std::string Number(double v) { return FormatC("%g", v); }
+
+// ---- eds list ---------------------------------------------------------------------------
+
+struct ListOptions {
+  std::string dir;
+  bool json = false;
+};
+
+void PrintList(const CEdsLibrary& lib, const std::string& dir) {
+  std::cout << "Data sheets in " << dir << "\n";
+  if (lib.GetIndex().empty()) std::cout << "  (no usable data sheet)\n";
+  for (const auto& [number, entry] : lib.GetIndex()) {
+    std::cout << "Drive type " << static_cast<int>(number) << ": " << entry.info.name << "\n";
+    for (const auto& [version, v] : entry.versions) {
+      std::cout << "  Software version " << Version(version) << "  (EDS version " << Number(v.summary.edsVersion)
+                << ", created " << v.summary.creationDate << ")\n";
+      std::cout << "    file " << v.summary.path << "\n";
+      for (const CModelInfo& m : v.models) {
+        std::cout << "    model " << static_cast<int>(m.number) << "  size " << m.size << "  " << m.name << "\n";
+      }
+    }
+  }
+  auto paths = [](const char* title, const std::set<std::string>& set) {
+    std::cout << title << " (" << set.size() << ")\n";
+    for (const std::string& p : set) std::cout << "  " << p << "\n";
+  };
+  paths("Invalid files", lib.GetInvalidFiles());
+  paths("Unsupported specification number", lib.GetUnsupportedFiles());
+  paths("Old specification number", lib.GetOldFiles());
+  const auto unused = lib.GetUnusedFiles();
+  std::cout << "Unused files (" << unused.size() << ")\n";
+  for (const CEdsSummary& s : unused) {
+    std::cout << "  " << s.path << "  (drive type " << static_cast<int>(s.driveTypeNumber) << ", software version "
+              << Version(s.softwareVersion) << ", EDS version " << Number(s.edsVersion) << ")\n";
+  }
+}
+
+void RunList(const ListOptions& o) {
+  std::string dir = o.dir.empty() ? GetEdsDir() : o.dir;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    cli::PrintError("data-sheet directory '" + dir + "' does not exist or is not a directory");
+    cli::SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  if (dir.back() != '/') dir += '/';
+  CEdsLibrary lib;
+  lib.Scan(dir);
+  if (o.json) {
+    Json j = cli::LibraryToJson(lib);
+    j["directory"] = dir;
+    std::cout << cli::DumpJson(j) << "\n";
+  } else {
+    PrintList(lib, dir);
+  }
+}
+
+// ---- eds check --------------------------------------------------------------------------
+
+struct CheckOptions {
+  std::vector<std::string> files;
+  bool json = false;
+};
+
+void RunCheck(const CheckOptions& o) {
+  Json all = Json::array();
+  for (const std::string& file : o.files) {
+    CEdsReader reader;
+    std::unique_ptr<CEdsFile> sheet;
+    const EEdsLoadResult code = reader.ReadSheet(file, sheet);
+    if (code == EDS_LOAD_FILE_ERROR) {
+      cli::PrintError("cannot open data sheet '" + file + "'");
+      cli::SetExitStatus(cli::kExitUsage);
+    } else if (code != EDS_LOAD_OK) {
+      cli::SetExitStatus(cli::kExitFailed);
+    }
+    std::vector<std::string> diagnostics;
+    for (const std::string& d : reader.Diagnostics()) diagnostics.push_back(StripLineFeed(d));
+    if (o.json) {
+      all.push_back(Json{{"file", file}, {"result", static_cast<int>(code)}, {"diagnostics", diagnostics}});
+      continue;
+    }
+    std::cout << file << ": " << static_cast<int>(code) << " (" << ResultText(code) << ")\n";
+    for (const std::string& d : diagnostics) std::cout << "  " << d << "\n";
+    // Invalid tokens and the token sets of syntax errors go to the process output only.
+    for (const std::string& m : reader.ProcessMessages()) std::cout << "  reader: " << StripLineFeed(m) << "\n";
+  }
+  if (o.json) std::cout << cli::DumpJson(all) << "\n";
+}
+
+// ---- eds show ---------------------------------------------------------------------------
+
+struct ShowOptions {
+  std::string file;
+  bool json = false;
+  std::string lang;
+};
+
+std::string Text(const CStringTable& t, const std::string& lang) {
+  const std::string* s = t.Lookup(lang);
+  return s ? *s : std::string();
+}
+
+std::string PerModel(const CModelValue& v, const std::vector<CModelInfo>& models) {
+  if (!v.IsTable()) return Number(v.GetConstant());
+  std::string out;
+  for (const CModelInfo& m : models) {
+    if (!out.empty()) out += ", ";
+    out += m.size + "=" + Number(v.GetValue(m.size));
+  }
+  return "{" + out + "}";
+}
+
+std::string OperandText(const CScalingOperand& op) { return op.isLink ? "P[" + op.link + "]" : Number(op.constant); }
+
+void PrintEntries(const char* title, const std::vector<CEnumEntry>& entries, const std::string& lang) {
+  if (entries.empty()) return;
+  std::cout << "    " << title << ":\n";
+  for (const CEnumEntry& e : entries) std::cout << "      " << e.value << " = " << Text(e.texts, lang) << "\n";
+}
+
+void PrintParam(const CParamInfo& p, const std::vector<CModelInfo>& models, const std::string& lang) {
+  std::cout << "  " << p.GetSystemName() << "  \"" << Text(p.GetLongNames(), lang) << "\"\n";
+  std::cout << "    " << DisplayTypeKeyword(p.GetDisplayType()) << ", " << PrimaryTypeKeyword(p.GetPrimaryType())
+            << ", " << AccessTypeKeyword(p.GetAccess()) << ", register " << p.GetModbusAddress() << " ("
+            << SecondaryTypeKeyword(p.GetSecondaryType()) << "), screen [" << p.GetScreen() << "]\n";
+  std::cout << "    default " << PerModel(p.GetDefault(), models);
+  if (const CNumerParamInfo* n = p.AsNumer()) {
+    std::string unit;
+    n->GetUnit(lang, unit);
+    if (unit == kNoUnit) unit.clear();
+    const CScalingFormula& s = n->GetScaling();
+    std::cout << ", min " << PerModel(n->GetMin(), models) << ", max " << PerModel(n->GetMax(), models)
+              << " (raw)\n";
+    std::cout << "    format " << n->GetDisplayFormat() << ", unit [" << unit << "], scaling ((raw + "
+              << OperandText(s.offset) << ") * " << OperandText(s.base) << " * " << OperandText(s.multiplier)
+              << ") / " << OperandText(s.divider) << "\n";
+  } else {
+    std::cout << "\n";
+  }
+  const std::string help = Text(p.GetHelpTexts(), lang);
+  const std::string ext = Text(p.GetExtHelpTexts(), lang);
+  if (!help.empty()) std::cout << "    help: " << help << "\n";
+  if (!ext.empty()) std::cout << "    more: " << ext << "\n";
+  if (const CEnumParamInfo* e = p.AsEnum()) PrintEntries("enumerations", e->GetEnumerations(), lang);
+  if (const CNumerParamInfo* n = p.AsNumer()) PrintEntries("special values", n->GetSpecialValues(), lang);
+}
+
+void PrintSheet(const CEdsFile& sheet, const std::string& file, const std::string& lang) {
+  const CEdsHeader& h = sheet.GetHeader();
+  std::cout << "File:              " << file << "\n"
+            << "Drive type:        " << static_cast<int>(h.driveTypeNumber) << " " << h.driveTypeName << "\n"
+            << "Software version:  " << Version(h.softwareVersion) << "\n"
+            << "EDS version:       " << Number(h.edsVersion) << " (format " << Number(h.specNumber) << ")\n"
+            << "Created:           " << h.creationDate << "\n"
+            << "Protocol:          " << h.protocol << "\n"
+            << "Languages:        ";
+  for (const std::string& l : h.languages) std::cout << " " << l;
+  std::cout << "\nModels:\n";
+  for (const CModelInfo& m : h.models) {
+    std::cout << "  " << static_cast<int>(m.number) << "  size " << m.size << "  " << m.name << "\n";
+  }
+  const char* titles[] = {"Normal parameters", "Hidden parameters", "System parameters"};
+  int t = 0;
+  for (EDisplayType map : {DISPLAY_NORMAL, DISPLAY_HIDDEN, DISPLAY_SYSTEM}) {
+    const auto& params = sheet.GetParams(map);
+    std::cout << "\n" << titles[t++] << " (" << params.size() << "):\n";
+    for (const auto& [name, info] : params) PrintParam(*info, h.models, lang);
+  }
+  const CSystemInfo& sys = sheet.GetSystemInfo();
+  std::cout << "\nSystem information:\n";
+  for (int r = 0; r < SYS_ROLE_COUNT; ++r) {
+    std::cout << "  " << SysParamRoleName(r) << ": " << sys.GetRoleParam(r) << "\n";
+  }
+  std::cout << "  Limit type: " << LimitTypeKeyword(sys.GetLimitType()) << "\n";
+  const auto& dirs = sys.GetDirectionEnums();
+  std::cout << "  Directions: forward and reverse " << dirs[0] << ", forward only " << dirs[1] << ", reverse only "
+            << dirs[2] << "\n";
+  const char* groupNames[] = {"Off", "Running", "Limiting", "Fault"};
+  for (int g = 0; g < STATUS_GROUP_COUNT; ++g) {
+    std::cout << "  Status group " << groupNames[g] << ":";
+    for (double v : sys.GetStatusGroups()[g]) std::cout << " " << Number(v);
+    std::cout << "\n";
+  }
+  const char* absNames[] = {"Motor Current", "Output Voltage", "Bus Voltage", "Motor Temperature",
+                            "Inverter Temperature"};
+  for (int i = 0; i < ABS_SCALED_MAX_COUNT; ++i) {
+    std::cout << "  Full scale " << absNames[i] << ": " << PerModel(sys.GetAbsScaledMax(i), h.models) << "\n";
+  }
+  std::cout << "\nGroups (" << sheet.GetGroups().size() << "):\n";
+  for (const auto& [index, group] : sheet.GetGroups()) {
+    std::cout << "  " << index << "  " << Text(group.names, lang) << " (" << group.members.size() << "):";
+    for (const std::string& m : group.members) std::cout << " " << m;
+    std::cout << "\n";
+  }
+}
+
+void RunShow(const ShowOptions& o) {
+  CEdsReader reader;
+  std::unique_ptr<CEdsFile> sheet;
+  const EEdsLoadResult code = reader.ReadSheet(o.file, sheet);
+  if (code == EDS_LOAD_FILE_ERROR) {
+    cli::PrintError("cannot open data sheet '" + o.file + "'");
+    cli::SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  if (code != EDS_LOAD_OK) {
+    cli::PrintError("data sheet '" + o.file + "' " + ResultText(code) + " (result " + std::to_string(code) +
+                    "); 'korvane-cli eds check' lists the reasons");
+    cli::SetExitStatus(cli::kExitFailed);
+    return;
+  }
+  if (o.json) {
+    std::cout << cli::DumpJson(cli::SheetToJson(*sheet)) << "\n";
+    return;
+  }
+  std::string lang = o.lang;
+  if (lang.empty()) {
+    lang = sheet->SupportsLanguage("English") ? "English" : sheet->GetSupportedLanguages().front();
+  } else if (!sheet->SupportsLanguage(lang)) {
+    cli::PrintError("data sheet '" + o.file + "' has no texts in language '" + lang + "'");
+    cli::SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  PrintSheet(*sheet, o.file, lang);
+}
+
+}  // namespace
+
+void AddEdsCommands(CLI::App& app) {
+  CLI::App* eds = app.add_subcommand("eds", "Electronic data sheets (.kpe)");
+  eds->require_subcommand(1);
+
+  auto list = std::make_shared<ListOptions>();
+  CLI::App* listCmd = eds->add_subcommand("list", "Scan a data-sheet directory and print its index and problem lists");
+  listCmd->add_option("--eds-dir", list->dir, "directory to scan (default: the installation's EDS directory)");
+  listCmd->add_flag("--json", list->json, "print JSON");
+  listCmd->callback([list] { RunList(*list); });
+
+  auto check = std::make_shared<CheckOptions>();
+  CLI::App* checkCmd = eds->add_subcommand("check", "Read data sheets fully and print their result codes and diagnostics");
+  checkCmd->add_option("files", check->files, "data-sheet files")->required();
+  checkCmd->add_flag("--json", check->json, "print JSON");
+  checkCmd->callback([check] { RunCheck(*check); });
+
+  auto show = std::make_shared<ShowOptions>();
+  CLI::App* showCmd = eds->add_subcommand("show", "Print everything a data sheet describes");
+  showCmd->add_option("file", show->file, "data-sheet file")->required();
+  showCmd->add_flag("--json", show->json, "print JSON");
+  showCmd->add_option("--lang", show->lang, "language of the texts (default English, else the sheet's first)");
+  showCmd->callback([show] { RunShow(*show); });
+}
+
+}  // namespace korvane
