@@ -1,0 +1,167 @@
+#include "CDriveSession.h"
+
+#include "ChannelHolder.h"
+#include "DriveIdentification.h"
+#include "ParamInfo.h"
+#include "UserPrompts.h"
+
+namespace korvane {
+
+CDriveSession::CDriveSession(CChannelHolder& holder, IUserPrompts* messages, IDrivePrompts* drivePrompts)
+    : channelSource_([&holder](const CCommsSettings& s) { return holder.GetChannel(s); }),
+      messages_(messages),
+      drivePrompts_(drivePrompts),
+      demo_(MakeRandomSource()) {}
+
+CDriveSession::~CDriveSession() { Disconnect(); }
+
+bool CDriveSession::RunConnectionDialog() {
+  DriveConnectionChoice choice;
+  if (!drivePrompts_ || !drivePrompts_->RunConnectionDialog(choice)) return false;
+  return Connect(choice);
+}
+
+bool CDriveSession::Connect(const DriveConnectionChoice& choice) {
+  Disconnect();
+  demoMode_ = choice.demo;
+  if (demoMode_) return true;
+
+  std::unique_ptr<CCommsSettings> settings;
+  int driveAddress = 0;
+  switch (choice.kind) {
+    case COMMS_KIND_SERIAL:
+      settings = std::make_unique<CSerialSettings>(choice.serialPort, choice.baudRate, choice.parity);
+      driveAddress = choice.serialDriveAddress;
+      break;
+    case COMMS_KIND_MODBUS_TCP:
+      settings = std::make_unique<CNetSettings>(COMMS_KIND_MODBUS_TCP, choice.tcpAddress, choice.tcpPort);
+      driveAddress = choice.tcpDriveAddress;
+      break;
+    case COMMS_KIND_MESHLANE:
+      settings = std::make_unique<CNetSettings>(COMMS_KIND_MESHLANE, choice.meshlaneAddress, choice.meshlanePort);
+      driveAddress = 0;
+      break;
+    default:
+      return false;
+  }
+  CCommsChannel* channel = channelSource_(*settings);
+  settings.reset();
+  if (!channel) return false;
+  // Whether the link really opened shows at the first request.
+  requester_ = std::make_unique<CCommsClient>(channel, driveAddress);
+  return true;
+}
+
+void CDriveSession::Disconnect() {
+  if (!requester_) return;
+  if (CCommsChannel* channel = requester_->GetChannel()) channel->RemoveRequests(requester_->GetClientId());
+  requester_.reset();
+}
+
+bool CDriveSession::CheckDrive(bool showMessages, int retries, DriveIdentity* identity) {
+  if (!requester_) return false;
+  busy_ = 1;
+  if (!requester_->ReadDriveId(retries)) {
+    lastCheckResult_ = kIdentifyFailed;
+    if (showMessages) ShowMessage(messages_, MSG_COMMS_CHANNEL_FAILED, MT_ERROR, 0);
+    busy_ = 0;
+    return false;
+  }
+  identificationRetries_ = retries;
+  const int result = RunCheckConnection([this] { return IdentifyStep(); }, drivePrompts_, sleep_);
+  lastCheckResult_ = result;
+  if (result == 0) {
+    if (identity) *identity = GetDriveIdentity();
+    busy_ = 0;
+    return true;
+  }
+  if (showMessages && result != kCheckCancelled) ShowMessage(messages_, MSG_NO_DRIVE_AT_ADDRESS, MT_ERROR, 0);
+  busy_ = 0;
+  Disconnect();
+  return false;
+}
+
+int CDriveSession::IdentifyStep() {
+  CCommsRequest request;
+  const int taken = NextCompletion(request);
+  if (taken == -1) return kIdentifyFailed;
+  if (taken == 0) return kIdentifyRunning;
+  if (request.status != 0) return request.status;
+  if (request.tag == kTagDriveId) {
+    const DecodedDriveId id = DecodeDriveId(request.value);
+    driveTypeCode_ = id.driveTypeCode;
+    modelCode_ = id.modelCode;
+    if (!requester_ || !requester_->ReadSoftwareVersion(driveTypeCode_, identificationRetries_)) {
+      return kIdentifyFailed;
+    }
+    busy_ = 1;  // taking the Drive Id answer emptied the queue; the identification goes on
+    return kIdentifyRunning;
+  }
+  if (request.tag == kTagSoftwareVersion) {
+    if (const auto version = DecodeSoftwareVersion(driveTypeCode_, request.value)) softwareVersion_ = *version;
+    return request.isRead ? 0 : kIdentifyFailed;
+  }
+  return kIdentifyFailed;
+}
+
+void CDriveSession::QueueDriveIdPoll() {
+  if (requester_) requester_->PollDriveId();
+}
+
+bool CDriveSession::QueueDriveRead(const CParamInfo* param, int retries) {
+  if (demoMode_ && param) demo_.Append(*param);
+  if (!requester_ || !param || !param->IsReadable()) return false;
+  if (!requester_->ReadParam(*param, retries, 0)) return false;
+  busy_ = 1;
+  return true;
+}
+
+bool CDriveSession::QueueDriveWrite(uint8_t driveTypeCode, const CParamInfo* param, double value, bool store,
+                                    int retries) {
+  if (!requester_ || !param || !param->IsWritable()) return false;
+  if (!requester_->WriteParam(driveTypeCode, *param, value, store, retries)) return false;
+  busy_ = 1;
+  return true;
+}
+
+int CDriveSession::NextCompletion(CCommsRequest& request) {
+  if (demoMode_) return demo_.Answer(demoSet_, request) ? 1 : 0;
+  if (!requester_) return -1;
+  const int result = requester_->TakeResult(request);
+  CCommsChannel* channel = requester_->GetChannel();
+  if (!channel || channel->CountPending(requester_->GetClientId()) == 0) busy_ = 0;
+  return result;
+}
+
+int CDriveSession::CountOutstanding() const {
+  if (demoMode_) return static_cast<int>(demo_.Size());
+  if (!requester_ || !requester_->GetChannel()) return 0;
+  return requester_->GetChannel()->CountPending(requester_->GetClientId());
+}
+
+void CDriveSession::FlushRequests() {
+  if (requester_) {
+    if (CCommsChannel* channel = requester_->GetChannel()) channel->RemoveRequests(requester_->GetClientId());
+    CCommsRequest drop;
+    while (NextCompletion(drop) == 1) {
+    }
+  }
+  busy_ = 0;
+}
+
+int CDriveSession::AskAbortRequests(bool noPrompt) {
+  if (!requester_ || !requester_->GetChannel() ||
+      requester_->GetChannel()->CountPending(requester_->GetClientId()) == 0) {
+    return 1;
+  }
+  if (noPrompt) return 0;
+  if (ShowMessage(messages_, MSG_ABORT_COMMS_TASKS, MT_WARNING, 50060, MB_OKCANCEL) != IDOK) return 0;
+  FlushRequests();
+  return 2;
+}
+
+int CDriveSession::CommsErrorMessage(int status) {
+  return status == -1 ? MSG_COMMS_ERROR_TIMEOUT : MSG_COMMS_ERROR_OTHER;
+}
+
+}  // namespace korvane

@@ -1,0 +1,105 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "CheckConnection.h"
+#include "CommsClient.h"
+#include "CommsRequest.h"
+#include "CommsSettings.h"
+#include "DemoDrive.h"
+#include "DriveIdentity.h"
+#include "DrivePrompts.h"
+
+namespace korvane {
+
+class CChannelHolder;
+class CCommsChannel;
+class CParamInfo;
+class CParamSet;
+class IUserPrompts;
+
+// Message numbers of the session.
+inline constexpr int MSG_NO_DRIVE_AT_ADDRESS = 50028;   // "No drive could be found at that address"
+inline constexpr int MSG_COMMS_CHANNEL_FAILED = 50039;  // "Failed to open Comms Channel"
+inline constexpr int MSG_ABORT_COMMS_TASKS = 32784;     // "Communications tasks are in progress ..."
+inline constexpr int MSG_COMMS_ERROR_TIMEOUT = 50037;
+inline constexpr int MSG_COMMS_ERROR_OTHER = 50038;
+
+// Identification result for "no connection" and for a stray or refused follow-up.
+inline constexpr int kIdentifyFailed = -21;
+
+// The one way the rest of the program talks to the connected drive: it owns the current
+// requester, identifies the drive, queues reads and writes, hands out completions, keeps
+// the busy flag and, in demo mode, answers reads itself. User-interface thread only.
+class CDriveSession {
+ public:
+  using ChannelSource = std::function<CCommsChannel*(const CCommsSettings&)>;
+
+  CDriveSession(CChannelHolder& holder, IUserPrompts* messages, IDrivePrompts* drivePrompts);
+  ~CDriveSession();
+  CDriveSession(const CDriveSession&) = delete;
+  CDriveSession& operator=(const CDriveSession&) = delete;
+
+  // Runs the connection dialog; on OK replaces the connection with the chosen one.
+  bool RunConnectionDialog();
+  // What OK of the dialog does with its values (also used by programs without the dialog).
+  bool Connect(const DriveConnectionChoice& choice);
+  void Disconnect();
+  bool IsConnected() const { return requester_ != nullptr; }
+  bool IsBusy() const { return busy_ != 0; }
+
+  // Identifies the connected drive (Drive Id, then the software version), waiting with the
+  // Checking Connection prompt. On success `identity` receives the drive's identity.
+  bool CheckDrive(bool showMessages, int retries, DriveIdentity* identity = nullptr);
+  // One poll of the identification: -20 running, 0 complete, anything else failed.
+  int IdentifyStep();
+
+  void QueueDriveIdPoll();
+  bool QueueDriveRead(const CParamInfo* param, int retries);
+  bool QueueDriveWrite(uint8_t driveTypeCode, const CParamInfo* param, double value, bool store, int retries);
+  // 1 one completion taken, 0 none, -1 no connection.
+  int NextCompletion(CCommsRequest& request);
+  int CountOutstanding() const;
+  void FlushRequests();
+  // 1 nothing outstanding, 0 the user (or the caller) refused, 2 dropped after the user agreed.
+  int AskAbortRequests(bool noPrompt);
+  static int CommsErrorMessage(int status);
+
+  // The last identified drive (type and model 255 and version -1.0 before the first one).
+  DriveIdentity GetDriveIdentity() const { return {driveTypeCode_, modelCode_, softwareVersion_}; }
+  // What the last CheckDrive's wait ended with (0, a status, or 2 for Cancel).
+  int GetLastCheckResult() const { return lastCheckResult_; }
+  CCommsClient* GetRequester() const { return requester_.get(); }
+
+  // Demo mode: no channel, reads answered by the pretend drive using the status window's set.
+  bool IsDemoMode() const { return demoMode_; }
+  void SetDemoMode(bool on) { demoMode_ = on; }
+  void SetDemoParamSet(const CParamSet* statusSet) { demoSet_ = statusSet; }
+  size_t DemoQueueSize() const { return demo_.Size(); }
+
+  // Test seams: where channels come from, the random source and the sleeps of the wait.
+  void SetChannelSource(ChannelSource source) { channelSource_ = std::move(source); }
+  void SetRandomSource(RandomSource random) { demo_.SetRandomSource(std::move(random)); }
+  void SetSleeper(Sleeper sleep) { sleep_ = std::move(sleep); }
+
+ private:
+  ChannelSource channelSource_;
+  IUserPrompts* messages_;
+  IDrivePrompts* drivePrompts_;
+  Sleeper sleep_ = SleepMs;
+
+  int32_t busy_ = 0;
+  std::unique_ptr<CCommsClient> requester_;
+  int32_t identificationRetries_ = -1;
+  uint8_t driveTypeCode_ = 255;
+  uint8_t modelCode_ = 255;
+  double softwareVersion_ = -1.0;
+  int lastCheckResult_ = 0;
+
+  bool demoMode_ = false;
+  CDemoDrive demo_;
+  const CParamSet* demoSet_ = nullptr;
+};
+
+}  // namespace korvane

@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+
+#include "DrivePrompts.h"
+
+namespace korvane {
+
+// A quick drive is identified without any window: the identification is polled this many
+// times, 100 ms apart, before the Checking Connection dialog appears.
+inline constexpr int kQuietIdentifyPolls = 30;
+inline constexpr int kIdentifyPollMs = 100;
+
+using Sleeper = std::function<void(int ms)>;
+void SleepMs(int ms);
+
+// Waits for an identification: polls `identifyStep` quietly, then lets the prompts show
+// the cancellable wait dialog. Returns the step's final answer, or kCheckCancelled.
+// Without prompts it keeps polling quietly until the step ends.
+int RunCheckConnection(const std::function<int()>& identifyStep, IDrivePrompts* prompts,
+                       const Sleeper& sleep = SleepMs);
+
+}  // namespace korvane

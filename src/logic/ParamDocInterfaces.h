@@ -1,0 +1,139 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DriveIdentity.h"
+#include "EdsHeader.h"
+
+namespace korvane {
+
+class CEdsFile;
+class CEdsLibrary;
+class CParamInfo;
+struct CParamFileInfo;
+struct CDriveInfoForm;
+struct CNoEdsOffer;
+
+// Update hints the document sends to its views. Bit 0: rebuild the rows; bit 1: repaint;
+// bit 16 with bit 1: one parameter's value cells; bit 17 with bit 1: one parameter's row.
+inline constexpr int HINT_SET_REPLACED = 0x40003;
+inline constexpr int HINT_REDRAW_ALL = 0x40002;
+inline constexpr int HINT_VALUE_CHANGED = 0x10002;
+inline constexpr int HINT_TRANSFER_STATE = 0x20002;
+inline constexpr int HINT_READ_CHANGED = 0x30002;
+
+// Commands of the parameter document (menu and toolbar identifiers).
+inline constexpr int ID_PARAM_NEW = 32778;
+inline constexpr int ID_PARAM_OPEN = 32779;
+inline constexpr int ID_FILE_MRU_FIRST = 57616;
+inline constexpr int ID_FILE_MRU_LAST = 57624;
+inline constexpr int ID_PARAM_CLOSE = 32776;
+inline constexpr int ID_FILE_SAVE = 57603;
+inline constexpr int ID_PARAM_SAVE = 32780;
+inline constexpr int ID_PARAM_SAVE_AS = 32781;
+inline constexpr int ID_DRIVE_INFO = 32782;
+inline constexpr int ID_PARAM_CONVERT = 32783;
+inline constexpr int ID_PRINT_OPTIONS = 32790;
+inline constexpr int ID_FILE_PRINT = 57607;
+inline constexpr int ID_FILE_PRINT_DIRECT = 57608;
+inline constexpr int ID_FILE_PRINT_PREVIEW = 57609;
+inline constexpr int ID_ALL_DEFAULT = 32821;
+inline constexpr int ID_ALL_TO_DRIVE = 32791;
+inline constexpr int ID_ALL_FROM_DRIVE = 32792;
+inline constexpr int ID_STOP_COMMS = 32793;
+inline constexpr int ID_CONNECT = 32822;
+
+// The views of the document (the parameter list, later its print view).
+class IParamDocObserver {
+ public:
+  virtual ~IParamDocObserver() = default;
+  // `info` is the parameter concerned, or null for hints about the whole set.
+  virtual void OnDocUpdate(int hint, const CParamInfo* info) = 0;
+  // Close an open in-place editor without storing its value.
+  virtual void CancelEdit() {}
+  // Adopt a data sheet about to be bound; false refuses it (the document then drops it).
+  virtual bool SetViewLanguage(const CEdsFile& sheet) = 0;
+};
+
+// What the main frame shows about the document: its title parts and the Groups menu.
+struct ParamDocTitle {
+  std::string documentTitle;  // file name of the path, or "Untitled"
+  const CEdsFile* sheet = nullptr;
+  std::optional<CModelInfo> model;
+  const CParamFileInfo* fileInfo = nullptr;
+  bool limpMode = false;
+  std::string limpText;  // "** LIMP MODE **" in limp mode, else empty
+};
+
+struct GroupsMenuItem {
+  int command = 0;
+  std::string text;
+  bool checked = false;
+};
+
+struct GroupsMenu {
+  std::string title;                 // "&Groups"
+  std::vector<GroupsMenuItem> items;  // empty: the popup holds only a separator
+};
+
+class IParamDocFrame {
+ public:
+  virtual ~IParamDocFrame() = default;
+  virtual void UpdateTitle(const ParamDocTitle& title) = 0;
+  virtual void RebuildGroupsMenu(const GroupsMenu& menu) = 0;
+  // After a successful Connect: the toolbar of the connected state.
+  virtual void ShowConnectedToolbar() {}
+  // False while the drive status window is the active one.
+  virtual bool IsParamWindowMode() const { return true; }
+};
+
+// What the drive chooser needs to show its tree.
+struct DriveChooserRequest {
+  std::string caption;
+  int restriction = 0;  // 0: all drive types, else one drive type number
+  std::optional<DriveIdentity> initial;
+  const CEdsLibrary* library = nullptr;
+};
+
+// Answers of the "Different X" dialog.
+inline constexpr int DIFFERENT_CONVERT = 0;
+inline constexpr int DIFFERENT_NEW_FILE = 1;
+inline constexpr int DIFFERENT_CANCEL = 2;
+
+// Result of the No EDS for Drive dialog when the user picked a substitute.
+inline constexpr int NOEDS_SUBSTITUTE = 10;
+
+// The dialogs of the missing-data-sheet flow.
+class IMissingSheetPrompts {
+ public:
+  virtual ~IMissingSheetPrompts() = default;
+  virtual void WarningBeep() {}
+  // Runs the No EDS for Drive dialog (and, through "Advanced >>", its advanced page).
+  // Answers IDOK, IDCANCEL or NOEDS_SUBSTITUTE; with the latter `chosen` is the index of
+  // the picked entry of offer.choices.
+  virtual int RunNoEdsDialog(const CNoEdsOffer& offer, int& chosen) = 0;
+};
+
+// Everything the parameter document asks the user beyond message boxes.
+class IParamDocPrompts : public IMissingSheetPrompts {
+ public:
+  // File dialogs. `filter` is "Name (*.ext)|*.ext|...||"; false on Cancel.
+  virtual bool AskOpenPath(const std::string& filter, const std::string& initialFile, std::string& path) = 0;
+  // Asks before overwriting an existing file.
+  virtual bool AskSavePath(const std::string& filter, const std::string& defaultExtension,
+                           const std::string& initialFile, std::string& path) = 0;
+  // The drive-type tree dialog; false on Cancel.
+  virtual bool ChooseDrive(const DriveChooserRequest& request, DriveIdentity& chosen) = 0;
+  // The "Different X" dialog with X replaced by `subject`: DIFFERENT_CONVERT,
+  // DIFFERENT_NEW_FILE or DIFFERENT_CANCEL.
+  virtual int AskDifferentDrive(const std::string& subject) = 0;
+  // The Drive Information dialog over `form`, opened with the focus on form.focusControl
+  // when that is not 0. True on OK with the edited texts in `form`.
+  virtual bool RunDriveInfoDialog(CDriveInfoForm& form) = 0;
+  // The standard refusal of a text longer than an edit allows.
+  virtual void ShowTextLimit(int controlId, int limit) = 0;
+  virtual void SetWaitCursor(bool /*on*/) {}
+};
+
+}  // namespace korvane

@@ -1,0 +1,76 @@
+#pragma once
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DrivePrompts.h"
+#include "UserPrompts.h"
+
+namespace korvane::testing {
+
+// Message boxes: records every box and answers from a script (IDOK when the script is empty).
+class ScriptedMessages : public IUserPrompts {
+ public:
+  int ShowMessageBox(int number, const MessageBoxSpec& box) override {
+    shown.push_back({number, box});
+    if (answers.empty()) return IDOK;
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  int ShowDontShowAgain(int, int, int, bool* dontShowAgain) override {
+    if (dontShowAgain) *dontShowAgain = false;
+    return IDOK;
+  }
+  std::vector<int> Numbers() const {
+    std::vector<int> n;
+    for (const auto& s : shown) n.push_back(s.first);
+    return n;
+  }
+
+  std::deque<int> answers;
+  std::vector<std::pair<int, MessageBoxSpec>> shown;
+};
+
+// The drive dialogs: the connection dialog answers with a scripted choice (or Cancel),
+// and the Checking Connection dialog ticks its poll until it ends or until the script
+// says the user cancels after a number of ticks.
+class ScriptedDrivePrompts : public IDrivePrompts {
+ public:
+  bool RunConnectionDialog(DriveConnectionChoice& out) override {
+    ++connectionDialogs;
+    if (!confirm) return false;
+    out = choice;
+    return true;
+  }
+  void SetWaitCursor(bool on) override { cursorChanges.push_back(on); }
+  int ShowCheckingConnection(const std::function<int()>& poll) override {
+    ++dialogsShown;
+    for (int tick = 1;; ++tick) {
+      if (onTick) onTick(tick);
+      const int r = poll();
+      ++dialogTicks;
+      if (r != kIdentifyRunning) return r;
+      if (cancelAfterTicks > 0 && tick >= cancelAfterTicks) return kCheckCancelled;
+      if (maxTicks > 0 && tick >= maxTicks) return kCheckCancelled;
+      // Real dialogs tick every 100 ms; a short nap lets a channel's worker get on.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  bool confirm = true;
+  DriveConnectionChoice choice;
+  int cancelAfterTicks = 0;  // 0: never cancels
+  int maxTicks = 10000;      // keeps a broken test from spinning forever
+  std::function<void(int tick)> onTick;
+
+  int connectionDialogs = 0;
+  int dialogsShown = 0;
+  int dialogTicks = 0;
+  std::vector<bool> cursorChanges;
+};
+
+}  // namespace korvane::testing
