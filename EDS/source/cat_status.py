@@ -73,14 +73,24 @@ def amps_table(factor):
     return lambda m: round(m["amps"] * factor * 10)
 
 
-def speed(name, address, long, help, ext=None, **kw):
-    """The same speed quantity in both unit families: rpm, or 0.1 Hz shown in rpm."""
-    lo = kw.pop("lo", None)
+def to_dhz(rpm):
+    """An rpm figure as the compact drive's raw 0.1 Hz for a four-pole motor (rpm / 3)."""
+    if abs(rpm) == MAX_RPM:
+        return MAX_DHZ if rpm > 0 else -MAX_DHZ
+    return round(rpm / 3)
+
+
+def speed(name, address, long, help, ext=None, *, lo=-MAX_RPM, hi=MAX_RPM, dflt=0, needs=(), **kw):
+    """The same speed quantity in both unit families: rpm, or 0.1 Hz shown in rpm.
+
+    lo, hi and dflt are given in rpm (four-pole motor) and converted for the compact drive.
+    """
+    needs = (needs,) if isinstance(needs, str) else tuple(needs)
     return [
-        num(name, long, help, ext, address=address, needs="rpm", sec="SIGNED_INT16",
-            lo=-MAX_RPM if lo is None else lo, hi=MAX_RPM, dflt=0, unit=U("rpm"), **kw),
-        num(name, long, help, ext, address=address, needs="hz", sec="SIGNED_INT16",
-            lo=-MAX_DHZ if lo is None else lo, hi=MAX_DHZ, dflt=0, unit=U("rpm"), scale=HZ_TO_RPM, **kw),
+        num(name, long, help, ext, address=address, needs=("rpm",) + needs, sec="SIGNED_INT16",
+            lo=lo, hi=hi, dflt=dflt, unit=U("rpm"), **kw),
+        num(name, long, help, ext, address=address, needs=("hz",) + needs, sec="SIGNED_INT16",
+            lo=to_dhz(lo), hi=to_dhz(hi), dflt=to_dhz(dflt), unit=U("rpm"), scale=HZ_TO_RPM, **kw),
     ]
 
 

@@ -104,10 +104,13 @@ class Module:
     def __init__(self, index, names, params):
         self.index, self.names, self.params = index, names, params
         seq = 0
+        screens = {}  # variants of one parameter (same name) share its menu number
         for p in params:
             if p.disp == "NORMAL":
-                seq += 1
-                p.screen_text = f"{index}.{seq:02d}"
+                if p.name not in screens:
+                    seq += 1
+                    screens[p.name] = f"{index}.{seq:02d}"
+                p.screen_text = screens[p.name]
                 p.group = index
 
 
