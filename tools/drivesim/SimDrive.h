@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "SimSheet.h"
+
+namespace korvane {
+
+enum class SimRunState { OFF, RUNNING, FAULT };
+
+// One simulated drive: the holding registers of every parameter of its data sheet, the
+// identity registers, the store register, and a small motor model that moves the status
+// values the way a running drive would. Protocol-free: the servers translate their frames
+// into reads and writes of wire addresses (register - 40001, low 16 bits).
+class SimDrive {
+ public:
+  explicit SimDrive(SimSheet sheet, uint64_t seed = 1);
+
+  static constexpr long kDriveIdRegister = 40613;
+  static uint16_t WireAddress(long reg) { return static_cast<uint16_t>((reg - 40001) & 0xFFFF); }
+  // Register that reports the software version for a drive type; 0 for none.
+  static long SoftwareVersionRegister(uint8_t driveType);
+  // Register that stores a parameter permanently when its register number is written to it.
+  static long StoreRegister(uint8_t driveType);
+  // major * base + minor, base 16 for drive types 1, 2 and 5 and 10 for the others.
+  static uint16_t EncodeSoftwareVersion(uint8_t driveType, double version);
+
+  bool Holds(uint16_t addr) const { return (cells_[addr].flags & HELD) != 0; }
+  bool IsWritable(uint16_t addr) const { return (cells_[addr].flags & WRITABLE) != 0; }
+  uint16_t Get(uint16_t addr) const { return cells_[addr].value; }
+
+  // 0 when every register of the range is held, else Modbus exception code 2.
+  int CheckRead(uint16_t start, int count) const;
+  // Writes `count` registers from `start` and lets the drive react. All or nothing:
+  // 2 when a register is not held or not writable, 3 when a value is refused (outside the
+  // parameter's range, not one of its enumerations, or a store request naming no parameter).
+  int Write(uint16_t start, const uint16_t* values, int count);
+
+  // Advances the motor model by `seconds`.
+  void Step(double seconds);
+  // The running drive trips into the fault state this long after each start (<= 0: never).
+  void SetTripAfter(double seconds) { tripAfter_ = seconds; }
+
+  SimRunState State() const { return state_; }
+  double StatusValue(SimRunState state, bool limiting) const;
+  const SimSheet& Sheet() const { return sheet_; }
+
+  // Parameter values by system name (NaN when the sheet has no such parameter).
+  double RawValue(std::string_view name) const;
+  double EngValue(std::string_view name) const;
+  // Engineering value of the parameter playing a role (NaN when the role is unassigned).
+  double RoleValue(int role) const;
+  bool IsRoleAssigned(int role) const { return roleParam_[role] >= 0; }
+
+  // Raw value kept by the last store request for the parameter at `reg`.
+  bool StoredValue(long reg, double& raw) const;
+  int StoreCount() const { return storeCount_; }
+
+ private:
+  enum : uint8_t { HELD = 1, WRITABLE = 2, STORE = 4, IDENTITY = 8 };
+  struct Cell {
+    uint16_t value = 0;
+    uint8_t flags = 0;
+    int param = -1;
+  };
+
+  int FindIndex(std::string_view name) const;
+  double RawOf(int index) const;
+  double EngOf(int index, int depth = 0) const;
+  double EngToRaw(int index, double eng) const;
+  double Operand(const SimOperand& op, int depth) const;
+  void SetRaw(int index, double raw);
+  void SetEng(int role, double eng);
+  double RoleOr(int role, double fallback) const;
+  void RangeOf(int motorRole, int minRole, int maxRole, double fallback, double& lo, double& hi) const;
+  double FullScale(int absIndex, int role, double fallback) const;
+  int CheckValue(int index, const uint16_t* regs) const;
+  void OnWritten(int index);
+  void PublishStatus(bool limiting);
+
+  SimSheet sheet_;
+  std::vector<Cell> cells_;
+  std::unordered_map<std::string, int> byName_;
+  int roleParam_[SYS_ROLE_COUNT];
+  std::map<long, double> stored_;
+  int storeCount_ = 0;
+
+  SimRunState state_ = SimRunState::OFF;
+  bool limiting_ = false;
+  double runTime_ = 0.0;
+  double tripAfter_ = 0.0;
+  double speed_ = 0.0, torque_ = 0.0, current_ = 0.0, outputVoltage_ = 0.0, busVoltage_ = 0.0;
+  double motorTemp_ = 0.0, inverterTemp_ = 0.0;
+  std::mt19937_64 rng_;
+};
+
+}  // namespace korvane
