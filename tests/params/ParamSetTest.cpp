@@ -143,8 +143,11 @@ TEST_F(ParamSetTest, FreshSetIsAtItsDefaultsEvenThroughLinks) {
     EXPECT_DOUBLE_EQ(set->GetValue("ALinked"), 20.0);
     EXPECT_FALSE(set->IsNonDefault("ALinked"));
     EXPECT_TRUE(set->SetAllDefaults().empty());
-    for (const auto& [name, value] : set->GetValues())
-      if (!set->IsSystemParam(name)) EXPECT_FALSE(set->IsNonDefault(name)) << name;
+    for (const auto& [name, value] : set->GetValues()) {
+      if (!set->IsSystemParam(name)) {
+        EXPECT_FALSE(set->IsNonDefault(name)) << name;
+      }
+    }
   }
 }
 
