@@ -1,0 +1,157 @@
+#pragma once
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DriveIdentity.h"
+#include "MissingSheet.h"
+#include "ParamDocInterfaces.h"
+#include "ParamDocRecentFiles.h"
+
+namespace korvane {
+
+class CDriveSession;
+class CEdsLibrary;
+class CParamSet;
+class CKPFException;
+class ISettingsStore;
+class IUserPrompts;
+
+// Settings of the document, all in the "UserSettings" section.
+inline constexpr const char* kDocSettingsSection = "UserSettings";
+inline constexpr const char* kLastLoadDirSetting = "LastLoadKPFDir";
+inline constexpr const char* kLastSaveDirSetting = "LastSaveKPFDir";
+inline constexpr const char* kAlwaysCreateSetting = "AlwaysCreateCnctFile";
+inline constexpr const char* kNoInitDir = "NO_INIT_DIR";
+
+// Retries of the document's identification, reads and writes.
+inline constexpr int kDocRequestRetries = 1;
+
+// What the document works with. Everything but the library may be null: without a session
+// there is no drive, without prompts every question is answered with Cancel.
+struct ParamDocServices {
+  CEdsLibrary* library = nullptr;
+  CDriveSession* session = nullptr;
+  IUserPrompts* messages = nullptr;
+  IParamDocPrompts* prompts = nullptr;
+  ISettingsStore* settings = nullptr;
+  IParamDocFrame* frame = nullptr;
+};
+
+// The document of the parameter window: at most one parameter set, the file commands, the
+// binding of the set to the connected drive and the document's half of every transfer.
+// User-interface thread only. Every failure leaves the set, the path and the modified flag
+// as they were.
+class CParamDoc {
+ public:
+  explicit CParamDoc(const ParamDocServices& services);
+  ~CParamDoc();
+  CParamDoc(const CParamDoc&) = delete;
+  CParamDoc& operator=(const CParamDoc&) = delete;
+
+  void AddObserver(IParamDocObserver* observer);
+  void RemoveObserver(IParamDocObserver* observer);
+  // Language of the names in messages and menus ("English" until set).
+  void SetDisplayLanguage(std::string language) { displayLanguage_ = std::move(language); }
+  const std::string& GetDisplayLanguage() const { return displayLanguage_; }
+
+  // State.
+  bool HasSet() const { return set_ != nullptr; }
+  CParamSet* GetParamSet() { return set_.get(); }
+  const CParamSet* GetParamSet() const { return set_.get(); }
+  const std::string& GetPath() const { return path_; }
+  // The file name of the path, or "Untitled".
+  std::string GetTitle() const;
+  bool IsModified() const { return modified_; }
+  void SetModifiedFlag(bool modified) { modified_ = modified; }
+  bool DriveDiffers() const { return driveDiffers_; }
+  const std::deque<std::string>& PendingReads() const { return pendingReads_; }
+  const std::deque<std::string>& PendingWrites() const { return pendingWrites_; }
+  CParamDocRecentFiles& RecentFiles() { return recent_; }
+  bool IsConnected() const;
+  bool IsBusy() const;
+  CDriveSession* GetSession() const { return services_.session; }
+  IMissingSheetHandler* GetMissingSheetHandler() { return &missingFlow_; }
+
+  // File commands. Each answers whether it did what was asked.
+  bool OnNew();
+  bool OnOpen();
+  // A file named by the shell or dropped on the window.
+  bool OpenDocument(const std::string& path);
+  // A recent-file command (ID_FILE_MRU_FIRST + index); a file that fails to load leaves the list.
+  bool OpenRecent(int command);
+  bool LoadPath(const std::string& path);
+  bool OnClose();
+  // Asks to save a modified set: false when the user cancelled or the save failed.
+  bool SaveModified();
+  bool OnSave();
+  bool OnSaveAs();
+  // Writes the set to a path (a text report for ".txt") without touching path or flags.
+  bool SaveToPath(const std::string& path);
+  bool OnConvert();
+  void OnDriveInfo();
+  void OnAllDefault();
+  void OnStopComms();
+  // A new default-filled set for a drive identity (the missing-data-sheet flow may substitute).
+  bool MakeSetForDrive(const DriveIdentity& identity);
+
+  // The drive.
+  bool ConnectDrive();
+  bool CheckConnectedDrive();
+  bool BindToDrive(const DriveIdentity& drive);
+
+  // Values and transfers.
+  bool ApplyUserValue(const std::string& name, double value);
+  void SetSelectedDefaults(const std::vector<std::string>& names);
+  std::vector<std::string> TransferNames(bool toDrive) const;
+  std::vector<std::string> TransferOrder(const std::vector<std::string>& names) const;
+  bool QueueRead(const std::string& name);
+  bool QueueWrite(const std::string& name);
+  // Requests still outstanding, or -1 after a communications error.
+  int ProcessCompletions();
+  void FinishTransfer(bool toDrive);
+
+  // Menu and toolbar enabling of the document's commands.
+  bool IsCommandEnabled(int command) const;
+
+  // Title parts and Groups menu as the frame shows them; both are pushed to the frame
+  // after every change of set.
+  ParamDocTitle MakeTitle() const;
+  GroupsMenu BuildGroupsMenu() const;
+  void RefreshFrame();
+  void RefreshTitle();
+
+ private:
+  void Notify(int hint, const CParamInfo* info);
+  void CancelEdits();
+  bool AdoptSheet(const CParamSet& set);
+  void ReplaceSet(std::unique_ptr<CParamSet> set);
+  void ShowLoadError(const CKPFException& failure);
+  bool InstallConverted(std::unique_ptr<CParamSet> converted);
+  void ClearPending();
+  void UpdateDriveDiffers(const DriveIdentity& drive);
+  std::string InitialFile(const char* setting) const;
+  void StoreDirectory(const char* setting, const std::string& path);
+
+  ParamDocServices services_;
+  CMissingSheetFlow missingFlow_;
+  CParamDocRecentFiles recent_;
+  std::vector<IParamDocObserver*> observers_;
+  std::string displayLanguage_ = "English";
+
+  std::string path_;
+  bool modified_ = false;
+  std::unique_ptr<CParamSet> set_;
+  std::deque<std::string> pendingWrites_;
+  std::deque<std::string> pendingReads_;
+  bool driveDiffers_ = false;
+};
+
+// True when `text` ends in `suffix`, compared bytewise.
+bool EndsWithText(const std::string& text, const std::string& suffix);
+
+// The header comment of every parameter file the document writes.
+std::string ParamFileHeaderComment();
+
+}  // namespace korvane

@@ -1,0 +1,200 @@
+// The document's side of the connected drive: binding the set to it and the transfers.
+#include <algorithm>
+
+#include "CDriveSession.h"
+#include "NumericLocale.h"
+#include "ParamConvert.h"
+#include "ParamDoc.h"
+#include "ParamSet.h"
+#include "ParamTransfer.h"
+#include "SettingsStore.h"
+#include "Strings.h"
+#include "UserPrompts.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int MSG_NO_FILE_OPEN = 50000;
+constexpr int MSG_DIFFERENT_TYPES = 50030;
+constexpr int STR_ALWAYS_CREATE = 50049;
+constexpr int STR_CHECK_CONNECTIONS = 50050;
+constexpr int STR_DIFFERENT_SUBJECT = 50075;
+constexpr int STR_COMMS_ERROR = 50088;
+
+// Removes the first occurrence; completions come back in queue order, so it is near the front.
+void RemoveFirst(std::deque<std::string>& list, const std::string& name) {
+  const auto it = std::find(list.begin(), list.end(), name);
+  if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+bool CParamDoc::ConnectDrive() {
+  CDriveSession* session = services_.session;
+  if (!session) return false;
+  const bool wasConnected = session->IsConnected();
+  if (!session->RunConnectionDialog()) return false;
+  if (!CheckConnectedDrive()) {
+    if (!wasConnected) session->Disconnect();
+    return false;
+  }
+  if (services_.frame) services_.frame->ShowConnectedToolbar();
+  return true;
+}
+
+bool CParamDoc::CheckConnectedDrive() {
+  if (!services_.session) return false;
+  DriveIdentity drive;
+  if (!services_.session->CheckDrive(true, kDocRequestRetries, &drive)) return false;
+  return BindToDrive(drive);
+}
+
+void CParamDoc::UpdateDriveDiffers(const DriveIdentity& drive) {
+  if (!set_ || !set_->GetEdsFile()) return;
+  driveDiffers_ = drive.modelCode != set_->GetFileInfo().modelCode ||
+                  drive.softwareVersion != set_->GetEdsFile()->GetSoftwareVersion();
+}
+
+bool CParamDoc::BindToDrive(const DriveIdentity& identified) {
+  DriveIdentity drive = identified;
+  // Versions are compared as the one-decimal numbers the sheets and files hold.
+  drive.softwareVersion = RoundToTenth(drive.softwareVersion);
+
+  if (!set_ || set_->GetValues().empty() || !set_->GetEdsFile()) {
+    ISettingsStore* settings = services_.settings;
+    if (!settings || settings->GetInt(kDocSettingsSection, kAlwaysCreateSetting, 0) != 1) {
+      bool dontShowAgain = false;
+      const int answer = services_.messages ? services_.messages->ShowDontShowAgain(
+                                                  MSG_NO_FILE_OPEN, STR_ALWAYS_CREATE, 0, &dontShowAgain)
+                                            : 0;
+      if (answer == IDOK && dontShowAgain && settings) settings->SetInt(kDocSettingsSection, kAlwaysCreateSetting, 1);
+      if (answer != IDOK) return false;
+    }
+    if (!SaveModified() || !MakeSetForDrive(drive)) return false;
+    UpdateDriveDiffers(drive);
+    return true;
+  }
+
+  if (drive.driveTypeCode != set_->GetDriveTypeCode()) {
+    if (ShowMessage(services_.messages, MSG_DIFFERENT_TYPES, MT_WARNING, 0, MB_OKCANCEL) != IDOK) return false;
+    // The limp record belongs to the drive the file was used with; it goes only once the
+    // user has agreed to leave that file.
+    if (set_->IsLimpMode()) set_->ClearLimp(0);
+    if (!SaveModified() || !MakeSetForDrive(drive)) return false;
+    UpdateDriveDiffers(drive);
+    return true;
+  }
+
+  const double sheetVersion = set_->GetEdsFile()->GetSoftwareVersion();
+  driveDiffers_ = drive.modelCode != set_->GetFileInfo().modelCode || drive.softwareVersion != sheetVersion;
+  // An "OFF" limp record reads as 0 and must not match a drive that reports 0.
+  const uint8_t limpModel = set_->GetLimpModel();
+  const double limpVersion = set_->GetLimpSoftwareVersion();
+  const bool modelMatches =
+      drive.modelCode == set_->GetFileInfo().modelCode || (limpModel != 0 && drive.modelCode == limpModel);
+  const bool versionMatches =
+      drive.softwareVersion == sheetVersion || (limpVersion != 0.0 && drive.softwareVersion == limpVersion);
+  if (modelMatches && versionMatches) return true;
+
+  const int answer = services_.prompts ? services_.prompts->AskDifferentDrive(LoadString(STR_DIFFERENT_SUBJECT))
+                                       : DIFFERENT_CANCEL;
+  if (answer == DIFFERENT_NEW_FILE) {
+    CancelEdits();
+    if (!SaveModified() || !MakeSetForDrive(drive)) return false;
+    UpdateDriveDiffers(drive);
+    return true;
+  }
+  if (answer == DIFFERENT_CONVERT) {
+    CancelEdits();
+    std::unique_ptr<CParamSet> converted =
+        ConvertSet(*set_, drive, services_.library, &missingFlow_, services_.messages);
+    if (!InstallConverted(std::move(converted))) return false;
+    UpdateDriveDiffers(drive);
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> CParamDoc::TransferNames(bool toDrive) const {
+  if (!set_) return {};
+  return korvane::TransferNames(*set_, toDrive);
+}
+
+std::vector<std::string> CParamDoc::TransferOrder(const std::vector<std::string>& names) const {
+  if (!set_) return names;
+  return korvane::TransferOrder(*set_, names);
+}
+
+bool CParamDoc::QueueRead(const std::string& name) {
+  if (!set_ || !services_.session) return false;
+  const CParamInfo* info = set_->FindParamInfo(name);
+  if (!info || !services_.session->QueueDriveRead(info, kDocRequestRetries)) return false;
+  pendingReads_.push_back(name);
+  Notify(HINT_TRANSFER_STATE, info);
+  return true;
+}
+
+bool CParamDoc::QueueWrite(const std::string& name) {
+  if (!set_ || !services_.session) return false;
+  const CParamInfo* info = set_->FindParamInfo(name);
+  if (!info) return false;
+  const double raw = set_->GetRawForDrive(name);
+  if (!services_.session->QueueDriveWrite(set_->GetDriveTypeCode(), info, raw, true, kDocRequestRetries))
+    return false;
+  pendingWrites_.push_back(name);
+  Notify(HINT_TRANSFER_STATE, info);
+  return true;
+}
+
+int CParamDoc::ProcessCompletions() {
+  CDriveSession* session = services_.session;
+  if (!session) return 0;
+  while (set_) {
+    CCommsRequest request;
+    if (session->NextCompletion(request) != 1) break;
+    const CParamInfo* info = set_->FindParamInfo(request.tag);
+    if (request.status != 0) {
+      const int message = CDriveSession::CommsErrorMessage(request.status);
+      session->FlushRequests();
+      ClearPending();
+      Notify(HINT_REDRAW_ALL, nullptr);
+      std::string name;
+      if (!info || !info->GetLongName(displayLanguage_, name)) name = request.tag;
+      std::string text = LoadString(message) + " " + name;
+      if (message == MSG_COMMS_ERROR_OTHER) text += "\n\n" + LoadString(STR_CHECK_CONNECTIONS);
+      const std::string title = LoadString(STR_COMMS_ERROR) + FormatC(" %d", request.status);
+      ShowMessageText(services_.messages, message, text, MT_ERROR, title);
+      return -1;
+    }
+    bool changed = false;
+    if (request.isRead) {
+      changed = set_->SetValueFromDrive(request.tag, request.value);
+      if (changed) modified_ = true;
+      RemoveFirst(pendingReads_, request.tag);
+    } else {
+      RemoveFirst(pendingWrites_, request.tag);
+    }
+    if (info) Notify(changed ? HINT_READ_CHANGED : HINT_TRANSFER_STATE, info);
+  }
+  return session->CountOutstanding();
+}
+
+void CParamDoc::FinishTransfer(bool toDrive) {
+  if (!set_) return;
+  set_->StampTransfer(toDrive);
+  modified_ = true;
+  if (!toDrive && !driveDiffers_ && set_->IsLimpMode()) {
+    set_->ClearLimp(0);
+    RefreshTitle();
+  }
+}
+
+void CParamDoc::OnStopComms() {
+  if (services_.session) services_.session->FlushRequests();
+  ClearPending();
+  Notify(HINT_REDRAW_ALL, nullptr);
+  ProcessCompletions();
+}
+
+}  // namespace korvane

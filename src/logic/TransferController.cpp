@@ -1,0 +1,104 @@
+#include "TransferController.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "CDriveSession.h"
+#include "ParamDoc.h"
+#include "ParamSet.h"
+#include "UserPrompts.h"
+
+namespace korvane {
+
+namespace {
+constexpr int MSG_NO_CONNECTION = 50058;
+constexpr int STR_WARNING = 50060;
+constexpr int MSG_OVERWRITE_ALL = 50097;
+}  // namespace
+
+int CTransferController::ProgressPercent(int outstanding, int total) {
+  if (total <= 0) return 0;
+  const double done = 100.0 - std::trunc(static_cast<double>(outstanding) / total * 100.0);
+  return done < 0.0 ? 0 : done > 100.0 ? 100 : static_cast<int>(done);
+}
+
+void CTransferController::QueueOne(const CParamInfo& info, bool toDrive) {
+  const EAccessType access = info.GetAccess();
+  if (access == ACCESS_CONST || info.GetDisplayType() == DISPLAY_SYSTEM) return;
+  if (toDrive) {
+    if (access == READ_ONLY) return;
+    if (doc_.QueueWrite(info.GetSystemName())) ++queued_;
+    total_ += 2;  // the write and its store request
+  } else {
+    if (access == WRITE_ONLY) return;
+    if (doc_.QueueRead(info.GetSystemName())) ++queued_;
+    total_ += 1;
+  }
+}
+
+void CTransferController::Begin() {
+  running_ = true;
+  if (progress_) progress_->TransferStarted();
+}
+
+bool CTransferController::StartSelected(const TransferRows& selected, bool toDrive) {
+  if (doc_.IsBusy()) return false;
+  if (!doc_.IsConnected()) {
+    if (ShowMessage(messages_, MSG_NO_CONNECTION, MT_WARNING, STR_WARNING, MB_OKCANCEL) != IDOK) return false;
+    if (!doc_.ConnectDrive() || !doc_.CheckConnectedDrive()) return false;
+  }
+  if (!doc_.CheckConnectedDrive()) return false;
+  total_ = 0;
+  queued_ = 0;
+  if (const CParamSet* set = doc_.GetParamSet()) {
+    for (const std::string& name : selected ? selected() : std::vector<std::string>())
+      if (const CParamInfo* info = set->FindParamInfo(name)) QueueOne(*info, toDrive);
+  }
+  Begin();
+  return true;
+}
+
+bool CTransferController::StartAll(const TransferRows& shown, bool toDrive) {
+  if (allFromDrive_ || allToDrive_) return false;
+  if (toDrive && ShowMessage(messages_, MSG_OVERWRITE_ALL, MT_WARNING, STR_WARNING, MB_OKCANCEL) != IDOK)
+    return false;
+  if (!doc_.CheckConnectedDrive()) return false;
+  (toDrive ? allToDrive_ : allFromDrive_) = true;
+
+  std::vector<std::string> names = shown ? shown() : std::vector<std::string>();
+  const std::vector<std::string> transfer = doc_.TransferNames(toDrive);
+  // With a group shown, the names outside it are transferred too.
+  if (transfer.size() > names.size()) {
+    const std::unordered_set<std::string> rows(names.begin(), names.end());
+    for (const std::string& name : transfer)
+      if (!rows.count(name)) names.push_back(name);
+  }
+  const std::vector<std::string> ordered = doc_.TransferOrder(names);
+  total_ = 0;
+  queued_ = 0;
+  if (const CParamSet* set = doc_.GetParamSet()) {
+    for (const std::string& name : ordered)
+      if (const CParamInfo* info = set->FindParamInfo(name)) QueueOne(*info, toDrive);
+  }
+  Begin();
+  return true;
+}
+
+int CTransferController::Poll() {
+  const int outstanding = doc_.ProcessCompletions();
+  if (outstanding > 0) {
+    if (progress_) progress_->TransferProgress(ProgressPercent(outstanding, total_));
+    return outstanding;
+  }
+  running_ = false;
+  if (progress_) progress_->TransferEnded(outstanding);
+  if (outstanding != -1) {
+    if (allFromDrive_) doc_.FinishTransfer(false);
+    if (allToDrive_) doc_.FinishTransfer(true);
+  }
+  allFromDrive_ = false;
+  allToDrive_ = false;
+  return outstanding;
+}
+
+}  // namespace korvane

@@ -1,0 +1,76 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+class CParamDoc;
+class CParamInfo;
+class IUserPrompts;
+
+// Where a running transfer shows itself: the progress bar of the status bar and the timer
+// that polls the transfer (the parameter window's 30 ms timer, or a loop of a program).
+class ITransferProgress {
+ public:
+  virtual ~ITransferProgress() = default;
+  // Show the progress bar and start polling.
+  virtual void TransferStarted() = 0;
+  virtual void TransferProgress(int percent) = 0;
+  // Stop polling and remove the bar. `result` is 0, or -1 after a communications error.
+  virtual void TransferEnded(int result) = 0;
+};
+
+// Names of the rows a transfer command works on, taken when the command needs them (after
+// the drive check, which may have replaced the set and with it the rows).
+using TransferRows = std::function<std::vector<std::string>()>;
+
+// The transfer commands of the parameter list, without the list: queueing, progress and
+// the end of a transfer. The view calls Poll from its timer; a command-line program calls
+// it in a loop until it answers 0 or less.
+class CTransferController {
+ public:
+  static constexpr int kTimerId = 14;
+  static constexpr int kTimerPeriodMs = 30;
+
+  CTransferController(CParamDoc& doc, IUserPrompts* messages, ITransferProgress* progress)
+      : doc_(doc), messages_(messages), progress_(progress) {}
+
+  // Selected To Drive / From Drive. False when nothing was started (busy, no connection and
+  // the user declined or the connection failed, or the drive check failed).
+  bool StartSelected(const TransferRows& selected, bool toDrive);
+  // All To Drive / All From Drive over the shown rows, completed by the document's
+  // TransferNames and put into transfer order.
+  bool StartAll(const TransferRows& shown, bool toDrive);
+  // One parameter's transfer, weighted 2 for a write and 1 for a read whether or not the
+  // request could be queued. CONST and system parameters, reads of write-only and writes
+  // of read-only parameters are skipped.
+  void QueueOne(const CParamInfo& info, bool toDrive);
+
+  // One timer tick: the outstanding count, or 0 / -1 when the transfer has ended.
+  int Poll();
+
+  bool IsRunning() const { return running_; }
+  bool IsAllFromDriveRunning() const { return allFromDrive_; }
+  bool IsAllToDriveRunning() const { return allToDrive_; }
+  int GetTotal() const { return total_; }
+  // Requests queued by the current command (for reports).
+  int GetQueued() const { return queued_; }
+
+  // 100 - trunc(outstanding / total * 100), kept within 0..100.
+  static int ProgressPercent(int outstanding, int total);
+
+ private:
+  void Begin();
+
+  CParamDoc& doc_;
+  IUserPrompts* messages_;
+  ITransferProgress* progress_;
+  int total_ = 0;
+  int queued_ = 0;
+  bool running_ = false;
+  bool allFromDrive_ = false;
+  bool allToDrive_ = false;
+};
+
+}  // namespace korvane
