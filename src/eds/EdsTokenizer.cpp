@@ -306,18 +306,38 @@ CEdsSource::CEdsSource(std::string_view contents) {
 
 CEdsSource::CEdsSource(std::FILE* file, bool wholeFile) : file_(file) {
   if (!wholeFile) return;
-  // Read everything in one go: one allocation, no refills while tokenizing.
-  std::string raw;
+  // Read everything in one go into the one buffer, then drop the carriage returns of
+  // CR LF pairs in place: no second copy of a large sheet.
+  size_t capacity = 65536;
   if (std::fseek(file, 0, SEEK_END) == 0) {
     const long size = std::ftell(file);
-    if (size > 0) raw.reserve(static_cast<size_t>(size));
+    if (size > 0) capacity = static_cast<size_t>(size) + 1;
     std::fseek(file, 0, SEEK_SET);
   }
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) raw.append(buf, n);
-  data_.reserve(raw.size());
-  Append(raw.data(), raw.size(), true);
+  size_t used = 0;
+  for (;;) {
+    if (data_.size() < used + 1) data_.resize(used < capacity ? capacity : used * 2);
+    const size_t n = std::fread(&data_[used], 1, data_.size() - used, file);
+    used += n;
+    if (n == 0) break;
+  }
+  size_t w = 0;
+  for (size_t r = 0; r < used;) {
+    const void* cr = std::memchr(&data_[r], '\r', used - r);
+    const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data_.data()) : used;
+    if (w != r) std::memmove(&data_[w], &data_[r], end - r);
+    w += end - r;
+    r = end;
+    if (r < used) {  // at a carriage return
+      if (r + 1 < used && data_[r + 1] == '\n') {
+        ++r;  // dropped; the line feed is copied with the next run
+      } else {
+        data_[w++] = '\r';
+        ++r;
+      }
+    }
+  }
+  data_.resize(w);
   file_ = nullptr;
 }
 

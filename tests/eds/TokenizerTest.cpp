@@ -174,11 +174,13 @@ TEST(Tokenizer, TokenNamesFollowTheNumbering) {
   EXPECT_STREQ(EdsTokenName(95), "");
 }
 
-// Reading a file in small pieces must give the same tokens as reading it whole,
+// Reading a file in small pieces or in one go must give the same tokens as contents in memory,
 // including values and carriage returns that straddle a piece boundary.
 TEST(Tokenizer, PiecewiseFileReadingMatchesWholeReading) {
   std::string text;
-  for (int i = 0; i < 900; ++i) text += "Model[" + std::to_string(i) + "]Size=[a\r\nb" + std::string(i % 7, 'z') + "]\r\n";
+  for (int i = 0; i < 900; ++i)
+    text += "Model[" + std::to_string(i) + "]Size=[a\r\nb" + std::string(i % 7, 'z') + "\r]\r\n";
+  text += "\r";
   char path[] = "/tmp/eds_tok_XXXXXX";
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
@@ -203,7 +205,11 @@ TEST(Tokenizer, PiecewiseFileReadingMatchesWholeReading) {
   ASSERT_NE(in, nullptr);
   CEdsSource piecewise(in, false);
   const auto got = collect(piecewise);
+  rewind(in);
+  CEdsSource inOneGo(in, true);
+  const auto gotWhole = collect(inOneGo);
   fclose(in);
+  EXPECT_EQ(gotWhole, expected);
   std::remove(path);
   EXPECT_EQ(got.size(), 900u * 4);
   EXPECT_EQ(got, expected);
