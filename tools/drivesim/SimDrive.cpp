@@ -235,6 +235,12 @@ int SimDrive::CheckValue(int index, const uint16_t* regs) const {
   return (v < p.rawMin - slack || v > p.rawMax + slack) ? 3 : 0;
 }
 
+int SimDrive::StoreTarget(uint16_t reg) const {
+  const Cell& c = cells_[WireAddress(reg)];
+  if (reg < 40001 || c.param < 0 || sheet_.params[c.param].reg != reg) return -1;
+  return c.param;
+}
+
 int SimDrive::Write(uint16_t start, const uint16_t* values, int count) {
   if (count <= 0) return 0;
   const long first = start, last = long{start} + count - 1;
@@ -245,16 +251,7 @@ int SimDrive::Write(uint16_t start, const uint16_t* values, int count) {
   std::vector<int> touched;
   for (int k = 0; k < count; ++k) {
     const Cell& c = cells_[start + k];
-    if ((c.flags & STORE) != 0) {
-      bool named = false;
-      for (const SimParam& p : sheet_.params) {
-        if (p.reg == values[k] && DataTypeRegisters(p.type) > 0 && cells_[WireAddress(p.reg)].param >= 0) {
-          named = true;
-          break;
-        }
-      }
-      if (!named) return 3;
-    }
+    if ((c.flags & STORE) != 0 && StoreTarget(values[k]) < 0) return 3;
     if (c.param >= 0 && (touched.empty() || touched.back() != c.param)) touched.push_back(c.param);
   }
   // A value is judged only when the write carries all of its registers.
@@ -267,14 +264,9 @@ int SimDrive::Write(uint16_t start, const uint16_t* values, int count) {
   for (int k = 0; k < count; ++k) cells_[start + k].value = values[k];
   for (int k = 0; k < count; ++k) {
     if ((cells_[start + k].flags & STORE) == 0) continue;
-    for (int i = 0; i < static_cast<int>(sheet_.params.size()); ++i) {
-      const SimParam& p = sheet_.params[i];
-      if (p.reg == values[k] && cells_[WireAddress(p.reg)].param == i) {
-        stored_[p.reg] = RawOf(i);
-        ++storeCount_;
-        break;
-      }
-    }
+    const int i = StoreTarget(values[k]);
+    stored_[sheet_.params[i].reg] = RawOf(i);
+    ++storeCount_;
   }
   for (int i : touched) OnWritten(i);
   return 0;

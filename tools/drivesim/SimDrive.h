@@ -80,6 +80,8 @@ class SimDrive {
   void RangeOf(int motorRole, int minRole, int maxRole, double fallback, double& lo, double& hi) const;
   double FullScale(int absIndex, int role, double fallback) const;
   int CheckValue(int index, const uint16_t* regs) const;
+  // The parameter whose first register is `reg` (the value of a store request), or -1.
+  int StoreTarget(uint16_t reg) const;
   void OnWritten(int index);
   void PublishStatus(bool limiting);
 
