@@ -1,0 +1,100 @@
+"""Group 7: serial Modbus and Ethernet settings."""
+from sheetgen import E, T, U, Module, enum, num
+
+AFTER_POWER_CYCLE = T("Takes effect after the drive has been switched off and on again, so a wrong value cannot cut the link you are changing it over.",
+                      "Wird erst nach Aus- und Wiedereinschalten wirksam, damit ein falscher Wert nicht die Verbindung trennt, über die er geändert wird.",
+                      "Se aplica tras desconectar y volver a conectar el variador, para que un valor erróneo no corte el enlace por el que se cambia.")
+
+OCTETS = ["first", "second", "third", "fourth"]
+OCTETS_DE = ["erste", "zweite", "dritte", "vierte"]
+OCTETS_ES = ["primer", "segundo", "tercer", "cuarto"]
+IP_DEFAULT = [192, 168, 1, 10]
+
+
+def octet(i):
+    return num(f"IPAddress{i}", T(f"IP address byte {i}", f"IP-Adresse Byte {i}", f"Dirección IP byte {i}"),
+               T(f"The {OCTETS[i - 1]} of the four numbers of the drive's fixed IP address.",
+                 f"Die {OCTETS_DE[i - 1]} der vier Zahlen der festen IP-Adresse des Umrichters.",
+                 f"El {OCTETS_ES[i - 1]} de los cuatro números de la dirección IP fija del variador."),
+               AFTER_POWER_CYCLE, address=40409 + i, needs="ethernet", sec="UNSIGNED_INT8", lo=0, hi=255,
+               dflt=IP_DEFAULT[i - 1])
+
+
+PARAMS = [
+    num("ModbusAddress", T("Modbus address", "Modbus-Adresse", "Dirección Modbus"),
+        T("Address of the drive on the RS-485 line. Every drive on one line needs its own address.",
+          "Adresse des Umrichters an der RS-485-Leitung. Jeder Umrichter an einer Leitung braucht eine eigene Adresse.",
+          "Dirección del variador en la línea RS-485. Cada variador de una línea necesita su propia dirección."),
+        AFTER_POWER_CYCLE, address=40400, sec="UNSIGNED_INT8", lo=1, hi=247, dflt=1),
+    enum("BaudRate", T("Baud rate", "Baudrate", "Velocidad de transmisión"),
+         T("Serial speed of the RS-485 port; must match the master.",
+           "Übertragungsrate der RS-485-Schnittstelle; muss zum Master passen.",
+           "Velocidad del puerto RS-485; debe coincidir con la del maestro."),
+         AFTER_POWER_CYCLE, address=40401, dflt=1,
+         items=[E(0, "9600 baud", "9600 Baud", "9600 baudios"), E(1, "19200 baud", "19200 Baud", "19200 baudios"),
+                E(2, "38400 baud", "38400 Baud", "38400 baudios"), E(3, "57600 baud", "57600 Baud", "57600 baudios"),
+                E(4, "115200 baud", "115200 Baud", "115200 baudios")]),
+    enum("Parity", T("Parity", "Parität", "Paridad"),
+         T("Parity of the serial frames. With None the drive sends two stop bits, as Modbus requires.",
+           "Parität der seriellen Zeichen. Bei Keine sendet der Umrichter zwei Stoppbits, wie Modbus es verlangt.",
+           "Paridad de las tramas serie. Con Ninguna el variador envía dos bits de parada, como exige Modbus."),
+         AFTER_POWER_CYCLE, address=40402, dflt=1,
+         items=[E(0, "None", "Keine", "Ninguna"), E(1, "Even", "Gerade", "Par"), E(2, "Odd", "Ungerade", "Impar")]),
+    num("ResponseDelay", T("Minimum response delay", "Minimale Antwortverzögerung", "Retardo mínimo de respuesta"),
+        T("Extra wait before the drive answers; needed by some RS-485 converters that switch direction slowly.",
+          "Zusätzliche Wartezeit vor der Antwort; nötig bei manchen RS-485-Wandlern, die langsam umschalten.",
+          "Espera adicional antes de responder; la necesitan algunos convertidores RS-485 que conmutan despacio."),
+        address=40403, sec="UNSIGNED_INT8", lo=0, hi=200, dflt=0, unit=U("ms")),
+    num("CommsTimeout", T("Communication timeout", "Kommunikationsüberwachung", "Tiempo de vigilancia de comunicación"),
+        T("Time without a valid request after which Communication loss action is taken.",
+          "Zeit ohne gültige Anfrage, nach der die Reaktion auf Kommunikationsausfall ausgelöst wird.",
+          "Tiempo sin una petición válida tras el cual se ejecuta la acción por pérdida de comunicación."),
+        T("Keep it Off while commissioning with this program: reading the parameters pauses the cyclic traffic of a PLC.",
+          "Während der Inbetriebnahme mit diesem Programm auf Aus lassen: das Lesen der Parameter unterbricht den zyklischen Verkehr einer SPS.",
+          "Déjelo Desactivado durante la puesta en marcha con este programa: leer los parámetros interrumpe el tráfico cíclico de un PLC."),
+        address=40404, sec="UNSIGNED_INT16", lo=0, hi=600, dflt=0, fmt="%.1f", unit=U("s"), scale=(0, 1, 1, 10),
+        specials=[E(0, "Off", "Aus", "Desactivado")]),
+    enum("CommsLossAction", T("Communication loss action", "Reaktion auf Kommunikationsausfall",
+                              "Acción ante pérdida de comunicación"),
+         T("What the drive does when Communication timeout expires.",
+           "Was der Umrichter nach Ablauf der Kommunikationsüberwachung tut.",
+           "Qué hace el variador cuando vence el tiempo de vigilancia de comunicación."),
+         address=40405, dflt=3,
+         items=[E(0, "Warning only", "Nur Warnung", "Solo advertencia"),
+                E(1, "Stop with ramp", "Stopp mit Rampe", "Paro con rampa"),
+                E(2, "Run at preset speed 1", "Mit Festdrehzahl 1 weiter", "Seguir a velocidad prefijada 1"),
+                E(3, "Trip", "Abschalten", "Disparar")]),
+    enum("AddressMode", T("IP address mode", "IP-Adressvergabe", "Modo de dirección IP"),
+         T("Fixed uses the address set below; DHCP takes one from the network's DHCP server.",
+           "Fest verwendet die unten eingestellte Adresse; DHCP bezieht eine vom DHCP-Server des Netzes.",
+           "Fija usa la dirección ajustada abajo; DHCP la obtiene del servidor DHCP de la red."),
+         AFTER_POWER_CYCLE, address=40409, needs="ethernet", dflt=0,
+         items=[E(0, "Fixed", "Fest", "Fija"), E(1, "DHCP", "DHCP", "DHCP")]),
+    *[octet(i) for i in range(1, 5)],
+    num("SubnetPrefix", T("Subnet prefix length", "Subnetz-Präfixlänge", "Longitud del prefijo de subred"),
+        T("Number of network bits of the IP address: 24 is the mask 255.255.255.0.",
+          "Anzahl der Netzbits der IP-Adresse: 24 entspricht der Maske 255.255.255.0.",
+          "Número de bits de red de la dirección IP: 24 equivale a la máscara 255.255.255.0."),
+        AFTER_POWER_CYCLE, address=40414, needs="ethernet", sec="UNSIGNED_INT8", lo=8, hi=30, dflt=24),
+    num("ModbusTcpPort", T("Modbus/TCP port", "Modbus/TCP-Port", "Puerto Modbus/TCP"),
+        T("TCP port the drive listens on for Modbus/TCP; 502 is the standard.",
+          "TCP-Port, auf dem der Umrichter Modbus/TCP annimmt; Standard ist 502.",
+          "Puerto TCP en el que el variador atiende Modbus/TCP; el estándar es 502."),
+        AFTER_POWER_CYCLE, address=40415, needs="ethernet", sec="UNSIGNED_INT16", lo=1, hi=65535, dflt=502),
+    enum("MeshlaneEnable", T("Meshlane access", "Meshlane-Zugang", "Acceso Meshlane"),
+         T("Allows single-register reads and writes over the Meshlane UDP protocol.",
+           "Erlaubt Lesen und Schreiben einzelner Register über das UDP-Protokoll Meshlane.",
+           "Permite leer y escribir registros sueltos con el protocolo UDP Meshlane."),
+         T("Meshlane has no access control: enable it only on a separated machine network.",
+           "Meshlane hat keine Zugriffskontrolle: nur in einem abgetrennten Maschinennetz einschalten.",
+           "Meshlane no tiene control de acceso: actívelo solo en una red de máquinas separada."),
+         address=40416, needs="ethernet", dflt=0,
+         items=[E(0, "Disabled", "Gesperrt", "Deshabilitado"), E(1, "Enabled", "Freigegeben", "Habilitado")]),
+    num("MeshlanePort", T("Meshlane port", "Meshlane-Port", "Puerto Meshlane"),
+        T("UDP port for Meshlane requests; 48556 unless the network needs another.",
+          "UDP-Port für Meshlane-Anfragen; 48556, sofern das Netz nichts anderes verlangt.",
+          "Puerto UDP para peticiones Meshlane; 48556 salvo que la red exija otro."),
+        AFTER_POWER_CYCLE, address=40417, needs="ethernet", sec="UNSIGNED_INT16", lo=1024, hi=65535, dflt=48556),
+]
+
+MODULE = Module("7", T("Communication", "Kommunikation", "Comunicación"), PARAMS)

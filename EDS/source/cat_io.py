@@ -1,0 +1,177 @@
+"""Group 6: digital inputs, analog inputs, analog output and relays."""
+from cat_status import speed
+from sheetgen import E, T, U, Module, enum, num
+
+DI_FUNCTIONS = [
+    E(0, "Not used", "Nicht verwendet", "Sin uso"),
+    E(1, "Run forward", "Start vorwärts", "Marcha adelante"),
+    E(2, "Run reverse", "Start rückwärts", "Marcha atrás"),
+    E(3, "Stop (normally closed)", "Stopp (Öffner)", "Paro (normalmente cerrado)"),
+    E(4, "Direction", "Drehrichtung", "Sentido"),
+    E(5, "Fault reset", "Störungsquittierung", "Rearme de fallos"),
+    E(6, "External trip (normally closed)", "Externe Störung (Öffner)", "Disparo externo (normalmente cerrado)"),
+    E(7, "Preset bit 0", "Festdrehzahl Bit 0", "Velocidad prefijada bit 0"),
+    E(8, "Preset bit 1", "Festdrehzahl Bit 1", "Velocidad prefijada bit 1"),
+    E(9, "Preset bit 2", "Festdrehzahl Bit 2", "Velocidad prefijada bit 2"),
+    E(10, "Ramp 2", "Rampe 2", "Rampa 2"),
+    E(11, "Jog", "Tippen", "Impulsos"),
+    E(12, "Motor potentiometer up", "Motorpoti auf", "Potenciómetro motorizado subir"),
+    E(13, "Motor potentiometer down", "Motorpoti ab", "Potenciómetro motorizado bajar"),
+    E(14, "Quick stop (normally closed)", "Schnellhalt (Öffner)", "Paro rápido (normalmente cerrado)"),
+    E(15, "Keypad control", "Bedienteil-Steuerung", "Control desde teclado"),
+    E(16, "PID disable", "PID sperren", "Deshabilitar PID"),
+    E(17, "Fire mode", "Brandfallbetrieb", "Modo incendio"),
+]
+DI_DEFAULTS = {1: 1, 2: 2, 3: 5, 4: 7, 5: 0, 6: 0}
+DI_EXT = T("Normally closed functions act when the input opens, so a broken wire stops the drive safely. One function must not be given to two inputs.",
+           "Öffnerfunktionen wirken beim Öffnen des Eingangs, so hält ein Drahtbruch den Antrieb sicher an. Eine Funktion darf nicht zwei Eingängen zugewiesen werden.",
+           "Las funciones normalmente cerradas actúan al abrirse la entrada, así un cable roto para el variador con seguridad. No asigne una función a dos entradas.")
+
+AI_TYPES = [
+    E(0, "0 to 10 V", "0 bis 10 V", "0 a 10 V"),
+    E(1, "2 to 10 V", "2 bis 10 V", "2 a 10 V"),
+    E(2, "0 to 20 mA", "0 bis 20 mA", "0 a 20 mA"),
+    E(3, "4 to 20 mA", "4 bis 20 mA", "4 a 20 mA"),
+    E(4, "-10 to +10 V", "-10 bis +10 V", "-10 a +10 V"),
+]
+
+RELAY_FUNCTIONS = [
+    E(0, "Not used", "Nicht verwendet", "Sin uso"),
+    E(1, "Ready", "Bereit", "Listo"),
+    E(2, "Running", "In Betrieb", "En marcha"),
+    E(3, "Fault", "Störung", "Fallo"),
+    E(4, "No fault", "Keine Störung", "Sin fallo"),
+    E(5, "At speed", "Drehzahl erreicht", "Velocidad alcanzada"),
+    E(6, "Current above threshold", "Strom über Schwelle", "Corriente superior al umbral"),
+    E(7, "Speed above threshold", "Drehzahl über Schwelle", "Velocidad superior al umbral"),
+    E(8, "Warning", "Warnung", "Advertencia"),
+    E(9, "Motor brake control", "Motorbremse ansteuern", "Control del freno del motor"),
+]
+
+
+def di(i):
+    return enum(f"DI{i}Function", T(f"DI{i} function", f"DI{i} Funktion", f"Función de DI{i}"),
+                T(f"What digital input {i} does when it is energised.",
+                  f"Was Digitaleingang {i} bewirkt, wenn er angesteuert wird.",
+                  f"Qué hace la entrada digital {i} cuando se activa."),
+                DI_EXT, address=40300 + i, needs=("di6",) if i > 4 else (), dflt=DI_DEFAULTS[i],
+                items=DI_FUNCTIONS)
+
+
+def analog_input(i, base, needs=()):
+    pct = dict(sec="SIGNED_INT16", lo=-1000, hi=1000, fmt="%.1f", unit=U("%"), scale=(0, 1, 1, 10))
+    return [
+        enum(f"AI{i}Type", T(f"AI{i} signal type", f"AI{i} Signalart", f"Tipo de señal de AI{i}"),
+             T(f"Signal range of analog input {i}. Move the voltage/current switch on the control board to match.",
+               f"Signalbereich von Analogeingang {i}. Den Spannungs-/Stromschalter auf der Steuerplatine passend stellen.",
+               f"Rango de señal de la entrada analógica {i}. Ponga a juego el selector tensión/corriente de la placa de control."),
+             T("2 to 10 V and 4 to 20 mA are live-zero signals: a value below half the live zero counts as a lost signal.",
+               "2 bis 10 V und 4 bis 20 mA haben einen lebenden Nullpunkt: ein Wert unter dem halben Nullpunkt gilt als Signalverlust.",
+               "2 a 10 V y 4 a 20 mA tienen cero vivo: un valor inferior a la mitad del cero vivo se considera pérdida de señal."),
+             address=base, needs=needs, dflt=0 if i == 1 else 3, items=AI_TYPES),
+        num(f"AI{i}Min", T(f"AI{i} scaling minimum", f"AI{i} Skalierung Minimum", f"AI{i} escalado mínimo"),
+            T(f"Percentage of the signal range that gives zero reference on input {i}.",
+              f"Anteil des Signalbereichs, der an Eingang {i} den Sollwert null ergibt.",
+              f"Porcentaje del rango de señal que da consigna cero en la entrada {i}."),
+            address=base + 1, needs=needs, dflt=0, **pct),
+        num(f"AI{i}Max", T(f"AI{i} scaling maximum", f"AI{i} Skalierung Maximum", f"AI{i} escalado máximo"),
+            T(f"Percentage of the signal range that gives full reference (Max speed limit) on input {i}.",
+              f"Anteil des Signalbereichs, der an Eingang {i} den vollen Sollwert (maximale Drehzahlgrenze) ergibt.",
+              f"Porcentaje del rango de señal que da la consigna completa (límite de velocidad máxima) en la entrada {i}."),
+            address=base + 2, needs=needs, dflt=1000, **pct),
+        num(f"AI{i}Filter", T(f"AI{i} filter time", f"AI{i} Filterzeit", f"AI{i} tiempo de filtro"),
+            T("Smooths a noisy signal; longer times make the reference react more slowly.",
+              "Glättet ein gestörtes Signal; längere Zeiten lassen den Sollwert träger reagieren.",
+              "Suaviza una señal con ruido; tiempos más largos hacen que la consigna reaccione más despacio."),
+            address=base + 3, needs=needs, sec="UNSIGNED_INT16", lo=0, hi=10000, dflt=100, unit=U("ms")),
+    ]
+
+
+def relay(i):
+    return enum(f"Relay{i}Function", T(f"Relay {i} function", f"Relais {i} Funktion", f"Función del relé {i}"),
+                T(f"Condition that closes relay {i}.",
+                  f"Bedingung, bei der Relais {i} schließt.",
+                  f"Condición que cierra el relé {i}."),
+                T("Motor brake control opens the brake once the drive has magnetised the motor and closes it below DC braking start speed.",
+                  "Motorbremse ansteuern lüftet die Bremse, sobald der Motor magnetisiert ist, und schließt sie unterhalb der DC-Bremse-Einsatzdrehzahl.",
+                  "Control del freno del motor abre el freno cuando el motor está magnetizado y lo cierra por debajo de la velocidad de inicio del frenado CC."),
+                address=40324 + i, needs=("relay2",) if i == 2 else (), dflt=2 if i == 1 else 3,
+                items=RELAY_FUNCTIONS)
+
+
+PARAMS = [
+    *[di(i) for i in range(1, 7)],
+    enum("DILogic", T("Digital input logic", "Logik der Digitaleingänge", "Lógica de las entradas digitales"),
+         T("PNP: inputs are active when connected to +24 V. NPN: active when connected to 0 V.",
+           "PNP: Eingänge sind aktiv bei Verbindung mit +24 V. NPN: aktiv bei Verbindung mit 0 V.",
+           "PNP: las entradas se activan al conectarlas a +24 V. NPN: al conectarlas a 0 V."),
+         address=40307, dflt=0, items=[E(0, "PNP (source)", "PNP (plusschaltend)", "PNP (fuente)"),
+                                       E(1, "NPN (sink)", "NPN (minusschaltend)", "NPN (sumidero)")]),
+    num("DIFilterTime", T("Digital input debounce", "Entprellzeit Digitaleingänge",
+                          "Antirrebote de entradas digitales"),
+        T("Time an input must be stable before the drive accepts the change.",
+          "Zeit, die ein Eingang stabil sein muss, bevor der Umrichter die Änderung übernimmt.",
+          "Tiempo que una entrada debe permanecer estable antes de que el variador acepte el cambio."),
+        address=40308, sec="UNSIGNED_INT8", lo=1, hi=100, dflt=10, unit=U("ms")),
+    *analog_input(1, 40310),
+    *analog_input(2, 40314, needs="ai2"),
+    enum("AILossAction", T("Analog signal loss action", "Reaktion auf Analogsignalverlust",
+                           "Acción ante pérdida de señal analógica"),
+         T("What the drive does when a live-zero input (2 to 10 V, 4 to 20 mA) loses its signal.",
+           "Was der Umrichter tut, wenn ein Eingang mit lebendem Nullpunkt (2 bis 10 V, 4 bis 20 mA) sein Signal verliert.",
+           "Qué hace el variador cuando una entrada con cero vivo (2 a 10 V, 4 a 20 mA) pierde la señal."),
+         address=40318, dflt=1,
+         items=[E(0, "Ignore", "Ignorieren", "Ignorar"), E(1, "Warning only", "Nur Warnung", "Solo advertencia"),
+                E(2, "Run at preset speed 1", "Mit Festdrehzahl 1 weiter", "Seguir a velocidad prefijada 1"),
+                E(3, "Trip", "Abschalten", "Disparar")]),
+    enum("AOFunction", T("Analog output function", "Funktion Analogausgang", "Función de la salida analógica"),
+         T("Quantity shown on the analog output.",
+           "Auf dem Analogausgang ausgegebene Größe.",
+           "Magnitud que se emite por la salida analógica."),
+         address=40320, dflt=1,
+         items=[E(0, "Not used", "Nicht verwendet", "Sin uso"), E(1, "Motor speed", "Motordrehzahl", "Velocidad del motor"),
+                E(2, "Motor current", "Motorstrom", "Corriente del motor"), E(3, "Motor torque", "Motordrehmoment", "Par del motor"),
+                E(4, "Output power", "Ausgangsleistung", "Potencia de salida"),
+                E(5, "Output frequency", "Ausgangsfrequenz", "Frecuencia de salida"),
+                E(6, "Speed reference", "Drehzahlsollwert", "Consigna de velocidad")]),
+    enum("AOType", T("Analog output signal", "Signal Analogausgang", "Señal de la salida analógica"),
+         T("Electrical range of the analog output.",
+           "Elektrischer Bereich des Analogausgangs.",
+           "Rango eléctrico de la salida analógica."),
+         address=40321, dflt=0, items=[E(0, "0 to 10 V", "0 bis 10 V", "0 a 10 V"),
+                                       E(1, "0 to 20 mA", "0 bis 20 mA", "0 a 20 mA"),
+                                       E(2, "4 to 20 mA", "4 bis 20 mA", "4 a 20 mA")]),
+    num("AOScale", T("Analog output full scale", "Analogausgang Endwert", "Fondo de escala de la salida analógica"),
+        T("Value of the chosen quantity, in percent of its rated value, that gives full output (10 V or 20 mA).",
+          "Wert der gewählten Größe in Prozent ihres Nennwerts, der den vollen Ausgang (10 V bzw. 20 mA) ergibt.",
+          "Valor de la magnitud elegida, en porcentaje de su valor nominal, que da la salida completa (10 V o 20 mA)."),
+        address=40322, sec="UNSIGNED_INT16", lo=100, hi=10000, dflt=1000, fmt="%.1f", unit=U("%"),
+        scale=(0, 1, 1, 10)),
+    relay(1),
+    relay(2),
+    num("RelayOnDelay", T("Relay on delay", "Relais-Einschaltverzögerung", "Retardo de conexión del relé"),
+        T("Time the relay condition must hold before the contact closes.",
+          "Zeit, die die Relaisbedingung anstehen muss, bevor der Kontakt schließt.",
+          "Tiempo que debe mantenerse la condición antes de que cierre el contacto."),
+        address=40327, sec="UNSIGNED_INT16", lo=0, hi=3000, dflt=0, fmt="%.1f", unit=U("s"), scale=(0, 1, 1, 10)),
+    num("RelayOffDelay", T("Relay off delay", "Relais-Ausschaltverzögerung", "Retardo de desconexión del relé"),
+        T("Time the contact stays closed after the relay condition has gone.",
+          "Zeit, die der Kontakt nach Wegfall der Bedingung geschlossen bleibt.",
+          "Tiempo que el contacto sigue cerrado después de desaparecer la condición."),
+        address=40328, sec="UNSIGNED_INT16", lo=0, hi=3000, dflt=0, fmt="%.1f", unit=U("s"), scale=(0, 1, 1, 10)),
+    *speed("RelaySpeedThreshold", 40329, T("Relay speed threshold", "Relais-Drehzahlschwelle",
+                                           "Umbral de velocidad del relé"),
+           T("Speed for the relay function Speed above threshold.",
+             "Drehzahl für die Relaisfunktion Drehzahl über Schwelle.",
+             "Velocidad para la función de relé Velocidad superior al umbral."),
+           lo=0, dflt=1500),
+    num("RelayCurrentThreshold", T("Relay current threshold", "Relais-Stromschwelle",
+                                   "Umbral de corriente del relé"),
+        T("Current for the relay function Current above threshold. Kept as a share of the drive's rated current.",
+          "Strom für die Relaisfunktion Strom über Schwelle. Gespeichert als Anteil am Umrichternennstrom.",
+          "Corriente para la función de relé Corriente superior al umbral. Se guarda como fracción de la corriente nominal del variador."),
+        address=40330, sec="UNSIGNED_INT16", lo=0, hi=2000, dflt=1000, fmt="%.2f", unit=U("A"),
+        scale=(0, 1, "DriveRatedCurrent", 1000)),
+]
+
+MODULE = Module("6", T("Inputs and outputs", "Ein- und Ausgänge", "Entradas y salidas"), PARAMS)
