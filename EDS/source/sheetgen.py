@@ -23,7 +23,7 @@ SPAN = {
 }
 
 # A token holds at most 100 bytes including its brackets; long texts are split into pieces.
-PIECE = 90
+PIECE = 96
 
 
 def T(en, de, es):
