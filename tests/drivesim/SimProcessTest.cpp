@@ -419,6 +419,13 @@ TEST_F(SimProcessTest, MbpollOverModbusTcp) {
   EXPECT_NE(r.output.find("[100]: \t50"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("[101]: \t456"), std::string::npos) << r.output;
 
+  // Several values go out with function 16.
+  r = RunCommand({"mbpoll", "-m", "tcp", "-p", port, "-r", "100", "-1", "127.0.0.1", "61", "62"}, 15000);
+  EXPECT_NE(r.output.find("Written 2 references"), std::string::npos) << r.output;
+  r = RunCommand({"mbpoll", "-m", "tcp", "-p", port, "-r", "100", "-c", "2", "-1", "127.0.0.1"}, 15000);
+  EXPECT_NE(r.output.find("[100]: \t61"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("[101]: \t62"), std::string::npos) << r.output;
+
   // A read-only register refuses the write with exception 2.
   r = RunCommand({"mbpoll", "-m", "tcp", "-p", port, "-r", "613", "-1", "127.0.0.1", "1"}, 15000);
   EXPECT_NE(r.output.find("Illegal data address"), std::string::npos) << r.output;
@@ -435,6 +442,19 @@ TEST_F(SimProcessTest, MbpollOverTheSimulatorsPseudoTerminal) {
   EXPECT_NE(r.output.find("Written 1 references"), std::string::npos) << r.output;
   r = RunCommand({"mbpoll", "-m", "rtu", "-b", "19200", "-P", "none", "-a", "3", "-r", "302", "-1", link}, 15000);
   EXPECT_NE(r.output.find("[302]: \t250"), std::string::npos) << "the reference speed follows the keyboard\n" << r.output;
+}
+
+TEST_F(SimProcessTest, PymodbusOverTcpAndRtu) {
+  SimProcess sim;
+  StartSim(sim, {"--tcp", "0", "--rtu-pty", "-", "--seed", "1"});
+  const CommandResult r = RunCommand({"/usr/bin/python3", std::string(DRIVESIM_TEST_DIR) + "/pymodbus_client.py",
+                                      std::to_string(sim.TcpPort()), sim.PtyPath()},
+                                     30000);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* line : {"tcp drive-id 1025\n", "tcp write-float ok\n", "tcp read-float 0 16320\n",
+                           "tcp input-registers exception 1\n", "tcp write-read-only exception 2\n", "rtu version 37\n",
+                           "rtu write ok\n", "rtu read 50 77\n"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << r.output;
 }
 
 TEST_F(SimProcessTest, MbpollOverASocatPair) {
