@@ -114,9 +114,18 @@ class Parser {
     --laCount_;
   }
 
+  // Garbage input can produce an invalid token every two bytes; keep the first ones only
+  // so that the messages stay small next to the file.
   void Message(const std::string& m) {
-    messages_.push_back(m);
-    if (echo_) std::fputs(m.c_str(), stderr);
+    static constexpr size_t kMaxMessages = 1000;
+    if (messages_.size() < kMaxMessages) {
+      messages_.push_back(m);
+    } else if (messages_.size() == kMaxMessages) {
+      messages_.push_back("further messages suppressed\n");
+    } else {
+      return;
+    }
+    if (echo_) std::fputs(messages_.back().c_str(), stderr);
   }
 
   // ---- diagnostics ---------------------------------------------------------------------
@@ -518,11 +527,13 @@ class Parser {
         Record("Error retrieving enumerated parameter info");
         return false;
       }
-      for (const std::string& size : ModelSizes()) {
+      std::vector<double> values;
+      values.reserve(enumerations.size());
+      for (const CEnumEntry& e : enumerations) values.push_back(static_cast<double>(e.value));
+      std::sort(values.begin(), values.end());
+      for (const std::string& size : SizesToCheck({&common.defaultValue})) {
         const double d = common.defaultValue.GetValue(size);
-        const bool found = std::any_of(enumerations.begin(), enumerations.end(),
-                                       [d](const CEnumEntry& e) { return static_cast<double>(e.value) == d; });
-        if (!found) {
+        if (!std::binary_search(values.begin(), values.end(), d)) {
           Record(
               "Error - default value does not match any of the enumerations for the enumerated parameter on drive "
               "size " +
@@ -544,7 +555,7 @@ class Parser {
         Record("Error retrieving numerical parameter info");
         return false;
       }
-      for (const std::string& size : ModelSizes()) {
+      for (const std::string& size : SizesToCheck({&common.defaultValue, &details.minimum, &details.maximum})) {
         const double d = common.defaultValue.GetValue(size);
         const double lo = details.minimum.GetValue(size);
         const double hi = details.maximum.GetValue(size);
@@ -566,12 +577,18 @@ class Parser {
     Message(FormatC("line %d: semantic error; failed predicate: '%s'\n", La1().line, predicate));
   }
 
-  const std::vector<std::string>& ModelSizes() {
+  // The model sizes, in file order, for which the default checks must be made. When no
+  // value involved is a table every size gives the same answer, so the first one will do
+  // (keeps sheets with many models and many parameters linear).
+  const std::vector<std::string>& SizesToCheck(std::initializer_list<const CModelValue*> values) {
     if (modelSizes_.size() != header_.models.size()) {
       modelSizes_.clear();
       for (const CModelInfo& m : header_.models) modelSizes_.push_back(m.size);
+      firstSize_.assign(modelSizes_.begin(), modelSizes_.begin() + (modelSizes_.empty() ? 0 : 1));
     }
-    return modelSizes_;
+    for (const CModelValue* v : values)
+      if (v->IsTable()) return modelSizes_;
+    return firstSize_;
   }
 
   // G8.
@@ -1037,6 +1054,7 @@ class Parser {
   std::shared_ptr<const CStringTable::LanguageList> sortedLanguages_;
   TextIndex sizeIndex_;
   std::vector<std::string> modelSizes_;
+  std::vector<std::string> firstSize_;
   CEdsFile::ParamMap maps_[3];
 };
 

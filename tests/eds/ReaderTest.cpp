@@ -485,6 +485,19 @@ TEST(Reader, InvalidTokensGoToTheProcessOutputOnly) {
                                                      "Error getting system information - on or about line 16"}));
 }
 
+TEST(Reader, ProcessMessagesStaySmallForGarbage) {
+  std::string garbage;
+  for (int i = 0; i < 5000; ++i) garbage += "/x";
+  const Reading r = Read(garbage);
+  EXPECT_EQ(r.code, EDS_LOAD_REJECTED);
+  ASSERT_EQ(r.messages.size(), 1001u);
+  EXPECT_EQ(r.messages[0], "line 1: invalid token \"/\"\n");
+  EXPECT_EQ(r.messages.back(), "further messages suppressed\n");
+  EXPECT_EQ(r.diagnostics, (std::vector<std::string>{"line 1: syntax error at \"\" missing EDSInfoHd\n",
+                                                     "Error getting EDS information - on or about line 1",
+                                                     "Error getting EDS header - on or about line 1"}));
+}
+
 // ---- value kinds -----------------------------------------------------------------------------
 
 struct HeaderCase {
