@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+class CParamSet;
+
+// The number editor's validity rule (range mode 1, no sign rule): an accepted name
+// (ignoring case), or digits with at most one decimal separator `radix`, a leading "+",
+// or a leading "-" when the minimum is below 0; the number read must lie in min..max.
+bool IsValidRangeText(std::string_view text, double minimum, double maximum, std::string_view radix,
+                      const std::vector<std::string>& acceptedNames);
+
+enum EUserValueStatus {
+  USER_VALUE_OK = 0,
+  USER_VALUE_UNKNOWN_PARAM,  // the sheet has no such parameter
+  USER_VALUE_READ_ONLY,      // READ_ONLY or CONST (message 50041)
+  USER_VALUE_NOT_STORED,     // WRITE_ONLY: the set holds no value for it
+  USER_VALUE_OUT_OF_RANGE,   // invalid or outside the limits (message 50016)
+  USER_VALUE_UNKNOWN_ENUM    // no enumeration of that name
+};
+
+struct UserValue {
+  EUserValueStatus status = USER_VALUE_OK;
+  double value = 0.0;  // engineering value to store
+};
+
+// A value typed for a parameter as the parameter list's editors take it: a numerical
+// parameter accepts the name of a special value in `language` (its displayed number
+// is stored) or a number within the minimum and maximum texts; an enumerated parameter
+// accepts the name of one of its enumerations in `language` (exact, else ignoring case).
+UserValue ParseUserValue(const CParamSet& set, std::string_view name, std::string_view text,
+                         std::string_view language, std::string_view radix);
+
+}  // namespace korvane

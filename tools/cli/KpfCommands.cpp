@@ -1,0 +1,557 @@
+// korvane-cli kpf new | show | set | convert | report | diff: parameter files without the
+// desktop program. Failures print the numbered message the parameter window would show.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CliCommon.h"
+#include "DriveIdentity.h"
+#include "EdsJson.h"
+#include "EdsLibrary.h"
+#include "InstallPaths.h"
+#include "KpfMessages.h"
+#include "NumericLocale.h"
+#include "ParamConvert.h"
+#include "ParamInput.h"
+#include "ParamScaling.h"
+#include "ParamSet.h"
+#include "ProgramVersion.h"
+#include "Radix.h"
+#include "Strings.h"
+#include "UserPrompts.h"
+
+namespace korvane {
+
+void AddKpfCommands(CLI::App& app);
+
+namespace {
+
+using cli::Json;
+
+// ---- shared -------------------------------------------------------------------------------
+
+struct Common {
+  std::string edsDir;
+  std::string lang = "English";
+};
+
+void Fail(int number, const std::string& text) {
+  cli::PrintError(number ? FormatC("[%d] ", number) + text : text);
+  cli::SetExitStatus(cli::kExitUsage);
+}
+
+void FailMessage(int number) { Fail(number, LoadString(number)); }
+
+// The header comment the document writes above every parameter file.
+std::string HeaderComment() {
+  const std::string rule = "//=====================================================";
+  return rule + "\r\n//    Korvane " + GetProgramVersion() + " Parameter File\r\n" + rule + "\r\n\r\n";
+}
+
+std::unique_ptr<CEdsLibrary> OpenLibrary(const Common& c) {
+  std::string dir = c.edsDir.empty() ? GetEdsDir() : c.edsDir;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    Fail(0, "data-sheet directory '" + dir + "' does not exist or is not a directory");
+    return nullptr;
+  }
+  auto library = std::make_unique<CEdsLibrary>();
+  library->Scan(dir);
+  return library;
+}
+
+bool CheckLanguage(const CParamSet& set, const std::string& lang) {
+  if (set.GetEdsFile()->SupportsLanguage(lang)) return true;
+  Fail(0, "the data sheet of this file has no texts in language '" + lang + "'");
+  return false;
+}
+
+// What the missing-data-sheet dialog would say; the command line offers no substitute.
+class ReportMissingSheet : public IMissingSheetHandler {
+ public:
+  bool HandleFailedMatch(const CKPFException& failure, const DriveIdentity& identity, CParamSet&) override {
+    ReportNoSheet(failure, identity);
+    return false;
+  }
+  static void ReportNoSheet(const CKPFException& failure, const DriveIdentity& identity) {
+    if (failure.code == 4) {
+      const KpfMessage m = KpfErrorMessage(failure);
+      if (m.number) Fail(m.number, m.text);
+      else Fail(0, "the data sheet cannot be loaded (result " + std::to_string(failure.subCode) + ")");
+      return;
+    }
+    static const char* const kWhat[] = {"drive type", "software version", "model"};
+    const int which = failure.subCode >= 0 && failure.subCode <= 2 ? failure.subCode : 0;
+    Fail(0, FormatC("No EDS for Drive - ID%s-NOEDS-%d,%d,%.1f: ", GetProgramVersion().c_str(),
+                    identity.driveTypeCode, identity.modelCode, identity.softwareVersion) +
+                "Korvane has failed to find a supporting electronic data sheet for the drive you are trying to "
+                "connect to. (" + kWhat[which] + " not supported)");
+  }
+};
+
+// Messages asked of the user during a conversion go to stderr.
+class StderrPrompts : public IUserPrompts {
+ public:
+  int ShowMessageBox(int number, const MessageBoxSpec& box) override {
+    Fail(number, box.text);
+    return IDOK;
+  }
+  int ShowDontShowAgain(int, int, int, bool*) override { return IDCANCEL; }
+};
+
+// Loads a parameter file as the document opens one. A file made with another version of
+// its data sheet is converted when `convertVersion` is set, as the document does after
+// the user agrees to 50073 / 50077.
+std::unique_ptr<CParamSet> LoadKpf(CEdsLibrary& library, const std::string& path, bool convertVersion) {
+  CScopedNumericLocale english(ENumericLocale::ENGLISH);
+  auto set = std::make_unique<CParamSet>(&library);
+  try {
+    set->LoadFromFile(path);
+    return set;
+  } catch (const CKPFException& e) {
+    const KpfMessage m = KpfErrorMessage(e);
+    Fail(m.number, m.text.empty() ? "cannot load '" + path + "'" : m.text);
+  } catch (CEDSVersionException& e) {
+    const double found = e.GetSheet()->GetEdsVersion();
+    e.ReleaseSheet();
+    if (!convertVersion) {
+      const int number = e.fileInfo.dataSheetVersion > found ? 50077 : 50073;
+      Fail(number, LoadString(number) + "\n(use --convert-eds-version to convert it)");
+      return nullptr;
+    }
+    StderrPrompts prompts;
+    ReportMissingSheet missing;
+    std::unique_ptr<CParamSet> converted =
+        ConvertValues(e.values, e.fileInfo.GetIdentity(), &library, &missing, &prompts);
+    if (!converted) return nullptr;
+    converted->CopyFileInfo(e.fileInfo);
+    converted->GetFileInfo().dataSheetVersion = found;
+    converted->SetDescribed(true);
+    return converted;
+  }
+  return nullptr;
+}
+
+bool Save(CParamSet& set, const std::string& path) {
+  try {
+    set.SaveToFile(path, HeaderComment());
+    return true;
+  } catch (const CKPFException& e) {
+    const KpfMessage m = KpfErrorMessage(e);
+    Fail(m.number, m.text);
+  } catch (const CKPFFileError&) {
+    Fail(50009, LoadString(50009) + ": " + path);
+  }
+  return false;
+}
+
+std::vector<std::string> StoredNames(const CParamSet& set) { return StoredParamNames(*set.GetEdsFile()); }
+
+Json FileInfoJson(const CParamFileInfo& i) {
+  return Json{{"driveTypeCode", i.driveTypeCode},
+              {"modelCode", i.modelCode},
+              {"softwareVersion", i.softwareVersion},
+              {"driveTypeName", i.driveTypeName},
+              {"modelSize", i.modelSize},
+              {"creationDate", i.creationDate},
+              {"lastModified", i.lastModified},
+              {"lastFromDrive", i.lastFromDrive},
+              {"lastToDrive", i.lastToDrive},
+              {"limpSoftwareVersion", i.limpSoftwareVersion},
+              {"limpModel", i.limpModel},
+              {"fileFormatNumber", i.fileFormatNumber},
+              {"dataSheetFormatNumber", i.dataSheetFormatNumber},
+              {"dataSheetVersion", i.dataSheetVersion},
+              {"description", i.description},
+              {"serialNumber", i.serialNumber},
+              {"location", i.location},
+              {"comments", i.comments},
+              {"motorManufacturer", i.motorManufacturer},
+              {"motorModel", i.motorModel},
+              {"motorWiring", i.motorWiring}};
+}
+
+bool ParseIdentity(double type, double model, double sw, DriveIdentity& identity) {
+  if (type < 0 || type > 255 || model < 0 || model > 255) {
+    Fail(0, "drive type and model are numbers from 0 to 255");
+    return false;
+  }
+  identity = DriveIdentity{static_cast<uint8_t>(type), static_cast<uint8_t>(model), RoundToTenth(sw)};
+  return true;
+}
+
+// ---- kpf new ----------------------------------------------------------------------------
+
+struct NewOptions {
+  Common common;
+  int type = -1, model = -1;
+  double sw = 0.0;
+  std::string out;
+};
+
+void RunNew(const NewOptions& o) {
+  auto library = OpenLibrary(o.common);
+  if (!library) return;
+  DriveIdentity identity;
+  if (!ParseIdentity(o.type, o.model, o.sw, identity)) return;
+  CScopedNumericLocale english(ENumericLocale::ENGLISH);
+  CParamSet set(library.get());
+  try {
+    set.CreateForDrive(identity);
+  } catch (const CKPFException& e) {
+    ReportMissingSheet::ReportNoSheet(e, identity);
+    return;
+  }
+  if (Save(set, o.out)) std::cout << "Wrote " << o.out << " (" << StoredNames(set).size() << " values)\n";
+}
+
+// ---- kpf show ---------------------------------------------------------------------------
+
+struct ShowOptions {
+  Common common;
+  std::string file;
+  bool json = false;
+  bool convertVersion = false;
+};
+
+void RunShow(const ShowOptions& o) {
+  auto library = OpenLibrary(o.common);
+  if (!library) return;
+  auto set = LoadKpf(*library, o.file, o.convertVersion);
+  if (!set || !CheckLanguage(*set, o.common.lang)) return;
+  CScopedNumericLocale english(ENumericLocale::ENGLISH);
+  const std::string& lang = o.common.lang;
+  if (o.json) {
+    Json values = Json::array();
+    for (const std::string& name : StoredNames(*set)) {
+      values.push_back(Json{{"name", name},
+                            {"screen", set->FindParamInfo(name)->GetScreen()},
+                            {"value", set->GetValue(name)},
+                            {"text", ValueText(*set, name, lang)},
+                            {"unit", UnitText(*set, name, lang)},
+                            {"default", DefaultText(*set, name, lang)},
+                            {"range", RangeText(*set, name, lang)},
+                            {"nonDefault", set->IsNonDefault(name)}});
+    }
+    std::cout << cli::DumpJson(Json{{"fileInfo", FileInfoJson(set->GetFileInfo())}, {"values", values}}) << "\n";
+    return;
+  }
+  const CParamFileInfo& i = set->GetFileInfo();
+  const std::optional<CModelInfo> model = set->GetModelInfo();
+  std::cout << "File:                 " << o.file << "\n"
+            << "Drive type:           " << int(i.driveTypeCode) << " " << set->GetEdsFile()->GetDriveTypeName() << "\n"
+            << "Model:                " << int(i.modelCode) << " " << (model ? model->size + " " + model->name : "")
+            << "\n"
+            << "Software version:     " << FormatC("%.1f", i.softwareVersion) << "\n"
+            << "Drive type name:      " << i.driveTypeName << "\n"
+            << "Model size:           " << i.modelSize << "\n"
+            << "Created:              " << i.creationDate << "\n"
+            << "Last modified:        " << i.lastModified << "\n"
+            << "Last from drive:      " << i.lastFromDrive << "\n"
+            << "Last to drive:        " << i.lastToDrive << "\n"
+            << "Limp software version: " << i.limpSoftwareVersion << "\n"
+            << "Limp model:           " << i.limpModel << (set->IsLimpMode() ? "  ** LIMP MODE **" : "") << "\n"
+            << "File format:          " << FormatC("%.1f", i.fileFormatNumber) << "\n"
+            << "Data sheet format:    " << FormatC("%.1f", i.dataSheetFormatNumber) << "\n"
+            << "Data sheet version:   " << FormatC("%.1f", i.dataSheetVersion) << "\n"
+            << "Description:          " << i.description << "\n"
+            << "Serial number:        " << i.serialNumber << "\n"
+            << "Location:             " << i.location << "\n"
+            << "Comments:             " << i.comments << "\n"
+            << "Motor manufacturer:   " << i.motorManufacturer << "\n"
+            << "Motor model:          " << i.motorModel << "\n"
+            << "Motor wiring:         " << i.motorWiring << "\n";
+  const std::vector<std::string> names = StoredNames(*set);
+  std::cout << "\nValues (" << names.size() << "; # = not the default):\n";
+  for (const std::string& name : names) {
+    std::string value = ValueText(*set, name, lang);
+    const std::string unit = UnitText(*set, name, lang);
+    if (!unit.empty()) value += " " + unit;
+    std::cout << (set->IsNonDefault(name) ? "# " : "  ") << "[" << set->FindParamInfo(name)->GetScreen() << "] "
+              << name << " = " << value << "  (default " << DefaultText(*set, name, lang);
+    const std::string range = RangeText(*set, name, lang);
+    if (!range.empty()) std::cout << ", range " << range;
+    std::cout << ")\n";
+  }
+}
+
+// ---- kpf set ----------------------------------------------------------------------------
+
+struct SetOptions {
+  Common common;
+  std::string file;
+  std::vector<std::string> assignments;
+  std::string out;
+  bool convertVersion = false;
+};
+
+void RunSet(const SetOptions& o) {
+  auto library = OpenLibrary(o.common);
+  if (!library) return;
+  auto set = LoadKpf(*library, o.file, o.convertVersion);
+  if (!set || !CheckLanguage(*set, o.common.lang)) return;
+  CScopedNumericLocale english(ENumericLocale::ENGLISH);
+  const std::string& lang = o.common.lang;
+  // Every value is checked before any is stored: a refused one leaves the file as it was.
+  std::vector<std::pair<std::string, double>> values;
+  for (const std::string& a : o.assignments) {
+    const size_t eq = a.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      Fail(0, "'" + a + "' is not NAME=VALUE");
+      return;
+    }
+    const std::string name = a.substr(0, eq);
+    const std::string text = a.substr(eq + 1);
+    const UserValue v = ParseUserValue(*set, name, text, lang, LoadString(50078));
+    switch (v.status) {
+      case USER_VALUE_OK:
+        values.emplace_back(name, v.value);
+        continue;
+      case USER_VALUE_UNKNOWN_PARAM: Fail(0, "the data sheet has no parameter '" + name + "'"); return;
+      case USER_VALUE_READ_ONLY: Fail(50041, LoadString(50041) + "\n(" + name + ")"); return;
+      case USER_VALUE_NOT_STORED:
+        Fail(0, "'" + name + "' is write-only: parameter files hold no value for it");
+        return;
+      case USER_VALUE_OUT_OF_RANGE:
+        Fail(50016, LoadString(50016) + "\n" + name + " = " + text + "; " + LoadString(50013) +
+                        RangeText(*set, name, lang));
+        return;
+      case USER_VALUE_UNKNOWN_ENUM: {
+        std::string names;
+        for (const CEnumEntry& e : set->FindParamInfo(name)->GetEntries()) {
+          const std::string* t = e.texts.Lookup(lang);
+          names += (names.empty() ? "" : ", ") + (t ? *t : std::string());
+        }
+        Fail(0, "'" + text + "' is not one of the values of " + name + ": " + names);
+        return;
+      }
+    }
+  }
+  for (const auto& [name, value] : values) {
+    const std::string before = ValueText(*set, name, lang);
+    const bool changed = set->SetValueFromUser(name, value);
+    std::cout << name << ": " << before << " -> " << ValueText(*set, name, lang) << (changed ? "" : " (unchanged)")
+              << "\n";
+  }
+  Save(*set, o.out.empty() ? o.file : o.out);
+}
+
+// ---- kpf convert ------------------------------------------------------------------------
+
+struct ConvertOptions {
+  Common common;
+  std::string file;
+  int type = -1, model = -1;
+  double sw = 0.0;
+  std::string out;
+  bool convertVersion = false;
+};
+
+void RunConvert(const ConvertOptions& o) {
+  auto library = OpenLibrary(o.common);
+  if (!library) return;
+  DriveIdentity identity;
+  if (!ParseIdentity(o.type, o.model, o.sw, identity)) return;
+  auto source = LoadKpf(*library, o.file, o.convertVersion);
+  if (!source) return;
+  StderrPrompts prompts;
+  ReportMissingSheet missing;
+  std::unique_ptr<CParamSet> dest = ConvertSet(*source, identity, library.get(), &missing, &prompts);
+  if (!dest) return;
+  // The descriptive and date texts travel with the values.
+  const CParamFileInfo& from = source->GetFileInfo();
+  CParamFileInfo& to = dest->GetFileInfo();
+  to.description = from.description;
+  to.serialNumber = from.serialNumber;
+  to.location = from.location;
+  to.comments = from.comments;
+  to.motorManufacturer = from.motorManufacturer;
+  to.motorModel = from.motorModel;
+  to.motorWiring = from.motorWiring;
+  to.creationDate = from.creationDate;
+  to.lastModified = from.lastModified;
+  to.lastFromDrive = from.lastFromDrive;
+  to.lastToDrive = from.lastToDrive;
+  CScopedNumericLocale english(ENumericLocale::ENGLISH);
+  if (Save(*dest, o.out)) std::cout << "Wrote " << o.out << "\n";
+}
+
+// ---- kpf report -------------------------------------------------------------------------
+
+struct ReportOptions {
+  Common common;
+  std::string file;
+  std::string out;
+  bool convertVersion = false;
+};
+
+void RunReport(const ReportOptions& o) {
+  if (o.out.size() < 4 || o.out.compare(o.out.size() - 4, 4, ".txt") != 0) {
+    Fail(0, "the report file name must end in .txt");
+    return;
+  }
+  auto library = OpenLibrary(o.common);
+  if (!library) return;
+  auto set = LoadKpf(*library, o.file, o.convertVersion);
+  if (!set) return;
+  if (Save(*set, o.out)) std::cout << "Wrote " << o.out << "\n";
+}
+
+// ---- kpf diff ---------------------------------------------------------------------------
+
+struct DiffOptions {
+  Common common;
+  std::string a, b;
+  bool defaults = false;
+  bool json = false;
+  bool convertVersion = false;
+};
+
+struct Side {
+  double value;
+  std::string text, unit;
+};
+
+void RunDiff(const DiffOptions& o) {
+  if (o.defaults == !o.b.empty()) {
+    Fail(0, "give a second file or --defaults, not both");
+    return;
+  }
+  auto library = OpenLibrary(o.common);
+  if (!library) return;
+  auto a = LoadKpf(*library, o.a, o.convertVersion);
+  if (!a || !CheckLanguage(*a, o.common.lang)) return;
+  std::unique_ptr<CParamSet> b;
+  if (!o.defaults) {
+    b = LoadKpf(*library, o.b, o.convertVersion);
+    if (!b || !CheckLanguage(*b, o.common.lang)) return;
+  }
+  CScopedNumericLocale english(ENumericLocale::ENGLISH);
+  const std::string& lang = o.common.lang;
+  const std::vector<std::string> namesA = StoredNames(*a);
+  const std::vector<std::string> namesB = b ? StoredNames(*b) : namesA;
+  const std::set<std::string> inA(namesA.begin(), namesA.end()), inB(namesB.begin(), namesB.end());
+  std::set<std::string> all(inA);
+  all.insert(inB.begin(), inB.end());
+
+  Json different = Json::array(), onlyA = Json::array(), onlyB = Json::array();
+  std::vector<std::string> lines;
+  for (const std::string& name : all) {
+    if (!inB.count(name)) {
+      onlyA.push_back(name);
+      continue;
+    }
+    if (!inA.count(name)) {
+      onlyB.push_back(name);
+      continue;
+    }
+    const Side sa{a->GetValue(name), ValueText(*a, name, lang), UnitText(*a, name, lang)};
+    const Side sb = b ? Side{b->GetValue(name), ValueText(*b, name, lang), UnitText(*b, name, lang)}
+                      : Side{a->GetDefault(name), DefaultText(*a, name, lang), sa.unit};
+    if (sa.value == sb.value && sa.text == sb.text && sa.unit == sb.unit) continue;
+    different.push_back(Json{{"name", name},
+                             {"a", Json{{"value", sa.value}, {"text", sa.text}, {"unit", sa.unit}}},
+                             {"b", Json{{"value", sb.value}, {"text", sb.text}, {"unit", sb.unit}}}});
+    auto withUnit = [](const Side& s) { return s.unit.empty() ? s.text : s.text + " " + s.unit; };
+    lines.push_back(name + ": " + withUnit(sa) + " | " + withUnit(sb));
+  }
+  const bool equal = different.empty() && onlyA.empty() && onlyB.empty();
+  const std::string nameB = o.defaults ? std::string("defaults") : o.b;
+  if (o.json) {
+    std::cout << cli::DumpJson(Json{{"a", o.a},
+                                    {"b", nameB},
+                                    {"equal", equal},
+                                    {"different", different},
+                                    {"onlyInA", onlyA},
+                                    {"onlyInB", onlyB}})
+              << "\n";
+  } else {
+    std::cout << "a: " << o.a << "\nb: " << nameB << "\n";
+    if (equal) std::cout << "No differences.\n";
+    if (!lines.empty()) std::cout << "Values that differ (" << lines.size() << "; a | b):\n";
+    for (const std::string& l : lines) std::cout << "  " << l << "\n";
+    if (!onlyA.empty()) std::cout << "Only in a (" << onlyA.size() << "):\n";
+    for (const auto& n : onlyA) std::cout << "  " << n.get<std::string>() << "\n";
+    if (!onlyB.empty()) std::cout << "Only in b (" << onlyB.size() << "):\n";
+    for (const auto& n : onlyB) std::cout << "  " << n.get<std::string>() << "\n";
+  }
+  if (!equal) cli::SetExitStatus(cli::kExitFailed);
+}
+
+void AddCommon(CLI::App* cmd, Common& c, bool lang) {
+  cmd->add_option("--eds-dir", c.edsDir, "data-sheet directory (default: the installation's EDS directory)");
+  if (lang) cmd->add_option("--lang", c.lang, "language of the data-sheet texts (default English)");
+}
+
+void AddIdentity(CLI::App* cmd, int& type, int& model, double& sw) {
+  cmd->add_option("--type", type, "drive type number")->required();
+  cmd->add_option("--model", model, "model number")->required();
+  cmd->add_option("--sw", sw, "software version")->required();
+}
+
+}  // namespace
+
+void AddKpfCommands(CLI::App& app) {
+  CLI::App* kpf = app.add_subcommand("kpf", "Parameter files (.kpf)");
+  kpf->require_subcommand(1);
+  const char* convertHelp = "convert a file made with another version of its data sheet, as the program offers to";
+
+  auto n = std::make_shared<NewOptions>();
+  CLI::App* newCmd = kpf->add_subcommand("new", "Write a parameter file for a drive, filled with the defaults");
+  AddCommon(newCmd, n->common, false);
+  AddIdentity(newCmd, n->type, n->model, n->sw);
+  newCmd->add_option("-o,--output", n->out, "file to write")->required();
+  newCmd->callback([n] { RunNew(*n); });
+
+  auto s = std::make_shared<ShowOptions>();
+  CLI::App* showCmd = kpf->add_subcommand("show", "Print a parameter file's information and values");
+  AddCommon(showCmd, s->common, true);
+  showCmd->add_option("file", s->file, "parameter file")->required();
+  showCmd->add_flag("--json", s->json, "print JSON");
+  showCmd->add_flag("--convert-eds-version", s->convertVersion, convertHelp);
+  showCmd->callback([s] { RunShow(*s); });
+
+  auto st = std::make_shared<SetOptions>();
+  CLI::App* setCmd = kpf->add_subcommand("set", "Change values as typed in the parameter list, then save");
+  AddCommon(setCmd, st->common, true);
+  setCmd->add_option("file", st->file, "parameter file")->required();
+  setCmd->add_option("assignments", st->assignments, "NAME=VALUE (a number, a special value or an enumeration name)")
+      ->required();
+  setCmd->add_option("-o,--output", st->out, "file to write (default: the file itself)");
+  setCmd->add_flag("--convert-eds-version", st->convertVersion, convertHelp);
+  setCmd->callback([st] { RunSet(*st); });
+
+  auto c = std::make_shared<ConvertOptions>();
+  CLI::App* convertCmd = kpf->add_subcommand("convert", "Convert a parameter file for another drive");
+  AddCommon(convertCmd, c->common, false);
+  convertCmd->add_option("file", c->file, "parameter file")->required();
+  AddIdentity(convertCmd, c->type, c->model, c->sw);
+  convertCmd->add_option("-o,--output", c->out, "file to write")->required();
+  convertCmd->add_flag("--convert-eds-version", c->convertVersion, convertHelp);
+  convertCmd->callback([c] { RunConvert(*c); });
+
+  auto r = std::make_shared<ReportOptions>();
+  CLI::App* reportCmd = kpf->add_subcommand("report", "Write the text report of a parameter file");
+  AddCommon(reportCmd, r->common, false);
+  reportCmd->add_option("file", r->file, "parameter file")->required();
+  reportCmd->add_option("-o,--output", r->out, "report to write (.txt)")->required();
+  reportCmd->add_flag("--convert-eds-version", r->convertVersion, convertHelp);
+  reportCmd->callback([r] { RunReport(*r); });
+
+  auto d = std::make_shared<DiffOptions>();
+  CLI::App* diffCmd =
+      kpf->add_subcommand("diff", "Compare two parameter files, or one with its defaults (exit 1 when they differ)");
+  AddCommon(diffCmd, d->common, true);
+  diffCmd->add_option("a", d->a, "parameter file")->required();
+  diffCmd->add_option("b", d->b, "second parameter file");
+  diffCmd->add_flag("--defaults", d->defaults, "compare with the data sheet's defaults");
+  diffCmd->add_flag("--json", d->json, "print JSON");
+  diffCmd->add_flag("--convert-eds-version", d->convertVersion, convertHelp);
+  diffCmd->callback([d] { RunDiff(*d); });
+}
+
+}  // namespace korvane
