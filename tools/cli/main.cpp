@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "CliCommon.h"
+#include "DriveCommands.h"
 
 namespace korvane::cli {
 
@@ -20,11 +21,15 @@ void PrintError(const std::string& text) { std::cerr << "korvane-cli: " << text 
 
 }  // namespace korvane::cli
 
+namespace korvane { void AddKpfCommands(CLI::App& app); }  // tools/cli/KpfCommands.cpp
+
 int main(int argc, char** argv) {
   CLI::App app{"Korvane command-line tool: data sheets, parameter files and drives without the desktop program",
                "korvane-cli"};
   app.require_subcommand(1);
   korvane::AddEdsCommands(app);
+  korvane::AddKpfCommands(app);
+  korvane::AddDriveCommands(app);
 
   try {
     app.parse(argc, argv);

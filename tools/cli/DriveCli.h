@@ -1,0 +1,129 @@
+#pragma once
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CDriveSession.h"
+#include "ChannelHolder.h"
+#include "DrivePrompts.h"
+#include "EdsLibrary.h"
+#include "ParamSet.h"
+#include "UserPrompts.h"
+
+namespace CLI {
+class App;
+}
+
+namespace korvane::cli {
+
+// Connection options shared by every drive command.
+struct DriveOptions {
+  std::string tcp;       // HOST[:PORT]
+  std::string meshlane;  // HOST[:PORT]
+  std::string serial;    // COMn or a device path
+  int baud = 9600;
+  std::string parity = "even";
+  int address = 10;
+  int retries = 1;
+  bool demo = false;
+  std::string edsDir;
+};
+void AddDriveOptions(CLI::App& cmd, DriveOptions& o);
+
+// Turns the options into what the connection dialog would hand over. False with a message
+// for contradictory or malformed options.
+bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, std::string& error);
+// "HOST[:PORT]" with a name resolved to a numeric IPv4 address.
+bool ParseHostPort(const std::string& text, uint16_t defaultPort, std::string& address, uint16_t& port,
+                   std::string& error);
+
+// Message boxes as lines on stderr; questions answer Cancel.
+class CCliMessages : public IUserPrompts {
+ public:
+  int ShowMessageBox(int number, const MessageBoxSpec& box) override;
+  int ShowDontShowAgain(int messageNumber, int checkTextNumber, int titleNumber, bool* dontShowAgain) override;
+};
+
+// The connection "dialog" answers with the options; the Checking Connection wait polls
+// without a window and gives up after a bounded time.
+class CCliDrivePrompts : public IDrivePrompts {
+ public:
+  CCliDrivePrompts(DriveConnectionChoice choice, std::chrono::milliseconds limit) : choice_(choice), limit_(limit) {}
+  bool RunConnectionDialog(DriveConnectionChoice& choice) override;
+  void SetWaitCursor(bool) override {}
+  int ShowCheckingConnection(const std::function<int()>& poll) override;
+  bool TimedOut() const { return timedOut_; }
+
+ private:
+  DriveConnectionChoice choice_;
+  std::chrono::milliseconds limit_;
+  bool timedOut_ = false;
+};
+
+// What a finished read left behind.
+struct ReadResult {
+  std::string name;
+  double raw = 0.0;
+};
+
+// One connected (or demo) drive with the parameter set of its data sheet: what every drive
+// command works on. Errors are printed where they happen; the caller only sets the exit status.
+class CDriveContext {
+ public:
+  explicit CDriveContext(const DriveOptions& options);
+  ~CDriveContext();
+
+  // Connects and identifies the drive; false after printing why.
+  bool Identify(DriveIdentity& identity);
+  // Identify, then the parameter set of the drive's data sheet and model.
+  bool Open();
+
+  CDriveSession& Session() { return *session_; }
+  CEdsLibrary& Library() { return library_; }
+  CParamSet& Set() { return *set_; }
+  const DriveOptions& Options() const { return options_; }
+  const std::string& Language() const { return language_; }
+  std::string Describe() const;  // which connection, for messages
+
+  // Looks up parameters; prints and returns false for an unknown one.
+  bool FindParams(const std::vector<std::string>& names, std::vector<const CParamInfo*>& params);
+
+  // Reads the parameters (and what their scaling links to, first) and stores the values in
+  // the set. False after printing the failure.
+  bool ReadIntoSet(const std::vector<std::string>& names);
+  // Writes raw values, one after the other, each completed before the next is queued.
+  struct Write {
+    const CParamInfo* param;
+    double raw;
+  };
+  bool WriteAll(const std::vector<Write>& writes, bool store);
+
+  // "value unit" of a parameter as the set holds it.
+  std::string ValueWithUnit(const std::string& name) const;
+  std::string LongName(const std::string& name) const;
+
+ private:
+  // Waits for `expected` completions; false after printing the failure.
+  bool Collect(size_t expected, std::vector<CCommsRequest>& done);
+  void ReportCommsError(const CCommsRequest& request);
+  std::chrono::milliseconds QuietLimit() const;
+
+  DriveOptions options_;
+  DriveConnectionChoice choice_;
+  CCliMessages messages_;
+  std::unique_ptr<CCliDrivePrompts> prompts_;
+  CEdsLibrary library_;
+  CChannelHolder holder_;
+  std::unique_ptr<CDriveSession> session_;
+  std::unique_ptr<CParamSet> set_;
+  std::string language_ = "English";
+};
+
+// A request status as words: "no reply in time", "Modbus exception 2 (illegal data address)".
+std::string StatusText(int status);
+// A numbered text on one line.
+std::string OneLine(std::string text);
+
+}  // namespace korvane::cli

@@ -1,0 +1,349 @@
+// korvane-cli drive ...: identify a drive, read and write its parameters, watch it and run
+// it, through the same session, channels and parameter set as the desktop program.
+#include "DriveCommands.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "CliCommon.h"
+#include "DriveCli.h"
+#include "EdsJson.h"
+#include "NumericLocale.h"
+#include "ParamScaling.h"
+#include "ParamTransfer.h"
+
+namespace korvane {
+
+void AddDriveWatchCommand(CLI::App& drive);
+
+namespace {
+
+using cli::CDriveContext;
+using cli::DriveOptions;
+using cli::Json;
+using cli::PrintError;
+using cli::SetExitStatus;
+
+// ---- drive identify -----------------------------------------------------------------------
+
+struct IdentifyOptions {
+  DriveOptions drive;
+  bool json = false;
+};
+
+void RunIdentify(const IdentifyOptions& o) {
+  CDriveContext ctx(o.drive);
+  DriveIdentity id;
+  if (!ctx.Identify(id)) {
+    SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  CModelInfo model;
+  std::string path;
+  const EDriveMatch match = ctx.Library().MatchDrive(id, &model, &path);
+  static const char* kMissing[] = {nullptr, "type", "version", "model"};
+  const char* missing = match >= DRIVE_TYPE_NOT_SUPPORTED && match <= MODEL_NOT_SUPPORTED ? kMissing[match] : nullptr;
+  if (o.json) {
+    Json j;
+    j["driveType"] = id.driveTypeCode;
+    j["model"] = id.modelCode;
+    j["softwareVersion"] = id.softwareVersion;
+    j["sheet"] = match == DRIVE_MATCH_OK ? Json(path) : Json(nullptr);
+    j["missing"] = missing ? Json(missing) : Json(nullptr);
+    std::cout << cli::DumpJson(j) << "\n";
+  } else {
+    const auto typeInfo = ctx.Library().GetDriveTypeInfo(id.driveTypeCode);
+    std::cout << "Drive type:       " << static_cast<int>(id.driveTypeCode)
+              << (typeInfo ? "  " + typeInfo->name : std::string()) << "\n";
+    std::cout << "Model:            " << static_cast<int>(id.modelCode)
+              << (match == DRIVE_MATCH_OK ? "  " + model.name + " (size " + model.size + ")" : std::string()) << "\n";
+    std::cout << "Software version: " << FormatC("%.1f", id.softwareVersion) << "\n";
+    if (match == DRIVE_MATCH_OK) {
+      std::cout << "Data sheet:       " << path << "\n";
+    } else {
+      std::cout << "Data sheet:       none: this drive " << missing << " is not supported\n";
+    }
+  }
+  if (match != DRIVE_MATCH_OK) SetExitStatus(cli::kExitFailed);
+}
+
+// ---- drive get ----------------------------------------------------------------------------
+
+struct GetOptions {
+  DriveOptions drive;
+  std::vector<std::string> names;
+  bool json = false;
+};
+
+void RunGet(const GetOptions& o) {
+  CDriveContext ctx(o.drive);
+  if (!ctx.Open()) return;
+  std::vector<const CParamInfo*> params;
+  if (!ctx.FindParams(o.names, params)) return;
+  if (!ctx.ReadIntoSet(o.names)) return;
+  Json all = Json::array();
+  for (const std::string& n : o.names) {
+    if (o.json) {
+      all.push_back(Json{{"name", n},
+                         {"value", ctx.Set().GetValue(n)},
+                         {"text", ValueText(ctx.Set(), n, ctx.Language())},
+                         {"unit", UnitText(ctx.Set(), n, ctx.Language())}});
+    } else {
+      std::cout << n << " = " << ctx.ValueWithUnit(n) << "\n";
+    }
+  }
+  if (o.json) std::cout << cli::DumpJson(all) << "\n";
+}
+
+// ---- drive set ----------------------------------------------------------------------------
+
+struct SetOptions {
+  DriveOptions drive;
+  std::vector<std::string> assignments;
+  bool noStore = false;
+};
+
+bool ParseStrictNumber(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+// A typed value: a number inside the parameter's range, or the name of one of its special
+// values or enumerations.
+bool ParseValue(const CParamSet& set, const CParamInfo& p, const std::string& language, const std::string& text,
+                double& value, std::string& error) {
+  const std::string& name = p.GetSystemName();
+  for (const CEnumEntry& e : p.GetEntries()) {
+    std::string entryText;
+    if (e.texts.Find(language, entryText) && entryText == text) {
+      value = p.IsEnumerated() ? e.value : RawToEngineering(set, name, e.value);
+      return true;
+    }
+  }
+  double x = 0;
+  if (!ParseStrictNumber(text, x)) {
+    error = name + ": '" + text + "' is neither a number nor one of its value names";
+    return false;
+  }
+  if (p.IsEnumerated()) {
+    if (x == static_cast<double>(static_cast<int32_t>(x)) && p.FindEntry(x)) {
+      value = x;
+      return true;
+    }
+    std::string list;
+    for (const CEnumEntry& e : p.GetEntries()) {
+      std::string t;
+      e.texts.Find(language, t);
+      list += (list.empty() ? "" : ", ") + FormatC("%d", e.value) + " (" + t + ")";
+    }
+    error = name + ": " + text + " is not one of its values: " + list;
+    return false;
+  }
+  const double lo = set.GetMin(name), hi = set.GetMax(name);
+  if (!(x >= lo && x <= hi)) {
+    const std::string unit = UnitText(set, name, language);
+    error = name + ": " + text + " is outside its range " + RangeText(set, name, language) +
+            (unit.empty() ? "" : " " + unit);
+    return false;
+  }
+  value = x;
+  return true;
+}
+
+void RunSet(const SetOptions& o) {
+  std::vector<std::string> names;
+  std::vector<std::string> texts;
+  for (const std::string& a : o.assignments) {
+    const size_t eq = a.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      PrintError("'" + a + "': write NAME=VALUE");
+      SetExitStatus(cli::kExitUsage);
+      return;
+    }
+    names.push_back(a.substr(0, eq));
+    texts.push_back(a.substr(eq + 1));
+  }
+  CDriveContext ctx(o.drive);
+  if (!ctx.Open()) return;
+  std::vector<const CParamInfo*> params;
+  if (!ctx.FindParams(names, params)) return;
+  for (const CParamInfo* p : params) {
+    if (!p->IsWritable()) {
+      PrintError("'" + p->GetSystemName() + "' cannot be written: its access is " + AccessTypeKeyword(p->GetAccess()));
+      SetExitStatus(cli::kExitUsage);
+      return;
+    }
+  }
+  // Ranges and raw values of linked parameters depend on the drive's current operands.
+  std::vector<std::string> operands;
+  for (const std::string& n : TransferOrder(ctx.Set(), names)) {
+    const CParamInfo* p = ctx.Set().FindParamInfo(n);
+    if (p && p->IsReadable() && std::find(names.begin(), names.end(), n) == names.end()) operands.push_back(n);
+  }
+  if (!operands.empty() && !ctx.ReadIntoSet(operands)) return;
+
+  // Operands among the targets are set first, so the parameters using them convert with
+  // the new values.
+  std::vector<CDriveContext::Write> writes;
+  for (const std::string& n : TransferOrder(ctx.Set(), names)) {
+    const auto at = std::find(names.begin(), names.end(), n);
+    if (at == names.end()) continue;
+    const size_t i = static_cast<size_t>(at - names.begin());
+    const CParamInfo* p = params[i];
+    double value = 0;
+    std::string error;
+    if (!ParseValue(ctx.Set(), *p, ctx.Language(), texts[i], value, error)) {
+      PrintError(error);
+      SetExitStatus(cli::kExitUsage);
+      return;
+    }
+    double raw = 0;
+    if (ctx.Set().HasValue(n)) {
+      ctx.Set().SetValueFromUser(n, value);
+      raw = ctx.Set().GetRawForDrive(n);
+    } else {
+      raw = p->IsEnumerated() ? value : EngineeringToRaw(ctx.Set(), n, RoundEngineering(ctx.Set(), n, value));
+    }
+    writes.push_back({p, raw});
+  }
+  if (!ctx.WriteAll(writes, !o.noStore)) return;
+
+  // Read back what the drive now holds.
+  std::vector<std::string> readable;
+  for (const CParamInfo* p : params)
+    if (p->IsReadable()) readable.push_back(p->GetSystemName());
+  if (!readable.empty() && !ctx.ReadIntoSet(readable)) return;
+  for (const CParamInfo* p : params) {
+    if (p->IsReadable()) {
+      std::cout << p->GetSystemName() << " = " << ctx.ValueWithUnit(p->GetSystemName()) << "\n";
+    } else {
+      std::cout << p->GetSystemName() << " written\n";
+    }
+  }
+}
+
+// ---- drive start | stop | reset | speed-mode | torque-mode ---------------------------------
+
+enum class ECommand { START, STOP, RESET, SPEED_MODE, TORQUE_MODE };
+
+struct CommandOptions {
+  DriveOptions drive;
+  ECommand command = ECommand::START;
+};
+
+void RunCommand(const CommandOptions& o) {
+  CDriveContext ctx(o.drive);
+  if (!ctx.Open()) return;
+  const CEdsFile& sheet = *ctx.Set().GetEdsFile();
+  auto role = [&](int r) -> const CParamInfo* {
+    return sheet.GetSystemInfo().IsRoleAssigned(r) ? ctx.Set().FindParamInfo(sheet.GetRoleParam(r)) : nullptr;
+  };
+  auto missing = [&](const char* what) {
+    PrintError(std::string("the drive's data sheet names no ") + what + " parameter; nothing was written");
+    SetExitStatus(cli::kExitUsage);
+  };
+  std::vector<CDriveContext::Write> writes;
+  auto pulse = [&](const CParamInfo* p) {
+    writes.push_back({p, 1});
+    writes.push_back({p, 0});
+  };
+  const CParamInfo* modeParam = nullptr;
+  switch (o.command) {
+    case ECommand::START:
+      if (!role(SYS_START)) return missing("Start");
+      pulse(role(SYS_START));
+      break;
+    case ECommand::STOP:
+      // As the STOP/RESET button: a stop pulse, then a reset pulse.
+      if (!role(SYS_STOP)) return missing("Stop");
+      pulse(role(SYS_STOP));
+      if (role(SYS_RESET)) pulse(role(SYS_RESET));
+      break;
+    case ECommand::RESET:
+      if (!role(SYS_RESET)) return missing("Reset");
+      pulse(role(SYS_RESET));
+      break;
+    case ECommand::SPEED_MODE:
+    case ECommand::TORQUE_MODE:
+      modeParam = role(SYS_KEYBOARD_MODE);
+      if (!modeParam || !role(SYS_REFERENCE_MODE)) return missing("control mode");
+      writes.push_back({modeParam, o.command == ECommand::TORQUE_MODE ? 1.0 : 0.0});
+      break;
+  }
+  if (!ctx.WriteAll(writes, false)) return;
+  if (modeParam) {
+    if (modeParam->IsReadable()) {
+      if (!ctx.ReadIntoSet({modeParam->GetSystemName()})) return;
+      std::cout << modeParam->GetSystemName() << " = " << ctx.ValueWithUnit(modeParam->GetSystemName()) << "\n";
+    } else {
+      std::cout << modeParam->GetSystemName() << " written\n";
+    }
+    return;
+  }
+  const CParamInfo* status = role(SYS_DRIVE_STATUS);
+  if (status && status->IsReadable() && ctx.ReadIntoSet({status->GetSystemName()})) {
+    std::cout << "Drive status: " << ctx.ValueWithUnit(status->GetSystemName()) << "\n";
+  } else {
+    std::cout << "done\n";
+  }
+}
+
+}  // namespace
+
+void AddDriveCommands(CLI::App& app) {
+  CLI::App* drive = app.add_subcommand("drive", "A connected drive: identify, read, write, watch and run it");
+  drive->require_subcommand(1);
+
+  auto identify = std::make_shared<IdentifyOptions>();
+  CLI::App* identifyCmd =
+      drive->add_subcommand("identify", "Read the drive's type, model and software version and find its data sheet");
+  cli::AddDriveOptions(*identifyCmd, identify->drive);
+  identifyCmd->add_flag("--json", identify->json, "print JSON");
+  identifyCmd->callback([identify] { RunIdentify(*identify); });
+
+  auto get = std::make_shared<GetOptions>();
+  CLI::App* getCmd = drive->add_subcommand("get", "Read parameters and print their values");
+  getCmd->add_option("names", get->names, "parameter system names")->required();
+  cli::AddDriveOptions(*getCmd, get->drive);
+  getCmd->add_flag("--json", get->json, "print JSON");
+  getCmd->callback([get] { RunGet(*get); });
+
+  auto set = std::make_shared<SetOptions>();
+  CLI::App* setCmd = drive->add_subcommand("set", "Write parameters (NAME=VALUE) and read them back");
+  setCmd->add_option("assignments", set->assignments, "NAME=VALUE, VALUE a number or a value name")->required();
+  cli::AddDriveOptions(*setCmd, set->drive);
+  setCmd->add_flag("--no-store", set->noStore, "do not ask the drive to keep the values over a power cycle");
+  setCmd->callback([set] { RunSet(*set); });
+
+  struct Named {
+    const char* name;
+    const char* help;
+    ECommand command;
+  };
+  static const Named kCommands[] = {
+      {"start", "Start the drive (start pulse)", ECommand::START},
+      {"stop", "Stop the drive and reset it (stop and reset pulses)", ECommand::STOP},
+      {"reset", "Reset the drive (reset pulse)", ECommand::RESET},
+      {"speed-mode", "Switch the drive to speed control", ECommand::SPEED_MODE},
+      {"torque-mode", "Switch the drive to torque control", ECommand::TORQUE_MODE},
+  };
+  for (const Named& n : kCommands) {
+    auto o = std::make_shared<CommandOptions>();
+    o->command = n.command;
+    CLI::App* cmd = drive->add_subcommand(n.name, n.help);
+    cli::AddDriveOptions(*cmd, o->drive);
+    cmd->callback([o] { RunCommand(*o); });
+  }
+
+  AddDriveWatchCommand(*drive);
+}
+
+}  // namespace korvane

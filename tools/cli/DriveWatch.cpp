@@ -1,0 +1,179 @@
+// korvane-cli drive watch: the live values of the status window, as lines and as CSV.
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "CliCommon.h"
+#include "DriveCli.h"
+#include "NumericLocale.h"
+#include "ParamScaling.h"
+
+namespace korvane {
+
+namespace {
+
+using cli::CDriveContext;
+using cli::PrintError;
+using cli::SetExitStatus;
+
+std::atomic<bool> g_stop{false};
+void OnInterrupt(int) { g_stop = true; }
+
+struct WatchOptions {
+  cli::DriveOptions drive;
+  int intervalMs = 1000;
+  std::string csv;
+  int count = 0;
+};
+
+struct Column {
+  int role;
+  const char* label;
+};
+// What the status window shows, in its order.
+constexpr Column kColumns[] = {
+    {SYS_MOTOR_SPEED, "speed"},
+    {SYS_MOTOR_TORQUE, "torque"},
+    {SYS_MOTOR_CURRENT, "current"},
+    {SYS_OUTPUT_VOLTAGE, "output-voltage"},
+    {SYS_BUS_VOLTAGE, "bus-voltage"},
+    {SYS_MOTOR_TEMPERATURE, "motor-temperature"},
+    {SYS_INVERTER_TEMPERATURE, "inverter-temperature"},
+    {SYS_DRIVE_STATUS, "status"},
+};
+
+const char* GroupName(int group) {
+  switch (group) {
+    case STATUS_OFF: return "Off";
+    case STATUS_RUNNING: return "Running";
+    case STATUS_LIMITING: return "Limiting";
+    case STATUS_FAULT: return "Fault";
+    default: return "none";
+  }
+}
+
+std::string Timestamp() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  const int ms = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return FormatC("%04d-%02d-%02dT%02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                 tm.tm_min, tm.tm_sec, ms);
+}
+
+std::string CsvField(std::string text) {
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void RunWatch(const WatchOptions& o) {
+  if (o.intervalMs < 10 || o.count < 0) {
+    PrintError("--interval must be at least 10 ms and --count not negative");
+    SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  CDriveContext ctx(o.drive);
+  if (!ctx.Open()) return;
+  const CEdsFile& sheet = *ctx.Set().GetEdsFile();
+
+  struct Shown {
+    const Column* column;
+    std::string name;
+  };
+  std::vector<Shown> shown;
+  std::vector<std::string> names;
+  for (const Column& c : kColumns) {
+    if (!sheet.GetSystemInfo().IsRoleAssigned(c.role)) continue;
+    const std::string& name = sheet.GetRoleParam(c.role);
+    const CParamInfo* p = ctx.Set().FindParamInfo(name);
+    if (!p || !p->IsReadable()) continue;
+    shown.push_back({&c, name});
+    names.push_back(name);
+  }
+  if (shown.empty()) {
+    PrintError("the drive's data sheet names no status parameter to watch");
+    SetExitStatus(cli::kExitUsage);
+    return;
+  }
+
+  std::ofstream csv;
+  if (!o.csv.empty()) {
+    csv.open(o.csv, std::ios::out | std::ios::trunc);
+    if (!csv) {
+      PrintError("cannot write " + o.csv);
+      SetExitStatus(cli::kExitUsage);
+      return;
+    }
+    csv << "time";
+    for (const Shown& s : shown) {
+      const std::string unit = UnitText(ctx.Set(), s.name, ctx.Language());
+      csv << "," << CsvField(unit.empty() ? s.column->label : std::string(s.column->label) + " [" + unit + "]");
+      if (s.column->role == SYS_DRIVE_STATUS) csv << ",status-text,status-group";
+    }
+    csv << "\n";
+  }
+
+  g_stop = false;
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+  for (int cycle = 0; (o.count == 0 || cycle < o.count) && !g_stop; ++cycle) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!ctx.ReadIntoSet(names)) break;
+    const std::string time = Timestamp();
+    std::string line = time;
+    for (const Shown& s : shown) {
+      line += "  " + std::string(s.column->label) + " " + ctx.ValueWithUnit(s.name);
+      if (s.column->role == SYS_DRIVE_STATUS) {
+        line += FormatC(" (%s)", GroupName(sheet.GetStatusGroup(ctx.Set().GetValue(s.name))));
+      }
+    }
+    std::cout << line << std::endl;
+    if (csv.is_open()) {
+      csv << time;
+      for (const Shown& s : shown) {
+        const double v = ctx.Set().GetValue(s.name);
+        const CParamInfo* p = ctx.Set().FindParamInfo(s.name);
+        // Files always use "." whatever the display language.
+        csv << "," << FormatDouble(p->GetDisplayFormat().c_str(), v, ENumericLocale::ENGLISH);
+        if (s.column->role == SYS_DRIVE_STATUS) {
+          csv << "," << CsvField(ValueText(ctx.Set(), s.name, ctx.Language())) << ","
+              << GroupName(sheet.GetStatusGroup(v));
+        }
+      }
+      csv << "\n";
+      csv.flush();
+    }
+    if (o.count != 0 && cycle + 1 >= o.count) break;
+    const auto next = start + std::chrono::milliseconds(o.intervalMs);
+    while (!g_stop && std::chrono::steady_clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+}
+
+}  // namespace
+
+void AddDriveWatchCommand(CLI::App& drive) {
+  auto o = std::make_shared<WatchOptions>();
+  CLI::App* cmd = drive.add_subcommand("watch", "Poll the drive's status values and print them live");
+  cli::AddDriveOptions(*cmd, o->drive);
+  cmd->add_option("--interval", o->intervalMs, "milliseconds between polls (default 1000)");
+  cmd->add_option("--csv", o->csv, "also log the values with timestamps to this CSV file");
+  cmd->add_option("--count", o->count, "stop after this many polls (default: until interrupted)");
+  cmd->callback([o] { RunWatch(*o); });
+}
+
+}  // namespace korvane
