@@ -226,6 +226,23 @@ TEST_F(SimDriveTest, StartRunsUpToTheKeyboardSpeedAndStopRunsDown) {
   EXPECT_EQ(Reg(kCurrent), 0);
 }
 
+TEST_F(SimDriveTest, StoppedDriveShowsTheDefaultStatusWhenItIsAnOffValue) {
+  auto withDefault = [&](double status) {
+    for (SimParam& p : sheet_.params) {
+      if (p.name == "DriveStatus") p.rawDefault = status;
+    }
+    drive_ = std::make_unique<SimDrive>(sheet_, 7);
+  };
+  withDefault(1);
+  EXPECT_EQ(Reg(kStatus), 1);
+  Pulse(kStart);
+  EXPECT_EQ(Reg(kStatus), 2);
+  Pulse(kStop);
+  EXPECT_EQ(Reg(kStatus), 1);
+  withDefault(2);  // a Running value: not what a stopped drive shows
+  EXPECT_EQ(Reg(kStatus), 0);
+}
+
 TEST_F(SimDriveTest, SetpointBeyondTheLimitRunsAtTheLimitAndReportsLimiting) {
   ASSERT_EQ(Write(kMaxSpeed, {300}), 0);
   ASSERT_EQ(Write(kKeyboardSpeed, {500}), 0);

@@ -201,7 +201,13 @@ bool SimDrive::StoredValue(long reg, double& raw) const {
 
 double SimDrive::StatusValue(SimRunState state, bool limiting) const {
   const auto& g = sheet_.statusGroups;
-  const double off = g[STATUS_OFF].empty() ? 0.0 : g[STATUS_OFF].front();
+  // A stopped drive shows the sheet's default status when that is one of the Off values
+  // ("ready" rather than "stopped", say), else the first Off value.
+  double off = g[STATUS_OFF].empty() ? 0.0 : g[STATUS_OFF].front();
+  if (const int i = roleParam_[SYS_DRIVE_STATUS]; i >= 0) {
+    const double d = sheet_.params[i].rawDefault;
+    if (std::find(g[STATUS_OFF].begin(), g[STATUS_OFF].end(), d) != g[STATUS_OFF].end()) off = d;
+  }
   const double running = g[STATUS_RUNNING].empty() ? 1.0 : g[STATUS_RUNNING].front();
   switch (state) {
     case SimRunState::RUNNING:
