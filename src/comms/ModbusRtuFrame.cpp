@@ -112,7 +112,8 @@ int RtuReply::Finish(uint16_t* dest, int remaining) {
   }
   const size_t expected = ExpectedLength();
   if (ModbusCrc16(buffer_.data(), expected) != 0) return -1;
-  if (buffer_[1] & 0x80) return buffer_[2];
+  // Exception code 0 does not exist; taking it as a code would report success.
+  if (buffer_[1] & 0x80) return buffer_[2] != 0 ? buffer_[2] : -1;
   if (buffer_[1] == 3 && buffer_[2] >= 2) {
     const int values = buffer_[2] / 2;
     for (int i = 0; i < values; ++i) {

@@ -56,6 +56,8 @@ class PosixSerialPort : public IRtuPort {
     ioctl(fd_, TIOCMBIC, &dtr);
     tcflush(fd_, TCIOFLUSH);
     if (rs485Changed_) ioctl(fd_, TIOCSRS485, &rs485Saved_);
+    // Exclusivity outlives this descriptor while someone else keeps the device open.
+    ioctl(fd_, TIOCNXCL);
     close(fd_);
   }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace korvane {
 
@@ -181,7 +180,7 @@ int RtuMaster::Block(int handle, int sent) {
     const int result = Step(*link, pending);
     if (result != -3) return result;
     if (pending == Pending::kTransmitting) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      io.WaitForInput(1);  // no reply can come before the request is out
     } else {
       const int32_t left = static_cast<int32_t>(link->deadline - Now());
       io.WaitForInput(std::clamp<int32_t>(left + 1, 1, 1000));

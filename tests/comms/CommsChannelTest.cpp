@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ScriptedChannel.h"
+
+namespace korvane {
+namespace {
+
+using test::Eventually;
+using test::MakeRequest;
+using test::ScriptedChannel;
+
+// Drains completed requests of an owner in the order TakeResult gives them.
+std::vector<CCommsRequest> TakeAll(CCommsChannel& channel, int owner) {
+  std::vector<CCommsRequest> out;
+  CCommsRequest r;
+  while (channel.TakeResult(owner, r, true) == 1) out.push_back(r);
+  return out;
+}
+
+TEST(CommsChannel, FrontRequestsOvertakeOlderPendingOnes) {
+  ScriptedChannel channel(true, 0);
+  ASSERT_TRUE(channel.IsConnected());
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "A"), 0));
+  ASSERT_TRUE(channel.WaitStarted(1));  // A is being executed
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "B"), 0));
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "C"), 0));
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "D"), 1));
+  channel.Allow(4);
+  ASSERT_TRUE(Eventually([&] { return channel.CountPending(0) == 0; }));
+  std::vector<std::string> order;
+  for (const auto& r : channel.Started()) order.push_back(r.tag);
+  EXPECT_EQ(order, (std::vector<std::string>{"A", "D", "B", "C"}));
+  // Completion keeps queue order: D (at the front) first, then A, B, C.
+  std::vector<std::string> taken;
+  for (const auto& r : TakeAll(channel, 1)) taken.push_back(r.tag);
+  EXPECT_EQ(taken, (std::vector<std::string>{"D", "A", "B", "C"}));
+}
+
+TEST(CommsChannel, SameTagOutcomesGoToRequestsInQueueOrder) {
+  ScriptedChannel channel(true, 0);
+  channel.SetBehaviour([](CCommsRequest& r, int n) {
+    r.value = n * 10;
+    return n == 1 ? 5 : 0;
+  });
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "X"), 0));
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "X"), 0));
+  channel.Allow(2);
+  ASSERT_TRUE(Eventually([&] { return channel.CountPending(0) == 0; }));
+  const auto taken = TakeAll(channel, 1);
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].status, 5);
+  EXPECT_EQ(taken[0].value, 0.0);  // a failed read keeps its value
+  EXPECT_EQ(taken[1].status, 0);
+  EXPECT_EQ(taken[1].value, 20.0);
+}
+
+TEST(CommsChannel, WriteKeepsItsValueAndReadGetsTheValueRead) {
+  ScriptedChannel channel;
+  channel.SetBehaviour([](CCommsRequest& r, int) {
+    r.value = 77;
+    return 0;
+  });
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "W", false, 12.5), 0));
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "R"), 0));
+  ASSERT_TRUE(Eventually([&] { return channel.CountPending(0) == 0; }));
+  const auto taken = TakeAll(channel, 1);
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].value, 12.5);
+  EXPECT_EQ(taken[1].value, 77.0);
+}
+
+TEST(CommsChannel, OutcomeOfARemovedRequestIsDropped) {
+  ScriptedChannel channel(true, 0);
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "P", false, 1.0), 0));
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(2, "Q"), 0));
+  ASSERT_TRUE(channel.WaitStarted(1));
+  channel.RemoveRequests(1);
+  // The client queues the same parameter again: the new request must really be executed,
+  // not completed with the outcome of the one removed while it ran.
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "P", false, 2.0), 0));
+  channel.Allow(1);
+  ASSERT_TRUE(channel.WaitStarted(2));  // Q, whose owner was not removed
+  EXPECT_EQ(channel.CountPending(1), 1);
+  channel.Allow(2);
+  ASSERT_TRUE(Eventually([&] { return channel.CountPending(0) == 0; }));
+  const auto started = channel.Started();
+  ASSERT_EQ(started.size(), 3u);
+  EXPECT_EQ(started[1].tag, "Q");
+  EXPECT_EQ(started[2].tag, "P");
+  EXPECT_EQ(started[2].value, 2.0);
+  EXPECT_EQ(TakeAll(channel, 1).size(), 1u);
+}
+
+TEST(CommsChannel, CountingSeesOnlyPendingRequests) {
+  ScriptedChannel channel(true, 0);
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "A"), 0));
+  ASSERT_TRUE(channel.WaitStarted(1));
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "B"), 0));
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(2, "C"), 0));
+  EXPECT_EQ(channel.CountPending(0), 3);
+  EXPECT_EQ(channel.CountPending(1), 2);
+  EXPECT_EQ(channel.CountPending(2), 1);
+  EXPECT_EQ(channel.CountPending(3), 0);
+  channel.Allow(1);
+  ASSERT_TRUE(Eventually([&] { return channel.CountPending(0) == 2; }));  // A completed, not taken
+  EXPECT_EQ(channel.CountPending(1), 1);
+  channel.RemoveRequests(0);
+  EXPECT_EQ(channel.CountPending(0), 0);
+  CCommsRequest r;
+  EXPECT_EQ(channel.TakeResult(1, r, true), 0);
+  channel.Allow(10);
+}
+
+TEST(CommsChannel, TakeResultLooksOnlyAtCompletedRequestsOfItsOwner) {
+  ScriptedChannel channel(true, 0);
+  CCommsRequest r;
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "A"), 0));
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(2, "B"), 0));
+  EXPECT_EQ(channel.TakeResult(1, r, true), 0);  // only pending ones
+  channel.Allow(2);
+  ASSERT_TRUE(Eventually([&] { return channel.CountPending(0) == 0; }));
+  EXPECT_EQ(channel.TakeResult(3, r, true), 0);
+  ASSERT_EQ(channel.TakeResult(2, r, false), 1);
+  EXPECT_EQ(r.tag, "B");
+  ASSERT_EQ(channel.TakeResult(2, r, true), 1);  // still there after a peek
+  EXPECT_EQ(channel.TakeResult(2, r, true), 0);
+  ASSERT_EQ(channel.TakeResult(1, r, true), 1);
+  EXPECT_EQ(r.tag, "A");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.value, 101.0);
+}
+
+TEST(CommsChannel, QueuedRequestsStartPending) {
+  ScriptedChannel channel(true, 0);
+  CCommsRequest done = MakeRequest(1, "A");
+  done.status = 0;
+  ASSERT_TRUE(channel.QueueRequest(done, 0));
+  CCommsRequest r;
+  EXPECT_EQ(channel.TakeResult(1, r, true), 0);
+  EXPECT_EQ(channel.CountPending(1), 1);
+  channel.Allow(1);
+}
+
+TEST(CommsChannel, ChannelWhoseLinkNeverOpenedRefusesEverything) {
+  ScriptedChannel channel(false);
+  CCommsRequest r;
+  EXPECT_FALSE(channel.IsConnected());
+  EXPECT_FALSE(channel.QueueRequest(MakeRequest(1, "A"), 0));
+  EXPECT_EQ(channel.TakeResult(1, r, true), -1);
+  EXPECT_EQ(channel.CountPending(0), 0);
+}
+
+TEST(CommsChannel, ClientIdsCountUpFromOne) {
+  ScriptedChannel channel;
+  EXPECT_EQ(channel.NewClientId(), 1);
+  EXPECT_EQ(channel.NewClientId(), 2);
+  EXPECT_EQ(channel.NewClientId(), 3);
+}
+
+TEST(CommsChannel, SettingsAreTheChannelsOwnCopy) {
+  ScriptedChannel channel;
+  EXPECT_EQ(channel.GetSettings().kind, 99);
+}
+
+TEST(CommsChannel, HungLinkIsCutShortAfterTheStopWait) {
+  std::atomic<bool> aborted{false};
+  auto channel = std::make_unique<ScriptedChannel>();
+  channel->HangUntilAbort(&aborted);
+  ASSERT_TRUE(channel->QueueRequest(MakeRequest(1, "A"), 0));
+  ASSERT_TRUE(channel->WaitStarted(1));
+  // The destructor may not free the channel under its worker: after the stop wait it cuts the
+  // link's wait short and joins.
+  channel.reset();
+  EXPECT_TRUE(aborted);
+}
+
+}  // namespace
+}  // namespace korvane
