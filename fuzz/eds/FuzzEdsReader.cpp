@@ -76,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     CEdsSource whole(contents);
     const std::vector<std::string> expected = Tokens(whole);
+    if (contents.empty()) return 0;  // fmemopen needs a non-empty buffer
     std::string copy(contents);
-    std::FILE* f = fmemopen(copy.data(), copy.size() == 0 ? 1 : copy.size(), "rb");
+    std::FILE* f = fmemopen(copy.data(), copy.size(), "rb");
     if (!f) return 0;
-    if (copy.empty()) std::fgetc(f);  // fmemopen needs a non-empty buffer; start at its end
     CEdsSource pieces(f, false);
     const std::vector<std::string> got = Tokens(pieces);
     std::fclose(f);

@@ -305,7 +305,11 @@ CEdsSource::CEdsSource(std::string_view contents) {
 }
 
 CEdsSource::CEdsSource(std::FILE* file, bool wholeFile) : file_(file) {
-  if (!wholeFile) return;
+  if (!wholeFile) {
+    // The pieces are read straight into our buffer; stdio's own buffer would only add a copy.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return;
+  }
   // Read everything in one go into the one buffer, then drop the carriage returns of
   // CR LF pairs in place: no second copy of a large sheet.
   size_t capacity = 65536;
