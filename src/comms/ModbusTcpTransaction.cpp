@@ -34,6 +34,9 @@ int ModbusTcpTransaction(IStreamIo& io, uint16_t& transaction, CCommsRequest& re
   // A type without a register encoding has nothing to send; writing zeros would change the drive.
   if (!request.isRead && !PackValue(request.dataType, request.value, values)) return -12;
 
+  // Whatever is still waiting belongs to an earlier transaction (a reply that came too late
+  // or was rejected half-read); left there it would be taken for this reply's header.
+  io.DiscardInput();
   ++transaction;
   const std::vector<uint8_t> frame = BuildModbusTcpFrame(transaction, request, count, values);
   if (!io.Send(frame.data(), frame.size())) return -12;

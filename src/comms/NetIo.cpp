@@ -107,6 +107,13 @@ bool TcpStream::ReceiveExact(uint8_t* data, size_t length) {
   return true;
 }
 
+void TcpStream::DiscardInput() {
+  if (fd_ < 0) return;
+  uint8_t sink[512];
+  while (recv(fd_, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+  }
+}
+
 bool UdpSocket::Connect(const std::string& address, uint16_t port) {
   Close();
   sockaddr_storage addr{};

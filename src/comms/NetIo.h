@@ -15,6 +15,8 @@ class IStreamIo {
   virtual bool Send(const uint8_t* data, size_t length) = 0;
   // Receives exactly `length` bytes; false on an error, a closed connection or a time-out.
   virtual bool ReceiveExact(uint8_t* data, size_t length) = 0;
+  // Drops bytes already received but not read (the rest of a rejected or late reply).
+  virtual void DiscardInput() {}
 };
 
 // Datagrams under the Meshlane link (a connected UDP socket; scripted in tests and fuzzers).
@@ -45,6 +47,7 @@ class TcpStream : public IStreamIo {
 
   bool Send(const uint8_t* data, size_t length) override;
   bool ReceiveExact(uint8_t* data, size_t length) override;
+  void DiscardInput() override;
 
  private:
   int fd_ = -1;

@@ -146,10 +146,11 @@ bool Configure(int fd, int baud, int parity) {
   if (tcsetattr(fd, TCSANOW, &t) != 0) return false;
   if (!standard && korvane_serial_set_baud(fd, baud) != 0) return false;
 
-  // tcsetattr succeeds when any part was applied: read back what the driver kept.
+  // tcsetattr succeeds when any part was applied: read back what the driver kept. Parity is
+  // not compared: lines without it (pseudo-terminals, some converters) drop the bits.
   termios back{};
   if (tcgetattr(fd, &back) != 0) return false;
-  const tcflag_t mask = CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS;
+  const tcflag_t mask = CSIZE | CSTOPB | CRTSCTS;
   if ((back.c_cflag & mask) != (t.c_cflag & mask)) return false;
   const int actual = korvane_serial_get_baud(fd);
   if (actual <= 0) return false;

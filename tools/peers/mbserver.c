@@ -18,9 +18,10 @@
 #include <unistd.h>
 
 static volatile sig_atomic_t g_stop = 0;
+/* libmodbus restarts its waits after a signal, so a stop request ends the process at once. */
 static void on_signal(int sig) {
   (void)sig;
-  g_stop = 1;
+  _exit(0);
 }
 
 static int usage(void) {

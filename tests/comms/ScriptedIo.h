@@ -1,0 +1,79 @@
+#pragma once
+#include <cerrno>
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "NetIo.h"
+
+namespace korvane::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A byte stream whose answers the test queues: they arrive when the next request is sent.
+// Receiving more than has arrived fails as a closed connection or time-out would.
+class ScriptedStream : public IStreamIo {
+ public:
+  bool Send(const uint8_t* data, size_t length) override {
+    if (failSend) return false;
+    sent.emplace_back(data, data + length);
+    incoming.insert(incoming.end(), answers.begin(), answers.end());
+    answers.clear();
+    if (reply) reply(sent.back());
+    return true;
+  }
+  bool ReceiveExact(uint8_t* data, size_t length) override {
+    if (incoming.size() < length) {
+      incoming.clear();
+      return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+      data[i] = incoming.front();
+      incoming.pop_front();
+    }
+    return true;
+  }
+  void DiscardInput() override { incoming.clear(); }
+  void Queue(const Bytes& bytes) { answers.insert(answers.end(), bytes.begin(), bytes.end()); }
+
+  Bytes answers;
+  std::deque<uint8_t> incoming;
+  std::vector<Bytes> sent;
+  bool failSend = false;
+  // May queue the answer to each request sent.
+  std::function<void(const Bytes&)> reply;
+};
+
+// Datagrams the test queues; an entry with `error` set is a receive error, an empty queue a
+// time-out. `reply` may answer each datagram sent.
+class ScriptedDatagrams : public IDatagramIo {
+ public:
+  struct In {
+    Bytes data;
+    int error = 0;
+  };
+  bool Send(const uint8_t* data, size_t length) override {
+    if (failSend) return false;
+    sent.emplace_back(data, data + length);
+    if (reply) reply(sent.back());
+    return true;
+  }
+  int Receive(uint8_t* data, size_t capacity, int) override {
+    if (incoming.empty()) return 0;
+    In in = incoming.front();
+    incoming.pop_front();
+    if (in.error) return -in.error;
+    const size_t n = std::min(capacity, in.data.size());
+    std::copy_n(in.data.begin(), n, data);
+    return static_cast<int>(n);
+  }
+  void Queue(const Bytes& datagram) { incoming.push_back({datagram, 0}); }
+
+  std::deque<In> incoming;
+  std::vector<Bytes> sent;
+  bool failSend = false;
+  std::function<void(const Bytes&)> reply;
+};
+
+}  // namespace korvane::test
