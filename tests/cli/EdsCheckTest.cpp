@@ -1,0 +1,184 @@
+// korvane-cli eds check: result codes, diagnostics in recorded order with their line, exit status.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "CliRunner.h"
+
+namespace korvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+TEST(EdsCheck, EverySampleSheetReadsWithCode1) {
+  const auto sheets = SampleSheets();
+  ASSERT_GE(sheets.size(), 6u);
+  std::vector<std::string> args{"eds", "check", "--json"};
+  for (const auto& s : sheets) args.push_back(s.string());
+  const CliResult r = RunCli(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const json j = json::parse(r.out);
+  ASSERT_EQ(j.size(), sheets.size());
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    EXPECT_EQ(j[i]["file"], sheets[i].string());
+    EXPECT_EQ(j[i]["result"], 1) << sheets[i] << ": " << j[i]["diagnostics"].dump();
+    EXPECT_TRUE(j[i]["diagnostics"].empty()) << sheets[i];
+  }
+}
+
+// The committed sheets are generated; a hand edit or a catalogue change without
+// regenerating shows up here.
+TEST(EdsCheck, CommittedSheetsMatchTheirGenerator) {
+  TempDir out;
+  const std::string cmd = "python3 '" + (SourceDir() / "EDS" / "source" / "make_sheets.py").string() + "' --out '" +
+                          out.path().string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  size_t compared = 0;
+  for (const auto& e : fs::directory_iterator(out.path())) {
+    const fs::path committed = SourceDir() / "EDS" / e.path().filename();
+    ASSERT_TRUE(fs::exists(committed)) << e.path().filename() << " is generated but not committed";
+    EXPECT_TRUE(ReadFile(committed) == ReadFile(e.path())) << committed << " differs from its generator output";
+    ++compared;
+  }
+  EXPECT_EQ(compared, SampleSheets().size());
+}
+
+// Line (1-based) of the first line containing `text`, plus `offset`.
+int LineOf(const std::string& content, const std::string& text, int offset = 0) {
+  const size_t pos = content.find(text);
+  if (pos == std::string::npos) return -1;
+  return 1 + static_cast<int>(std::count(content.begin(), content.begin() + pos, '\n')) + offset;
+}
+
+std::string ReplaceFirst(std::string s, const std::string& from, const std::string& to) {
+  const size_t pos = s.find(from);
+  if (pos != std::string::npos) s.replace(pos, from.size(), to);
+  return s;
+}
+
+struct BrokenCase {
+  const char* label;
+  const char* from;    // first occurrence replaced ...
+  const char* to;      // ... by this
+  int lineOffset;      // the diagnostics name the line of the token after the failure
+  int result;
+  std::vector<std::string> diagnostics;  // "%L" stands for the expected line number
+};
+
+class BrokenSheet : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenSheet, PrintsEveryDiagnosticInOrderAndExits1) {
+  const BrokenCase& c = GetParam();
+  const std::string original = ReadFile(SourceDir() / "EDS" / "zv-vector-sw3.7.kpe");
+  ASSERT_NE(original.find(c.from), std::string::npos) << c.from;
+  const int line = LineOf(original, c.from, c.lineOffset);
+  TempDir dir;
+  const fs::path file = dir.path() / "broken.kpe";
+  WriteFile(file, ReplaceFirst(original, c.from, c.to));
+
+  std::vector<std::string> expected;
+  for (std::string d : c.diagnostics) {
+    const size_t at = d.find("%L");
+    if (at != std::string::npos) d.replace(at, 2, std::to_string(line));
+    expected.push_back(d);
+  }
+
+  const CliResult js = RunCli({"eds", "check", "--json", file.string()});
+  EXPECT_EQ(js.status, 1);
+  const json j = json::parse(js.out);
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_EQ(j[0]["result"], c.result);
+  EXPECT_EQ(j[0]["diagnostics"].get<std::vector<std::string>>(), expected);
+
+  const CliResult text = RunCli({"eds", "check", file.string()});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.out.find(file.string() + ": " + std::to_string(c.result)), std::string::npos) << text.out;
+  size_t from = 0;
+  for (const std::string& d : expected) {
+    const size_t at = text.out.find("  " + d + "\n", from);
+    ASSERT_NE(at, std::string::npos) << "missing or out of order: " << d << "\n" << text.out;
+    from = at + d.size();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenSheet,
+    ::testing::Values(
+        BrokenCase{"UnknownAccess", "Access=[READ_ONLY]", "Access=[READ_SOMETIMES]", 1, 0,
+                   {"Unrecognised access type - on or about line %L",
+                    "Error retrieving Param info item with index DriveStatus - on or about line %L",
+                    "Error getting parameter information - on or about line %L"}},
+        BrokenCase{"MissingEquals", "[English]=[Drive status]", "[English][Drive status]", 0, 0,
+                   {"line %L: syntax error at \"[Drive status]\" missing EqualsHd",
+                    "Could not get the string from a string table entry the language English - on or about line %L",
+                    "Error retrieving Long name array - on or about line %L",
+                    "Error retrieving Param info item with index DriveStatus - on or about line %L",
+                    "Error getting parameter information - on or about line %L"}},
+        BrokenCase{"RoleNamesNoParameter", "Start=[Start]", "Start=[Begin]", 1, 0,
+                   {"Start index is in no parameter set - on or about line %L",
+                    "Error getting system information - on or about line %L"}},
+        BrokenCase{"OldSpecNumber", "EDSSpecNumber=[2.0]", "EDSSpecNumber=[1.1]", 1, 4,
+                   {"Old EDS Spec number - on or about line %L", "Error getting EDS information - on or about line %L",
+                    "Error getting EDS header - on or about line %L"}},
+        BrokenCase{"UnknownSpecNumber", "EDSSpecNumber=[2.0]", "EDSSpecNumber=[1.5]", 1, 3,
+                   {"Unrecognised specification number - on or about line %L",
+                    "Error getting EDS information - on or about line %L",
+                    "Error getting EDS header - on or about line %L"}}),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.label); });
+
+TEST(EdsCheck, MixedFilesGiveOneEntryEachAndExit1) {
+  TempDir dir;
+  const fs::path good = SampleSheets().front();
+  const fs::path bad = dir.path() / "empty.kpe";
+  WriteFile(bad, "");
+  const CliResult r = RunCli({"eds", "check", "--json", good.string(), bad.string()});
+  EXPECT_EQ(r.status, 1);
+  const json j = json::parse(r.out);
+  ASSERT_EQ(j.size(), 2u);
+  EXPECT_EQ(j[0]["result"], 1);
+  EXPECT_EQ(j[1]["file"], bad.string());
+  EXPECT_EQ(j[1]["result"], 0);
+  EXPECT_FALSE(j[1]["diagnostics"].empty());
+}
+
+TEST(EdsCheck, MissingFileIsAFileErrorNamingTheFile) {
+  TempDir dir;
+  const std::string missing = (dir.path() / "nowhere.kpe").string();
+  const CliResult r = RunCli({"eds", "check", missing});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
+  // A missing file outranks a rejected one in the exit status.
+  const fs::path bad = dir.path() / "empty.kpe";
+  WriteFile(bad, "");
+  EXPECT_EQ(RunCli({"eds", "check", bad.string(), missing}).status, 2);
+}
+
+struct UsageCase {
+  const char* label;
+  std::vector<std::string> args;
+  const char* stderrMentions;
+};
+
+class EdsUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(EdsUsage, ExitsWith2AndExplains) {
+  const UsageCase& c = GetParam();
+  const CliResult r = RunCli(c.args);
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find(c.stderrMentions), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EdsUsage,
+    ::testing::Values(UsageCase{"CheckWithoutFiles", {"eds", "check"}, "files"},
+                      UsageCase{"UnknownCommand", {"eds", "frobnicate"}, "frobnicate"},
+                      UsageCase{"NoCommand", {}, "subcommand"},
+                      UsageCase{"ShowMissingFile", {"eds", "show", "/nonexistent/x.kpe"}, "/nonexistent/x.kpe"},
+                      UsageCase{"ListMissingDir", {"eds", "list", "--eds-dir", "/nonexistent/dir"}, "/nonexistent/dir"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace korvane::test
