@@ -1,0 +1,463 @@
+// Binding the document to the connected drive, and the transfers as the parameter window
+// runs them.
+#include <gtest/gtest.h>
+
+#include "DocTestSupport.h"
+#include "ProgramVersion.h"
+#include "Strings.h"
+#include "TransferController.h"
+
+using namespace korvane;
+using namespace korvane::testing;
+
+namespace {
+
+class RecordingProgress : public ITransferProgress {
+ public:
+  void TransferStarted() override { ++started; }
+  void TransferProgress(int percent) override { percents.push_back(percent); }
+  void TransferEnded(int result) override { ended.push_back(result); }
+
+  int started = 0;
+  std::vector<int> percents;
+  std::vector<int> ended;
+};
+
+// The drive's registers: AccelTime 12.0 s, Speed raw 900, Ratio 3, Mode Torque, DcBus 560 V,
+// HiddenGain 40.
+const std::map<int, double> kDriveRegisters = {{41001, 120}, {41002, 900}, {41003, 3},
+                                               {41004, 1},   {41005, 560}, {41010, 40}};
+
+// The normal parameters in key order, as the list shows them with all parameters.
+std::vector<std::string> NormalNames(const CParamDoc& doc) {
+  std::vector<std::string> names;
+  for (const auto& entry : doc.GetParamSet()->GetEdsFile()->GetNormalParams()) names.push_back(entry.first);
+  return names;
+}
+
+class TransferFixture : public DocFixture {
+ protected:
+  void SetUp() override {
+    DocFixture::SetUp();
+    driveValues = kDriveRegisters;
+  }
+
+  int Run(CTransferController& transfer) {
+    for (int i = 0; i < 5000; ++i) {
+      const int n = transfer.Poll();
+      if (n <= 0) return n;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "transfer did not end";
+    return 1;
+  }
+
+  TransferRows Shown() {
+    return [this] { return NormalNames(*doc); };
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Binding
+
+TEST_F(DocFixture, NoSetOffersANewDefaultFileAndCanRememberTheAnswer) {
+  prompts.dontShowAgainAnswers.push_back({IDCANCEL, false});
+  EXPECT_FALSE(doc->BindToDrive({5, 2, 2.5}));
+  EXPECT_FALSE(doc->HasSet());
+  ASSERT_EQ(prompts.dontShowAgainShown.size(), 1u);
+  EXPECT_EQ(prompts.dontShowAgainShown[0], (std::vector<int>{50000, 50049, 0}));
+
+  prompts.dontShowAgainAnswers.push_back({IDOK, true});
+  ASSERT_TRUE(doc->BindToDrive({5, 2, 2.5}));
+  EXPECT_EQ(settings.GetInt("UserSettings", "AlwaysCreateCnctFile", 0), 1);
+  EXPECT_EQ(doc->GetParamSet()->GetFileInfo().GetIdentity(), (DriveIdentity{5, 2, 2.5}));
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(doc->GetPath(), "");
+  EXPECT_FALSE(doc->DriveDiffers());
+
+  // With the box ticked no question is asked again.
+  doc->SetModifiedFlag(false);
+  ASSERT_TRUE(doc->OnClose());
+  ASSERT_TRUE(doc->BindToDrive({5, 1, 3.0}));
+  EXPECT_EQ(prompts.dontShowAgainShown.size(), 2u);
+  EXPECT_EQ(doc->GetParamSet()->GetFileInfo().GetIdentity(), (DriveIdentity{5, 1, 3.0}));
+}
+
+TEST_F(DocFixture, AnotherDriveTypeAsksBeforeReplacingTheFile) {
+  const std::string path = SavedFile("type5.kpf");
+  ASSERT_TRUE(doc->LoadPath(path));
+  doc->GetParamSet()->SetLimp(2, 9);
+  const CParamSet* before = doc->GetParamSet();
+  prompts.answers[50030] = {IDCANCEL};
+  EXPECT_FALSE(doc->BindToDrive({6, 1, 1.0}));
+  EXPECT_EQ(doc->GetParamSet(), before);
+  EXPECT_EQ(doc->GetPath(), path);
+  EXPECT_TRUE(before->IsLimpMode());  // kept while the file stays open
+
+  prompts.answers[50030] = {IDOK};
+  ASSERT_TRUE(doc->BindToDrive({6, 1, 1.0}));
+  EXPECT_EQ(doc->GetParamSet()->GetDriveTypeCode(), 6);
+  EXPECT_EQ(doc->GetPath(), "");
+  EXPECT_EQ(prompts.Numbers(), (std::vector<int>{50030, 50030}));
+}
+
+TEST_F(DocFixture, SameTypeMatchesOnModelAndVersionOrOnTheLimpRecord) {
+  struct Case {
+    int limpModel;       // 0: OFF
+    double limpVersion;  // 0: OFF
+    DriveIdentity drive;
+    bool matches;
+    bool differs;
+  } cases[] = {
+      {0, 0.0, {5, 1, 1.0}, true, false},
+      {0, 0.0, {5, 2, 1.0}, false, true},
+      {0, 0.0, {5, 1, 2.0}, false, true},
+      {9, 0.0, {5, 9, 1.0}, true, true},   // the file was used with model 9 before
+      {0, 2.3, {5, 1, 2.3}, true, true},   // ... or with software 2.3
+      {9, 2.3, {5, 9, 2.3}, true, true},
+      {9, 0.0, {5, 9, 2.3}, false, true},
+      {0, 0.0, {5, 0, 1.0}, false, true},  // an "OFF" record is no model 0
+      {0, 0.0, {5, 1, 1.04}, true, false},  // versions are compared to one decimal
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    doc->SetModifiedFlag(false);
+    if (c.limpModel) doc->GetParamSet()->SetLimp(2, c.limpModel);
+    if (c.limpVersion != 0.0) doc->GetParamSet()->SetLimp(3, c.limpVersion);
+    const CParamSet* before = doc->GetParamSet();
+    const size_t asked = prompts.differentSubjects.size();
+    if (!c.matches) prompts.differentAnswers.push_back(DIFFERENT_CANCEL);
+    EXPECT_EQ(doc->BindToDrive(c.drive), c.matches) << c.drive.modelCode << " " << c.drive.softwareVersion;
+    EXPECT_EQ(prompts.differentSubjects.size() - asked, c.matches ? 0u : 1u);
+    EXPECT_EQ(doc->DriveDiffers(), c.differs) << c.drive.modelCode << " " << c.drive.softwareVersion;
+    EXPECT_EQ(doc->GetParamSet(), before);
+    EXPECT_FALSE(doc->IsModified());
+  }
+  ASSERT_FALSE(prompts.differentSubjects.empty());
+  EXPECT_EQ(prompts.differentSubjects.back(), "model size and/or software version");
+}
+
+TEST_F(DocFixture, DifferentDriveCanBeConvertedOrGetANewFile) {
+  const std::string path = SavedFile("differ.kpf", {5, 1, 1.0});
+  ASSERT_TRUE(doc->LoadPath(path));
+  doc->GetParamSet()->GetFileInfo().description = "Line 4 pump";
+  ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 33.0));
+  doc->SetModifiedFlag(false);
+
+  // Convert: the values and texts come along, the path stays, the document is modified.
+  prompts.differentAnswers.push_back(DIFFERENT_CONVERT);
+  view.hints.clear();
+  ASSERT_TRUE(doc->BindToDrive({5, 2, 2.0}));
+  const CParamSet* converted = doc->GetParamSet();
+  EXPECT_EQ(converted->GetFileInfo().GetIdentity(), (DriveIdentity{5, 2, 2.0}));
+  EXPECT_EQ(converted->GetFileInfo().description, "Line 4 pump");
+  EXPECT_DOUBLE_EQ(converted->GetValue("AccelTime"), 33.0);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(doc->GetPath(), path);
+  EXPECT_FALSE(doc->DriveDiffers());
+  EXPECT_EQ(view.Count(HINT_SET_REPLACED), 1);
+
+  // New file: after the save question, a default set for the drive.
+  prompts.differentAnswers.push_back(DIFFERENT_NEW_FILE);
+  prompts.answers[50015] = {IDNO};
+  ASSERT_TRUE(doc->BindToDrive({5, 3, 3.0}));
+  EXPECT_EQ(doc->GetParamSet()->GetFileInfo().GetIdentity(), (DriveIdentity{5, 3, 3.0}));
+  EXPECT_EQ(doc->GetParamSet()->GetFileInfo().description, "");
+  EXPECT_DOUBLE_EQ(doc->GetParamSet()->GetValue("AccelTime"), 5.0);
+  EXPECT_EQ(doc->GetPath(), "");
+
+  // Cancel keeps what is open.
+  const CParamSet* kept = doc->GetParamSet();
+  prompts.differentAnswers.push_back(DIFFERENT_CANCEL);
+  EXPECT_FALSE(doc->BindToDrive({5, 1, 2.5}));
+  EXPECT_EQ(doc->GetParamSet(), kept);
+}
+
+TEST_F(DocFixture, ConvertRefusedByTheViewKeepsTheFile) {
+  const std::string path = SavedFile("refuse.kpf", {5, 1, 1.0});
+  ASSERT_TRUE(doc->LoadPath(path));
+  const CParamSet* before = doc->GetParamSet();
+  view.acceptSheets = false;
+  prompts.differentAnswers.push_back(DIFFERENT_CONVERT);
+  EXPECT_FALSE(doc->BindToDrive({5, 2, 2.0}));
+  EXPECT_EQ(doc->GetParamSet(), before);
+  EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(DocFixture, ConnectChecksTheDriveAndDisconnectsWhenItDoesNotAnswer) {
+  connection.accept = false;
+  EXPECT_FALSE(doc->ConnectDrive());
+  EXPECT_FALSE(doc->IsConnected());
+
+  // The drive does not answer its identity request.
+  connection.accept = true;
+  session->SetChannelSource([this](const CCommsSettings& s) {
+    channel = std::make_unique<FakeDriveChannel>(s);
+    channel->Fail(40613, -1);
+    return channel.get();
+  });
+  EXPECT_FALSE(doc->ConnectDrive());
+  EXPECT_EQ(prompts.Numbers(), std::vector<int>{50028});
+  EXPECT_FALSE(doc->IsConnected());
+  EXPECT_EQ(frame.connectedToolbars, 0);
+
+  session->SetChannelSource([this](const CCommsSettings& s) {
+    channel = std::make_unique<FakeDriveChannel>(s);
+    channel->SetIdentity(5, 2, 2.5);
+    return channel.get();
+  });
+  prompts.dontShowAgainAnswers.push_back({IDOK, false});
+  ASSERT_TRUE(doc->ConnectDrive());
+  EXPECT_TRUE(doc->IsConnected());
+  EXPECT_EQ(frame.connectedToolbars, 1);
+  EXPECT_EQ(doc->GetParamSet()->GetFileInfo().GetIdentity(), (DriveIdentity{5, 2, 2.5}));
+}
+
+TEST_F(DocFixture, TransferNamesAndOrder) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  const std::vector<std::string> normal = {"AccelTime", "DcBus", "FwBuild", "Mode", "Ratio", "SaveCmd", "Speed"};
+  EXPECT_EQ(doc->TransferNames(true), normal);
+  std::vector<std::string> fromDrive = normal;
+  fromDrive.push_back("HiddenGain");
+  EXPECT_EQ(doc->TransferNames(false), fromDrive);
+  // Speed scales with Ratio, so Ratio comes first, even when it was not asked for.
+  EXPECT_EQ(doc->TransferOrder({"Speed", "AccelTime"}), (std::vector<std::string>{"Ratio", "Speed", "AccelTime"}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Transfers
+
+TEST_F(TransferFixture, AllFromDriveReadsEverythingAndStampsTheFile) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  doc->SetModifiedFlag(false);
+  Connect();
+  RecordingProgress progress;
+  CTransferController transfer(*doc, &prompts, &progress);
+  ASSERT_TRUE(transfer.StartAll(Shown(), false));
+  // AccelTime, DcBus, Mode, Ratio, Speed and the hidden HiddenGain; FwBuild is a constant
+  // and SaveCmd cannot be read.
+  EXPECT_EQ(transfer.GetTotal(), 6);
+  EXPECT_EQ(transfer.GetQueued(), 6);
+  EXPECT_EQ(progress.started, 1);
+  EXPECT_EQ(Run(transfer), 0);
+  EXPECT_EQ(progress.ended, std::vector<int>{0});
+  for (int p : progress.percents) EXPECT_TRUE(p >= 0 && p <= 100) << p;
+
+  const CParamSet* set = doc->GetParamSet();
+  EXPECT_DOUBLE_EQ(set->GetValue("AccelTime"), 12.0);
+  EXPECT_DOUBLE_EQ(set->GetValue("Ratio"), 3.0);
+  EXPECT_DOUBLE_EQ(set->GetValue("Speed"), 2700.0);  // read after Ratio, scaled with it
+  EXPECT_DOUBLE_EQ(set->GetValue("Mode"), 1.0);
+  EXPECT_DOUBLE_EQ(set->GetValue("DcBus"), 560.0);
+  EXPECT_DOUBLE_EQ(set->GetValue("HiddenGain"), 40.0);
+  EXPECT_DOUBLE_EQ(set->GetValue("FwBuild"), 17.0);
+  EXPECT_NE(set->GetFileInfo().lastFromDrive, "0");
+  EXPECT_EQ(set->GetFileInfo().lastToDrive, "0");
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_TRUE(doc->PendingReads().empty());
+  EXPECT_GE(view.Count(HINT_READ_CHANGED), 5);
+  EXPECT_FALSE(transfer.IsAllFromDriveRunning());
+}
+
+TEST_F(TransferFixture, AllFromDriveClearsLimpModeOnlyForAnExactDrive) {
+  struct Case {
+    int driveModel;
+    bool limpAfter;
+  } cases[] = {{1, false}, {9, true}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    doc->SetModifiedFlag(false);
+    doc->GetParamSet()->SetLimp(2, 9);
+    driveModel = c.driveModel;
+    Connect();
+    CTransferController transfer(*doc, &prompts, nullptr);
+    ASSERT_TRUE(transfer.StartAll(Shown(), false));
+    EXPECT_EQ(Run(transfer), 0);
+    EXPECT_EQ(doc->GetParamSet()->IsLimpMode(), c.limpAfter) << c.driveModel;
+    EXPECT_NE(doc->GetParamSet()->GetFileInfo().lastFromDrive, "0");
+    if (!c.limpAfter) {
+      EXPECT_FALSE(frame.titles.back().limpMode);
+    }
+  }
+}
+
+TEST_F(TransferFixture, AllToDriveWritesWithStoreRequestsAfterConfirmation) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.7));
+  ASSERT_TRUE(doc->ApplyUserValue("Mode", 1));
+  Connect();
+  CTransferController transfer(*doc, &prompts, nullptr);
+
+  prompts.answers[50097] = {IDCANCEL};
+  EXPECT_FALSE(transfer.StartAll(Shown(), true));
+  EXPECT_TRUE(channel->Executed().empty());
+  EXPECT_EQ(prompts.shown.back().box.title.rfind("Warning - ID", 0), 0u);
+
+  prompts.answers[50097] = {IDOK};
+  ASSERT_TRUE(transfer.StartAll(Shown(), true));
+  // AccelTime, Mode, Ratio, SaveCmd and Speed, each a write and a store request.
+  EXPECT_EQ(transfer.GetTotal(), 10);
+  EXPECT_EQ(Run(transfer), 0);
+  EXPECT_DOUBLE_EQ(channel->Get(41001), 77);
+  EXPECT_DOUBLE_EQ(channel->Get(41004), 1);
+  int stores = 0;
+  for (const CCommsRequest& r : channel->Executed())
+    if (r.tag == kTagEEProm) {
+      ++stores;
+      EXPECT_EQ(r.reg, 40102);
+    }
+  EXPECT_EQ(stores, 5);
+  EXPECT_NE(doc->GetParamSet()->GetFileInfo().lastToDrive, "0");
+  EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastFromDrive, "0");
+}
+
+TEST_F(TransferFixture, CommsErrorInTheMiddleEndsTheTransferWithOneMessage) {
+  struct Case {
+    bool toDrive;
+    int failingReg;
+    int status;
+    int message;
+  } cases[] = {{true, 41004, 2, 50038}, {false, 41003, -1, 50037}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.7));
+    Connect();
+    channel->Fail(c.failingReg, c.status);
+    RecordingProgress progress;
+    CTransferController transfer(*doc, &prompts, &progress);
+    prompts.answers[50097] = {IDOK};
+    prompts.shown.clear();
+    ASSERT_TRUE(transfer.StartAll(Shown(), c.toDrive));
+    EXPECT_EQ(Run(transfer), -1);
+    EXPECT_EQ(progress.ended, std::vector<int>{-1});
+
+    std::vector<int> expected = {c.message};
+    if (c.toDrive) expected.insert(expected.begin(), 50097);
+    ASSERT_EQ(prompts.Numbers(), expected);
+    const MessageBoxSpec& box = prompts.shown.back().box;
+    const std::string name = c.toDrive ? "Mode long" : "Ratio long";
+    std::string text = LoadString(c.message) + " " + name;
+    if (c.message == 50038) text += "\n\n" + LoadString(50050);
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.title, "Comms Error " + std::to_string(c.status) + " - ID" + GetProgramVersion() + "-" +
+                             std::to_string(c.message));
+    EXPECT_EQ(box.icon, EMessageIcon::ERROR);
+
+    const CParamFileInfo& info = doc->GetParamSet()->GetFileInfo();
+    EXPECT_EQ(info.lastToDrive, "0");
+    EXPECT_EQ(info.lastFromDrive, "0");
+    EXPECT_TRUE(doc->PendingReads().empty());
+    EXPECT_TRUE(doc->PendingWrites().empty());
+    EXPECT_FALSE(doc->IsBusy());
+    EXPECT_GE(view.Count(HINT_REDRAW_ALL), 1);
+    // What came before the failure is done: the first write reached the drive, the first
+    // read reached the set.
+    if (c.toDrive) {
+      EXPECT_DOUBLE_EQ(channel->Get(41001), 77);
+    } else {
+      EXPECT_DOUBLE_EQ(doc->GetParamSet()->GetValue("AccelTime"), 12.0);
+    }
+  }
+}
+
+TEST_F(TransferFixture, SelectedTransfersNeedAConnectionAndAnIdleSession) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  CTransferController transfer(*doc, &prompts, nullptr);
+  const TransferRows rows = [] { return std::vector<std::string>{"AccelTime", "DcBus"}; };
+
+  prompts.answers[50058] = {IDCANCEL};
+  EXPECT_FALSE(transfer.StartSelected(rows, true));
+  EXPECT_EQ(prompts.shown.back().box.flags, MB_OKCANCEL);
+  EXPECT_EQ(connection.dialogs, 0);
+
+  // OK runs the connection dialog; cancelling it ends the command.
+  prompts.answers[50058] = {IDOK};
+  connection.accept = false;
+  EXPECT_FALSE(transfer.StartSelected(rows, true));
+  EXPECT_EQ(connection.dialogs, 1);
+
+  Connect();
+  ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 8.8));
+  ASSERT_TRUE(transfer.StartSelected(rows, true));
+  EXPECT_EQ(transfer.GetTotal(), 2);  // DcBus is read-only
+  EXPECT_EQ(Run(transfer), 0);
+  EXPECT_DOUBLE_EQ(channel->Get(41001), 88);
+  EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastToDrive, "0");  // only "All" stamps
+
+  // While requests are outstanding the command does nothing, silently.
+  channel->Hold();
+  ASSERT_TRUE(doc->QueueRead("Ratio"));
+  const size_t shown = prompts.shown.size();
+  EXPECT_FALSE(transfer.StartSelected(rows, false));
+  EXPECT_EQ(prompts.shown.size(), shown);
+  channel->Release();
+  DrainCompletions();
+}
+
+TEST_F(TransferFixture, QueueingOneParameterWeighsWritesTwiceAndCountsRefusals) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  struct Case {
+    const char* name;
+    bool toDrive;
+    int weight;
+  } cases[] = {
+      {"AccelTime", true, 2}, {"AccelTime", false, 1}, {"DcBus", true, 0},   {"DcBus", false, 1},
+      {"SaveCmd", true, 2},   {"SaveCmd", false, 0},   {"FwBuild", true, 0}, {"FwBuild", false, 0},
+      {"Status", false, 0},   {"StartCmd", true, 0},   {"HiddenGain", false, 1},
+  };
+  for (bool connected : {false, true}) {
+    if (connected) Connect();
+    for (const Case& c : cases) {
+      CTransferController transfer(*doc, &prompts, nullptr);
+      const CParamInfo* info = doc->GetParamSet()->FindParamInfo(c.name);
+      ASSERT_NE(info, nullptr) << c.name;
+      transfer.QueueOne(*info, c.toDrive);
+      EXPECT_EQ(transfer.GetTotal(), c.weight) << c.name << c.toDrive;
+      EXPECT_EQ(transfer.GetQueued(), connected && c.weight > 0 ? 1 : 0) << c.name << c.toDrive;
+    }
+    DrainCompletions();
+  }
+}
+
+TEST(TransferProgress, PercentOfTheWorkDone) {
+  struct Case {
+    int outstanding, total, percent;
+  } cases[] = {{3, 4, 25}, {1, 3, 67}, {2, 3, 34}, {4, 4, 0}, {1, 200, 100}, {5, 0, 0}, {9, 4, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CTransferController::ProgressPercent(c.outstanding, c.total), c.percent)
+        << c.outstanding << "/" << c.total;
+}
+
+TEST_F(TransferFixture, StopCommsDropsEverythingQueued) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  Connect();
+  channel->Hold();
+  for (const char* name : {"AccelTime", "Ratio", "Mode"}) ASSERT_TRUE(doc->QueueRead(name));
+  ASSERT_TRUE(doc->QueueWrite("Speed"));
+  EXPECT_EQ(doc->PendingReads().size(), 3u);
+  EXPECT_EQ(doc->PendingWrites().size(), 1u);
+  view.hints.clear();
+  doc->OnStopComms();
+  channel->Release();
+  EXPECT_TRUE(doc->PendingReads().empty());
+  EXPECT_TRUE(doc->PendingWrites().empty());
+  EXPECT_FALSE(doc->IsBusy());
+  EXPECT_EQ(view.Count(HINT_REDRAW_ALL), 1);
+  EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(TransferFixture, CompletionHintsTellChangedReadsApart) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  driveValues[41001] = 50;  // the value the set already holds
+  Connect();
+  view.hints.clear();
+  ASSERT_TRUE(doc->QueueRead("AccelTime"));
+  ASSERT_TRUE(doc->QueueRead("Ratio"));
+  EXPECT_EQ(DrainCompletions(), 0);
+  EXPECT_EQ(view.hints, (std::vector<std::pair<int, std::string>>{{HINT_TRANSFER_STATE, "AccelTime"},
+                                                                   {HINT_TRANSFER_STATE, "Ratio"},
+                                                                   {HINT_TRANSFER_STATE, "AccelTime"},
+                                                                   {HINT_READ_CHANGED, "Ratio"}}));
+}
