@@ -10,43 +10,15 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "SerialDevices.h"
 
-extern "C" {
-int korvane_serial_set_baud(int fd, int baud);
-int korvane_serial_get_baud(int fd);
-}
+extern "C" int korvane_serial_configure(int fd, int baud, int parity);
 
 namespace korvane {
 
 namespace {
-
-struct BaudConstant {
-  int rate;
-  speed_t constant;
-};
-
-constexpr BaudConstant kBaudConstants[] = {
-    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
-    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
-    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
-    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
-    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
-};
-
-bool StandardBaud(int rate, speed_t* constant) {
-  for (const auto& b : kBaudConstants) {
-    if (b.rate == rate) {
-      *constant = b.constant;
-      return true;
-    }
-  }
-  return false;
-}
 
 class PosixSerialPort : public IRtuPort {
  public:
@@ -127,38 +99,6 @@ class PosixSerialPort : public IRtuPort {
   serial_rs485 rs485Saved_{};
 };
 
-bool Configure(int fd, int baud, int parity) {
-  termios t{};
-  if (tcgetattr(fd, &t) != 0) return false;
-  cfmakeraw(&t);
-  t.c_iflag = 0;  // no parity checking, no XON/XOFF
-  t.c_oflag = 0;
-  t.c_lflag = 0;
-  t.c_cflag = CS8 | CREAD | CLOCAL;  // one stop bit, no CTS/RTS handshake
-  if (parity == 1) t.c_cflag |= PARENB | PARODD;
-  if (parity == 2) t.c_cflag |= PARENB;
-  t.c_cc[VMIN] = 0;
-  t.c_cc[VTIME] = 0;
-  speed_t constant = B38400;
-  const bool standard = StandardBaud(baud, &constant);
-  cfsetispeed(&t, constant);
-  cfsetospeed(&t, constant);
-  if (tcsetattr(fd, TCSANOW, &t) != 0) return false;
-  if (!standard && korvane_serial_set_baud(fd, baud) != 0) return false;
-
-  // tcsetattr succeeds when any part was applied: read back what the driver kept. Parity is
-  // not compared: lines without it (pseudo-terminals, some converters) drop the bits.
-  termios back{};
-  if (tcgetattr(fd, &back) != 0) return false;
-  const tcflag_t mask = CSIZE | CSTOPB | CRTSCTS;
-  if ((back.c_cflag & mask) != (t.c_cflag & mask)) return false;
-  const int actual = korvane_serial_get_baud(fd);
-  if (actual <= 0) return false;
-  // Drivers round to what their divider can make; beyond 2 % the line would not work.
-  const long diff = std::labs(static_cast<long>(actual) - baud);
-  return diff * 50 <= baud;
-}
-
 }  // namespace
 
 std::unique_ptr<IRtuPort> OpenPosixSerialPort(const std::string& path, int baud, int parity) {
@@ -166,7 +106,7 @@ std::unique_ptr<IRtuPort> OpenPosixSerialPort(const std::string& path, int baud,
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   // Exclusive: TIOCEXCL keeps other (unprivileged) openers out, the lock other cooperating ones.
-  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || !Configure(fd, baud, parity)) {
+  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || korvane_serial_configure(fd, baud, parity) != 0) {
     close(fd);
     return nullptr;
   }

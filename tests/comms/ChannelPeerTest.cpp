@@ -1,0 +1,461 @@
+// Channels with their worker threads against peers in other processes: serial through a
+// socat pty pair, Modbus/TCP and Meshlane on loopback.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include "ChannelHolder.h"
+#include "CommsClient.h"
+#include "DataTypePacking.h"
+#include "MeshlaneChannel.h"
+#include "ModbusTcpChannel.h"
+#include "PeerProcess.h"
+#include "SerialChannel.h"
+#include "korvane_modbus.h"
+
+namespace korvane {
+namespace {
+
+using test::PeerProcess;
+using test::PtyPair;
+
+// Queues one request through the client and waits (bounded) for its outcome.
+std::optional<CCommsRequest> Transact(CCommsClient& client, bool isRead, int type, int reg, double value = 0.0,
+                                 int retries = 0) {
+  const CommsParamRef param{"P" + std::to_string(reg), 0, reg, type};
+  const bool queued = isRead ? client.ReadParam(param, retries, 0) : client.WriteParam(1, param, value, false, retries);
+  if (!queued) return std::nullopt;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  CCommsRequest r;
+  while (std::chrono::steady_clock::now() < until) {
+    if (client.TakeResult(r) == 1) return r;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return std::nullopt;
+}
+
+// Waits until the channel reports the connected state wanted.
+bool WaitConnected(CCommsChannel& channel, bool connected, int seconds = 10) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (channel.IsConnected() != connected) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A loopback port nobody listens on.
+uint16_t UnusedPort(int type) {
+  const int fd = socket(AF_INET, type, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+struct RoundTrip {
+  int type;
+  double written;
+  double readBack;
+};
+
+// Every data type written and read back through one register block.
+const RoundTrip kRoundTrips[] = {
+    {COMMS_ENUM, 7.8, 7},
+    {COMMS_FLOAT32, 1.5, 1.5},
+    {COMMS_FLOAT32, -1234.25, -1234.25},
+    {COMMS_BOOL, 1, 1},
+    {COMMS_SIGNED_INT8, -5, -5},
+    {COMMS_UNSIGNED_INT8, 200, 200},
+    {COMMS_SIGNED_INT16, -3.7, -3},
+    {COMMS_UNSIGNED_INT16, 65533, 65533},
+    {COMMS_SIGNED_INT32, -70000, -70000},
+    {COMMS_UNSIGNED_INT32, 3000000000.0, 3000000000.0},
+};
+
+void ExpectRoundTrips(CCommsClient& client, int baseRegister) {
+  int reg = baseRegister;
+  for (const RoundTrip& c : kRoundTrips) {
+    auto w = Transact(client, false, c.type, reg, c.written);
+    ASSERT_TRUE(w) << c.type;
+    EXPECT_EQ(w->status, 0) << "write type " << c.type;
+    auto r = Transact(client, true, c.type, reg);
+    ASSERT_TRUE(r) << c.type;
+    EXPECT_EQ(r->status, 0) << "read type " << c.type;
+    EXPECT_EQ(r->value, c.readBack) << "type " << c.type;
+    reg += 4;
+  }
+  // Two-register values keep their low half in the first register.
+  ASSERT_TRUE(Transact(client, false, COMMS_FLOAT32, reg, 1.5));
+  auto low = Transact(client, true, COMMS_UNSIGNED_INT16, reg);
+  auto high = Transact(client, true, COMMS_UNSIGNED_INT16, reg + 1);
+  ASSERT_TRUE(low && high);
+  EXPECT_EQ(low->value, 0x0000);
+  EXPECT_EQ(high->value, 0x3FC0);
+}
+
+// ---- serial ---------------------------------------------------------------------------------
+
+class SerialChannelPeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("KORVANE_COM2");
+    ASSERT_TRUE(pty_.Create());
+    ASSERT_EQ(modbus_set_port_device(2, pty_.Master().c_str()), 0);
+  }
+  void TearDown() override { modbus_set_port_device(2, nullptr); }
+
+  PtyPair pty_;
+  PeerProcess peer_;
+};
+
+TEST_F(SerialChannelPeerTest, EveryDataTypeAgainstLibmodbus) {
+  ASSERT_TRUE(peer_.Start({test::PeersDir() + "/korvane-mbserver", "--rtu", pty_.Peer(), "--baud", "9600", "--slave",
+                           "12", "--set", "612=0x0403"}));
+  ASSERT_GE(peer_.WaitReady(10000), 0);
+  CSerialChannel channel(CSerialSettings(2, 9600, 2));
+  ASSERT_TRUE(channel.IsConnected());
+  CCommsClient client(&channel, 12);
+  auto id = Transact(client, true, COMMS_UNSIGNED_INT16, 40613);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->status, 0);
+  EXPECT_EQ(id->value, 1027);
+  ExpectRoundTrips(client, 40101);
+
+  auto illegal = Transact(client, true, COMMS_UNSIGNED_INT16, 41001);
+  ASSERT_TRUE(illegal);
+  EXPECT_EQ(illegal->status, 2);
+  // A float64 value has no register form: refused, nothing written.
+  auto f64 = Transact(client, false, COMMS_FLOAT64, 40201, 2.5);
+  ASSERT_TRUE(f64);
+  EXPECT_EQ(f64->status, -2);
+  auto f64read = Transact(client, true, COMMS_FLOAT64, 40201);
+  ASSERT_TRUE(f64read);
+  EXPECT_EQ(f64read->status, 0);
+  EXPECT_EQ(f64read->value, 0.0);
+
+  CCommsClient stranger(&channel, 13);  // no drive answers at that address
+  auto silent = Transact(stranger, true, COMMS_UNSIGNED_INT16, 40001, 0, 1);
+  ASSERT_TRUE(silent);
+  EXPECT_EQ(silent->status, -1);
+}
+
+TEST_F(SerialChannelPeerTest, PymodbusServer) {
+  if (!test::HavePymodbus()) GTEST_SKIP() << "python3-pymodbus not installed";
+  ASSERT_TRUE(peer_.Start({"/usr/bin/python3", test::ScriptsDir() + "/pymodbus_server.py", "--rtu", pty_.Peer(),
+                           "--unit", "3"}));
+  ASSERT_GE(peer_.WaitReady(15000), 0);
+  CSerialChannel channel(CSerialSettings(2, 9600, 1));
+  CCommsClient client(&channel, 3);
+  for (const RoundTrip& c : {kRoundTrips[1], kRoundTrips[6], kRoundTrips[8]}) {
+    auto w = Transact(client, false, c.type, 40301, c.written);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->status, 0);
+    auto r = Transact(client, true, c.type, 40301);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 0);
+    EXPECT_EQ(r->value, c.readBack) << c.type;
+  }
+}
+
+TEST_F(SerialChannelPeerTest, EchoingLineAndUnopenablePort) {
+  ASSERT_TRUE(peer_.Start({test::PeersDir() + "/korvane-faultpeer", "--rtu", pty_.Peer(), "echo", "--set", "5=99"}));
+  ASSERT_GE(peer_.WaitReady(10000), 0);
+  CSerialChannel channel(CSerialSettings(2, 19200, 0));
+  CCommsClient client(&channel, 1);
+  auto r = Transact(client, true, COMMS_UNSIGNED_INT16, 40006, 0, 2);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 0);
+  EXPECT_EQ(r->value, 99);
+  // Nothing holds the device between requests: it opens at another baud rate.
+  const int h = modbus_open(2, 9600, 0, 500);
+  EXPECT_GE(h, 0);
+  modbus_close(h);
+  modbus_set_port_device(2, "/dev/korvane-no-such-device");
+  auto fail = Transact(client, true, COMMS_UNSIGNED_INT16, 40006, 0, 2);
+  ASSERT_TRUE(fail);
+  EXPECT_EQ(fail->status, -2);
+}
+
+TEST(SerialChannel, ParityCodesMapToTheLinks) {
+  EXPECT_EQ(CSerialChannel::LinkParity(0), 1);  // odd
+  EXPECT_EQ(CSerialChannel::LinkParity(1), 2);  // even
+  EXPECT_EQ(CSerialChannel::LinkParity(2), 0);  // none
+  EXPECT_EQ(CSerialChannel::LinkParity(7), 2);
+}
+
+// ---- Modbus/TCP -----------------------------------------------------------------------------
+
+class TcpChannelPeerTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<CModbusTcpChannel> Connect(const std::vector<std::string>& argv) {
+    EXPECT_TRUE(peer_.Start(argv));
+    const int port = peer_.WaitReady(15000);
+    EXPECT_GT(port, 0);
+    if (port <= 0) return nullptr;
+    return std::make_unique<CModbusTcpChannel>(CNetSettings(COMMS_KIND_MODBUS_TCP, "127.0.0.1", static_cast<uint16_t>(port)));
+  }
+  std::unique_ptr<CModbusTcpChannel> ConnectFault(const std::string& mode) {
+    return Connect({test::PeersDir() + "/korvane-faultpeer", "--tcp", mode, "--set", "5=42"});
+  }
+
+  PeerProcess peer_;
+};
+
+TEST_F(TcpChannelPeerTest, EveryDataTypeAgainstLibmodbus) {
+  auto channel = Connect({test::PeersDir() + "/korvane-mbserver", "--tcp", "--set", "612=0x0403"});
+  ASSERT_TRUE(channel);
+  ASSERT_TRUE(WaitConnected(*channel, true));
+  CCommsClient client(channel.get(), 1);
+  auto id = Transact(client, true, COMMS_UNSIGNED_INT16, 40613);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->status, 0);
+  EXPECT_EQ(id->value, 1027);
+  ExpectRoundTrips(client, 40101);
+  auto illegal = Transact(client, true, COMMS_SIGNED_INT32, 41000);
+  ASSERT_TRUE(illegal);
+  EXPECT_EQ(illegal->status, 2);
+  auto illegalWrite = Transact(client, false, COMMS_UNSIGNED_INT16, 41001, 1);
+  ASSERT_TRUE(illegalWrite);
+  EXPECT_EQ(illegalWrite->status, 2);
+}
+
+TEST_F(TcpChannelPeerTest, PymodbusServerAndUnitIds) {
+  if (!test::HavePymodbus()) GTEST_SKIP() << "python3-pymodbus not installed";
+  auto channel = Connect({"/usr/bin/python3", test::ScriptsDir() + "/pymodbus_server.py", "--tcp", "--unit", "4"});
+  ASSERT_TRUE(channel);
+  CCommsClient client(channel.get(), 4);
+  for (const RoundTrip& c : {kRoundTrips[1], kRoundTrips[4], kRoundTrips[9]}) {
+    auto w = Transact(client, false, c.type, 40051, c.written);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->status, 0);
+    auto r = Transact(client, true, c.type, 40051);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 0);
+    EXPECT_EQ(r->value, c.readBack) << c.type;
+  }
+  auto illegal = Transact(client, true, COMMS_UNSIGNED_INT16, 41001);
+  ASSERT_TRUE(illegal);
+  EXPECT_EQ(illegal->status, 2);
+  // This server ignores a unit it does not have: the reply never comes.
+  CCommsClient other(channel.get(), 5);
+  auto missing = Transact(other, true, COMMS_UNSIGNED_INT16, 40001);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, -10);
+}
+
+TEST_F(TcpChannelPeerTest, FaultyPeers) {
+  struct Case {
+    const char* mode;
+    int status;
+  };
+  const Case cases[] = {
+      {"good", 0},           {"silent", -10},        {"close-mid-reply", -10}, {"swap-transaction", -10},
+      {"wrong-unit", -12},   {"short-body", -12},    {"extra-registers", -12},
+  };
+  for (const Case& c : cases) {
+    auto channel = ConnectFault(c.mode);
+    ASSERT_TRUE(channel);
+    CCommsClient client(channel.get(), 1);
+    auto r = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
+    ASSERT_TRUE(r) << c.mode;
+    EXPECT_EQ(r->status, c.status) << c.mode;
+    if (c.status == 0) {
+      EXPECT_EQ(r->value, 42);
+    }
+    channel.reset();
+    peer_.Stop();
+  }
+}
+
+TEST_F(TcpChannelPeerTest, PeerThatNeverAnswersDoesNotHoldUpDestruction) {
+  auto channel = ConnectFault("silent");
+  ASSERT_TRUE(channel);
+  CCommsClient client(channel.get(), 1);
+  ASSERT_TRUE(client.ReadParam(CommsParamRef{"A", 0, 40001, COMMS_UNSIGNED_INT16}, 0, 0));
+  ASSERT_TRUE(client.ReadParam(CommsParamRef{"B", 0, 40002, COMMS_UNSIGNED_INT16}, 0, 0));
+  channel.reset();  // joins the worker, which waits at most for the current receive
+  EXPECT_EQ(channel, nullptr);
+}
+
+TEST(TcpChannel, RefusedConnectionLeavesTheChannelNotConnected) {
+  CModbusTcpChannel channel(CNetSettings(COMMS_KIND_MODBUS_TCP, "127.0.0.1", UnusedPort(SOCK_STREAM)));
+  ASSERT_TRUE(WaitConnected(channel, false));
+  CCommsClient client(&channel, 1);
+  EXPECT_FALSE(client.ReadDriveId(0));
+  CCommsRequest r;
+  EXPECT_EQ(client.TakeResult(r), -1);
+}
+
+TEST(TcpChannel, AddressThatIsNoNumberIsRefused) {
+  CModbusTcpChannel channel(CNetSettings(COMMS_KIND_MODBUS_TCP, "not an address", 502));
+  EXPECT_TRUE(WaitConnected(channel, false));
+}
+
+// ---- Meshlane -------------------------------------------------------------------------------
+
+class MeshlaneChannelPeerTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<CMeshlaneChannel> Connect(const std::string& mode) {
+    EXPECT_TRUE(peer_.Start({test::PeersDir() + "/korvane-faultpeer", "--udp", mode, "--set", "40613=1027", "--log"}));
+    const int port = peer_.WaitReady(10000);
+    EXPECT_GT(port, 0);
+    if (port <= 0) return nullptr;
+    return std::make_unique<CMeshlaneChannel>(CNetSettings(COMMS_KIND_MESHLANE, "127.0.0.1", static_cast<uint16_t>(port)));
+  }
+  // Requests the peer logged within a short time.
+  size_t Logged() { return peer_.CollectLines(300).size(); }
+
+  PeerProcess peer_;
+};
+
+TEST_F(MeshlaneChannelPeerTest, ReadsWritesAndSendsNothingForWideReads) {
+  auto channel = Connect("good");
+  ASSERT_TRUE(channel);
+  ASSERT_TRUE(WaitConnected(*channel, true));
+  std::string line;
+  ASSERT_TRUE(peer_.ReadLine(line, 5000));
+  EXPECT_EQ(line, "RX 00 00 01 81 02 82 00 00 00 00 00 00 00 00 00 00");
+  CCommsClient client(channel.get(), 0);
+  auto id = Transact(client, true, COMMS_UNSIGNED_INT16, 40613);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->status, 0);
+  EXPECT_EQ(id->value, 1027);
+  ASSERT_TRUE(peer_.ReadLine(line, 5000));
+  EXPECT_EQ(line, "RX 00 00 02 81 04 84 9e a5 00 00 00 00 00 00 00 00");
+
+  for (const RoundTrip& c : {kRoundTrips[0], kRoundTrips[4], kRoundTrips[5], kRoundTrips[6], kRoundTrips[7]}) {
+    auto w = Transact(client, false, c.type, 40100, c.written);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->status, 0);
+    auto r = Transact(client, true, c.type, 40100);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 0);
+    EXPECT_EQ(r->value, c.readBack) << c.type;
+  }
+  Logged();
+  auto f = Transact(client, true, COMMS_FLOAT32, 40100);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->status, 0);
+  EXPECT_EQ(f->value, 0.0);
+  EXPECT_EQ(Logged(), 0u);
+}
+
+TEST_F(MeshlaneChannelPeerTest, StaleAnswersAreSkipped) {
+  auto channel = Connect("stale");
+  ASSERT_TRUE(channel);
+  CCommsClient client(channel.get(), 0);
+  auto id = Transact(client, true, COMMS_UNSIGNED_INT16, 40613);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->status, 0);
+  EXPECT_EQ(id->value, 1027);
+}
+
+TEST_F(MeshlaneChannelPeerTest, ErrorCodesAndRetries) {
+  struct Case {
+    const char* mode;
+    int retries;
+    int status;
+    size_t requests;
+  };
+  const Case cases[] = {
+      {"error-253-once", 1, 0, 2},
+      {"error-253-once", 0, 253, 1},
+      {"error-2", 3, 2, 1},
+      {"error-255", 2, 255, 3},
+      {"error-0", 0, -11, 1},
+      {"wrong-marker", 2, -11, 1},
+      {"wrong-length", 0, -11, 1},
+      {"wrong-command", 0, -11, 1},
+      {"silent-after-check", 1, -1, 2},
+  };
+  for (const Case& c : cases) {
+    auto channel = Connect(c.mode);
+    ASSERT_TRUE(channel);
+    ASSERT_TRUE(WaitConnected(*channel, true)) << c.mode;
+    Logged();  // the connection check
+    CCommsClient client(channel.get(), 0);
+    auto r = Transact(client, true, COMMS_UNSIGNED_INT16, 40613, 0, c.retries);
+    ASSERT_TRUE(r) << c.mode;
+    EXPECT_EQ(r->status, c.status) << c.mode;
+    EXPECT_EQ(Logged(), c.requests) << c.mode;
+    channel.reset();
+    peer_.Stop();
+  }
+}
+
+TEST_F(MeshlaneChannelPeerTest, ConnectionCheckAnsweredWithAnotherState) {
+  auto channel = Connect("check-state-1");
+  ASSERT_TRUE(channel);
+  ASSERT_TRUE(WaitConnected(*channel, false));
+  CCommsClient client(channel.get(), 0);
+  EXPECT_FALSE(client.ReadDriveId(1));
+}
+
+TEST_F(MeshlaneChannelPeerTest, UnansweredConnectionCheckIsTriedTwice) {
+  auto channel = Connect("silent");
+  ASSERT_TRUE(channel);
+  ASSERT_TRUE(WaitConnected(*channel, false));
+  EXPECT_EQ(Logged(), 2u);
+}
+
+TEST(MeshlaneChannel, NobodyListening) {
+  CMeshlaneChannel channel(CNetSettings(COMMS_KIND_MESHLANE, "127.0.0.1", UnusedPort(SOCK_DGRAM)));
+  ASSERT_TRUE(WaitConnected(channel, false));
+  CCommsRequest r;
+  EXPECT_EQ(channel.TakeResult(1, r, true), -1);
+}
+
+// ---- holder ---------------------------------------------------------------------------------
+
+TEST(ChannelHolder, MakesTheChannelOfTheSettingsKind) {
+  CChannelHolder holder;
+  CSerialSettings serial(9, 9600, 2);
+  EXPECT_NE(dynamic_cast<CSerialChannel*>(holder.GetChannel(serial)), nullptr);
+  serial.baudRate = 19200;  // the channel keeps its own copy
+  const auto* kept = dynamic_cast<const CSerialSettings*>(&holder.GetCurrent()->GetSettings());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->baudRate, 9600);
+
+  CNetSettings tcp(COMMS_KIND_MODBUS_TCP, "127.0.0.1", UnusedPort(SOCK_STREAM));
+  EXPECT_NE(dynamic_cast<CModbusTcpChannel*>(holder.GetChannel(tcp)), nullptr);
+  CNetSettings mesh(COMMS_KIND_MESHLANE, "127.0.0.1", UnusedPort(SOCK_DGRAM));
+  EXPECT_NE(dynamic_cast<CMeshlaneChannel*>(holder.GetChannel(mesh)), nullptr);
+  EXPECT_EQ(holder.GetChannel(CCommsSettings(3)), nullptr);
+  EXPECT_EQ(holder.GetCurrent(), nullptr);
+  // A kind that does not match its settings' variant gives no channel either.
+  EXPECT_EQ(holder.GetChannel(CCommsSettings(COMMS_KIND_SERIAL)), nullptr);
+}
+
+TEST(ChannelHolder, ReplacingTheChannelDropsPendingRequests) {
+  test::PtyPair pty;
+  ASSERT_TRUE(pty.Create());
+  unsetenv("KORVANE_COM8");
+  ASSERT_EQ(modbus_set_port_device(8, pty.Master().c_str()), 0);
+  CChannelHolder holder;
+  CCommsChannel* first = holder.GetChannel(CSerialSettings(8, 9600, 2));
+  ASSERT_NE(first, nullptr);
+  CCommsClient client(first, 1);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(client.ReadParam(CommsParamRef{"X", 0, 40001 + i, 7}, 0, 0));
+  EXPECT_GE(first->CountPending(0), 4);  // nobody answers: each waits for its reply window
+  CCommsChannel* second = holder.GetChannel(CSerialSettings(8, 9600, 2));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->CountPending(0), 0);
+  EXPECT_EQ(second->NewClientId(), 1);
+  modbus_set_port_device(8, nullptr);
+}
+
+}  // namespace
+}  // namespace korvane
