@@ -1,0 +1,17 @@
+# Fails unless the library exports exactly the functions of korvane_modbus.h.
+execute_process(COMMAND nm -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "[TtDdBbWwVvRr] [A-Za-z_][A-Za-z0-9_@.]*" entries "${out}")
+set(names "")
+foreach(e ${entries})
+  string(REGEX REPLACE "^. " "" n "${e}")
+  list(APPEND names ${n})
+endforeach()
+list(SORT names)
+set(expected modbus_close modbus_open modbus_read modbus_read_nwait modbus_set_port_device modbus_wait
+             modbus_write modbus_write_nwait)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exported: ${names}\nexpected: ${expected}")
+endif()
