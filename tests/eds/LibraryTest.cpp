@@ -281,3 +281,32 @@ TEST_F(Library, DriveMatchingHasThreeDistinctFailures) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// The sheets shipped with the program must all be usable.
+TEST(SampleSheets, AllReadAndIndex) {
+  const std::string here = __FILE__;
+  const std::string dir = here.substr(0, here.rfind("/tests/eds/")) + "/EDS/";
+  CEdsLibrary lib;
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no sample sheets at " << dir;
+  ASSERT_TRUE(lib.Scan(dir));
+  EXPECT_TRUE(lib.GetInvalidFiles().empty()) << testing::PrintToString(lib.GetInvalidFiles());
+  EXPECT_TRUE(lib.GetUnsupportedFiles().empty());
+  EXPECT_TRUE(lib.GetOldFiles().empty());
+  EXPECT_TRUE(lib.GetUnusedFiles().empty());
+  for (uint8_t type : lib.GetDriveTypes())
+    for (double version : lib.GetSoftwareVersions(type)) {
+      const CEdsFile* sheet = nullptr;
+      EXPECT_EQ(lib.LoadSheet(type, version, sheet), EDS_LOAD_OK) << int(type) << " " << version;
+      if (!sheet) continue;
+      EXPECT_EQ(sheet->GetDriveTypeNumber(), type);
+      EXPECT_EQ(sheet->GetSoftwareVersion(), version);
+      EXPECT_EQ(sheet->GetModels(), lib.GetModels(type, version));
+      lib.ReleaseSheet(sheet);
+    }
+}
+
+}  // namespace
+}  // namespace korvane
