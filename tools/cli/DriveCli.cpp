@@ -343,7 +343,11 @@ std::string CDriveContext::LongName(const std::string& name) const {
 std::string CDriveContext::ValueWithUnit(const std::string& name) const {
   const std::string value = ValueText(*set_, name, language_);
   const std::string unit = UnitText(*set_, name, language_);
-  return unit.empty() ? value : value + " " + unit;
+  // A special value's name stands alone ("Off", not "Off s").
+  const CParamInfo* p = set_->FindParamInfo(name);
+  const bool named = p && p->IsNumerical() &&
+                     value != FormatDouble(p->GetDisplayFormat().c_str(), set_->GetValue(name));
+  return unit.empty() || named ? value : value + " " + unit;
 }
 
 void CDriveContext::ReportCommsError(const CCommsRequest& request) {

@@ -3,7 +3,9 @@
 #include "DriveCommands.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -12,6 +14,8 @@
 #include "DriveCli.h"
 #include "EdsJson.h"
 #include "NumericLocale.h"
+#include "Strings.h"
+#include "ParamInput.h"
 #include "ParamScaling.h"
 #include "ParamTransfer.h"
 
@@ -116,42 +120,53 @@ bool ParseStrictNumber(const std::string& text, double& value) {
   return true;
 }
 
-// A typed value: a number inside the parameter's range, or the name of one of its special
-// values or enumerations.
+std::string EntryNames(const CParamInfo& p, const std::string& language) {
+  std::string names;
+  for (const CEnumEntry& e : p.GetEntries()) {
+    const std::string* t = e.texts.Lookup(language);
+    names += (names.empty() ? "" : ", ") + (t ? *t : std::string());
+  }
+  return names;
+}
+
+// A typed value, checked as the parameter-file command and the parameter editors check it.
+// Write-only parameters have no value in a set, so they get the same rules here: a value
+// name, or a number within the limits.
 bool ParseValue(const CParamSet& set, const CParamInfo& p, const std::string& language, const std::string& text,
                 double& value, std::string& error) {
   const std::string& name = p.GetSystemName();
+  if (set.HasValue(name)) {
+    const UserValue v = ParseUserValue(set, name, text, language, LoadString(50078));
+    switch (v.status) {
+      case USER_VALUE_OK:
+        value = v.value;
+        return true;
+      case USER_VALUE_UNKNOWN_ENUM:
+        error = "'" + text + "' is not one of the values of " + name + ": " + EntryNames(p, language);
+        return false;
+      case USER_VALUE_OUT_OF_RANGE: {
+        const std::string unit = UnitText(set, name, language);
+        error = name + " = " + text + " is out of range; " + LoadString(50013) +
+                RangeText(set, name, language) + (unit.empty() ? "" : " " + unit);
+        return false;
+      }
+      default:
+        error = "'" + name + "' cannot be written: its access is " + AccessTypeKeyword(p.GetAccess());
+        return false;
+    }
+  }
   for (const CEnumEntry& e : p.GetEntries()) {
-    std::string entryText;
-    if (e.texts.Find(language, entryText) && entryText == text) {
+    const std::string* t = e.texts.Lookup(language);
+    if (t && *t == text) {
       value = p.IsEnumerated() ? e.value : RawToEngineering(set, name, e.value);
       return true;
     }
   }
   double x = 0;
-  if (!ParseStrictNumber(text, x)) {
-    error = name + ": '" + text + "' is neither a number nor one of its value names";
-    return false;
-  }
-  if (p.IsEnumerated()) {
-    if (x == static_cast<double>(static_cast<int32_t>(x)) && p.FindEntry(x)) {
-      value = x;
-      return true;
-    }
-    std::string list;
-    for (const CEnumEntry& e : p.GetEntries()) {
-      std::string t;
-      e.texts.Find(language, t);
-      list += (list.empty() ? "" : ", ") + FormatC("%d", e.value) + " (" + t + ")";
-    }
-    error = name + ": " + text + " is not one of its values: " + list;
-    return false;
-  }
-  const double lo = set.GetMin(name), hi = set.GetMax(name);
-  if (!(x >= lo && x <= hi)) {
-    const std::string unit = UnitText(set, name, language);
-    error = name + ": " + text + " is outside its range " + RangeText(set, name, language) +
-            (unit.empty() ? "" : " " + unit);
+  if (p.IsEnumerated() || !ParseStrictNumber(text, x) || !(x >= set.GetMin(name) && x <= set.GetMax(name))) {
+    error = name + ": '" + text + "' is " +
+            (p.IsEnumerated() ? "not one of its values: " + EntryNames(p, language)
+                              : "not a number within " + RangeText(set, name, language));
     return false;
   }
   value = x;

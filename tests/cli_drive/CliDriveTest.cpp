@@ -1,0 +1,484 @@
+// korvane-cli drive ... against real peers: the simulator on all three links, a pymodbus
+// server holding only identity registers, and the built-in demo drive.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "Processes.h"
+
+using namespace korvane::e2e;
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kVector = "zv-vector-sw3.7.kpe";
+
+RunResult Cli(std::vector<std::string> args, const std::vector<std::string>& connect = {}, int timeoutMs = 30000) {
+  args.insert(args.begin(), CliBinary());
+  args.insert(args.end(), connect.begin(), connect.end());
+  args.push_back("--eds-dir");
+  args.push_back(SampleEdsDir());
+  return Run(args, timeoutMs);
+}
+
+std::string Describe(const RunResult& r) { return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "stderr:\n" + r.err; }
+
+// "NAME = text" lines of get/set output.
+std::map<std::string, std::string> Values(const std::string& out) {
+  std::map<std::string, std::string> m;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find(" = ");
+    if (eq != std::string::npos) m[line.substr(0, eq)] = line.substr(eq + 3);
+  }
+  return m;
+}
+
+// One holding register read with mbpoll, independent of the program under test.
+long ReadRegister(int tcpPort, int reg, int unit = 10) {
+  const RunResult r = Run({"mbpoll", "-m", "tcp", "-p", std::to_string(tcpPort), "-a", std::to_string(unit), "-r",
+                           std::to_string(reg - 40000), "-c", "1", "-1", "127.0.0.1"},
+                          10000);
+  std::smatch m;
+  const std::regex re("\\[" + std::to_string(reg - 40000) + "\\]:\\s*(-?\\d+)");
+  if (r.exitCode != 0 || !std::regex_search(r.out, m, re)) return -99999;
+  return std::stol(m[1]);
+}
+
+class SimTest : public ::testing::Test {
+ protected:
+  void StartSim(const std::string& sheet = kVector, const std::vector<std::string>& extra = {"--seed", "1"}) {
+    std::string error;
+    ASSERT_TRUE(sim.Start(SampleEdsDir() + sheet, extra, error)) << error;
+  }
+  SimDrive sim;
+};
+
+}  // namespace
+
+// ---- identification ------------------------------------------------------------------------
+
+TEST(CliDriveIdentify, EverySampleSheetOverEveryLink) {
+  std::vector<std::string> sheets;
+  for (const auto& e : std::filesystem::directory_iterator(SampleEdsDir()))
+    if (e.path().extension() == ".kpe") sheets.push_back(e.path().filename().string());
+  std::sort(sheets.begin(), sheets.end());
+  ASSERT_GE(sheets.size(), 3u);
+  for (const std::string& sheet : sheets) {
+    SimDrive sim;
+    std::string error;
+    // The last model of each sheet, so the model code is not always 1.
+    ASSERT_TRUE(sim.Start(SampleEdsDir() + sheet, {"--seed", "1"}, error)) << error;
+    for (const char* link : {"tcp", "meshlane", "serial"}) {
+      SCOPED_TRACE(sheet + " over " + link);
+      const RunResult r = Cli({"drive", "identify", "--json"}, sim.Connect(link));
+      ASSERT_EQ(r.exitCode, 0) << Describe(r);
+      const Json j = Json::parse(r.out);
+      EXPECT_EQ(j["driveType"], sim.driveType);
+      EXPECT_EQ(j["model"], sim.model);
+      EXPECT_DOUBLE_EQ(j["softwareVersion"].get<double>(), sim.version);
+      EXPECT_EQ(std::filesystem::path(j["sheet"].get<std::string>()).filename(), sheet);
+      EXPECT_TRUE(j["missing"].is_null());
+    }
+  }
+}
+
+TEST_F(SimTest, IdentifiesAnotherModelAndPrintsText) {
+  StartSim(kVector, {"--model", "4", "--seed", "1"});
+  const RunResult r = Cli({"drive", "identify"}, sim.Connect("tcp"));
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.out.find("Drive type:       4  Zentrik ZV Vector"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Model:            4  ZV-4T1100 11 kW 400 V (size 11kW)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Software version: 3.7"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Data sheet:       " + SampleEdsDir() + kVector), std::string::npos) << r.out;
+}
+
+namespace {
+// The pymodbus identity server: Drive Id and one version register.
+struct IdentityServer {
+  Peer peer;
+  int port = 0;
+  bool Start(int driveId, int versionRegister, int versionValue, std::string& error) {
+    const std::string script = std::string(KORVANE_TEST_SOURCE_DIR) + "/identity_server.py";
+    if (!peer.Start({"/usr/bin/python3", script, std::to_string(driveId), std::to_string(versionRegister),
+                     std::to_string(versionValue)},
+                    "ready", error, 20000))
+      return false;
+    port = std::atoi(peer.Value("ready").c_str());
+    return port > 0;
+  }
+};
+}  // namespace
+
+TEST(CliDriveIdentify, AgainstPymodbusServer) {
+  struct Case {
+    int driveId, versionRegister, versionValue;
+    int type, model;
+    double version;
+    const char* missing;  // nullptr: a sheet matches
+    const char* sheet;
+  } cases[] = {
+      {0x0403, 40140, 37, 4, 3, 3.7, nullptr, "zv-vector-sw3.7.kpe"},
+      {0x0102, 40620, 0x25, 1, 2, 2.5, nullptr, "zc-compact-sw2.5.kpe"},   // base 16
+      {0x0101, 40620, 0x2A, 1, 1, 3.0, nullptr, "zc-compact-sw3.0.kpe"},   // 0x2A: 2 + 10 tenths
+      {0x0301, 40940, 12, 3, 1, 1.2, nullptr, "zp-pump-sw1.2.kpe"},
+      {0x0463, 40140, 37, 4, 99, 3.7, "model", nullptr},
+      {0x0401, 40140, 36, 4, 1, 3.6, "version", nullptr},
+      {200 * 256 + 1, 40140, 10, 200, 1, 1.0, "type", nullptr},  // unknown types use the last row
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driveId);
+    IdentityServer server;
+    std::string error;
+    ASSERT_TRUE(server.Start(c.driveId, c.versionRegister, c.versionValue, error)) << error;
+    const RunResult r =
+        Cli({"drive", "identify", "--json"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
+    ASSERT_EQ(r.exitCode, c.missing ? 1 : 0) << Describe(r);
+    const Json j = Json::parse(r.out);
+    EXPECT_EQ(j["driveType"], c.type);
+    EXPECT_EQ(j["model"], c.model);
+    EXPECT_DOUBLE_EQ(j["softwareVersion"].get<double>(), c.version);
+    if (c.missing) {
+      EXPECT_EQ(j["missing"], c.missing);
+      EXPECT_TRUE(j["sheet"].is_null());
+    } else {
+      EXPECT_TRUE(j["missing"].is_null());
+      EXPECT_EQ(std::filesystem::path(j["sheet"].get<std::string>()).filename(), c.sheet);
+    }
+  }
+}
+
+TEST(CliDriveIdentify, UnsupportedDriveStopsOtherCommands) {
+  IdentityServer server;
+  std::string error;
+  ASSERT_TRUE(server.Start(200 * 256 + 1, 40140, 10, error)) << error;
+  const RunResult r =
+      Cli({"drive", "get", "MotorSpeed"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_NE(r.err.find("no data sheet supports this drive type (drive type 200"), std::string::npos) << r.err;
+}
+
+TEST(CliDriveIdentify, DriveTypeZeroHasNoVersionRegisterToRead) {
+  IdentityServer server;
+  std::string error;
+  ASSERT_TRUE(server.Start(0x0005, 0, 0, error)) << error;
+  const RunResult r =
+      Cli({"drive", "identify"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_NE(r.err.find("identification failed"), std::string::npos) << r.err;
+}
+
+// ---- no drive, wrong address, silent drive ------------------------------------------------
+
+TEST_F(SimTest, WrongAddressFindsNoDrive) {
+  StartSim();
+  for (const char* link : {"tcp", "serial"}) {
+    SCOPED_TRACE(link);
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = Cli({"drive", "identify"}, sim.Connect(link, 11));
+    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_NE(r.err.find("No drive could be found at that address (message 50028)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(link == std::string("tcp") ? "unit 11" : "address 11"), std::string::npos) << r.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+  }
+}
+
+TEST(CliDriveIdentify, NothingListeningFailsToOpenTheChannel) {
+  // A port that was free a moment ago.
+  int port = 0;
+  {
+    IdentityServer probe;  // take a port from the system, then let it go
+    std::string error;
+    ASSERT_TRUE(probe.Start(0x0401, 40140, 37, error)) << error;
+    port = probe.port;
+  }
+  const RunResult r = Cli({"drive", "identify", "--json"}, {"--tcp", "127.0.0.1:" + std::to_string(port)});
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  // The worker marks the channel connected before it tries the connection, so the refusal
+  // shows either when the first request is queued or when its answer is taken.
+  EXPECT_TRUE(r.err.find("Failed to open Comms Channel (message 50039)") != std::string::npos ||
+              r.err.find("No drive could be found at that address (message 50028)") != std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("identification failed at Modbus/TCP 127.0.0.1:" + std::to_string(port) +
+                       " unit 10: the connection could not be used"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+TEST_F(SimTest, RepliesLaterThanTheTimeOut) {
+  StartSim(kVector, {"--delay-ms", "3500", "--seed", "1"});
+  struct Case {
+    const char* link;
+    std::vector<std::string> status;
+  } cases[] = {
+      {"tcp", {"no valid reply header"}},  // 3 s reply time-out
+      // 2 s per exchange; the late answer to the first connection check can make the
+      // retried check pass, and then the Drive Id read times out instead.
+      {"meshlane", {"no reply in time", "the connection could not be used"}},
+      {"serial", {"no reply in time"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    const RunResult r = Cli({"drive", "identify", "--retries", "0"}, sim.Connect(c.link), 60000);
+    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_NE(r.err.find("No drive could be found at that address (message 50028)"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::any_of(c.status.begin(), c.status.end(),
+                            [&](const std::string& s) { return r.err.find(s) != std::string::npos; }))
+        << r.err;
+  }
+}
+
+TEST_F(SimTest, DriveThatStopsAnsweringMidWatch) {
+  StartSim();
+  // Many polls; the drive goes silent after the first one has been printed.
+  std::thread silencer([this] {
+    std::this_thread::sleep_for(1500ms);
+    sim.peer.Pause();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult r = Cli({"drive", "watch", "--interval", "200", "--count", "1000", "--retries", "0"},
+                          sim.Connect("tcp"), 60000);
+  silencer.join();
+  sim.peer.Resume();
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_NE(r.out.find("speed"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Comms Error -10"), std::string::npos) << r.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+}
+
+// ---- values --------------------------------------------------------------------------------
+
+TEST_F(SimTest, GetAndSetWithScalingOverEveryLink) {
+  StartSim();
+  for (const char* link : {"tcp", "meshlane", "serial"}) {
+    SCOPED_TRACE(link);
+    const std::string speed = link == std::string("tcp") ? "-1234" : link == std::string("meshlane") ? "2345" : "-17";
+    RunResult r = Cli({"drive", "set", "KeyboardSpeed=" + speed, "AccelTime=12.3", "DcBrakeTime=Off",
+                       "KeyboardControlMode=Torque control"},
+                      sim.Connect(link));
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    auto v = Values(r.out);
+    EXPECT_EQ(v["KeyboardSpeed"], speed + " rpm");
+    EXPECT_EQ(v["AccelTime"], "12.3 s");
+    EXPECT_EQ(v["DcBrakeTime"], "Off");
+    EXPECT_EQ(v["KeyboardControlMode"], "Torque control");
+    EXPECT_EQ(ReadRegister(sim.tcpPort, 40200), 123);  // tenths on the wire
+    EXPECT_EQ(ReadRegister(sim.tcpPort, 40107), std::stol(speed) & 0xFFFF);
+
+    r = Cli({"drive", "get", "KeyboardSpeed", "AccelTime", "DcBrakeTime", "KeyboardControlMode", "--json"},
+            sim.Connect(link));
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    const Json j = Json::parse(r.out);
+    ASSERT_EQ(j.size(), 4u);
+    EXPECT_EQ(j[0]["name"], "KeyboardSpeed");
+    EXPECT_DOUBLE_EQ(j[0]["value"].get<double>(), std::stod(speed));
+    EXPECT_EQ(j[0]["unit"], "rpm");
+    EXPECT_DOUBLE_EQ(j[1]["value"].get<double>(), 12.3);
+    EXPECT_EQ(j[2]["text"], "Off");
+    EXPECT_EQ(j[3]["text"], "Torque control");
+  }
+}
+
+TEST_F(SimTest, LinkedOperandScalesValueAndRange) {
+  StartSim();
+  const auto tcp = sim.Connect("tcp");
+  RunResult r = Cli({"drive", "set", "MotorRatedCurrent=5.0", "CurrentLimit=4"}, tcp);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(Values(r.out)["CurrentLimit"], "4.00 A");
+  EXPECT_EQ(ReadRegister(sim.tcpPort, 40255), 800);  // 4 A of 5 A in thousandths
+
+  // With 5 A the limit cannot reach 12 A (at most 2000 thousandths): refused, nothing written.
+  r = Cli({"drive", "set", "CurrentLimit=12"}, tcp);
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_NE(r.err.find("CurrentLimit = 12 is out of range; Range = 0.50..10.00 A"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadRegister(sim.tcpPort, 40255), 800);
+
+  // Doubling the operand doubles what the same raw value means.
+  r = Cli({"drive", "set", "MotorRatedCurrent=10.0"}, tcp);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  r = Cli({"drive", "get", "CurrentLimit"}, tcp);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(Values(r.out)["CurrentLimit"], "8.00 A");
+  EXPECT_EQ(ReadRegister(sim.tcpPort, 40255), 800);
+
+  // Operand and parameter in one command: the operand is checked and written first.
+  r = Cli({"drive", "set", "CurrentLimit=12", "MotorRatedCurrent=5.0"}, tcp);
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);  // 12 A is outside 0.50..10.00 with the new 5 A
+  EXPECT_EQ(ReadRegister(sim.tcpPort, 40152), 100);  // and nothing was written, not even the operand
+  r = Cli({"drive", "set", "CurrentLimit=12", "MotorRatedCurrent=10.0"}, tcp);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(Values(r.out)["CurrentLimit"], "12.00 A");
+  EXPECT_EQ(ReadRegister(sim.tcpPort, 40255), 1200);
+}
+
+TEST_F(SimTest, RefusedInputNamesTheProblemAndWritesNothing) {
+  StartSim();
+  const auto tcp = sim.Connect("tcp");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"drive", "get", "NoSuchThing"}, "unknown parameter 'NoSuchThing'"},
+      {{"drive", "set", "NoSuchThing=1"}, "unknown parameter 'NoSuchThing'"},
+      {{"drive", "set", "MotorSpeed=1"}, "'MotorSpeed' cannot be written: its access is READ_ONLY"},
+      {{"drive", "get", "EepromStore"}, "'EepromStore' cannot be read: its access is WRITE_ONLY"},
+      {{"drive", "set", "KeyboardSpeed=9001"}, "KeyboardSpeed = 9001 is out of range; Range = -9000..9000 rpm"},
+      {{"drive", "set", "KeyboardSpeed=12abc"}, "KeyboardSpeed = 12abc is out of range"},
+      {{"drive", "set", "KeyboardControlMode=Sideways"}, "'Sideways' is not one of the values of KeyboardControlMode"},
+      {{"drive", "set", "KeyboardSpeed"}, "'KeyboardSpeed': write NAME=VALUE"},
+  };
+  const long before = ReadRegister(sim.tcpPort, 40107);
+  for (const auto& c : cases) {
+    const RunResult r = Cli(c.args, tcp);
+    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadRegister(sim.tcpPort, 40107), before);
+  // Connection options that contradict each other.
+  const RunResult r = Cli({"drive", "identify", "--demo"}, tcp);
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_NE(r.err.find("give exactly one of --tcp, --meshlane, --serial or --demo"), std::string::npos) << r.err;
+}
+
+// ---- faults of the simulated drive ---------------------------------------------------------
+
+TEST_F(SimTest, ExceptionNamesTheParameter) {
+  StartSim(kVector, {"--exception", "40005:4", "--seed", "1"});  // MotorCurrent
+  for (const char* link : {"tcp", "meshlane", "serial"}) {
+    SCOPED_TRACE(link);
+    const RunResult r = Cli({"drive", "get", "MotorSpeed", "MotorCurrent"}, sim.Connect(link));
+    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_NE(r.err.find("Comms Error 4: Comms Error - A communications error has occurred attempting to access the "
+                         "parameter - Motor current [MotorCurrent]: exception 4 (drive failure)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("MotorSpeed ="), std::string::npos) << r.out;  // nothing half-printed
+  }
+}
+
+TEST_F(SimTest, DroppedRepliesWithAndWithoutRetries) {
+  StartSim(kVector, {"--drop-rate", "0.3", "--seed", "7"});
+  const std::vector<std::string> names = {"MotorSpeed", "MotorCurrent", "BusVoltage", "AccelTime", "DriveStatus",
+                                          "KeyboardSpeed"};
+  std::vector<std::string> get = {"drive", "get"};
+  get.insert(get.end(), names.begin(), names.end());
+
+  // The serial link and Meshlane try again after a lost reply.
+  for (const char* link : {"serial", "meshlane"}) {
+    SCOPED_TRACE(link);
+    auto args = get;
+    args.insert(args.end(), {"--retries", "10"});
+    const RunResult r = Cli(args, sim.Connect(link), 120000);
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(Values(r.out).size(), names.size()) << r.out;
+  }
+  // Without retries a lost reply ends the command with the time-out message.
+  int failures = 0;
+  for (int i = 0; i < 4 && failures == 0; ++i) {
+    auto args = get;
+    args.insert(args.end(), {"--retries", "0"});
+    const RunResult r = Cli(args, sim.Connect("serial"), 60000);
+    if (r.exitCode == 0) continue;
+    ++failures;
+    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_TRUE(r.err.find("No drive could be found at that address") != std::string::npos ||
+                r.err.find("Comms Error -1: Comms Error -1 - Drive no longer responding") != std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(failures, 1);
+}
+
+// ---- running the drive ---------------------------------------------------------------------
+
+TEST_F(SimTest, StartWatchModesAndStop) {
+  StartSim();
+  const auto link = sim.Connect("meshlane");
+  RunResult r = Cli({"drive", "set", "KeyboardSpeed=1500", "KeyboardControlMode=Speed control"}, link);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  r = Cli({"drive", "start"}, link);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.out.find("Drive status: "), std::string::npos) << r.out;
+
+  const std::string csv = ::testing::TempDir() + "/korvane_watch_" + std::to_string(getpid()) + ".csv";
+  r = Cli({"drive", "watch", "--interval", "200", "--count", "4", "--csv", csv}, link);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  std::ifstream in(csv);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(in, line);) rows.push_back(line);
+  std::remove(csv.c_str());
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0],
+            "time,speed [rpm],torque [%],current [A],output-voltage [V],bus-voltage [V],motor-temperature [°C],"
+            "inverter-temperature [°C],status,status-text,status-group");
+  const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3},-?\d+,-?\d+\.\d,\d+\.\d,\d+,\d+,-?\d+,-?\d+,\d+,[^,]+,(Off|Running|Limiting|Fault|none))");
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_TRUE(std::regex_match(rows[i], row)) << rows[i];
+  // The motor runs up: the last speed is above zero and in the Running group.
+  EXPECT_GT(std::stod(rows.back().substr(rows.back().find(',') + 1)), 0.0) << rows.back();
+  EXPECT_NE(rows.back().find(",Running"), std::string::npos) << rows.back();
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4) << r.out;
+
+  r = Cli({"drive", "torque-mode"}, link);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(Values(r.out)["KeyboardControlMode"], "Torque control");
+  r = Cli({"drive", "speed-mode"}, link);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(Values(r.out)["KeyboardControlMode"], "Speed control");
+
+  r = Cli({"drive", "stop"}, link);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  r = Cli({"drive", "get", "MotorSpeed"}, link);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  // Stopping ramps down; the simulated motor needs a moment.
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (Values(r.out)["MotorSpeed"] != "0 rpm" && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(500ms);
+    r = Cli({"drive", "get", "MotorSpeed"}, link);
+  }
+  EXPECT_EQ(Values(r.out)["MotorSpeed"], "0 rpm") << r.out;
+}
+
+// ---- demo mode -----------------------------------------------------------------------------
+
+TEST(CliDriveDemo, AnswersReadsRefusesWrites) {
+  RunResult r = Cli({"drive", "identify", "--demo", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  const Json j = Json::parse(r.out);
+  EXPECT_EQ(j["driveType"], 4);
+  EXPECT_EQ(j["model"], 1);
+  EXPECT_DOUBLE_EQ(j["softwareVersion"].get<double>(), 3.7);
+  EXPECT_EQ(std::filesystem::path(j["sheet"].get<std::string>()).filename(), kVector);
+
+  r = Cli({"drive", "get", "--demo", "MaxTorqueLimit", "MinTorqueLimit", "MaxSpeedLimit", "MinSpeedLimit",
+           "DriveStatus", "AccelTime"});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  auto v = Values(r.out);
+  EXPECT_EQ(v["MaxTorqueLimit"], "150 %");
+  EXPECT_EQ(v["MinTorqueLimit"], "-150 %");
+  EXPECT_EQ(v["MaxSpeedLimit"], "100 rpm");
+  EXPECT_EQ(v["MinSpeedLimit"], "-100 rpm");
+  EXPECT_FALSE(v["DriveStatus"].empty());
+  EXPECT_EQ(v["DriveStatus"].find("UNRECOGNISED"), std::string::npos) << v["DriveStatus"];
+  EXPECT_TRUE(std::regex_match(v["AccelTime"], std::regex(R"(\d+\.\d s)"))) << v["AccelTime"];
+
+  r = Cli({"drive", "set", "--demo", "KeyboardSpeed=10"});
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_NE(r.err.find("the demo drive only answers reads; nothing was written"), std::string::npos) << r.err;
+
+  r = Cli({"drive", "watch", "--demo", "--count", "2", "--interval", "50"});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+}
