@@ -20,19 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path EnvPath(const char* name) {
+// The environment names the directories under ctest; the build also compiles them in, so
+// the binary runs on its own as well.
+fs::path EnvPath(const char* name, const char* fallback) {
   const char* v = std::getenv(name);
-  if (v == nullptr || *v == '\0') {
-    ADD_FAILURE() << name << " is not set; run the tests through ctest";
-    return {};
-  }
-  return v;
+  return (v != nullptr && *v != '\0') ? fs::path(v) : fs::path(fallback);
 }
 
 }  // namespace
 
-fs::path SourceDir() { return EnvPath("KORVANE_SOURCE_DIR"); }
-fs::path BuildDir() { return EnvPath("KORVANE_BUILD_DIR"); }
+fs::path SourceDir() { return EnvPath("KORVANE_SOURCE_DIR", KORVANE_CLI_TEST_SOURCE_DIR); }
+fs::path BuildDir() { return EnvPath("KORVANE_BUILD_DIR", KORVANE_CLI_TEST_BUILD_DIR); }
 
 std::vector<fs::path> SampleSheets() {
   std::vector<fs::path> out;

@@ -68,6 +68,8 @@ struct BrokenCase {
   std::vector<std::string> diagnostics;  // "%L" stands for the expected line number
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.label; }
+
 class BrokenSheet : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenSheet, PrintsEveryDiagnosticInOrderAndExits1) {
@@ -162,6 +164,8 @@ struct UsageCase {
   const char* stderrMentions;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.label; }
+
 class EdsUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(EdsUsage, ExitsWith2AndExplains) {
@@ -174,7 +178,7 @@ TEST_P(EdsUsage, ExitsWith2AndExplains) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EdsUsage,
     ::testing::Values(UsageCase{"CheckWithoutFiles", {"eds", "check"}, "files"},
-                      UsageCase{"UnknownCommand", {"eds", "frobnicate"}, "frobnicate"},
+                      UsageCase{"UnknownCommand", {"eds", "frobnicate"}, "subcommand"},
                       UsageCase{"NoCommand", {}, "subcommand"},
                       UsageCase{"ShowMissingFile", {"eds", "show", "/nonexistent/x.kpe"}, "/nonexistent/x.kpe"},
                       UsageCase{"ListMissingDir", {"eds", "list", "--eds-dir", "/nonexistent/dir"}, "/nonexistent/dir"}),

@@ -59,6 +59,8 @@ const SheetFacts kSheets[] = {
      {"7.5kW", "11kW", "18.5kW", "22kW"}, 161, 7, 6, "UPPER_ONLY", {4, 5, 8, 13, 14, 15}, 40940, 12, 40885},
 };
 
+void PrintTo(const SheetFacts& f, std::ostream* os) { *os << f.file; }
+
 class SampleSheet : public ::testing::TestWithParam<SheetFacts> {
  protected:
   void SetUp() override { sheet_ = Show(SourceDir() / "EDS" / GetParam().file); }
