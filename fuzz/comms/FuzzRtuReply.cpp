@@ -12,8 +12,8 @@
 namespace {
 
 struct Feed {
-  const uint8_t* data;
-  size_t size;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
   size_t pos = 0;
   std::deque<uint8_t> waiting;
   uint32_t clock = 0;
@@ -62,7 +62,9 @@ class FuzzFactory : public korvane::IRtuPortFactory {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  Feed feed{data + 3, size - 3};
+  Feed feed;
+  feed.data = data + 3;
+  feed.size = size - 3;
   const bool write = data[0] & 1;
   feed.echo = data[0] & 2;
   const int count = data[1] % 8;
