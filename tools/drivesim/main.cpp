@@ -73,7 +73,9 @@ int main(int argc, char** argv) {
   app.add_option("--eds", edsPath, "data sheet (.kpe) of the drive")->required()->check(CLI::ExistingFile);
   app.add_option("--model", model, "model number within the sheet (default: the sheet's first model)")
       ->check(CLI::Range(0, 255));
-  app.add_option("--address", address, "RTU slave address and Modbus/TCP unit id")->check(CLI::Range(1, 247));
+  app.add_option("--address", address, "RTU slave address and Modbus/TCP unit id")
+      ->check(CLI::Range(1, 247))
+      ->capture_default_str();
   app.add_option("--tcp", tcpPort, "serve Modbus/TCP on this port (0: any free port)")->check(CLI::Range(0, 65535));
   app.add_option("--meshlane", meshlanePort, "serve Meshlane on this UDP port (0: any free port)")
       ->check(CLI::Range(0, 65535));
@@ -81,9 +83,9 @@ int main(int argc, char** argv) {
   auto* ptyOpt = app.add_option("--rtu-pty", rtuPty,
                                 "serve Modbus RTU on a new pseudo-terminal, linked at this path ('-': no link)");
   devOpt->excludes(ptyOpt);
-  app.add_option("--baud", baud, "baud rate of the serial device");
-  app.add_option("--parity", parityText, "parity of the serial device: none, odd or even");
-  app.add_option("--bind", bind, "IPv4 address the network servers listen on");
+  app.add_option("--baud", baud, "baud rate of the serial device")->capture_default_str();
+  app.add_option("--parity", parityText, "parity of the serial device: none, odd or even")->capture_default_str();
+  app.add_option("--bind", bind, "IPv4 address the network servers listen on")->capture_default_str();
   app.add_option("--drop-rate", dropRate, "share of requests left unanswered (0..1)")->check(CLI::Range(0.0, 1.0));
   app.add_option("--delay-ms", delayMs, "delay of every reply in milliseconds")->check(CLI::Range(0, 60000));
   app.add_option("--exception", exceptions, "REGISTER:CODE: requests touching REGISTER get exception CODE")
@@ -95,7 +97,9 @@ int main(int argc, char** argv) {
   auto* seedOpt = app.add_option("--seed", seed, "seed of the fault and noise draws (default: random, printed)");
   app.add_option("--trip-after-ms", tripAfterMs, "trip into the fault state this long after each start (0: never)")
       ->check(CLI::Range(0, 86400000));
-  app.add_option("--tick-ms", tickMs, "step of the motor model in milliseconds")->check(CLI::Range(1, 1000));
+  app.add_option("--tick-ms", tickMs, "step of the motor model in milliseconds")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
   app.add_flag("--verbose,-v", verbose, "log every request and reply on stderr");
   CLI11_PARSE(app, argc, argv);
 
