@@ -47,17 +47,21 @@ python3 - "$WORK/bench.json" "$MEM" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
 median = {r["run_name"]: r["real_time"] for r in runs if r.get("aggregate_name") == "median"}
+cpu = {r["run_name"]: r["cpu_time"] for r in runs if r.get("aggregate_name") == "median"}
 mem = dict(kv.split("=") for kv in sys.argv[2].split())
 
-def ratio(label, a, b, goal):
+def ratio(label, a, b, goal=None):
     r = median[a] / median[b]
-    verdict = "met" if r <= goal else f"MISSED by {100 * (r / goal - 1):.0f}%"
-    print(f"  {label:44s} {median[a]:9.2f} / {median[b]:9.2f} ms = {r:5.2f}  (goal <= {goal:g}: {verdict})")
+    line = f"  {label:44s} {median[a]:9.2f} / {median[b]:9.2f} ms = {r:5.2f} (CPU time {cpu[a] / cpu[b]:5.2f})"
+    if goal is not None:
+        verdict = "met" if r <= goal else f"MISSED by {100 * (r / goal - 1):.0f}%"
+        line += f"  (goal <= {goal:g}: {verdict})"
+    print(line)
 
 print("== ratios (medians)")
 ratio("full read / JSON parse (from file)", "BM_SheetFullRead", "BM_JsonParse", 1)
 ratio("full read / JSON parse (in memory)", "BM_SheetFullReadInMemory", "BM_JsonParseInMemory", 1)
-ratio("full read / reading the file's bytes", "BM_SheetFullRead", "BM_FileBytes", float("inf"))
+ratio("full read / reading the file's bytes", "BM_SheetFullRead", "BM_FileBytes")
 ratio("scan / open and read 4 KiB of each file", "BM_LibraryScan", "BM_OpenRead4KiB", 3)
 file_kib, peak, base = float(mem["file_kib"]), float(mem["peak_kib"]), float(mem["baseline_kib"])
 for label, value in (("peak RSS / file size", peak), ("(peak - start-up RSS) / file size", peak - base)):
