@@ -29,8 +29,12 @@ function(korvane_add_gtest name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Test discovery passes a single environment entry reliably; the tree locations are
+  # compiled in as well so a test run by hand finds its fixtures and programs.
+  target_compile_definitions(${name} PRIVATE KORVANE_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             KORVANE_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR};KORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen"
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "KORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
