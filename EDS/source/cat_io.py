@@ -12,15 +12,15 @@ DI_FUNCTIONS = [
     E(6, "External trip (normally closed)", "Externe Störung (Öffner)", "Disparo externo (normalmente cerrado)"),
     E(7, "Preset bit 0", "Festdrehzahl Bit 0", "Velocidad prefijada bit 0"),
     E(8, "Preset bit 1", "Festdrehzahl Bit 1", "Velocidad prefijada bit 1"),
-    E(9, "Preset bit 2", "Festdrehzahl Bit 2", "Velocidad prefijada bit 2"),
+    E(9, "Preset bit 2", "Festdrehzahl Bit 2", "Velocidad prefijada bit 2", needs="presets7"),
     E(10, "Ramp 2", "Rampe 2", "Rampa 2"),
     E(11, "Jog", "Tippen", "Impulsos"),
     E(12, "Motor potentiometer up", "Motorpoti auf", "Potenciómetro motorizado subir"),
     E(13, "Motor potentiometer down", "Motorpoti ab", "Potenciómetro motorizado bajar"),
     E(14, "Quick stop (normally closed)", "Schnellhalt (Öffner)", "Paro rápido (normalmente cerrado)"),
     E(15, "Keypad control", "Bedienteil-Steuerung", "Control desde teclado"),
-    E(16, "PID disable", "PID sperren", "Deshabilitar PID"),
-    E(17, "Fire mode", "Brandfallbetrieb", "Modo incendio"),
+    E(16, "PID disable", "PID sperren", "Deshabilitar PID", needs="pid"),
+    E(17, "Fire mode", "Brandfallbetrieb", "Modo incendio", needs="fire"),
 ]
 DI_DEFAULTS = {1: 1, 2: 2, 3: 5, 4: 7, 5: 0, 6: 0}
 DI_EXT = T("Normally closed functions act when the input opens, so a broken wire stops the drive safely. One function must not be given to two inputs.",

@@ -56,9 +56,9 @@ FAULTS = [
     E(14, "Brake resistor overload", "Bremswiderstand überlastet", "Sobrecarga de la resistencia de frenado"),
     E(15, "Internal fault", "Interne Störung", "Fallo interno"),
     E(16, "Parameter memory fault", "Parameterspeicherfehler", "Fallo de la memoria de parámetros"),
-    E(17, "Encoder loss", "Geberausfall", "Pérdida del encóder"),
-    E(18, "Dry run", "Trockenlauf", "Marcha en seco"),
-    E(19, "Safe torque off mismatch", "STO-Kanäle ungleich", "Discrepancia en canales STO"),
+    E(17, "Encoder loss", "Geberausfall", "Pérdida del encóder", needs="encoder"),
+    E(18, "Dry run", "Trockenlauf", "Marcha en seco", needs="pump"),
+    E(19, "Safe torque off mismatch", "STO-Kanäle ungleich", "Discrepancia en canales STO", needs="sto"),
 ]
 
 MAX_RPM = 9000      # raw rpm, vector and pump drives

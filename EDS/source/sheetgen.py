@@ -6,6 +6,8 @@ defaults, tables, names, links) so that a broken description fails at generation
 readable message instead of as a rejected sheet.
 """
 
+import copy
+
 LANGS = ("English", "German", "Spanish")
 
 # Allowed span of a single Min/Max value per data type, and registers per value.
@@ -34,12 +36,14 @@ EMPTY = T("", "", "")
 
 
 class Enum:
-    def __init__(self, value, texts):
+    def __init__(self, value, texts, needs=()):
         self.value, self.texts = value, texts
+        self.needs = (needs,) if isinstance(needs, str) else tuple(needs)
 
 
-def E(value, en, de, es):
-    return Enum(value, T(en, de, es))
+def E(value, en, de, es, needs=()):
+    """An enumeration entry; `needs` names the features a sheet must have to list it."""
+    return Enum(value, T(en, de, es), needs)
 
 
 def U(text):
@@ -119,6 +123,11 @@ def select(modules, features):
     params, groups = [], []
     for m in modules:
         present = [p for p in m.params if p.present(features)]
+        for i, p in enumerate(present):
+            if p.kind == "ENUM" and any(e.needs for e in p.items):
+                q = copy.copy(p)
+                q.items = [e for e in p.items if all(f in features for f in e.needs)]
+                present[i] = q
         params += present
         members = [p.name for p in present if p.disp == "NORMAL"]
         if members:
