@@ -22,6 +22,22 @@ def preset(i):
                  dflt=300 * i, needs=needs)
 
 
+def direction_limit(needs, dflt):
+    """Pumps and fans ship set to forward only; other drives may reverse."""
+    return enum("DirectionLimit", T("Direction limit", "Drehrichtungsbegrenzung", "Límite de sentido de giro"),
+                T("Directions the motor may turn in. Blocks the other direction whatever the reference.",
+                  "Erlaubte Drehrichtungen. Sperrt die andere Richtung unabhängig vom Sollwert.",
+                  "Sentidos de giro permitidos. Bloquea el otro sentido sea cual sea la consigna."),
+                T("Set by terminal leaves the choice to a digital input programmed as Direction. Use Forward only for pumps and fans that must never turn backwards.",
+                  "Über Klemme überlässt die Wahl einem als Drehrichtung programmierten Digitaleingang. Nur vorwärts für Pumpen und Lüfter verwenden, die nie rückwärts laufen dürfen.",
+                  "Por borne deja la elección a una entrada digital programada como Sentido. Use Solo adelante en bombas y ventiladores que nunca deben girar al revés."),
+                address=40110, needs=needs, dflt=dflt,
+                items=[E(0, "Set by terminal", "Über Klemme", "Por borne"),
+                       E(1, "Forward and reverse", "Vorwärts und rückwärts", "Adelante y atrás"),
+                       E(2, "Forward only", "Nur vorwärts", "Solo adelante"),
+                       E(3, "Reverse only", "Nur rückwärts", "Solo atrás")])
+
+
 PARAMS = [
     num("Start", T("Start command", "Startbefehl", "Orden de marcha"),
         T("Starts the drive when control source is Fieldbus.",
@@ -88,18 +104,8 @@ PARAMS = [
           "La velocidad la impone entonces la carga; el límite de velocidad máxima sigue activo y evita el embalamiento."),
         address=40108, needs="torque_ctrl", sec="SIGNED_INT16", lo=-3000, hi=3000, dflt=0, fmt="%.1f",
         unit=U("%"), scale=(0, 1, 1, 10)),
-    enum("DirectionLimit", T("Direction limit", "Drehrichtungsbegrenzung", "Límite de sentido de giro"),
-         T("Directions the motor may turn in. Blocks the other direction whatever the reference.",
-           "Erlaubte Drehrichtungen. Sperrt die andere Richtung unabhängig vom Sollwert.",
-           "Sentidos de giro permitidos. Bloquea el otro sentido sea cual sea la consigna."),
-         T("Set by terminal leaves the choice to a digital input programmed as Direction. Use Forward only for pumps and fans that must never turn backwards.",
-           "Über Klemme überlässt die Wahl einem als Drehrichtung programmierten Digitaleingang. Nur vorwärts für Pumpen und Lüfter verwenden, die nie rückwärts laufen dürfen.",
-           "Por borne deja la elección a una entrada digital programada como Sentido. Use Solo adelante en bombas y ventiladores que nunca deben girar al revés."),
-         address=40110, dflt=1,
-         items=[E(0, "Set by terminal", "Über Klemme", "Por borne"),
-                E(1, "Forward and reverse", "Vorwärts und rückwärts", "Adelante y atrás"),
-                E(2, "Forward only", "Nur vorwärts", "Solo adelante"),
-                E(3, "Reverse only", "Nur rückwärts", "Solo atrás")]),
+    direction_limit("bidir", 1),
+    direction_limit("unidir", 2),
     enum("AutoStart", T("Start at power-up", "Start nach Netz-Ein", "Arranque al conectar"),
          T("Lets the drive start at power-up when a run command is already present.",
            "Erlaubt den Start nach dem Einschalten, wenn bereits ein Startbefehl anliegt.",
