@@ -44,8 +44,6 @@ void Fail(int number, const std::string& text) {
   cli::SetExitStatus(cli::kExitUsage);
 }
 
-void FailMessage(int number) { Fail(number, LoadString(number)); }
-
 // The header comment the document writes above every parameter file.
 std::string HeaderComment() {
   const std::string rule = "//=====================================================";
