@@ -22,6 +22,7 @@ void PrintError(const std::string& text) { std::cerr << "korvane-cli: " << text 
 }  // namespace korvane::cli
 
 namespace korvane { void AddKpfCommands(CLI::App& app); }  // tools/cli/KpfCommands.cpp
+namespace korvane { void AddDriveTransferCommands(CLI::App& app); }  // tools/cli/DriveTransfer.cpp
 
 int main(int argc, char** argv) {
   CLI::App app{"Korvane command-line tool: data sheets, parameter files and drives without the desktop program",
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   korvane::AddEdsCommands(app);
   korvane::AddKpfCommands(app);
   korvane::AddDriveCommands(app);
+  korvane::AddDriveTransferCommands(app);
 
   try {
     app.parse(argc, argv);

@@ -1,0 +1,255 @@
+// korvane-cli drive read / drive write against the drive simulator, on every link.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <nlohmann/json.hpp>
+
+#include "DocSheets.h"
+#include "EdsLibrary.h"
+#include "ParamSet.h"
+#include "Processes.h"
+
+using namespace korvane;
+using namespace korvane::testing;
+using korvane::e2e::RunResult;
+using korvane::e2e::SimDrive;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+void Replace(const std::string& path, const std::string& what, const std::string& with) {
+  std::string text = ReadText(path);
+  const size_t at = text.find(what);
+  ASSERT_NE(at, std::string::npos) << what;
+  text.replace(at, what.size(), with);
+  WriteText(path, text);
+}
+
+class CliTransfer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "korvane-clixfer-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    std::filesystem::create_directory(dir_ + "/eds");
+    WriteText(dir_ + "/eds/doc_10.kpe", SheetText(DocSheet(1.0, {{1, "0.75", "Small"}, {2, "1.5", "Large"}})));
+    WriteText(dir_ + "/eds/doc_20.kpe", SheetText(DocSheet(2.0, {{1, "0.80", "Small"}, {2, "1.5", "Large"}})));
+    SheetSpec other = DocSheet(1.0, {{1, "7.5", "Other"}});
+    other.driveType = 6;
+    other.typeName = "Other Drive";
+    WriteText(dir_ + "/eds/other_10.kpe", SheetText(other));
+  }
+  void TearDown() override {
+    sim_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  void StartSim(const std::string& sheet, std::vector<std::string> extra = {}) {
+    // A fresh peer each time: its lines (and so its ports) belong to one run.
+    sim_ = std::make_unique<SimDrive>();
+    std::string error;
+    ASSERT_TRUE(sim_->Start(dir_ + "/eds/" + sheet, extra, error)) << error;
+  }
+
+  RunResult Cli(std::vector<std::string> args, const std::string& protocol = "tcp") {
+    std::vector<std::string> argv{e2e::CliBinary(), "drive"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    for (const std::string& a : sim_->Connect(protocol)) argv.push_back(a);
+    argv.push_back("--eds-dir");
+    argv.push_back(dir_ + "/eds");
+    return e2e::Run(argv, 90000);
+  }
+
+  // The values of a parameter file as the program loads it.
+  std::map<std::string, double> Load(const std::string& path, CParamFileInfo* info = nullptr) {
+    CEdsLibrary library;
+    library.Scan(dir_ + "/eds/");
+    CParamSet set(&library);
+    set.LoadFromFile(path);
+    if (info) *info = set.GetFileInfo();
+    return {set.GetValues().begin(), set.GetValues().end()};
+  }
+
+  std::string File(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+  std::unique_ptr<SimDrive> sim_;
+};
+
+}  // namespace
+
+TEST_F(CliTransfer, ReadAllMakesAParameterFileOnEveryLink) {
+  StartSim("doc_10.kpe");
+  for (const char* protocol : {"tcp", "meshlane", "serial"}) {
+    const std::string out = File(std::string("all_") + protocol);
+    const RunResult r = Cli({"read", "--all", "-o", out}, protocol);
+    ASSERT_EQ(r.exitCode, 0) << protocol << ": " << r.err;
+    EXPECT_EQ(r.out, "saved " + out + ".kpf\n");
+    CParamFileInfo info;
+    const auto values = Load(out + ".kpf", &info);
+    EXPECT_EQ(info.GetIdentity(), (DriveIdentity{5, 1, 1.0})) << protocol;
+    EXPECT_NE(info.lastFromDrive, "0");
+    EXPECT_EQ(info.lastToDrive, "0");
+    EXPECT_DOUBLE_EQ(values.at("AccelTime"), 5.0) << protocol;
+    EXPECT_DOUBLE_EQ(values.at("Speed"), 3000.0) << protocol;  // raw 1500 times Ratio 2
+    EXPECT_DOUBLE_EQ(values.at("HiddenGain"), 12.0) << protocol;
+  }
+  // A ".txt" name gives the text report.
+  const RunResult report = Cli({"read", "--all", "-o", File("report.txt")});
+  ASSERT_EQ(report.exitCode, 0) << report.err;
+  EXPECT_NE(ReadText(File("report.txt")).find("1.01\tAccelTime\t5.0\ts\r\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(File("report.txt.kpf")));
+}
+
+TEST_F(CliTransfer, ReadNamesPrintsTheValues) {
+  StartSim("doc_10.kpe");
+  RunResult r = Cli({"read", "AccelTime", "Mode"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "AccelTime = 5.0 s\nMode = Speed\n");
+
+  r = Cli({"read", "Speed", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["drive"]["driveType"], 5);
+  EXPECT_TRUE(j["file"].is_null());
+  ASSERT_EQ(j["parameters"].size(), 1u);
+  EXPECT_EQ(j["parameters"][0]["name"], "Speed");
+  EXPECT_DOUBLE_EQ(j["parameters"][0]["value"].get<double>(), 3000.0);
+  EXPECT_EQ(j["parameters"][0]["unit"], "rpm");
+
+  r = Cli({"read", "NoSuchParam"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("unknown parameter 'NoSuchParam'"), std::string::npos);
+  EXPECT_EQ(Cli({"read"}).exitCode, 2);
+  EXPECT_EQ(Cli({"read", "--all", "AccelTime"}).exitCode, 2);
+}
+
+TEST_F(CliTransfer, WriteSendsTheFileStampsItAndVerifies) {
+  StartSim("doc_10.kpe");
+  const std::string file = File("plant.kpf");
+  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[12.5]");
+  Replace(file, "[Mode]\t=\t[0]", "[Mode]\t=\t[1]");
+  const std::string before = ReadText(file);
+
+  // Without --yes nothing is written.
+  RunResult r = Cli({"write", file});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("(message 50097)"), std::string::npos);
+  EXPECT_EQ(Cli({"read", "AccelTime"}).out, "AccelTime = 5.0 s\n");
+
+  r = Cli({"write", file, "--yes", "--save", "--verify"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("verified 4 parameters: 0 differ"), std::string::npos) << r.out;
+  CParamFileInfo info;
+  const auto values = Load(file, &info);
+  EXPECT_NE(info.lastToDrive, "0");
+  EXPECT_DOUBLE_EQ(values.at("AccelTime"), 12.5);
+  EXPECT_NE(ReadText(file), before);
+  EXPECT_EQ(Cli({"read", "AccelTime", "Mode"}).out, "AccelTime = 12.5 s\nMode = Torque\n");
+
+  // Without --save the file keeps its stamp.
+  const std::string stamped = ReadText(file);
+  ASSERT_EQ(Cli({"write", file, "--yes"}).exitCode, 0);
+  EXPECT_EQ(ReadText(file), stamped);
+}
+
+TEST_F(CliTransfer, AValueTheDriveRefusesEndsTheWrite) {
+  // A hand-edited value beyond the drive's range goes out as it is and the drive refuses it.
+  StartSim("doc_10.kpe");
+  const std::string file = File("range.kpf");
+  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+  Replace(file, "[Ratio]\t=\t[2]", "[Ratio]\t=\t[40]");
+  const RunResult r = Cli({"write", file, "--yes"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Ratio long"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTransfer, CommsErrorStopsTheTransferAndWritesNoFile) {
+  StartSim("doc_10.kpe", {"--exception", "41004:2"});  // Mode answers exception 2
+  RunResult r = Cli({"read", "--all", "-o", File("broken")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Comms Error 2: Comms Error - A communications error has occurred attempting to access the "
+                       "parameter - Mode long"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("(message 50038)"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(File("broken.kpf")));
+
+  // A file read before: written up to the failure, and left as it was.
+  sim_.reset();
+  StartSim("doc_10.kpe");
+  const std::string file = File("halfway.kpf");
+  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[33.3]");
+  const std::string before = ReadText(file);
+  sim_.reset();
+  StartSim("doc_10.kpe", {"--exception", "41004:2"});
+  r = Cli({"write", file, "--yes", "--save"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(ReadText(file), before);
+  EXPECT_EQ(Cli({"read", "AccelTime"}).out, "AccelTime = 33.3 s\n");  // written before Mode failed
+}
+
+TEST_F(CliTransfer, ReadIntoAFileOfAnotherModelNeedsAnAnswer) {
+  StartSim("doc_10.kpe");
+  const std::string file = File("model1.kpf");
+  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+  Replace(file, "Description=[]", "Description=[Line 3 fan]");
+  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[7.0]");
+  const std::string before = ReadText(file);
+  sim_.reset();
+  StartSim("doc_20.kpe", {"--model", "2"});
+
+  RunResult r = Cli({"read", "--all", "--file", file});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("give --convert"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadText(file), before);
+
+  // --new makes a default file for the drive, which needs a name of its own.
+  r = Cli({"read", "--all", "--file", file, "--new"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("give -o FILE"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadText(file), before);
+  r = Cli({"read", "--all", "--file", file, "--new", "-o", File("fresh.kpf")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  CParamFileInfo info;
+  Load(File("fresh.kpf"), &info);
+  EXPECT_EQ(info.GetIdentity(), (DriveIdentity{5, 2, 2.0}));
+  EXPECT_EQ(info.description, "");
+
+  // --convert carries the file over to the drive's model and version and saves it back.
+  r = Cli({"read", "AccelTime", "--file", file, "--convert"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Load(file, &info);
+  EXPECT_EQ(info.GetIdentity(), (DriveIdentity{5, 2, 2.0}));
+  EXPECT_EQ(info.description, "Line 3 fan");
+  const auto values = Load(file);
+  EXPECT_DOUBLE_EQ(values.at("AccelTime"), 5.0);  // read from the drive
+  EXPECT_DOUBLE_EQ(values.at("Ratio"), 2.0);
+}
+
+TEST_F(CliTransfer, AFileOfAnotherDriveTypeIsKeptUnlessANewFileIsAskedFor) {
+  StartSim("other_10.kpe");
+  const std::string file = File("type6.kpf");
+  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+  sim_.reset();
+  StartSim("doc_10.kpe");
+  const RunResult r = Cli({"read", "--all", "--file", file});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("(message 50030)"), std::string::npos) << r.err;
+  CParamFileInfo info;
+  Load(file, &info);
+  EXPECT_EQ(info.driveTypeCode, 6);
+}

@@ -1,0 +1,509 @@
+// korvane-cli drive read / drive write: whole parameter files to and from a drive, through
+// the parameter document and the transfer controller of the desktop program, with every
+// question of the document answered by the command's options.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "CDriveSession.h"
+#include "ChannelHolder.h"
+#include "CliCommon.h"
+#include "DriveCli.h"
+#include "DriveInfo.h"
+#include "EdsJson.h"
+#include "EdsLibrary.h"
+#include "InstallPaths.h"
+#include "MissingSheet.h"
+#include "NumericLocale.h"
+#include "ParamDoc.h"
+#include "ParamScaling.h"
+#include "ParamSet.h"
+#include "Radix.h"
+#include "SettingsStore.h"
+#include "Strings.h"
+#include "TransferController.h"
+
+namespace korvane {
+
+namespace {
+
+using cli::DriveOptions;
+using cli::PrintError;
+using cli::SetExitStatus;
+
+// How often the command takes finished requests: far below the window's 30 ms, so that a
+// command-line transfer does not wait on its own timer.
+constexpr int kPollMs = 2;
+
+struct TransferOptions {
+  DriveOptions drive;
+  bool toDrive = false;
+  // read
+  bool all = false;
+  std::vector<std::string> names;
+  std::string output;
+  std::string file;  // read: existing file to read into; write: the file to send
+  bool json = false;
+  // binding answers
+  bool convert = false;
+  bool newFile = false;
+  // write
+  bool yes = false;
+  bool verify = false;
+  bool save = false;
+};
+
+// The document's questions, answered from the options; messages as lines on stderr.
+class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
+ public:
+  explicit CCliDocPrompts(const TransferOptions& o) : o_(o) {}
+
+  void SetSavePath(std::string path) { savePath_ = std::move(path); }
+  int ErrorsShown() const { return errors_; }
+
+  int ShowMessageBox(int number, const MessageBoxSpec& box) override {
+    int answer = IDCANCEL;
+    const char* hint = nullptr;
+    switch (number) {
+      case 50015:  // save changes to the file that is being left: never behind the user's back
+        return IDNO;
+      case 50030:
+        answer = o_.newFile ? IDOK : IDCANCEL;
+        hint = "the file was made for another drive type; give --new to start a new file for this drive";
+        break;
+      case 50073:
+      case 50077:
+        answer = o_.convert ? IDOK : IDCANCEL;
+        hint = "give --convert to convert the file to the data sheet found on this system";
+        break;
+      case 50097:
+        answer = o_.yes ? IDOK : IDCANCEL;
+        hint = "give --yes to overwrite the drive's values";
+        break;
+      default:
+        if (box.flags == MB_OK) {
+          Print(number, box);
+          return IDOK;
+        }
+        break;
+    }
+    if (answer == IDOK) {
+      if (number != 50097) Note(OneLineText(box.text) + " -> yes");
+      return IDOK;
+    }
+    Print(number, box);
+    if (hint) PrintError(hint);
+    return answer;
+  }
+
+  int ShowDontShowAgain(int, int, int, bool* dontShowAgain) override {
+    // No file is open: the command works on a new default-filled one.
+    if (dontShowAgain) *dontShowAgain = false;
+    return IDOK;
+  }
+
+  int RunNoEdsDialog(const CNoEdsOffer& offer, int&) override {
+    static const char* kWhat[] = {"", "drive type", "model", "software version"};
+    std::string text = std::string("no data sheet supports this ") + kWhat[offer.kind] +
+                       FormatC(" (drive type %d, model %d, software version %.1f)", offer.identity.driveTypeCode,
+                               offer.identity.modelCode, offer.identity.softwareVersion);
+    if (!offer.choices.empty()) {
+      text += "; the library has";
+      for (const CNoEdsChoice& c : offer.choices) text += " [" + c.text + "]";
+    }
+    PrintError(text);
+    ++errors_;
+    return IDOK;
+  }
+
+  bool AskOpenPath(const std::string&, const std::string&, std::string&) override { return false; }
+  bool AskSavePath(const std::string&, const std::string&, const std::string&, std::string& path) override {
+    if (savePath_.empty()) return false;
+    path = savePath_;
+    return true;
+  }
+  bool ChooseDrive(const DriveChooserRequest&, DriveIdentity&) override { return false; }
+  int AskDifferentDrive(const std::string& subject) override {
+    if (o_.convert) {
+      Note("the drive's " + subject + " differ from the file's: converting the file (--convert)");
+      return DIFFERENT_CONVERT;
+    }
+    if (o_.newFile) {
+      Note("the drive's " + subject + " differ from the file's: starting a new file (--new)");
+      return DIFFERENT_NEW_FILE;
+    }
+    PrintError("the " + subject + " of the drive and of the file differ; give --convert to convert the file or " +
+               "--new to start a new file for this drive");
+    ++errors_;
+    return DIFFERENT_CANCEL;
+  }
+  bool RunDriveInfoDialog(CDriveInfoForm& form) override {
+    // The texts stay as they are; a text a file brought in too long cannot be fixed here.
+    if (form.focusControl != 0) return false;
+    return true;
+  }
+  void ShowTextLimit(int controlId, int limit) override {
+    PrintError(FormatC("the %s in the file is longer than %d characters",
+                       controlId == IDC_DRIVE_NAME ? "drive name" : "serial number", limit));
+  }
+
+ private:
+  static std::string OneLineText(const std::string& text) { return cli::OneLine(text); }
+  void Note(const std::string& text) { PrintError(text); }
+  void Print(int number, const MessageBoxSpec& box) {
+    ++errors_;
+    std::string title = box.title;
+    const size_t id = title.find(" - ID");
+    if (id != std::string::npos) title.erase(id);
+    PrintError(title + ": " + cli::OneLine(box.text) + FormatC(" (message %d)", number));
+  }
+
+  const TransferOptions& o_;
+  std::string savePath_;
+  int errors_ = 0;
+};
+
+// A progress bar on stderr when it is a terminal.
+class CCliProgress : public ITransferProgress {
+ public:
+  CCliProgress() : tty_(isatty(STDERR_FILENO) != 0) {}
+  void TransferStarted() override { Draw(0); }
+  void TransferProgress(int percent) override {
+    if (percent != last_) Draw(percent);
+  }
+  void TransferEnded(int result) override {
+    if (!tty_) return;
+    if (result == 0) Draw(100);
+    std::fputc('\n', stderr);
+  }
+
+ private:
+  void Draw(int percent) {
+    last_ = percent;
+    if (!tty_) return;
+    const int filled = percent * 40 / 100;
+    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(), std::string(40 - filled, ' ').c_str(),
+                 percent);
+    std::fflush(stderr);
+  }
+
+  bool tty_;
+  int last_ = -1;
+};
+
+// Everything a transfer command works with, wired as the desktop program wires it.
+class CTransferRun {
+ public:
+  explicit CTransferRun(const TransferOptions& o) : o_(o), prompts_(o) {}
+  ~CTransferRun() {
+    controller_.reset();
+    doc_.reset();
+    session_.reset();
+  }
+
+  bool Setup();
+  bool Transfer(bool toDrive, const TransferRows& rows, bool all);
+  CParamDoc& Doc() { return *doc_; }
+  CCliDocPrompts& Prompts() { return prompts_; }
+  std::string Describe() const;
+
+ private:
+  const TransferOptions& o_;
+  CCliDocPrompts prompts_;
+  DriveConnectionChoice choice_;
+  std::unique_ptr<cli::CCliDrivePrompts> drivePrompts_;
+  CEdsLibrary library_;
+  CChannelHolder holder_;
+  CMemorySettings settings_;
+  std::unique_ptr<CDriveSession> session_;
+  std::unique_ptr<CParamDoc> doc_;
+  CCliProgress progress_;
+  std::unique_ptr<CTransferController> controller_;
+};
+
+std::string CTransferRun::Describe() const {
+  switch (choice_.kind) {
+    case COMMS_KIND_MODBUS_TCP:
+      return FormatC("Modbus/TCP %s:%u unit %d", choice_.tcpAddress.c_str(), choice_.tcpPort, choice_.tcpDriveAddress);
+    case COMMS_KIND_MESHLANE:
+      return FormatC("Meshlane %s:%u", choice_.meshlaneAddress.c_str(), choice_.meshlanePort);
+    default:
+      return FormatC("serial %s, address %d", o_.drive.serial.c_str(), choice_.serialDriveAddress);
+  }
+}
+
+bool CTransferRun::Setup() {
+  std::string error;
+  if (!cli::MakeConnectionChoice(o_.drive, choice_, error)) {
+    PrintError(error);
+    SetExitStatus(cli::kExitUsage);
+    return false;
+  }
+  if (choice_.demo) {
+    PrintError("the demo drive cannot be identified, so files cannot be bound to it; give a real connection");
+    SetExitStatus(cli::kExitUsage);
+    return false;
+  }
+  SetNumericLocaleTo(ENumericLocale::ENGLISH);
+  SetRadixText(LoadString(50078));
+  const std::string dir = o_.drive.edsDir.empty() ? GetEdsDir() : o_.drive.edsDir;
+  library_.Scan(dir.empty() || dir.back() == '/' ? dir : dir + "/");
+
+  // The identification may use all its attempts, twice (type and model, then version).
+  drivePrompts_ = std::make_unique<cli::CCliDrivePrompts>(
+      choice_, std::chrono::milliseconds(2 * (2000 + (kDocRequestRetries + 1) * 4000)));
+  session_ = std::make_unique<CDriveSession>(holder_, &prompts_, drivePrompts_.get());
+  ParamDocServices services;
+  services.library = &library_;
+  services.session = session_.get();
+  services.messages = &prompts_;
+  services.prompts = &prompts_;
+  services.settings = &settings_;
+  doc_ = std::make_unique<CParamDoc>(services);
+  controller_ = std::make_unique<CTransferController>(*doc_, &prompts_, &progress_);
+  if (!session_->Connect(choice_)) {
+    PrintError("cannot set up the connection: " + Describe());
+    SetExitStatus(cli::kExitFailed);
+    return false;
+  }
+  return true;
+}
+
+bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
+  const bool started = all ? controller_->StartAll(rows, toDrive) : controller_->StartSelected(rows, toDrive);
+  if (!started) {
+    if (prompts_.ErrorsShown() == 0)
+      PrintError("the drive at " + Describe() + " could not be identified or bound to the file");
+    SetExitStatus(cli::kExitFailed);
+    return false;
+  }
+  // The links have their own time-outs; this only guards against a session that stalls.
+  const auto limit = std::chrono::seconds(30);
+  auto lastChange = std::chrono::steady_clock::now();
+  int last = -2;
+  for (;;) {
+    const int n = controller_->Poll();
+    if (n <= 0) {
+      if (n == 0) return true;
+      SetExitStatus(cli::kExitFailed);
+      return false;
+    }
+    if (n != last) {
+      last = n;
+      lastChange = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - lastChange > limit) {
+      doc_->OnStopComms();
+      PrintError("the drive stopped answering (" + Describe() + ")");
+      SetExitStatus(cli::kExitFailed);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+}
+
+// The normal parameters in key order: the list of the parameter window with all parameters.
+std::vector<std::string> NormalNames(const CParamDoc& doc) {
+  std::vector<std::string> names;
+  if (const CParamSet* set = doc.GetParamSet())
+    for (const auto& entry : set->GetEdsFile()->GetNormalParams()) names.push_back(entry.first);
+  return names;
+}
+
+cli::Json DriveJson(const DriveIdentity& id) {
+  cli::Json j;
+  j["driveType"] = id.driveTypeCode;
+  j["model"] = id.modelCode;
+  j["softwareVersion"] = id.softwareVersion;
+  return j;
+}
+
+cli::Json ParamJson(const CParamSet& set, const std::string& name) {
+  cli::Json j;
+  j["name"] = name;
+  j["value"] = set.GetValue(name);
+  j["text"] = ValueText(set, name, "English");
+  j["unit"] = UnitText(set, name, "English");
+  return j;
+}
+
+// Saves as the document saves: Save As to the output (".kpf" appended unless it ends in
+// ".kpf" or ".txt"), else Save to the document's own path. Answers the path written.
+bool SaveDocument(CTransferRun& run, const std::string& output, std::string& written) {
+  CParamDoc& doc = run.Doc();
+  if (!output.empty()) {
+    run.Prompts().SetSavePath(output);
+    if (!doc.OnSaveAs()) return false;
+    written = EndsWithText(output, ".txt") ? output : doc.GetPath();
+    return true;
+  }
+  if (doc.GetPath().empty()) {
+    // A new file made for the drive must not silently replace the file it came from.
+    PrintError("the new file has no name yet; give -o FILE to save it");
+    return false;
+  }
+  if (!doc.OnSave()) return false;
+  written = doc.GetPath();
+  return true;
+}
+
+void RunRead(const TransferOptions& o) {
+  if (o.all == !o.names.empty()) {
+    PrintError("give either --all or the names of the parameters to read");
+    SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  CTransferRun run(o);
+  if (!run.Setup()) return;
+  CParamDoc& doc = run.Doc();
+  if (!o.file.empty() && !doc.LoadPath(o.file)) {
+    SetExitStatus(cli::kExitFailed);
+    return;
+  }
+  std::vector<std::string> unknown;
+  const TransferRows rows = [&]() -> std::vector<std::string> {
+    if (o.all) return NormalNames(doc);
+    for (const std::string& n : o.names)
+      if (!doc.GetParamSet() || !doc.GetParamSet()->FindParamInfo(n)) unknown.push_back(n);
+    return unknown.empty() ? o.names : std::vector<std::string>();
+  };
+  const bool ok = run.Transfer(false, rows, o.all);
+  for (const std::string& n : unknown) {
+    PrintError("unknown parameter '" + n + "': the drive's data sheet has no such name");
+    SetExitStatus(cli::kExitUsage);
+  }
+  if (!ok || !unknown.empty()) return;  // nothing is written after a failed transfer
+
+  std::string written;
+  if ((!o.output.empty() || !o.file.empty()) && !SaveDocument(run, o.output, written)) {
+    SetExitStatus(cli::kExitFailed);
+    return;
+  }
+  const CParamSet& set = *doc.GetParamSet();
+  // The values read: the names asked for, or with --all what the file stores.
+  std::vector<std::string> shown = o.names;
+  if (o.all) {
+    for (const auto& [name, value] : set.GetValues())
+      if (!set.IsSystemParam(name)) shown.push_back(name);
+  }
+  if (o.json) {
+    cli::Json j;
+    j["drive"] = DriveJson(doc.GetSession()->GetDriveIdentity());
+    j["file"] = written.empty() ? cli::Json(nullptr) : cli::Json(written);
+    cli::Json params = cli::Json::array();
+    for (const std::string& n : shown) params.push_back(ParamJson(set, n));
+    j["parameters"] = params;
+    std::cout << cli::DumpJson(j) << "\n";
+    return;
+  }
+  if (!o.all || written.empty()) {
+    for (const std::string& n : shown) {
+      const std::string unit = UnitText(set, n, "English");
+      std::cout << n << " = " << ValueText(set, n, "English") << (unit.empty() ? "" : " " + unit) << "\n";
+    }
+  }
+  if (!written.empty()) std::cout << "saved " << written << "\n";
+}
+
+void RunWrite(const TransferOptions& o) {
+  CTransferRun run(o);
+  if (!run.Setup()) return;
+  CParamDoc& doc = run.Doc();
+  if (!doc.LoadPath(o.file)) {
+    SetExitStatus(cli::kExitFailed);
+    return;
+  }
+  const TransferRows rows = [&] { return NormalNames(doc); };
+  if (!run.Transfer(true, rows, true)) return;  // the file keeps its old stamp
+  std::cout << "written to the drive at " << run.Describe() << "\n";
+
+  if (o.save) {
+    std::string written;
+    if (!SaveDocument(run, "", written)) {
+      SetExitStatus(cli::kExitFailed);
+      return;
+    }
+    std::cout << "saved " << written << "\n";
+  }
+  if (!o.verify) return;
+
+  // Read back what was written, each parameter after those its scaling depends on, and
+  // compare the register values.
+  const CParamSet& set = *doc.GetParamSet();
+  std::vector<std::string> names;
+  std::map<std::string, std::pair<double, std::string>> sent;
+  for (const std::string& n : doc.TransferOrder(NormalNames(doc))) {
+    const CParamInfo* p = set.FindParamInfo(n);
+    if (!p || p->GetAccess() != READ_WRITE || p->GetDisplayType() == DISPLAY_SYSTEM) continue;
+    names.push_back(n);
+    sent[n] = {set.GetRawForDrive(n), ValueText(set, n, "English")};
+  }
+  if (!run.Transfer(false, [&] { return names; }, false)) return;
+  int differences = 0;
+  for (const std::string& n : names) {
+    const double back = set.GetRawForDrive(n);
+    const double want = sent[n].first;
+    if (std::fabs(back - want) <= 1e-6 * std::max(1.0, std::fabs(want))) continue;
+    ++differences;
+    std::cout << "differs: " << n << ": file " << sent[n].second << ", drive " << ValueText(set, n, "English")
+              << "\n";
+  }
+  std::cout << FormatC("verified %zu parameters: %d differ\n", names.size(), differences);
+  if (differences) SetExitStatus(cli::kExitFailed);
+}
+
+void AddBindingOptions(CLI::App& cmd, TransferOptions& o) {
+  auto* convert = cmd.add_flag("--convert", o.convert,
+                               "when the file was made for another model, software version or data-sheet version, "
+                               "convert it");
+  auto* fresh = cmd.add_flag("--new", o.newFile,
+                             "when the file was made for another drive, start a new default-filled file for it");
+  convert->excludes(fresh);
+}
+
+}  // namespace
+
+void AddDriveTransferCommands(CLI::App& app) {
+  CLI::App* drive = nullptr;
+  try {
+    drive = app.get_subcommand("drive");
+  } catch (const CLI::OptionNotFound&) {
+    drive = app.add_subcommand("drive", "A connected drive");
+    drive->require_subcommand(1);
+  }
+
+  auto read = std::make_shared<TransferOptions>();
+  CLI::App* readCmd = drive->add_subcommand(
+      "read", "Read parameters from the drive into a parameter file (a new default-filled one, or --file)");
+  readCmd->add_option("names", read->names, "parameter system names (or --all)");
+  readCmd->add_flag("--all", read->all, "all parameters, as All From Drive does");
+  readCmd->add_option("-o,--output", read->output, "save the file here (\".kpf\" is appended unless it ends in "
+                                                   "\".kpf\" or \".txt\"; \".txt\" writes a text report)");
+  readCmd->add_option("--file", read->file, "read into this existing parameter file (saved back unless -o)")
+      ->check(CLI::ExistingFile);
+  readCmd->add_flag("--json", read->json, "print JSON");
+  AddBindingOptions(*readCmd, *read);
+  cli::AddDriveOptions(*readCmd, read->drive);
+  readCmd->callback([read] { RunRead(*read); });
+
+  auto write = std::make_shared<TransferOptions>();
+  write->toDrive = true;
+  CLI::App* writeCmd = drive->add_subcommand(
+      "write", "Write every parameter of a parameter file to the drive, each with its store request");
+  writeCmd->add_option("file", write->file, "parameter file")->required()->check(CLI::ExistingFile);
+  writeCmd->add_flag("--yes", write->yes, "confirm overwriting all parameter values on the drive");
+  writeCmd->add_flag("--save", write->save, "save the file with its new last-to-drive date");
+  writeCmd->add_flag("--verify", write->verify, "read every written parameter back and list the differences");
+  AddBindingOptions(*writeCmd, *write);
+  cli::AddDriveOptions(*writeCmd, write->drive);
+  writeCmd->callback([write] { RunWrite(*write); });
+}
+
+}  // namespace korvane
