@@ -207,9 +207,12 @@ bool CKpfParser::Parameters(const CEdsFile& sheet) {
       Error(FormatC("Error retrieving %d member of the parameter list", static_cast<int>(lines)));
       return false;
     }
-    // Only the lines themselves can repeat a name: a name that is also a system
-    // parameter of the sheet is one entry, filled from the file.
-    if (!values.emplace(std::move(name), value).second) {
+    // A system parameter's entry is made by the reader, so a line for it is a repeat;
+    // but a name that is also a normal or hidden parameter is one entry, filled from the file.
+    const CParamInfo* system = sheet.FindParam(DISPLAY_SYSTEM, name);
+    const bool systemOnly = system && HasStoredAccess(system->GetAccess()) &&
+                            !sheet.FindParam(DISPLAY_NORMAL, name) && !sheet.FindParam(DISPLAY_HIDDEN, name);
+    if (systemOnly || !values.emplace(std::move(name), value).second) {
       Error("Error inserting Param Info Item - item is already inserted");
       return false;
     }

@@ -398,6 +398,8 @@ TEST_F(KpfFileTest, ValuesMustMatchTheSheet) {
       {"unknown name instead", edit(good, "[AccelTime]", "[Nonsense]"), 2, 0},
       {"a value that is text", edit(good, "[5.0]\t[s]", "[five]\t[s]"), 3, 0},
       {"text after the end", good + "[x]", 3, 0},
+      {"system parameter stored", edit(edit(good, accelLine, accelLine + "[0.01]\t[Status]\t=\t[4]\t[]\r\n"),
+                                       count, countMore), 3, 0},
       {"write-only parameter stored", edit(edit(good, accelLine, accelLine + "[3.03]\t[SaveCmd]\t=\t[1]\t[]\r\n"),
                                            count, countMore), 2, 0},
   };
