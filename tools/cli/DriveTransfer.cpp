@@ -199,6 +199,31 @@ class CCliProgress : public ITransferProgress {
   int last_ = -1;
 };
 
+// The identification waits without a window, polling far more often than the dialog's
+// 100 ms: a command waits only for the drive.
+class CCliIdentifyWait : public IDrivePrompts {
+ public:
+  CCliIdentifyWait(DriveConnectionChoice choice, std::chrono::milliseconds limit) : choice_(choice), limit_(limit) {}
+  bool RunConnectionDialog(DriveConnectionChoice& choice) override {
+    choice = choice_;
+    return true;
+  }
+  void SetWaitCursor(bool) override {}
+  int ShowCheckingConnection(const std::function<int()>& poll) override {
+    const auto end = std::chrono::steady_clock::now() + limit_;
+    for (;;) {
+      const int r = poll();
+      if (r != kIdentifyRunning) return r;
+      if (std::chrono::steady_clock::now() >= end) return kCheckCancelled;
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+  }
+
+ private:
+  DriveConnectionChoice choice_;
+  std::chrono::milliseconds limit_;
+};
+
 // Everything a transfer command works with, wired as the desktop program wires it.
 class CTransferRun {
  public:
@@ -219,7 +244,7 @@ class CTransferRun {
   const TransferOptions& o_;
   CCliDocPrompts prompts_;
   DriveConnectionChoice choice_;
-  std::unique_ptr<cli::CCliDrivePrompts> drivePrompts_;
+  std::unique_ptr<CCliIdentifyWait> drivePrompts_;
   CEdsLibrary library_;
   CChannelHolder holder_;
   CMemorySettings settings_;
@@ -258,9 +283,10 @@ bool CTransferRun::Setup() {
   library_.Scan(dir.empty() || dir.back() == '/' ? dir : dir + "/");
 
   // The identification may use all its attempts, twice (type and model, then version).
-  drivePrompts_ = std::make_unique<cli::CCliDrivePrompts>(
+  drivePrompts_ = std::make_unique<CCliIdentifyWait>(
       choice_, std::chrono::milliseconds(2 * (2000 + (kDocRequestRetries + 1) * 4000)));
   session_ = std::make_unique<CDriveSession>(holder_, &prompts_, drivePrompts_.get());
+  session_->SetSleeper([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs)); });
   ParamDocServices services;
   services.library = &library_;
   services.session = session_.get();
