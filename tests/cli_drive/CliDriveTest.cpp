@@ -246,7 +246,7 @@ TEST_F(SimTest, DriveThatStopsAnsweringMidWatch) {
   StartSim();
   // Many polls; the drive goes silent after the first one has been printed.
   std::thread silencer([this] {
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(4000ms);
     sim.peer.Pause();
   });
   const auto start = std::chrono::steady_clock::now();
