@@ -28,6 +28,7 @@ cleanup() {
 trap cleanup EXIT
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+best() { sort -n | head -1; }
 
 run_side() {  # label, command...: prints elapsed ns per read or fails
   local out
@@ -52,11 +53,15 @@ for _ in $(seq 1 "$ROUNDS"); do
   run_side libmodbus "$BIN/korvane-mbclient" --tcp "$port" --count "$COUNT" --reg 1 --slave 10 >> "$work/theirs"
 done
 
+# The goal is judged on the medians; the best runs show the cost without the machine's
+# other load.
 theirs=$(median < "$work/theirs")
+theirsBest=$(best < "$work/theirs")
 for side in single status; do
   ours=$(median < "$work/$side")
-  awk -v l="$side" -v o="$ours" -v t="$theirs" 'BEGIN {
+  oursBest=$(best < "$work/$side")
+  awk -v l="$side" -v o="$ours" -v t="$theirs" -v ob="$oursBest" -v tb="$theirsBest" 'BEGIN {
     r = o / t;
-    printf "%-7s session %7.1f us/read (%6.0f reads/s)   libmodbus %7.1f us/read (%6.0f reads/s)   ratio %.2f (goal <= 1.25) %s\n",
-      l, o / 1e3, 1e9 / o, t / 1e3, 1e9 / t, r, (r <= 1.25 ? "MET" : "MISSED") }'
+    printf "%-7s session %7.1f us/read (%6.0f reads/s)   libmodbus %7.1f us/read (%6.0f reads/s)   ratio %.2f (goal <= 1.25) %s   best runs %.1f / %.1f us, ratio %.2f\n",
+      l, o / 1e3, 1e9 / o, t / 1e3, 1e9 / t, r, (r <= 1.25 ? "MET" : "MISSED"), ob / 1e3, tb / 1e3, ob / tb }'
 done
