@@ -384,8 +384,10 @@ TEST_F(MeshlaneChannelPeerTest, ErrorCodesAndRetries) {
   for (const Case& c : cases) {
     auto channel = Connect(c.mode);
     ASSERT_TRUE(channel);
+    std::string check;
+    ASSERT_TRUE(peer_.ReadLine(check, 5000)) << c.mode;  // the connection check
+    ASSERT_NE(check.find(" 81 02 82 "), std::string::npos) << check;
     ASSERT_TRUE(WaitConnected(*channel, true)) << c.mode;
-    Logged();  // the connection check
     CCommsClient client(channel.get(), 0);
     auto r = Transact(client, true, COMMS_UNSIGNED_INT16, 40613, 0, c.retries);
     ASSERT_TRUE(r) << c.mode;
