@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "DisplayFormat.h"
@@ -249,17 +250,36 @@ void CParamSet::LoadFromText(std::string_view contents) {
 
   const CParamMap& values = parsed.values;
   if (values.size() != ValueMapSize(*sheet)) throw CKPFException(2, 0);
-  for (const std::string& name : StoredParamNames(*sheet))
-    if (values.find(name) == values.end()) throw CKPFException(2, 0);
+  const std::vector<std::string> stored = StoredParamNames(*sheet);
+  {
+    // Both in key order: one pass finds a stored name without a value.
+    auto v = values.begin();
+    for (const std::string& name : stored) {
+      while (v != values.end() && v->first < name) ++v;
+      if (v == values.end() || v->first != name) throw CKPFException(2, 0);
+    }
+  }
 
   Adopt(std::move(lease), std::move(info), std::move(parsed.values), true);
   // The file holds values as decimal texts; bringing them back onto the resolution grid
-  // (operands first) gives exactly the values that were saved, so nothing that was at
-  // its default reads back as modified.
-  for (const std::string& name : TransferOrder(*this, StoredParamNames(*sheet))) {
-    const auto it = values_.find(name);
+  // gives exactly the values that were saved, so nothing that was at its default reads
+  // back as modified. Linked scalings come last, operands first.
+  std::vector<std::string> linked;
+  auto v = values_.begin();
+  for (const std::string& name : stored) {
+    while (v->first < name) ++v;
     const CParamInfo* param = sheet->FindParam(name);
-    if (it != values_.end() && param && param->IsNumerical()) it->second = RoundEngineering(*this, name, it->second);
+    if (HasScalingLinks(param))
+      linked.push_back(name);
+    else if (param->IsNumerical())
+      v->second = RoundEngineering(*this, param, v->second);
+  }
+  if (!linked.empty()) {
+    const std::set<std::string_view> isLinked(linked.begin(), linked.end());
+    for (const std::string& name : TransferOrder(*this, linked)) {
+      if (!isLinked.count(name)) continue;
+      values_[name] = RoundEngineering(*this, sheet->FindParam(name), values_[name]);
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include "KpfLexer.h"
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 namespace korvane {
 
@@ -92,17 +94,36 @@ const char* KpfKeywordText(int token) {
   return nullptr;
 }
 
+namespace {
+
+// Keywords by their first character, so each token tries only the few that can match.
+struct KeywordIndex {
+  struct Entry {
+    int kind;
+    std::string_view text;
+  };
+  std::array<std::vector<Entry>, 256> byFirst;
+  KeywordIndex() {
+    for (int t = KPF_EQUALS; t < kTokenCount; ++t)
+      if (const char* text = kTokens[t].text) byFirst[static_cast<unsigned char>(text[0])].push_back({t, text});
+  }
+};
+
+const KeywordIndex& Keywords() {
+  static const KeywordIndex index;
+  return index;
+}
+
+}  // namespace
+
 size_t CKpfLexer::MatchKeyword(int& kind) const {
   size_t best = 0;
   const std::string_view rest = input_.substr(pos_);
-  for (int t = KPF_EQUALS; t < kTokenCount; ++t) {
-    const char* text = kTokens[t].text;
-    if (!text) continue;
-    const size_t n = std::strlen(text);
+  for (const KeywordIndex::Entry& e : Keywords().byFirst[static_cast<unsigned char>(rest[0])]) {
     // Strictly longer only: on equal length the lower token number wins.
-    if (n > best && rest.size() >= n && rest.compare(0, n, text) == 0) {
-      best = n;
-      kind = t;
+    if (e.text.size() > best && rest.substr(0, e.text.size()) == e.text) {
+      best = e.text.size();
+      kind = e.kind;
     }
   }
   return best;

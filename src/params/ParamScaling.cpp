@@ -19,7 +19,7 @@ double Resolve(const CParamSet& set, const CScalingOperand& op) {
 
 Operands ResolveOperands(const CParamSet& set, const CParamInfo& info) {
   Operands r;
-  if (const CNumerParamInfo* numer = info.AsNumer()) {
+  if (const CNumerParamInfo* numer = NumerOf(&info)) {
     const CScalingFormula& f = numer->GetScaling();
     r.o = Resolve(set, f.offset);
     r.b = Resolve(set, f.base);
@@ -39,8 +39,20 @@ bool TruncateToInt32(double value, int& result) {
   return true;
 }
 
-double GetResolution(const CParamSet& set, std::string_view name) {
-  const CParamInfo* info = set.FindParamInfo(name);
+const CNumerParamInfo* NumerOf(const CParamInfo* info) {
+  return info && info->IsNumerical() ? static_cast<const CNumerParamInfo*>(info) : nullptr;
+}
+
+bool HasScalingLinks(const CParamInfo* info) {
+  const CNumerParamInfo* numer = NumerOf(info);
+  if (!numer) return false;
+  const CScalingFormula& f = numer->GetScaling();
+  return f.offset.isLink || f.base.isLink || f.multiplier.isLink || f.divider.isLink;
+}
+
+double GetResolution(const CParamSet& set, std::string_view name) { return GetResolution(set, set.FindParamInfo(name)); }
+
+double GetResolution(const CParamSet& set, const CParamInfo* info) {
   if (!info) return 0.0;
   const Operands op = ResolveOperands(set, *info);
   const int p = DecimalPlaces(info->GetDisplayFormat());
@@ -63,26 +75,32 @@ double GetResolution(const CParamSet& set, std::string_view name) {
 }
 
 double RoundEngineering(const CParamSet& set, std::string_view name, double value) {
-  const CParamInfo* info = set.FindParamInfo(name);
+  return RoundEngineering(set, set.FindParamInfo(name), value);
+}
+
+double RoundEngineering(const CParamSet& set, const CParamInfo* info, double value) {
   if (!info || !info->IsNumerical()) return value;
   const double m = Pow10(DecimalPlaces(info->GetDisplayFormat()));
   double y = std::floor(value * m + 0.5) / m;
   // Beyond double range the decimal rounding means nothing; keep the value itself.
   if (!std::isfinite(y)) y = value;
-  const double q = GetResolution(set, name);
+  const double q = GetResolution(set, info);
   if (q == 0.0) return 0.0;
   const double r = std::floor(y / q + 1e-12) * q;
   return std::isfinite(r) ? r : y;
 }
 
 double RawToEngineering(const CParamSet& set, std::string_view name, double raw) {
-  const CParamInfo* info = set.FindParamInfo(name);
+  return RawToEngineering(set, set.FindParamInfo(name), raw);
+}
+
+double RawToEngineering(const CParamSet& set, const CParamInfo* info, double raw) {
   if (!info || !info->IsNumerical()) return raw;
   const Operands op = ResolveOperands(set, *info);
   if (op.d == 0.0) return 0.0;
   const double x = ((op.o + raw) * op.b * op.m) / op.d;
   if (!std::isfinite(x)) return 0.0;
-  return RoundEngineering(set, name, x);
+  return RoundEngineering(set, info, x);
 }
 
 double EngineeringToRaw(const CParamSet& set, std::string_view name, double value) {
@@ -158,7 +176,7 @@ std::string MaxText(const CParamSet& set, std::string_view name) {
 std::string RangeText(const CParamSet& set, std::string_view name, std::string_view language) {
   const CParamInfo* info = set.FindParamInfo(name);
   if (!info || !info->IsNumerical()) return std::string();
-  const CNumerParamInfo* numer = info->AsNumer();
+  const CNumerParamInfo* numer = NumerOf(info);
   const std::string& size = set.GetModelSize();
   const double rawMin = numer->GetMin(size);
   const double rawMax = numer->GetMax(size);

@@ -6,6 +6,7 @@ namespace korvane {
 
 class CParamSet;
 class CParamInfo;
+class CNumerParamInfo;
 
 // Conversions between raw register values and engineering values of one parameter of a
 // set. Scaling operands that link to another parameter take its current value in the
@@ -29,6 +30,15 @@ std::string RangeText(const CParamSet& set, std::string_view name, std::string_v
 // Unit in a language; empty when the sheet has none or "NO_UNIT".
 std::string UnitText(const CParamInfo& info, std::string_view language);
 std::string UnitText(const CParamSet& set, std::string_view name, std::string_view language);
+
+// The same with the parameter's description already looked up (`info` may be null).
+double RawToEngineering(const CParamSet& set, const CParamInfo* info, double raw);
+double RoundEngineering(const CParamSet& set, const CParamInfo* info, double value);
+double GetResolution(const CParamSet& set, const CParamInfo* info);
+// The numerical variant, or null; cheaper than a dynamic cast.
+const CNumerParamInfo* NumerOf(const CParamInfo* info);
+// Whether any operand of the parameter's scaling is a link.
+bool HasScalingLinks(const CParamInfo* info);
 
 inline constexpr const char* kUnrecognisedEnum = "*UNRECOGNISED_ENUMERTION*";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <initializer_list>
 #include <set>
 
 #include "NumericLocale.h"
@@ -32,20 +33,48 @@ bool HasStoredAccess(EAccessType access) {
   return access == READ_WRITE || access == READ_ONLY || access == ACCESS_CONST;
 }
 
+namespace {
+
+// Walks the given maps (each in key order) together and calls `visit` once per distinct
+// name that has a stored access in at least one of them, in ascending order.
+template <typename Visit>
+void ForEachStoredName(std::initializer_list<const CEdsFile::ParamMap*> maps, Visit visit) {
+  struct Cursor {
+    CEdsFile::ParamMap::const_iterator it, end;
+  };
+  std::vector<Cursor> cursors;
+  for (const CEdsFile::ParamMap* m : maps) cursors.push_back({m->begin(), m->end()});
+  for (;;) {
+    const std::string* lowest = nullptr;
+    for (const Cursor& c : cursors)
+      if (c.it != c.end && (!lowest || c.it->first < *lowest)) lowest = &c.it->first;
+    if (!lowest) return;
+    const std::string name = *lowest;
+    bool stored = false;
+    for (Cursor& c : cursors)
+      if (c.it != c.end && c.it->first == name) {
+        stored |= HasStoredAccess(c.it->second->GetAccess());
+        ++c.it;
+      }
+    if (stored) visit(name);
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> StoredParamNames(const CEdsFile& sheet) {
-  std::set<std::string> names;
-  for (const CEdsFile::ParamMap* map : {&sheet.GetNormalParams(), &sheet.GetHiddenParams()})
-    for (const auto& [name, info] : *map)
-      if (HasStoredAccess(info->GetAccess())) names.insert(name);
-  return std::vector<std::string>(names.begin(), names.end());
+  std::vector<std::string> names;
+  names.reserve(sheet.GetNormalParams().size() + sheet.GetHiddenParams().size());
+  ForEachStoredName({&sheet.GetNormalParams(), &sheet.GetHiddenParams()},
+                    [&](const std::string& name) { names.push_back(name); });
+  return names;
 }
 
 size_t ValueMapSize(const CEdsFile& sheet) {
-  std::set<std::string_view> names;
-  for (const CEdsFile::ParamMap* map : {&sheet.GetNormalParams(), &sheet.GetHiddenParams(), &sheet.GetSystemParams()})
-    for (const auto& [name, info] : *map)
-      if (HasStoredAccess(info->GetAccess())) names.insert(name);
-  return names.size();
+  size_t n = 0;
+  ForEachStoredName({&sheet.GetNormalParams(), &sheet.GetHiddenParams(), &sheet.GetSystemParams()},
+                    [&](const std::string&) { ++n; });
+  return n;
 }
 
 std::string NowDateText() {
@@ -172,14 +201,32 @@ bool CParamSet::SetToDefault(std::string_view systemName) {
 
 std::vector<std::string> CParamSet::SetDefaults(const std::vector<std::string>& names) {
   // A default that scales through a link depends on the linked value, so operands are
-  // defaulted first. Only the names asked for are touched.
-  const std::set<std::string, std::less<>> asked(names.begin(), names.end());
-  std::set<std::string, std::less<>> changed;
-  for (const std::string& name : TransferOrder(*this, names))
-    if (asked.count(name) && SetToDefault(name)) changed.insert(name);
+  // defaulted first: parameters without links (nothing depends on their order), then
+  // the linked ones in link order. Only the names asked for are touched.
+  std::vector<bool> changed(names.size(), false);
+  std::vector<std::string> linked;
+  std::map<std::string_view, size_t> linkedAt;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (HasScalingLinks(FindParamInfo(names[i]))) {
+      if (linkedAt.emplace(names[i], i).second) linked.push_back(names[i]);
+    } else {
+      changed[i] = SetToDefault(names[i]);
+    }
+  }
+  if (!linked.empty()) {
+    for (const std::string& name : TransferOrder(*this, linked)) {
+      const auto at = linkedAt.find(name);
+      if (at != linkedAt.end()) changed[at->second] = SetToDefault(name);
+    }
+  }
   std::vector<std::string> result;
-  for (const std::string& name : names)
-    if (changed.erase(name)) result.push_back(name);
+  std::set<std::string_view> listed;
+  for (size_t i = 0; i < names.size(); ++i) {
+    // A name given twice counts where it was given first.
+    const auto at = linkedAt.find(names[i]);
+    const bool didChange = at != linkedAt.end() ? changed[at->second] : changed[i];
+    if (didChange && listed.insert(names[i]).second) result.push_back(names[i]);
+  }
   return result;
 }
 
@@ -195,7 +242,7 @@ std::vector<std::string> CParamSet::SetAllDefaults() {
 double CParamSet::GetDefault(std::string_view systemName) const {
   const CParamInfo* info = FindParamInfo(systemName);
   if (!info) return 0.0;
-  return RawToEngineering(*this, systemName, info->GetDefault(modelSize_));
+  return RawToEngineering(*this, info, info->GetDefault(modelSize_));
 }
 
 double CParamSet::GetMin(std::string_view systemName) const {

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "ParamScaling.h"
 #include "ParamSet.h"
 
 namespace korvane {
@@ -32,7 +33,7 @@ std::vector<std::string> TransferOrder(const CParamSet& set, const std::vector<s
     while (!stack.empty()) {
       Frame& top = stack.back();
       const CParamInfo* info = set.FindParamInfo(top.name);
-      const CNumerParamInfo* numer = info ? info->AsNumer() : nullptr;
+      const CNumerParamInfo* numer = NumerOf(info);
       bool descended = false;
       while (numer && top.next < 4) {
         const CScalingOperand& op = numer->GetScaling().Operand(top.next++);
