@@ -36,6 +36,8 @@ class CDriveSession {
  public:
   using ChannelSource = std::function<CCommsChannel*(const CCommsSettings&)>;
 
+  // The holder (and the prompts) must outlive the session: the session's requester queues
+  // on the holder's channel until the session is destroyed.
   CDriveSession(CChannelHolder& holder, IUserPrompts* messages, IDrivePrompts* drivePrompts);
   ~CDriveSession();
   CDriveSession(const CDriveSession&) = delete;

@@ -112,7 +112,7 @@ struct IdentityServer {
   Peer peer;
   int port = 0;
   bool Start(int driveId, int versionRegister, int versionValue, std::string& error) {
-    const std::string script = std::string(KORVANE_TEST_SOURCE_DIR) + "/identity_server.py";
+    const std::string script = std::string(CLI_DRIVE_TEST_DIR) + "/identity_server.py";
     if (!peer.Start({"/usr/bin/python3", script, std::to_string(driveId), std::to_string(versionRegister),
                      std::to_string(versionValue)},
                     "ready", error, 20000))
