@@ -482,3 +482,25 @@ TEST(CliDriveDemo, AnswersReadsRefusesWrites) {
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
 }
+
+TEST(CliDriveOptions, MalformedConnectionsAreRefusedBeforeAnyTraffic) {
+  struct Case {
+    std::vector<std::string> connect;
+    const char* message;
+  } cases[] = {
+      {{}, "give exactly one of --tcp, --meshlane, --serial or --demo"},
+      {{"--tcp", "127.0.0.1:0"}, "'127.0.0.1:0': the port must be a number from 1 to 65535"},
+      {{"--meshlane", "127.0.0.1:port"}, "the port must be a number from 1 to 65535"},
+      {{"--tcp", "127.0.0.1", "--address", "300"}, "--address 300: a drive address is 0 to 255"},
+      {{"--tcp", "127.0.0.1", "--retries", "-1"}, "--retries -1: give 0 to 100"},
+      {{"--serial", "ttyS0"}, "--serial ttyS0: give COM1 to COM10 or a device path"},
+      {{"--serial", "COM11"}, "--serial COM11: give COM1 to COM10 or a device path"},
+      {{"--serial", "COM1", "--parity", "mark"}, "--parity mark: give none, odd or even"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Cli({"drive", "identify"}, c.connect, 10000);
+    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("message 500"), std::string::npos) << r.err;  // no connection was tried
+  }
+}
