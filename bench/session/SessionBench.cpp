@@ -50,7 +50,10 @@ bool WaitBatch(CDriveSession& session) {
   const auto end = Clock::now() + std::chrono::seconds(5);
   while (session.CountOutstanding() > 0) {
     if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(g_pollUs));
+    if (g_pollUs > 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(g_pollUs));
+    else
+      std::this_thread::yield();
   }
   return true;
 }
