@@ -32,10 +32,12 @@ bool NoSheetInUse(const CEdsLibrary& library) {
   return true;
 }
 
-// Fixed-point texts of larger values exceed the 98 characters a value may have.
+// Values whose fixed-point text needs more significant digits than a double holds do
+// not read back exactly (the decimal reader sums digits in a double), and beyond 1e97
+// the text exceeds the 98 characters a value may have.
 bool Writable(const CParamMap& values) {
   for (const auto& [name, value] : values)
-    if (!(std::fabs(value) < 1e80)) return false;
+    if (!(std::fabs(value) < 1e9)) return false;
   return true;
 }
 
