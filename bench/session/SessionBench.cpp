@@ -29,18 +29,17 @@ int Fail(const std::string& what) {
   return 1;
 }
 
-// Pause between polls of the status batch; single reads spin (yield) so that the poll
-// itself adds no latency.
+// Pause between polls of the status batch (0: wait for each completion through the session).
 int g_pollUs = 20;
 
-// Takes one completion; false after 5 s of nothing.
+// Takes one completion, waiting for it through the session; false after 5 s of nothing.
 bool TakeOne(CDriveSession& session, CCommsRequest& r) {
   const auto end = Clock::now() + std::chrono::seconds(5);
   for (;;) {
     const int got = session.NextCompletion(r);
     if (got == 1) return r.status == 0;
     if (got < 0 || Clock::now() > end) return false;
-    std::this_thread::yield();
+    session.WaitCompletion(std::chrono::milliseconds(100));
   }
 }
 
@@ -53,7 +52,7 @@ bool WaitBatch(CDriveSession& session) {
     if (g_pollUs > 0)
       std::this_thread::sleep_for(std::chrono::microseconds(g_pollUs));
     else
-      std::this_thread::yield();
+      session.WaitCompletion(std::chrono::milliseconds(100));
   }
   return true;
 }

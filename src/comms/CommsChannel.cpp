@@ -10,6 +10,18 @@ namespace {
 constexpr auto kIdleWait = std::chrono::milliseconds(100);
 constexpr auto kStartWait = std::chrono::milliseconds(500);
 constexpr auto kStopWait = std::chrono::milliseconds(5000);
+// How long a side keeps watching for the other before it goes to sleep. Long enough to cover
+// a caller that takes an answer and queues the next request, short enough not to matter when
+// the channel is idle.
+constexpr auto kSpinWait = std::chrono::microseconds(60);
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 }  // namespace
 
 CCommsChannel::CCommsChannel(const CCommsSettings& settings) : settings_(settings.Clone()) {}
@@ -26,6 +38,7 @@ bool CCommsChannel::QueueRequest(const CCommsRequest& request, int position) {
   } else {
     queue_.push_back(std::move(entry));
   }
+  queued_.fetch_add(1, std::memory_order_release);
   changed_.notify_all();
   return true;
 }
@@ -56,6 +69,38 @@ void CCommsChannel::RemoveRequests(int owner) {
     return;
   }
   std::erase_if(queue_, [owner](const Entry& e) { return e.request.owner == owner; });
+}
+
+bool CCommsChannel::HasResult(int owner) const {
+  return std::any_of(queue_.begin(), queue_.end(), [owner](const Entry& e) {
+    return e.request.owner == owner && e.request.status != COMMS_PENDING;
+  });
+}
+
+bool CCommsChannel::SpinUntilChanged(const std::atomic<uint64_t>& counter, uint64_t seen) {
+  const auto end = std::chrono::steady_clock::now() + kSpinWait;
+  for (int i = 0;; ++i) {
+    if (counter.load(std::memory_order_acquire) != seen) return true;
+    CpuRelax();
+    if ((i & 63) == 63 && std::chrono::steady_clock::now() >= end) return false;
+  }
+}
+
+bool CCommsChannel::WaitForResult(int owner, std::chrono::microseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  uint64_t seen;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!connected_) return false;
+    if (HasResult(owner)) return true;
+    seen = completed_.load(std::memory_order_acquire);
+  }
+  if (SpinUntilChanged(completed_, seen)) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (HasResult(owner)) return true;
+  }
+  std::unique_lock<std::recursive_mutex> lock(lock_);
+  return changed_.wait_until(lock, end, [&] { return !connected_ || HasResult(owner); }) && connected_;
 }
 
 int CCommsChannel::NewClientId() {
@@ -127,8 +172,14 @@ void CCommsChannel::WorkerMain() {
     auto next = std::find_if(queue_.begin(), queue_.end(),
                              [](const Entry& e) { return e.request.status == COMMS_PENDING; });
     if (next == queue_.end()) {
-      // Woken early by a new request or a stop.
-      changed_.wait_for(lock, kIdleWait);
+      // A caller taking answers one at a time queues its next request within moments: watch
+      // for it before sleeping. Woken early by a new request or a stop.
+      const uint64_t seen = queued_.load(std::memory_order_acquire);
+      lock.unlock();
+      const bool more = SpinUntilChanged(queued_, seen);
+      lock.lock();
+      if (!more && !stopRequested_ && queued_.load(std::memory_order_acquire) == seen)
+        changed_.wait_for(lock, kIdleWait);
       continue;
     }
     const uint64_t id = next->id;
@@ -145,6 +196,8 @@ void CCommsChannel::WorkerMain() {
     if (done != queue_.end()) {
       done->request.status = status;
       if (work.isRead && status == 0) done->request.value = work.value;
+      completed_.fetch_add(1, std::memory_order_release);
+      changed_.notify_all();
     }
   }
   workerDone_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -32,6 +33,10 @@ class CCommsChannel {
   // Removes every request of `owner` whatever its status; owner 0 removes all.
   void RemoveRequests(int owner);
   int NewClientId();
+  // Waits until `owner` has a completed request to take, the channel goes down or `timeout`
+  // passes. True when a completion is there. Spins briefly before sleeping, so a caller
+  // that waits for each answer in turn does not pay a thread wake-up per request.
+  bool WaitForResult(int owner, std::chrono::microseconds timeout);
 
   bool IsConnected();
   const CCommsSettings& GetSettings() const { return *settings_; }
@@ -59,6 +64,9 @@ class CCommsChannel {
     CCommsRequest request;
   };
   void WorkerMain();
+  bool HasResult(int owner) const;
+  // Spins for a short while until `counter` moves away from `seen`; true when it did.
+  static bool SpinUntilChanged(const std::atomic<uint64_t>& counter, uint64_t seen);
 
   std::unique_ptr<CCommsSettings> settings_;
   std::recursive_mutex lock_;
@@ -70,6 +78,10 @@ class CCommsChannel {
   bool stopRequested_ = false;
   bool workerDone_ = true;
   std::atomic<bool> abort_{false};
+  // Bumped (under the lock) for every request queued and every outcome written, so that
+  // either side can watch for work without taking the lock.
+  std::atomic<uint64_t> queued_{0};
+  std::atomic<uint64_t> completed_{0};
   std::thread worker_;
 };
 

@@ -133,6 +133,12 @@ int CDriveSession::NextCompletion(CCommsRequest& request) {
   return result;
 }
 
+bool CDriveSession::WaitCompletion(std::chrono::microseconds timeout) {
+  if (demoMode_) return demo_.Size() > 0;
+  if (!requester_ || !requester_->GetChannel()) return false;
+  return requester_->GetChannel()->WaitForResult(requester_->GetClientId(), timeout);
+}
+
 int CDriveSession::CountOutstanding() const {
   if (demoMode_) return static_cast<int>(demo_.Size());
   if (!requester_ || !requester_->GetChannel()) return 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,9 @@ class CDriveSession {
   bool QueueDriveWrite(uint8_t driveTypeCode, const CParamInfo* param, double value, bool store, int retries);
   // 1 one completion taken, 0 none, -1 no connection.
   int NextCompletion(CCommsRequest& request);
+  // Waits up to `timeout` until NextCompletion has something to give. True when it has (the
+  // demo drive always answers at once); false on time-out or without a connection.
+  bool WaitCompletion(std::chrono::microseconds timeout);
   int CountOutstanding() const;
   void FlushRequests();
   // 1 nothing outstanding, 0 the user (or the caller) refused, 2 dropped after the user agreed.

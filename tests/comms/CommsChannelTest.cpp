@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "ScriptedChannel.h"
 
@@ -174,6 +175,39 @@ TEST(CommsChannel, HungLinkIsCutShortAfterTheStopWait) {
   // link's wait short and joins.
   channel.reset();
   EXPECT_TRUE(aborted);
+}
+
+TEST(CommsChannel, WaitForResultWakesForItsOwnOwnerOnly) {
+  using namespace std::chrono_literals;
+  ScriptedChannel channel(true, 0);
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(2, "other"), 0));
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "mine"), 0));
+  // Nothing executed yet: the wait runs out.
+  EXPECT_FALSE(channel.WaitForResult(1, 20ms));
+  // The other owner's request completes; owner 1 still has nothing to take.
+  channel.Allow(1);
+  EXPECT_TRUE(channel.WaitForResult(2, 5s));
+  EXPECT_FALSE(channel.WaitForResult(1, 20ms));
+  // A wait already under way when the outcome arrives is woken by it, long before its limit.
+  std::thread permit([&] {
+    std::this_thread::sleep_for(30ms);
+    channel.Allow(1);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const bool got = channel.WaitForResult(1, 5s);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  permit.join();
+  EXPECT_TRUE(got);
+  EXPECT_LT(waited, 4s);
+  CCommsRequest r;
+  ASSERT_EQ(channel.TakeResult(1, r, true), 1);
+  EXPECT_EQ(r.tag, "mine");
+}
+
+TEST(CommsChannel, WaitForResultGivesUpWithoutALink) {
+  using namespace std::chrono_literals;
+  ScriptedChannel closed(false);
+  EXPECT_FALSE(closed.WaitForResult(1, 1s));
 }
 
 }  // namespace
