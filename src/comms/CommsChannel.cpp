@@ -33,6 +33,8 @@ bool CCommsChannel::QueueRequest(const CCommsRequest& request, int position) {
   if (!connected_) return false;
   Entry entry{nextEntryId_++, request};
   entry.request.status = COMMS_PENDING;
+  ++pendingByOwner_[entry.request.owner];
+  ++pendingTotal_;
   if (position == 1) {
     queue_.push_front(std::move(entry));
   } else {
@@ -57,18 +59,31 @@ int CCommsChannel::TakeResult(int owner, CCommsRequest& request, bool remove) {
 
 int CCommsChannel::CountPending(int owner) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  return static_cast<int>(std::count_if(queue_.begin(), queue_.end(), [owner](const Entry& e) {
-    return e.request.status == COMMS_PENDING && (owner == 0 || e.request.owner == owner);
-  }));
+  if (owner == 0) return pendingTotal_;
+  const auto it = pendingByOwner_.find(owner);
+  return it == pendingByOwner_.end() ? 0 : it->second;
+}
+
+void CCommsChannel::CountOut(const Entry& entry) {
+  if (entry.request.status != COMMS_PENDING) return;
+  const auto it = pendingByOwner_.find(entry.request.owner);
+  if (it != pendingByOwner_.end() && --it->second == 0) pendingByOwner_.erase(it);
+  --pendingTotal_;
 }
 
 void CCommsChannel::RemoveRequests(int owner) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (owner == 0) {
     queue_.clear();
+    pendingByOwner_.clear();
+    pendingTotal_ = 0;
     return;
   }
-  std::erase_if(queue_, [owner](const Entry& e) { return e.request.owner == owner; });
+  std::erase_if(queue_, [&](const Entry& e) {
+    if (e.request.owner != owner) return false;
+    CountOut(e);
+    return true;
+  });
 }
 
 bool CCommsChannel::HasResult(int owner) const {
@@ -194,6 +209,7 @@ void CCommsChannel::WorkerMain() {
              e.request.status == COMMS_PENDING;
     });
     if (done != queue_.end()) {
+      if (status != COMMS_PENDING) CountOut(*done);  // a link never answers "pending"
       done->request.status = status;
       if (work.isRead && status == 0) done->request.value = work.value;
       completed_.fetch_add(1, std::memory_order_release);

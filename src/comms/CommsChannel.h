@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -65,6 +66,8 @@ class CCommsChannel {
   };
   void WorkerMain();
   bool HasResult(int owner) const;
+  // Keeps the pending counts in step with an entry leaving the pending state or the queue.
+  void CountOut(const Entry& entry);
   // Spins for a short while until `counter` moves away from `seen`; true when it did.
   static bool SpinUntilChanged(const std::atomic<uint64_t>& counter, uint64_t seen);
 
@@ -72,6 +75,10 @@ class CCommsChannel {
   std::recursive_mutex lock_;
   std::condition_variable_any changed_;
   std::deque<Entry> queue_;
+  // Pending entries per owner and in all: a transfer queues thousands of requests and polls
+  // these counts for every completion.
+  std::unordered_map<int, int> pendingByOwner_;
+  int pendingTotal_ = 0;
   uint64_t nextEntryId_ = 1;
   int lastClientId_ = 0;
   bool connected_ = false;

@@ -82,6 +82,7 @@ bool TcpStream::Connect(const std::string& address, uint16_t port, int timeoutMs
 void TcpStream::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  inStart_ = inEnd_ = 0;
 }
 
 bool TcpStream::Send(const uint8_t* data, size_t length) {
@@ -94,20 +95,29 @@ bool TcpStream::ReceiveExact(uint8_t* data, size_t length) {
   if (fd_ < 0) return false;
   size_t got = 0;
   while (got < length) {
-    const ssize_t r = recv(fd_, data + got, length - got, 0);
+    if (inStart_ < inEnd_) {
+      const size_t n = std::min(length - got, inEnd_ - inStart_);
+      std::copy_n(in_ + inStart_, n, data + got);
+      inStart_ += n;
+      got += n;
+      continue;
+    }
+    // A reply is rarely there the moment its request has gone: wait first, then take it all.
+    if (!WaitFor(fd_, POLLIN, deadline_, abort_)) return false;
+    const ssize_t r = recv(fd_, in_, sizeof in_, 0);
     if (r > 0) {
-      got += static_cast<size_t>(r);
+      inStart_ = 0;
+      inEnd_ = static_cast<size_t>(r);
       continue;
     }
     if (r == 0) return false;  // closed by the peer
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    if (!WaitFor(fd_, POLLIN, deadline_, abort_)) return false;
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return false;
   }
   return true;
 }
 
 void TcpStream::DiscardInput() {
+  inStart_ = inEnd_ = 0;
   if (fd_ < 0) return;
   uint8_t sink[512];
   while (recv(fd_, sink, sizeof sink, MSG_DONTWAIT) > 0) {

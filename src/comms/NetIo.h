@@ -46,6 +46,8 @@ class TcpStream : public IStreamIo {
   void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
 
   bool Send(const uint8_t* data, size_t length) override;
+  // Takes what the socket has in one receive and serves the frame's pieces from that, so a
+  // whole reply usually costs one wait and one receive.
   bool ReceiveExact(uint8_t* data, size_t length) override;
   void DiscardInput() override;
 
@@ -53,6 +55,9 @@ class TcpStream : public IStreamIo {
   int fd_ = -1;
   const std::atomic<bool>* abort_;
   std::chrono::steady_clock::time_point deadline_{};
+  uint8_t in_[512];
+  size_t inStart_ = 0;
+  size_t inEnd_ = 0;
 };
 
 class UdpSocket : public IDatagramIo {

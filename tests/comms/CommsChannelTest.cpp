@@ -107,8 +107,16 @@ TEST(CommsChannel, CountingSeesOnlyPendingRequests) {
   channel.Allow(1);
   ASSERT_TRUE(Eventually([&] { return channel.CountPending(0) == 2; }));  // A completed, not taken
   EXPECT_EQ(channel.CountPending(1), 1);
+  // Removing owner 1's requests (A completed, B pending) leaves C alone.
+  channel.RemoveRequests(1);
+  EXPECT_EQ(channel.CountPending(1), 0);
+  EXPECT_EQ(channel.CountPending(0), 1);
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "D"), 0));
+  EXPECT_EQ(channel.CountPending(1), 1);
+  EXPECT_EQ(channel.CountPending(0), 2);
   channel.RemoveRequests(0);
   EXPECT_EQ(channel.CountPending(0), 0);
+  EXPECT_EQ(channel.CountPending(2), 0);
   CCommsRequest r;
   EXPECT_EQ(channel.TakeResult(1, r, true), 0);
   channel.Allow(10);
