@@ -215,7 +215,8 @@ class Parser {
       return false;
     }
     std::vector<std::string> texts(languageIndex_.Size());
-    std::vector<bool> present(languageIndex_.Size(), false);
+    std::vector<char>& present = tablePresent_;  // reused: a sheet has tens of thousands of tables
+    present.assign(languageIndex_.Size(), 0);
     size_t distinct = 0;
     std::string language;
     while (IsBracketed(La1().type)) {
@@ -234,7 +235,7 @@ class Parser {
         return false;
       }
       if (!present[static_cast<size_t>(i)]) {
-        present[static_cast<size_t>(i)] = true;
+        present[static_cast<size_t>(i)] = 1;
         ++distinct;
       }
       texts[static_cast<size_t>(i)] = std::move(text);  // a later entry replaces an earlier one
@@ -248,21 +249,24 @@ class Parser {
   }
 
   bool Text(std::string& out) {
-    std::string piece;
-    if (!Value(piece)) return false;
-    out = std::move(piece);
+    if (!IsBracketed(La1().type)) return Value(out);  // reports the syntax error
+    // The pieces are joined in a reused buffer, so the text is allocated once at its size.
+    textBuffer_.assign(tokens_.Content(La1()));
+    Consume();
     // A bracketed token followed by "=" starts the next entry.
     while (IsBracketed(La1().type) && La2().type != TOK_EQUALS) {
-      out += tokens_.Content(La1());
+      textBuffer_ += tokens_.Content(La1());
       Consume();
     }
+    out.assign(textBuffer_);
     return true;
   }
 
   // G17. Min, max and default tables take whole numbers only.
   bool ValueTable(CModelValue& value, bool wholeOnly) {
     CModelValue::Table entries;
-    std::vector<bool> present(sizeIndex_.Size(), false);
+    std::vector<char>& present = tablePresent_;
+    present.assign(sizeIndex_.Size(), 0);
     size_t distinct = 0;
     std::string size;
     while (IsBracketed(La1().type)) {
@@ -282,7 +286,7 @@ class Parser {
       }
       if (wholeOnly && !IsWhole(v)) return false;
       if (!present[static_cast<size_t>(i)]) {  // the first value for a size stays
-        present[static_cast<size_t>(i)] = true;
+        present[static_cast<size_t>(i)] = 1;
         ++distinct;
         entries.emplace_back(std::move(size), v);
       }
@@ -1052,6 +1056,8 @@ class Parser {
   CEdsHeader header_;
   TextIndex languageIndex_;
   std::shared_ptr<const CStringTable::LanguageList> sortedLanguages_;
+  std::vector<char> tablePresent_;
+  std::string textBuffer_;
   TextIndex sizeIndex_;
   std::vector<std::string> modelSizes_;
   std::vector<std::string> firstSize_;

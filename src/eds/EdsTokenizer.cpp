@@ -1,6 +1,12 @@
 #include "EdsTokenizer.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -302,6 +308,7 @@ const char* EdsKeywordText(int token) {
 CEdsSource::CEdsSource(std::string_view contents) {
   data_.reserve(contents.size());
   Append(contents.data(), contents.size(), true);
+  SyncView();
 }
 
 CEdsSource::CEdsSource(std::FILE* file, bool wholeFile) : file_(file) {
@@ -310,39 +317,80 @@ CEdsSource::CEdsSource(std::FILE* file, bool wholeFile) : file_(file) {
     std::setvbuf(file, nullptr, _IONBF, 0);
     return;
   }
-  // Read everything in one go into the one buffer, then drop the carriage returns of
-  // CR LF pairs in place: no second copy of a large sheet.
-  size_t capacity = 65536;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    if (size > 0) capacity = static_cast<size_t>(size) + 1;
+  if (!ReadMapped(file)) {
+    // Not a regular file, or no mapping to be had: read through stdio into the string.
+    if (map_) munmap(map_, mapSize_);
+    map_ = nullptr;
     std::fseek(file, 0, SEEK_SET);
+    char buf[65536];
+    for (;;) {
+      const size_t n = std::fread(buf, 1, sizeof buf, file);
+      Append(buf, n, n < sizeof buf);
+      if (n < sizeof buf) break;
+    }
+    SyncView();
   }
-  size_t used = 0;
+  file_ = nullptr;
+}
+
+CEdsSource::~CEdsSource() {
+  if (map_) munmap(map_, mapSize_);
+}
+
+bool CEdsSource::ReadMapped(std::FILE* file) {
+  const int fd = fileno(file);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+  // One spare byte shows whether the file grew since fstat.
+  size_t capacity = static_cast<size_t>(st.st_size) + 1;
+  void* m = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (m == MAP_FAILED) return false;
+  map_ = static_cast<char*>(m);
+  mapSize_ = capacity;
+  if (lseek(fd, 0, SEEK_SET) != 0) return false;
+  // Read in pieces small enough to stay in the cache while the carriage returns of CR LF
+  // pairs are dropped from them in place: one pass over the bytes instead of two.
+  constexpr size_t kPiece = 64 * 1024;
+  size_t used = 0;  // bytes read
+  size_t w = 0;     // bytes kept
+  bool pendingCr = false;
   for (;;) {
-    if (data_.size() < used + 1) data_.resize(used < capacity ? capacity : used * 2);
-    const size_t n = std::fread(&data_[used], 1, data_.size() - used, file);
-    used += n;
+    if (used == mapSize_) {
+      void* grown = mremap(map_, mapSize_, mapSize_ * 2, MREMAP_MAYMOVE);
+      if (grown == MAP_FAILED) return false;
+      map_ = static_cast<char*>(grown);
+      mapSize_ *= 2;
+    }
+    const ssize_t n = read(fd, map_ + used, std::min(kPiece, mapSize_ - used));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
     if (n == 0) break;
-  }
-  size_t w = 0;
-  for (size_t r = 0; r < used;) {
-    const void* cr = std::memchr(&data_[r], '\r', used - r);
-    const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data_.data()) : used;
-    if (w != r) std::memmove(&data_[w], &data_[r], end - r);
-    w += end - r;
-    r = end;
-    if (r < used) {  // at a carriage return
-      if (r + 1 < used && data_[r + 1] == '\n') {
-        ++r;  // dropped; the line feed is copied with the next run
-      } else {
-        data_[w++] = '\r';
+    size_t r = used;
+    used += static_cast<size_t>(n);
+    if (pendingCr) {  // the piece before ended in a carriage return
+      pendingCr = false;
+      if (map_[r] != '\n') map_[w++] = '\r';
+    }
+    while (r < used) {
+      const void* cr = std::memchr(map_ + r, '\r', used - r);
+      const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - map_) : used;
+      if (w != r) std::memmove(map_ + w, map_ + r, end - r);
+      w += end - r;
+      r = end;
+      if (r < used) {  // at a carriage return
         ++r;
+        if (r == used) {
+          pendingCr = true;  // decided by the next piece
+        } else if (map_[r] != '\n') {
+          map_[w++] = '\r';
+        }  // else dropped; the line feed is copied with the next run
       }
     }
   }
-  data_.resize(w);
-  file_ = nullptr;
+  if (pendingCr) map_[w++] = '\r';
+  base_ = map_;
+  size_ = w;
+  return true;
 }
 
 void CEdsSource::Append(const char* bytes, size_t n, bool last) {
@@ -376,7 +424,8 @@ bool CEdsSource::Fill(size_t pos) {
     Append(buf, n, last);
     if (last) file_ = nullptr;
   }
-  return pos < data_.size();
+  SyncView();
+  return pos < size_;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -122,21 +122,33 @@ class CEdsSource {
  public:
   explicit CEdsSource(std::string_view contents);
   CEdsSource(std::FILE* file, bool wholeFile);  // the file stays owned by the caller
+  ~CEdsSource();
   CEdsSource(const CEdsSource&) = delete;
   CEdsSource& operator=(const CEdsSource&) = delete;
 
   // True when the byte at pos exists (reads more of the file when needed).
-  bool Has(size_t pos) { return pos < data_.size() || Fill(pos); }
-  char At(size_t pos) const { return data_[pos]; }
-  size_t Available() const { return data_.size(); }
-  const char* Data() const { return data_.data(); }
-  std::string_view Slice(size_t pos, size_t len) const { return std::string_view(data_).substr(pos, len); }
+  bool Has(size_t pos) { return pos < size_ || Fill(pos); }
+  char At(size_t pos) const { return base_[pos]; }
+  size_t Available() const { return size_; }
+  const char* Data() const { return base_; }
+  std::string_view Slice(size_t pos, size_t len) const { return std::string_view(base_, size_).substr(pos, len); }
 
  private:
   bool Fill(size_t pos);
   void Append(const char* bytes, size_t n, bool last);
+  // Whole-file reading into a mapping made present in one go (a large sheet would
+  // otherwise fault its buffer in page by page). False when the file cannot be read so.
+  bool ReadMapped(std::FILE* file);
+  void SyncView() {
+    base_ = data_.data();
+    size_ = data_.size();
+  }
 
   std::string data_;
+  char* map_ = nullptr;  // the whole-file buffer, when mapped
+  size_t mapSize_ = 0;
+  const char* base_ = "";
+  size_t size_ = 0;
   std::FILE* file_ = nullptr;
   bool pendingCr_ = false;
 };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -213,6 +214,50 @@ TEST(Tokenizer, PiecewiseFileReadingMatchesWholeReading) {
   std::remove(path);
   EXPECT_EQ(got.size(), 900u * 4);
   EXPECT_EQ(got, expected);
+}
+
+// A whole file is read in 64 KiB pieces with the CR LF pairs dropped as it goes: a pair
+// split between two pieces, a lone CR at a piece's end and one at the very end must come out
+// as the text-mode contents do; a pipe (no regular file) takes the plain reading path.
+TEST(EdsSource, WholeFileReadingDropsCrLfAcrossPieceBoundaries) {
+  constexpr size_t kPiece = 64 * 1024;
+  std::string text(3 * kPiece + 100, 'x');
+  for (size_t i = 0; i < text.size(); i += 61) text[i] = '\n';
+  text[kPiece - 1] = '\r';      // pair split: CR ends the first piece, LF starts the next
+  text[kPiece] = '\n';
+  text[2 * kPiece - 1] = '\r';  // lone CR at a piece's end, kept
+  text[2 * kPiece] = 'y';
+  text[2 * kPiece + 10] = '\r';  // an ordinary pair inside a piece
+  text[2 * kPiece + 11] = '\n';
+  text.back() = '\r';  // lone CR at the very end, kept
+  char path[] = "/tmp/eds_src_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+
+  std::string expected;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) expected += text[i];
+  const CEdsSource fromText(text);
+  ASSERT_EQ(std::string(fromText.Data(), fromText.Available()), expected);
+
+  FILE* in = fopen(path, "rb");
+  ASSERT_NE(in, nullptr);
+  {
+    CEdsSource fromFile(in, true);
+    EXPECT_EQ(fromFile.Available(), expected.size());
+    EXPECT_TRUE(std::string(fromFile.Data(), fromFile.Available()) == expected);
+  }
+  fclose(in);
+  FILE* pipe = popen((std::string("cat ") + path).c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  {
+    CEdsSource fromPipe(pipe, true);
+    EXPECT_TRUE(std::string(fromPipe.Data(), fromPipe.Available()) == expected);
+  }
+  pclose(pipe);
+  std::remove(path);
 }
 
 }  // namespace
