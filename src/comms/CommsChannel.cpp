@@ -41,7 +41,9 @@ bool CCommsChannel::QueueRequest(const CCommsRequest& request, int position) {
     queue_.push_back(std::move(entry));
   }
   queued_.fetch_add(1, std::memory_order_release);
-  changed_.notify_all();
+  // A transfer queues thousands of requests while the worker is busy: wake it only when it
+  // sleeps.
+  if (workerSleeping_) changed_.notify_all();
   return true;
 }
 
@@ -115,7 +117,10 @@ bool CCommsChannel::WaitForResult(int owner, std::chrono::microseconds timeout) 
     if (HasResult(owner)) return true;
   }
   std::unique_lock<std::recursive_mutex> lock(lock_);
-  return changed_.wait_until(lock, end, [&] { return !connected_ || HasResult(owner); }) && connected_;
+  ++resultWaiters_;
+  const bool got = changed_.wait_until(lock, end, [&] { return !connected_ || HasResult(owner); }) && connected_;
+  --resultWaiters_;
+  return got;
 }
 
 int CCommsChannel::NewClientId() {
@@ -193,8 +198,11 @@ void CCommsChannel::WorkerMain() {
       lock.unlock();
       const bool more = SpinUntilChanged(queued_, seen);
       lock.lock();
-      if (!more && !stopRequested_ && queued_.load(std::memory_order_acquire) == seen)
+      if (!more && !stopRequested_ && queued_.load(std::memory_order_acquire) == seen) {
+        workerSleeping_ = true;
         changed_.wait_for(lock, kIdleWait);
+        workerSleeping_ = false;
+      }
       continue;
     }
     const uint64_t id = next->id;
@@ -213,7 +221,7 @@ void CCommsChannel::WorkerMain() {
       done->request.status = status;
       if (work.isRead && status == 0) done->request.value = work.value;
       completed_.fetch_add(1, std::memory_order_release);
-      changed_.notify_all();
+      if (resultWaiters_ > 0) changed_.notify_all();
     }
   }
   workerDone_ = true;

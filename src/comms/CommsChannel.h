@@ -89,6 +89,9 @@ class CCommsChannel {
   // either side can watch for work without taking the lock.
   std::atomic<uint64_t> queued_{0};
   std::atomic<uint64_t> completed_{0};
+  // Who sleeps on `changed_` (under the lock): requests and outcomes wake only those.
+  bool workerSleeping_ = false;
+  int resultWaiters_ = 0;
   std::thread worker_;
 };
 
