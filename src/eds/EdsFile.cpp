@@ -67,7 +67,7 @@ bool CEdsFile::GetGroup(std::string_view index, CGroupInfo& group) const {
 
 bool CEdsFile::FindGroupByName(std::string_view name, std::string_view language, std::string& index) const {
   for (const auto& [key, group] : groups_) {
-    const std::string* text = group.names.Lookup(language);
+    const auto text = group.names.Lookup(language);
     if (text && *text == name) {
       index = key;
       return true;

@@ -214,7 +214,9 @@ class Parser {
       Record("Excess entries in string table");
       return false;
     }
-    std::vector<std::string> texts(languageIndex_.Size());
+    // Reused with their capacity: the table copies the texts into one block of its own.
+    std::vector<std::string>& texts = tableTexts_;
+    texts.resize(languageIndex_.Size());
     std::vector<char>& present = tablePresent_;  // reused: a sheet has tens of thousands of tables
     present.assign(languageIndex_.Size(), 0);
     size_t distinct = 0;
@@ -229,7 +231,7 @@ class Parser {
         Record("Language name for string table matches none in supported language table");
         return false;
       }
-      std::string text;
+      std::string& text = tableText_;
       if (!Expect(TOK_EQUALS) || !Text(text)) {
         Record("Could not get the string from a string table entry the language " + language);
         return false;
@@ -238,27 +240,25 @@ class Parser {
         present[static_cast<size_t>(i)] = 1;
         ++distinct;
       }
-      texts[static_cast<size_t>(i)] = std::move(text);  // a later entry replaces an earlier one
+      texts[static_cast<size_t>(i)].assign(text);  // a later entry replaces an earlier one
     }
     if (distinct != header_.languages.size()) {
       Record("Incomplete string table");
       return false;
     }
-    table = CStringTable(sortedLanguages_, std::move(texts));
+    table = CStringTable(sortedLanguages_, texts);
     return true;
   }
 
   bool Text(std::string& out) {
     if (!IsBracketed(La1().type)) return Value(out);  // reports the syntax error
-    // The pieces are joined in a reused buffer, so the text is allocated once at its size.
-    textBuffer_.assign(tokens_.Content(La1()));
+    out.assign(tokens_.Content(La1()));
     Consume();
     // A bracketed token followed by "=" starts the next entry.
     while (IsBracketed(La1().type) && La2().type != TOK_EQUALS) {
-      textBuffer_ += tokens_.Content(La1());
+      out += tokens_.Content(La1());
       Consume();
     }
-    out.assign(textBuffer_);
     return true;
   }
 
@@ -1057,7 +1057,8 @@ class Parser {
   TextIndex languageIndex_;
   std::shared_ptr<const CStringTable::LanguageList> sortedLanguages_;
   std::vector<char> tablePresent_;
-  std::string textBuffer_;
+  std::vector<std::string> tableTexts_;
+  std::string tableText_;
   TextIndex sizeIndex_;
   std::vector<std::string> modelSizes_;
   std::vector<std::string> firstSize_;

@@ -417,6 +417,7 @@ void CEdsSource::Append(const char* bytes, size_t n, bool last) {
 }
 
 bool CEdsSource::Fill(size_t pos) {
+  if (file_ == nullptr) return pos < size_;  // everything is there already
   while (file_ != nullptr && pos >= data_.size()) {
     char buf[4096];
     const size_t n = std::fread(buf, 1, sizeof buf, file_);

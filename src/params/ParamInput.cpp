@@ -79,7 +79,7 @@ UserValue ParseUserValue(const CParamSet& set, std::string_view name, std::strin
   if (info->IsEnumerated()) {
     const CEnumEntry* match = nullptr;
     for (const CEnumEntry& e : info->GetEntries()) {
-      const std::string* t = e.texts.Lookup(language);
+      const auto t = e.texts.Lookup(language);
       if (t && *t == text) {
         match = &e;
         break;
@@ -95,13 +95,13 @@ UserValue ParseUserValue(const CParamSet& set, std::string_view name, std::strin
   }
   std::vector<std::string> names;
   for (const CEnumEntry& e : info->GetEntries()) {
-    const std::string* t = e.texts.Lookup(language);
+    const auto t = e.texts.Lookup(language);
     if (!t) continue;
     if (EqualNoCase(*t, text)) {
       result.value = RawToEngineering(set, name, e.value);
       return result;
     }
-    names.push_back(*t);
+    names.emplace_back(*t);
   }
   const std::string format = info->GetDisplayFormat();
   const double minimum = LimitAsShown(format, set.GetMin(name));

@@ -636,6 +636,31 @@ TEST(Reader, ReadsFromAFileWithWindowsLineEnds) {
   EXPECT_EQ(sheet->GetNormalParams().size(), 2u);
 }
 
+// A file that ends inside a construct is rejected with the same diagnostics as the same
+// text given in memory: the failing token is still readable once the end was reached.
+TEST(Reader, TruncatedFileGivesTheDiagnosticsOfItsText) {
+  const std::string full = SheetText().Text();
+  const size_t cut = full.find("PrimaryType=[");
+  ASSERT_NE(cut, std::string::npos);
+  for (const std::string& text : {full.substr(0, cut + 13), full.substr(0, cut + 13) + "\n", full.substr(0, cut)}) {
+    char path[] = "/tmp/eds_reader_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    FILE* f = fdopen(fd, "wb");
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    std::unique_ptr<CEdsFile> sheet;
+    std::vector<std::string> diagnostics;
+    const EEdsLoadResult code = ReadEdsSheet(path, sheet, &diagnostics);
+    std::remove(path);
+    const Reading expected = Read(text);
+    EXPECT_EQ(expected.code, EDS_LOAD_REJECTED);
+    EXPECT_EQ(code, expected.code);
+    EXPECT_EQ(diagnostics, expected.diagnostics);
+    EXPECT_FALSE(diagnostics.empty());
+  }
+}
+
 // Only the "%.1f" and "%.2f" steps follow the numeric locale; the reading itself must not.
 TEST(Reader, ReadingDoesNotDependOnTheNumericLocale) {
   const ENumericLocale before = GetNumericLocale();

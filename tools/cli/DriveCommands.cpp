@@ -123,8 +123,7 @@ bool ParseStrictNumber(const std::string& text, double& value) {
 std::string EntryNames(const CParamInfo& p, const std::string& language) {
   std::string names;
   for (const CEnumEntry& e : p.GetEntries()) {
-    const std::string* t = e.texts.Lookup(language);
-    names += (names.empty() ? "" : ", ") + (t ? *t : std::string());
+    names += (names.empty() ? "" : ", ") + std::string(e.texts.Lookup(language).value_or(""));
   }
   return names;
 }
@@ -156,7 +155,7 @@ bool ParseValue(const CParamSet& set, const CParamInfo& p, const std::string& la
     }
   }
   for (const CEnumEntry& e : p.GetEntries()) {
-    const std::string* t = e.texts.Lookup(language);
+    const auto t = e.texts.Lookup(language);
     if (t && *t == text) {
       value = p.IsEnumerated() ? e.value : RawToEngineering(set, name, e.value);
       return true;

@@ -137,8 +137,7 @@ struct ShowOptions {
 };
 
 std::string Text(const CStringTable& t, const std::string& lang) {
-  const std::string* s = t.Lookup(lang);
-  return s ? *s : std::string();
+  return std::string(t.Lookup(lang).value_or(""));
 }
 
 std::string PerModel(const CModelValue& v, const std::vector<CModelInfo>& models) {

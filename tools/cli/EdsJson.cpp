@@ -8,7 +8,7 @@ namespace {
 
 Json Texts(const CStringTable& table) {
   Json out = Json::object();
-  for (size_t i = 0; i < table.Size(); ++i) out[table.LanguageAt(i)] = table.TextAt(i);
+  for (size_t i = 0; i < table.Size(); ++i) out[table.LanguageAt(i)] = std::string(table.TextAt(i));
   return out;
 }
 

@@ -321,8 +321,7 @@ void RunSet(const SetOptions& o) {
       case USER_VALUE_UNKNOWN_ENUM: {
         std::string names;
         for (const CEnumEntry& e : set->FindParamInfo(name)->GetEntries()) {
-          const std::string* t = e.texts.Lookup(lang);
-          names += (names.empty() ? "" : ", ") + (t ? *t : std::string());
+          names += (names.empty() ? "" : ", ") + std::string(e.texts.Lookup(lang).value_or(""));
         }
         Fail(0, "'" + text + "' is not one of the values of " + name + ": " + names);
         return;
