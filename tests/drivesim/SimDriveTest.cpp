@@ -37,8 +37,21 @@ class SimDriveTest : public ::testing::Test {
   // Registers of the fixture sheet.
   static constexpr long kStart = 40200, kStop = 40201, kReset = 40202, kKeyboardMode = 40210, kReferenceMode = 40211,
                         kDirection = 40212, kMotorSpeed = 40300, kKeyboardSpeed = 40301, kReferenceSpeed = 40302,
-                        kMaxSpeed = 40304, kMotorTorque = 40310, kKeyboardTorque = 40311, kCurrent = 40320,
-                        kOutputVoltage = 40321, kBusVoltage = 40322, kMotorTemp = 40323, kStatus = 40330;
+                        kMinSpeed = 40303, kMaxSpeed = 40304, kMotorTorque = 40310, kKeyboardTorque = 40311,
+                        kCurrent = 40320, kOutputVoltage = 40321, kBusVoltage = 40322, kMotorTemp = 40323,
+                        kStatus = 40330;
+  // The speed limits moved here as FLOAT32 values by BuildWithFloatSpeedLimits().
+  static constexpr long kFloatMinSpeed = 40400, kFloatMaxSpeed = 40402;
+
+  void BuildWithFloatSpeedLimits() {
+    Build(1);
+    for (SimParam& p : sheet_.params) {
+      if (p.name != "MinSpeedLimit" && p.name != "MaxSpeedLimit") continue;
+      p.type = DT_FLOAT32;
+      p.reg = p.name == "MinSpeedLimit" ? kFloatMinSpeed : kFloatMaxSpeed;
+    }
+    drive_ = std::make_unique<SimDrive>(sheet_, 7);
+  }
 
   SimSheet sheet_;
   std::unique_ptr<SimDrive> drive_;
@@ -136,6 +149,7 @@ TEST_F(SimDriveTest, WritesAreCheckedAgainstAccessRangeAndEnumerations) {
       {40100, {0}, 3, "below the minimum"},
       {40112, {0x0080}, 3, "SIGNED_INT8 -128 below -100"},
       {40120, {0x0000, 0x4316}, 3, "FLOAT32 150.0 above 100"},
+      {40120, {0x0000, 0x7FC0}, 3, "FLOAT32 NaN lies in no range"},
       {40131, {5}, 3, "not an enumeration value"},
       {40131, {2}, 0, "an enumeration value"},
       {40202, {1}, 0, "WRITE_ONLY"},
@@ -266,6 +280,57 @@ TEST_F(SimDriveTest, ForwardOnlyKeepsTheMotorFromReversing) {
   ASSERT_EQ(Write(kDirection, {1}), 0);
   Run(3.0);
   EXPECT_EQ(Signed(kMotorSpeed), -400);
+}
+
+TEST_F(SimDriveTest, DirectionLimitWithBothSpeedLimitsOnTheBarredSideStandsStill) {
+  struct Case {
+    uint16_t direction;
+    int16_t min, max, set;
+    const char* what;
+  };
+  const Case cases[] = {
+      {2, -1000, -500, 300, "forward only, limits -1000..-500"},
+      {3, 200, 1000, -300, "reverse only, limits 200..1000"},
+  };
+  for (const Case& c : cases) {
+    Build(1);
+    ASSERT_EQ(Write(kMinSpeed, {static_cast<uint16_t>(c.min)}), 0) << c.what;
+    ASSERT_EQ(Write(kMaxSpeed, {static_cast<uint16_t>(c.max)}), 0) << c.what;
+    ASSERT_EQ(Write(kDirection, {c.direction}), 0) << c.what;
+    ASSERT_EQ(Write(kKeyboardSpeed, {static_cast<uint16_t>(c.set)}), 0) << c.what;
+    Pulse(kStart);
+    Run(3.0);
+    EXPECT_EQ(Signed(kMotorSpeed), 0) << c.what;
+    EXPECT_EQ(Reg(kStatus), 4) << c.what << ": held at standstill, limiting";
+  }
+}
+
+// Half of a FLOAT32 is not judged, so a limit can come to hold NaN or an infinity. Such a
+// limit is no limit: the motor ramps to its set point within the parameter's own range.
+TEST_F(SimDriveTest, SpeedLimitThatIsNoNumberIsIgnored) {
+  struct Case {
+    long reg;
+    uint16_t high;  // high half of the float; the low half of +-1000.0 is 0
+    const char* what;
+  };
+  const Case cases[] = {
+      {kFloatMinSpeed + 1, 0x7FC0, "minimum NaN"},
+      {kFloatMinSpeed + 1, 0xFF80, "minimum -infinity"},
+      {kFloatMaxSpeed + 1, 0x7FC0, "maximum NaN"},
+      {kFloatMaxSpeed + 1, 0x7F80, "maximum +infinity"},
+  };
+  for (const Case& c : cases) {
+    BuildWithFloatSpeedLimits();
+    ASSERT_EQ(Write(c.reg, {c.high}), 0) << c.what;
+    ASSERT_EQ(Write(kKeyboardSpeed, {400}), 0) << c.what;
+    Pulse(kStart);
+    Run(0.1, 0.1);
+    EXPECT_GT(Signed(kMotorSpeed), 0) << c.what;
+    EXPECT_LT(Signed(kMotorSpeed), 400) << c.what << ": a ramp, not a jump";
+    Run(3.0);
+    EXPECT_EQ(Signed(kMotorSpeed), 400) << c.what;
+    EXPECT_EQ(Reg(kStatus), 2) << c.what;
+  }
 }
 
 TEST_F(SimDriveTest, TripNeedsAResetBeforeTheNextStart) {

@@ -238,7 +238,8 @@ int SimDrive::CheckValue(int index, const uint16_t* regs) const {
   if (!HasRange(p)) return 0;
   // FLOAT32 loses precision on the way; do not refuse a limit that was sent as a float.
   const double slack = p.type == DT_FLOAT32 ? 1e-6 * std::max({1.0, std::fabs(p.rawMin), std::fabs(p.rawMax)}) : 0.0;
-  return (v < p.rawMin - slack || v > p.rawMax + slack) ? 3 : 0;
+  // Written so that a NaN, which lies in no range, is refused too.
+  return (v >= p.rawMin - slack && v <= p.rawMax + slack) ? 0 : 3;
 }
 
 int SimDrive::StoreTarget(uint16_t reg) const {
@@ -312,16 +313,19 @@ void SimDrive::RangeOf(int motorRole, int minRole, int maxRole, double fallback,
     const double mu = Operand(p.scaling[2], 0), d = Operand(p.scaling[3], 0);
     if (!p.enumerated && d != 0.0) span = std::max(std::fabs((o + p.rawMax) * b * mu / d), std::fabs((o + p.rawMin) * b * mu / d));
   }
-  const double mx = RoleOr(maxRole, span);
-  if (sheet_.limitType == UPPER_ONLY || roleParam_[minRole] < 0) {
+  if (!std::isfinite(span)) span = fallback;
+  // A limit that is not a number (half of a float written, say) is no limit.
+  double mx = RoleOr(maxRole, span);
+  if (!std::isfinite(mx)) mx = span;
+  const double mn = RoleValue(minRole);
+  if (sheet_.limitType == UPPER_ONLY || !std::isfinite(mn)) {
     lo = -std::fabs(mx);
     hi = std::fabs(mx);
   } else {
-    const double mn = RoleValue(minRole);
     lo = std::min(mn, mx);
     hi = std::max(mn, mx);
   }
-  if (hi - lo <= 0) {
+  if (!(hi - lo > 0)) {
     lo = -std::fabs(fallback);
     hi = std::fabs(fallback);
   }
@@ -345,8 +349,14 @@ void SimDrive::Step(double seconds) {
   if (roleParam_[SYS_DIRECTION_LIMIT] >= 0) {
     char text[64];
     std::snprintf(text, sizeof text, "%.0f", RoleValue(SYS_DIRECTION_LIMIT));
-    if (sheet_.directions[1] == text) lo = std::max(lo, 0.0);
-    else if (sheet_.directions[2] == text) hi = std::min(hi, 0.0);
+    // Limits wholly on the barred side leave only standstill.
+    if (sheet_.directions[1] == text) {
+      lo = std::max(lo, 0.0);
+      hi = std::max(hi, 0.0);
+    } else if (sheet_.directions[2] == text) {
+      lo = std::min(lo, 0.0);
+      hi = std::min(hi, 0.0);
+    }
   }
   const double speedSpan = std::max({std::fabs(lo), std::fabs(hi), 1e-9});
   const double torqueSpan = std::max({std::fabs(tlo), std::fabs(thi), 1e-9});
