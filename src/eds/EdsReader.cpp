@@ -320,7 +320,7 @@ class Parser {
   bool EdsInformationBody(CEdsHeader& h) {
     if (!Expect(TOK_EDS_INFO)) return false;
     if (!KeyNumber(TOK_SPEC_NUMBER, h.specNumber)) {
-      Record("Could not get eds format specification number");
+      Record("Could not get eds format number");
       return false;
     }
     if (h.specNumber != 2.0) {
@@ -329,7 +329,7 @@ class Parser {
         Record("Old EDS Spec number");
       } else {
         specResult_ = EDS_LOAD_SPEC_UNKNOWN;
-        Record("Unrecognised specification number");
+        Record("Unrecognised format number");
       }
       return false;
     }

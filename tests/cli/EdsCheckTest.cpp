@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Old EDS Spec number - on or about line %L", "Error getting EDS information - on or about line %L",
                     "Error getting EDS header - on or about line %L"}},
         BrokenCase{"UnknownSpecNumber", "EDSSpecNumber=[2.0]", "EDSSpecNumber=[1.5]", 1, 3,
-                   {"Unrecognised specification number - on or about line %L",
+                   {"Unrecognised format number - on or about line %L",
                     "Error getting EDS information - on or about line %L",
                     "Error getting EDS header - on or about line %L"}}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.label); });
