@@ -305,6 +305,38 @@ const char* EdsKeywordText(int token) {
 
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// Drops the carriage return of every CR LF pair in buf[from, to), moving the kept bytes down
+// to `kept`; returns the new end of the kept bytes. A carriage return at the very end is held
+// back in `pendingCr` for the next piece to decide; one already held back on entry is
+// decided by buf[from] (it was not kept, so kept < from then).
+size_t DropCrLf(char* buf, size_t kept, size_t from, size_t to, bool& pendingCr) {
+  size_t r = from;
+  if (pendingCr && r < to) {
+    pendingCr = false;
+    if (buf[r] != '\n') buf[kept++] = '\r';
+  }
+  while (r < to) {
+    const void* cr = std::memchr(buf + r, '\r', to - r);
+    const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - buf) : to;
+    if (kept != r) std::memmove(buf + kept, buf + r, end - r);
+    kept += end - r;
+    r = end;
+    if (r < to) {  // at a carriage return
+      ++r;
+      if (r == to) {
+        pendingCr = true;
+      } else if (buf[r] != '\n') {
+        buf[kept++] = '\r';
+      }  // else dropped; the line feed is copied with the next run
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
 CEdsSource::CEdsSource(std::string_view contents) {
   data_.reserve(contents.size());
   Append(contents.data(), contents.size(), true);
@@ -365,27 +397,9 @@ bool CEdsSource::ReadMapped(std::FILE* file) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
-    size_t r = used;
+    const size_t from = used;
     used += static_cast<size_t>(n);
-    if (pendingCr) {  // the piece before ended in a carriage return
-      pendingCr = false;
-      if (map_[r] != '\n') map_[w++] = '\r';
-    }
-    while (r < used) {
-      const void* cr = std::memchr(map_ + r, '\r', used - r);
-      const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - map_) : used;
-      if (w != r) std::memmove(map_ + w, map_ + r, end - r);
-      w += end - r;
-      r = end;
-      if (r < used) {  // at a carriage return
-        ++r;
-        if (r == used) {
-          pendingCr = true;  // decided by the next piece
-        } else if (map_[r] != '\n') {
-          map_[w++] = '\r';
-        }  // else dropped; the line feed is copied with the next run
-      }
-    }
+    w = DropCrLf(map_, w, from, used, pendingCr);
   }
   if (pendingCr) map_[w++] = '\r';
   base_ = map_;
@@ -394,22 +408,13 @@ bool CEdsSource::ReadMapped(std::FILE* file) {
 }
 
 void CEdsSource::Append(const char* bytes, size_t n, bool last) {
-  for (size_t i = 0; i < n; ++i) {
-    const char c = bytes[i];
-    if (pendingCr_) {
-      pendingCr_ = false;
-      if (c != '\n') data_.push_back('\r');
-    }
-    if (c == '\r') {
-      pendingCr_ = true;
-      continue;
-    }
-    // Copy the run up to the next carriage return in one step.
-    const void* cr = std::memchr(bytes + i, '\r', n - i);
-    const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - bytes) : n;
-    data_.append(bytes + i, end - i);
-    i = end - 1;
+  const size_t from = data_.size();
+  if (pendingCr_) {  // held back from the piece before: decided together with this one
+    pendingCr_ = false;
+    data_.push_back('\r');
   }
+  data_.append(bytes, n);
+  data_.resize(DropCrLf(data_.data(), from, from, data_.size(), pendingCr_));
   if (last && pendingCr_) {
     pendingCr_ = false;
     data_.push_back('\r');

@@ -42,6 +42,19 @@ Reading Read(const std::string& text) {
   return r;
 }
 
+// A sheet written to a temporary file, removed again with the object.
+struct TempSheetFile {
+  explicit TempSheetFile(const std::string& text) {
+    const int fd = mkstemp(path);
+    FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+  }
+  ~TempSheetFile() { std::remove(path); }
+  char path[32] = "/tmp/eds_reader_XXXXXX";
+  bool ok = false;
+};
+
 TEST(Reader, FixtureSheetReads) {
   const Reading r = Read(SheetText().Text());
   ASSERT_EQ(r.code, EDS_LOAD_OK) << testing::PrintToString(r.diagnostics);
@@ -619,18 +632,13 @@ TEST(Reader, ReadsFromAFileWithWindowsLineEnds) {
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
-  char path[] = "/tmp/eds_reader_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  FILE* f = fdopen(fd, "wb");
-  fwrite(crlf.data(), 1, crlf.size(), f);
-  fclose(f);
+  const TempSheetFile file(crlf);
+  ASSERT_TRUE(file.ok);
   std::unique_ptr<CEdsFile> sheet;
   CEdsHeader h;
   std::vector<std::string> diagnostics;
-  EXPECT_EQ(ReadEdsSheet(path, sheet, &diagnostics), EDS_LOAD_OK) << testing::PrintToString(diagnostics);
-  EXPECT_EQ(ReadEdsHeader(path, h), EDS_LOAD_OK);
-  std::remove(path);
+  EXPECT_EQ(ReadEdsSheet(file.path, sheet, &diagnostics), EDS_LOAD_OK) << testing::PrintToString(diagnostics);
+  EXPECT_EQ(ReadEdsHeader(file.path, h), EDS_LOAD_OK);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->GetHeader(), h);
   EXPECT_EQ(sheet->GetNormalParams().size(), 2u);
@@ -643,16 +651,11 @@ TEST(Reader, TruncatedFileGivesTheDiagnosticsOfItsText) {
   const size_t cut = full.find("PrimaryType=[");
   ASSERT_NE(cut, std::string::npos);
   for (const std::string& text : {full.substr(0, cut + 13), full.substr(0, cut + 13) + "\n", full.substr(0, cut)}) {
-    char path[] = "/tmp/eds_reader_XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    FILE* f = fdopen(fd, "wb");
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
+    const TempSheetFile file(text);
+    ASSERT_TRUE(file.ok);
     std::unique_ptr<CEdsFile> sheet;
     std::vector<std::string> diagnostics;
-    const EEdsLoadResult code = ReadEdsSheet(path, sheet, &diagnostics);
-    std::remove(path);
+    const EEdsLoadResult code = ReadEdsSheet(file.path, sheet, &diagnostics);
     const Reading expected = Read(text);
     EXPECT_EQ(expected.code, EDS_LOAD_REJECTED);
     EXPECT_EQ(code, expected.code);
