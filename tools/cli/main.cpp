@@ -4,6 +4,7 @@
 
 #include "CliCommon.h"
 #include "DriveCommands.h"
+#include "HeapPages.h"
 
 namespace korvane::cli {
 
@@ -25,6 +26,7 @@ namespace korvane { void AddKpfCommands(CLI::App& app); }  // tools/cli/KpfComma
 namespace korvane { void AddDriveTransferCommands(CLI::App& app); }  // tools/cli/DriveTransfer.cpp
 
 int main(int argc, char** argv) {
+  korvane::UseHugeHeapPages();
   CLI::App app{"Korvane command-line tool: data sheets, parameter files and drives without the desktop program",
                "korvane-cli"};
   app.require_subcommand(1);
