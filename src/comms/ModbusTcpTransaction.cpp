@@ -48,6 +48,7 @@ int ModbusTcpTransaction(IStreamIo& io, uint16_t& transaction, CCommsRequest& re
   const size_t length = static_cast<size_t>(header[4]) << 8 | header[5];
   std::vector<uint8_t> body(length);
   if (length > 0 && !io.ReceiveExact(body.data(), length)) return -12;
+  io.ReplyTaken();
   if (length < 2) return -12;
   if (body[0] != frame[6]) return -12;
 

@@ -83,10 +83,12 @@ void TcpStream::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   inStart_ = inEnd_ = 0;
+  settled_ = true;
 }
 
 bool TcpStream::Send(const uint8_t* data, size_t length) {
   if (fd_ < 0) return false;
+  settled_ = false;
   const ssize_t sent = send(fd_, data, length, MSG_NOSIGNAL);
   return sent == static_cast<ssize_t>(length);
 }
@@ -117,8 +119,9 @@ bool TcpStream::ReceiveExact(uint8_t* data, size_t length) {
 }
 
 void TcpStream::DiscardInput() {
+  const bool leftover = inStart_ < inEnd_;
   inStart_ = inEnd_ = 0;
-  if (fd_ < 0) return;
+  if (fd_ < 0 || (settled_ && !leftover)) return;
   uint8_t sink[512];
   while (recv(fd_, sink, sizeof sink, MSG_DONTWAIT) > 0) {
   }

@@ -15,8 +15,11 @@ class IStreamIo {
   virtual bool Send(const uint8_t* data, size_t length) = 0;
   // Receives exactly `length` bytes; false on an error, a closed connection or a time-out.
   virtual bool ReceiveExact(uint8_t* data, size_t length) = 0;
-  // Drops bytes already received but not read (the rest of a rejected or late reply).
+  // Before a request: drops bytes that may be left of an earlier exchange (the rest of a
+  // rejected reply, or a reply that came too late).
   virtual void DiscardInput() {}
+  // The reply of the current exchange was read to the end its header announced.
+  virtual void ReplyTaken() {}
 };
 
 // Datagrams under the Meshlane link (a connected UDP socket; scripted in tests and fuzzers).
@@ -49,7 +52,10 @@ class TcpStream : public IStreamIo {
   // Takes what the socket has in one receive and serves the frame's pieces from that, so a
   // whole reply usually costs one wait and one receive.
   bool ReceiveExact(uint8_t* data, size_t length) override;
+  // Asks the socket only when the last exchange did not end with its whole reply: otherwise
+  // nothing of it can still arrive, and bytes already taken past its end are simply dropped.
   void DiscardInput() override;
+  void ReplyTaken() override { settled_ = true; }
 
  private:
   int fd_ = -1;
@@ -58,6 +64,7 @@ class TcpStream : public IStreamIo {
   uint8_t in_[512];
   size_t inStart_ = 0;
   size_t inEnd_ = 0;
+  bool settled_ = true;  // no exchange is waiting for (the rest of) a reply
 };
 
 class UdpSocket : public IDatagramIo {

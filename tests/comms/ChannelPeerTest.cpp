@@ -280,6 +280,36 @@ TEST_F(TcpChannelPeerTest, FaultyPeers) {
   }
 }
 
+// What is left of one faulty reply must not be taken for the start of the next reply.
+TEST_F(TcpChannelPeerTest, TheRestOfAFaultyReplyIsDroppedBeforeTheNextRequest) {
+  struct Case {
+    const char* mode;
+    int firstStatus;
+  };
+  const Case cases[] = {
+      {"swap-transaction-once", -10},  // header rejected, its body still waiting
+      {"trailing-bytes-once", 0},      // a whole reply, with more after it
+      {"swap-transaction-late-body-once", -10},  // header rejected, its body arriving later
+  };
+  for (const Case& c : cases) {
+    auto channel = ConnectFault(c.mode);
+    ASSERT_TRUE(channel);
+    CCommsClient client(channel.get(), 1);
+    auto first = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
+    ASSERT_TRUE(first) << c.mode;
+    EXPECT_EQ(first->status, c.firstStatus) << c.mode;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // whatever is late has come
+    for (int i = 0; i < 3; ++i) {
+      auto next = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
+      ASSERT_TRUE(next) << c.mode;
+      EXPECT_EQ(next->status, 0) << c.mode << " request " << i;
+      EXPECT_EQ(next->value, 42) << c.mode << " request " << i;
+    }
+    channel.reset();
+    peer_.Stop();
+  }
+}
+
 TEST_F(TcpChannelPeerTest, PeerThatNeverAnswersDoesNotHoldUpDestruction) {
   auto channel = ConnectFault("silent");
   ASSERT_TRUE(channel);

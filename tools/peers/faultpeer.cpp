@@ -10,6 +10,8 @@
 //
 // RTU modes:  good echo bad-crc short long huge extra-registers exception silent
 // TCP modes:  good silent close-mid-reply swap-transaction wrong-unit short-body extra-registers
+//             trailing-bytes swap-transaction-late-body; with "-once" after a TCP mode, only
+//             the first reply is faulty
 // UDP modes:  good check-state-1 wrong-marker wrong-length wrong-command stale error-253-once
 //             error-255 error-2 error-0 silent-after-check silent
 //
@@ -214,8 +216,11 @@ int Listen(int type, uint16_t* port) {
   return fd;
 }
 
-void ServeTcpClient(int fd, const std::string& mode) {
+void ServeTcpClient(int fd, const std::string& faultMode) {
+  const bool once = faultMode.size() > 5 && faultMode.compare(faultMode.size() - 5, 5, "-once") == 0;
+  int served = 0;
   for (;;) {
+    const std::string mode = !once ? faultMode : served++ == 0 ? faultMode.substr(0, faultMode.size() - 5) : "good";
     uint8_t header[7];
     if (!ReadExact(fd, header, 7)) return;
     const size_t length = static_cast<size_t>(header[4] << 8 | header[5]);
@@ -232,7 +237,14 @@ void ServeTcpClient(int fd, const std::string& mode) {
     std::vector<uint8_t> reply = {header[0], header[1], 0, 0, static_cast<uint8_t>((body.size() + 1) >> 8),
                                   static_cast<uint8_t>((body.size() + 1) & 0xFF), header[6]};
     reply.insert(reply.end(), body.begin(), body.end());
-    if (mode == "swap-transaction") std::swap(reply[0], reply[1]);
+    if (mode == "swap-transaction" || mode == "swap-transaction-late-body") std::swap(reply[0], reply[1]);
+    if (mode == "swap-transaction-late-body") {
+      // The header at once, the rest after a pause.
+      WriteAll(fd, reply.data(), 6);
+      usleep(50 * 1000);
+      WriteAll(fd, reply.data() + 6, reply.size() - 6);
+      continue;
+    }
     if (mode == "wrong-unit") reply[6] ^= 0x01;
     if (mode == "close-mid-reply") {
       WriteAll(fd, reply.data(), 4);
@@ -243,6 +255,8 @@ void ServeTcpClient(int fd, const std::string& mode) {
       WriteAll(fd, reply.data(), reply.size() - 1);
       continue;
     }
+    // Bytes past the end the header announces, sent with the reply.
+    if (mode == "trailing-bytes") reply.insert(reply.end(), {0x00, 0x07, 0x00, 0x00, 0x00});
     WriteAll(fd, reply.data(), reply.size());
   }
 }
