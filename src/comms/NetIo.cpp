@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,6 +77,12 @@ bool TcpStream::Connect(const std::string& address, uint16_t port, int timeoutMs
       return false;
     }
   }
+  // Connected: receives now block, but never longer than a slice, so that a reply costs one
+  // receive instead of a wait and a receive. Sends stay non-blocking (MSG_DONTWAIT).
+  const timeval slice{0, kSliceMs * 1000};
+  const int flags = fcntl(fd_, F_GETFL);
+  blockingReceive_ = flags >= 0 && setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice) == 0 &&
+                     fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) == 0;
   return true;
 }
 
@@ -84,12 +91,13 @@ void TcpStream::Close() {
   fd_ = -1;
   inStart_ = inEnd_ = 0;
   settled_ = true;
+  blockingReceive_ = false;
 }
 
 bool TcpStream::Send(const uint8_t* data, size_t length) {
   if (fd_ < 0) return false;
   settled_ = false;
-  const ssize_t sent = send(fd_, data, length, MSG_NOSIGNAL);
+  const ssize_t sent = send(fd_, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
   return sent == static_cast<ssize_t>(length);
 }
 
@@ -104,9 +112,16 @@ bool TcpStream::ReceiveExact(uint8_t* data, size_t length) {
       got += n;
       continue;
     }
-    // A reply is rarely there the moment its request has gone: wait first, then take it all.
-    if (!WaitFor(fd_, POLLIN, deadline_, abort_)) return false;
-    const ssize_t r = recv(fd_, in_, sizeof in_, 0);
+    // Take all that has come of the reply. The blocking receive waits one slice at most; the
+    // last part of the time allowed is waited for exactly.
+    ssize_t r;
+    if (blockingReceive_ && RemainingMs(deadline_) > kSliceMs) {
+      if (Aborted(abort_)) return false;
+      r = recv(fd_, in_, sizeof in_, 0);
+    } else {
+      if (!WaitFor(fd_, POLLIN, deadline_, abort_)) return false;
+      r = recv(fd_, in_, sizeof in_, MSG_DONTWAIT);
+    }
     if (r > 0) {
       inStart_ = 0;
       inEnd_ = static_cast<size_t>(r);

@@ -33,7 +33,7 @@ class IDatagramIo {
   virtual int Receive(uint8_t* data, size_t capacity, int timeoutMs) = 0;
 };
 
-// Socket transports. Waits poll in short slices so that `abort` (when given) ends them early.
+// Socket transports. Waits last short slices so that `abort` (when given) ends them early.
 class TcpStream : public IStreamIo {
  public:
   explicit TcpStream(const std::atomic<bool>* abort = nullptr) : abort_(abort) {}
@@ -50,7 +50,7 @@ class TcpStream : public IStreamIo {
 
   bool Send(const uint8_t* data, size_t length) override;
   // Takes what the socket has in one receive and serves the frame's pieces from that, so a
-  // whole reply usually costs one wait and one receive.
+  // whole reply usually costs one receive.
   bool ReceiveExact(uint8_t* data, size_t length) override;
   // Asks the socket only when the last exchange did not end with its whole reply: otherwise
   // nothing of it can still arrive, and bytes already taken past its end are simply dropped.
@@ -65,6 +65,7 @@ class TcpStream : public IStreamIo {
   size_t inStart_ = 0;
   size_t inEnd_ = 0;
   bool settled_ = true;  // no exchange is waiting for (the rest of) a reply
+  bool blockingReceive_ = false;  // receives block for a slice at most
 };
 
 class UdpSocket : public IDatagramIo {

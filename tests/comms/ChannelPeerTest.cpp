@@ -263,7 +263,7 @@ TEST_F(TcpChannelPeerTest, FaultyPeers) {
   };
   const Case cases[] = {
       {"good", 0},           {"silent", -10},        {"close-mid-reply", -10}, {"swap-transaction", -10},
-      {"wrong-unit", -12},   {"short-body", -12},    {"extra-registers", -12},
+      {"wrong-unit", -12},   {"short-body", -12},    {"extra-registers", -12}, {"late-body", 0},
   };
   for (const Case& c : cases) {
     auto channel = ConnectFault(c.mode);
@@ -298,7 +298,7 @@ TEST_F(TcpChannelPeerTest, TheRestOfAFaultyReplyIsDroppedBeforeTheNextRequest) {
     auto first = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
     ASSERT_TRUE(first) << c.mode;
     EXPECT_EQ(first->status, c.firstStatus) << c.mode;
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // whatever is late has come
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));  // whatever is late has come
     for (int i = 0; i < 3; ++i) {
       auto next = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
       ASSERT_TRUE(next) << c.mode;

@@ -10,8 +10,8 @@
 //
 // RTU modes:  good echo bad-crc short long huge extra-registers exception silent
 // TCP modes:  good silent close-mid-reply swap-transaction wrong-unit short-body extra-registers
-//             trailing-bytes swap-transaction-late-body; with "-once" after a TCP mode, only
-//             the first reply is faulty
+//             trailing-bytes late-body swap-transaction-late-body; with "-once" after a TCP
+//             mode, only the first reply is faulty
 // UDP modes:  good check-state-1 wrong-marker wrong-length wrong-command stale error-253-once
 //             error-255 error-2 error-0 silent-after-check silent
 //
@@ -238,10 +238,10 @@ void ServeTcpClient(int fd, const std::string& faultMode) {
                                   static_cast<uint8_t>((body.size() + 1) & 0xFF), header[6]};
     reply.insert(reply.end(), body.begin(), body.end());
     if (mode == "swap-transaction" || mode == "swap-transaction-late-body") std::swap(reply[0], reply[1]);
-    if (mode == "swap-transaction-late-body") {
-      // The header at once, the rest after a pause.
+    if (mode == "late-body" || mode == "swap-transaction-late-body") {
+      // The header at once, the rest after a pause longer than the client's wait slices.
       WriteAll(fd, reply.data(), 6);
-      usleep(50 * 1000);
+      usleep(120 * 1000);
       WriteAll(fd, reply.data() + 6, reply.size() - 6);
       continue;
     }
