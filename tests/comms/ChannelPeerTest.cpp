@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "ChannelHolder.h"
@@ -256,6 +257,8 @@ TEST_F(TcpChannelPeerTest, PymodbusServerAndUnitIds) {
   EXPECT_EQ(missing->status, -10);
 }
 
+// A "-once" peer is faulty in its first reply only: what is left of that reply must not be
+// taken for the start of the next one.
 TEST_F(TcpChannelPeerTest, FaultyPeers) {
   struct Case {
     const char* mode;
@@ -264,6 +267,9 @@ TEST_F(TcpChannelPeerTest, FaultyPeers) {
   const Case cases[] = {
       {"good", 0},           {"silent", -10},        {"close-mid-reply", -10}, {"swap-transaction", -10},
       {"wrong-unit", -12},   {"short-body", -12},    {"extra-registers", -12}, {"late-body", 0},
+      {"swap-transaction-once", -10},            // header rejected, its body still waiting
+      {"trailing-bytes-once", 0},                // a whole reply, with more after it
+      {"swap-transaction-late-body-once", -10},  // header rejected, its body arriving later
   };
   for (const Case& c : cases) {
     auto channel = ConnectFault(c.mode);
@@ -275,35 +281,14 @@ TEST_F(TcpChannelPeerTest, FaultyPeers) {
     if (c.status == 0) {
       EXPECT_EQ(r->value, 42);
     }
-    channel.reset();
-    peer_.Stop();
-  }
-}
-
-// What is left of one faulty reply must not be taken for the start of the next reply.
-TEST_F(TcpChannelPeerTest, TheRestOfAFaultyReplyIsDroppedBeforeTheNextRequest) {
-  struct Case {
-    const char* mode;
-    int firstStatus;
-  };
-  const Case cases[] = {
-      {"swap-transaction-once", -10},  // header rejected, its body still waiting
-      {"trailing-bytes-once", 0},      // a whole reply, with more after it
-      {"swap-transaction-late-body-once", -10},  // header rejected, its body arriving later
-  };
-  for (const Case& c : cases) {
-    auto channel = ConnectFault(c.mode);
-    ASSERT_TRUE(channel);
-    CCommsClient client(channel.get(), 1);
-    auto first = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
-    ASSERT_TRUE(first) << c.mode;
-    EXPECT_EQ(first->status, c.firstStatus) << c.mode;
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));  // whatever is late has come
-    for (int i = 0; i < 3; ++i) {
-      auto next = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
-      ASSERT_TRUE(next) << c.mode;
-      EXPECT_EQ(next->status, 0) << c.mode << " request " << i;
-      EXPECT_EQ(next->value, 42) << c.mode << " request " << i;
+    if (std::string_view(c.mode).ends_with("-once")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));  // whatever is late has come
+      for (int i = 0; i < 3; ++i) {
+        auto next = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
+        ASSERT_TRUE(next) << c.mode;
+        EXPECT_EQ(next->status, 0) << c.mode << " request " << i;
+        EXPECT_EQ(next->value, 42) << c.mode << " request " << i;
+      }
     }
     channel.reset();
     peer_.Stop();
