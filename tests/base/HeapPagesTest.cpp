@@ -42,6 +42,7 @@ TEST(HeapPages, ObjectsMadeAfterwardsLieInMemoryAdvisedForHugePages) {
   GTEST_SKIP() << "needs the C library's heap";
 #endif
   if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator has no program break";
+  if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) GTEST_SKIP() << "kernel without huge pages";
   UseHugeHeapPages();
   // A data sheet's worth of small objects, the last of them well past where the heap ended.
   std::vector<void*> objects;
