@@ -27,7 +27,7 @@ class CStringTable {
   // lives as long as the table is neither changed nor destroyed.
   std::optional<std::string_view> Lookup(std::string_view language) const;
   bool Find(std::string_view language, std::string& text) const;
-  bool Contains(std::string_view language) const { return Lookup(language) != nullptr; }
+  bool Contains(std::string_view language) const { return Lookup(language).has_value(); }
 
   size_t Size() const { return languages_ ? languages_->size() : 0; }
   bool Empty() const { return Size() == 0; }

@@ -5,6 +5,7 @@
 #include "EdsReader.h"
 #include "NumericLocale.h"
 #include "SheetText.h"
+#include "StringTable.h"
 
 namespace korvane {
 namespace {
@@ -150,6 +151,19 @@ TEST(ModelValue, TableAndConstant) {
   EXPECT_FALSE(table.FindValue("C", v));
   const CModelValue constant = CModelValue::Constant(4.5);
   EXPECT_EQ(constant.GetValue("anything"), 4.5);
+}
+
+TEST(StringTable, LookupOfPresentEmptyAndMissingLanguages) {
+  const CStringTable t = CStringTable::FromPairs({{"German", ""}, {"English", "Speed"}, {"English", "Rate"}});
+  ASSERT_EQ(t.Size(), 2u);
+  EXPECT_EQ(t.LanguageAt(0), "English");
+  EXPECT_EQ(t.TextAt(0), "Rate");  // the later entry for a language replaces the earlier
+  EXPECT_TRUE(t.Contains("English"));
+  EXPECT_TRUE(t.Contains("German"));  // an empty text is still a text
+  EXPECT_EQ(t.Lookup("German"), std::optional<std::string_view>(""));
+  EXPECT_FALSE(t.Contains("Spanish"));
+  EXPECT_FALSE(t.Lookup("Spanish").has_value());
+  EXPECT_FALSE(CStringTable().Contains("English"));
 }
 
 TEST(Keywords, ParseIgnoringCase) {
