@@ -33,7 +33,7 @@ class IDatagramIo {
   virtual int Receive(uint8_t* data, size_t capacity, int timeoutMs) = 0;
 };
 
-// Socket transports. Waits last short slices so that `abort` (when given) ends them early.
+// Socket transports. Every wait is cut into short slices so that `abort` (when given) ends it early.
 class TcpStream : public IStreamIo {
  public:
   explicit TcpStream(const std::atomic<bool>* abort = nullptr) : abort_(abort) {}

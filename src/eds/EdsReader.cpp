@@ -231,8 +231,8 @@ class Parser {
         Record("Language name for string table matches none in supported language table");
         return false;
       }
-      std::string& text = tableText_;
-      if (!Expect(TOK_EQUALS) || !Text(text)) {
+      // Straight into its place: a later entry replaces an earlier one.
+      if (!Expect(TOK_EQUALS) || !Text(texts[static_cast<size_t>(i)])) {
         Record("Could not get the string from a string table entry the language " + language);
         return false;
       }
@@ -240,7 +240,6 @@ class Parser {
         present[static_cast<size_t>(i)] = 1;
         ++distinct;
       }
-      texts[static_cast<size_t>(i)].assign(text);  // a later entry replaces an earlier one
     }
     if (distinct != header_.languages.size()) {
       Record("Incomplete string table");
@@ -1058,7 +1057,6 @@ class Parser {
   std::shared_ptr<const CStringTable::LanguageList> sortedLanguages_;
   std::vector<char> tablePresent_;
   std::vector<std::string> tableTexts_;
-  std::string tableText_;
   TextIndex sizeIndex_;
   std::vector<std::string> modelSizes_;
   std::vector<std::string> firstSize_;

@@ -5,6 +5,10 @@ namespace CLI {
 class App;
 }
 
+namespace korvane {
+class CParamInfo;
+}
+
 namespace korvane::cli {
 
 // Exit statuses shared by every command group.
@@ -19,6 +23,10 @@ int GetExitStatus();
 
 // "korvane-cli: <text>" on stderr.
 void PrintError(const std::string& text);
+
+// The names of an enumerated parameter's entries in `language`, joined by ", " (for the
+// message that a typed name is none of them).
+std::string EntryNames(const CParamInfo& param, const std::string& language);
 
 }  // namespace korvane::cli
 

@@ -46,6 +46,14 @@ const char* ParityName(int code) { return code == 0 ? "odd" : code == 2 ? "none"
 
 }  // namespace
 
+std::string EntryNames(const CParamInfo& p, const std::string& language) {
+  std::string names;
+  for (const CEnumEntry& e : p.GetEntries()) {
+    names += (names.empty() ? "" : ", ") + std::string(e.texts.Lookup(language).value_or(""));
+  }
+  return names;
+}
+
 std::string OneLine(std::string text) {
   for (char& c : text)
     if (c == '\n' || c == '\r') c = ' ';

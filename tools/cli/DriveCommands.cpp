@@ -27,6 +27,7 @@ namespace {
 
 using cli::CDriveContext;
 using cli::DriveOptions;
+using cli::EntryNames;
 using cli::Json;
 using cli::PrintError;
 using cli::SetExitStatus;
@@ -118,14 +119,6 @@ bool ParseStrictNumber(const std::string& text, double& value) {
   if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
   value = v;
   return true;
-}
-
-std::string EntryNames(const CParamInfo& p, const std::string& language) {
-  std::string names;
-  for (const CEnumEntry& e : p.GetEntries()) {
-    names += (names.empty() ? "" : ", ") + std::string(e.texts.Lookup(language).value_or(""));
-  }
-  return names;
 }
 
 // A typed value, checked as the parameter-file command and the parameter editors check it.

@@ -319,11 +319,8 @@ void RunSet(const SetOptions& o) {
                         RangeText(*set, name, lang));
         return;
       case USER_VALUE_UNKNOWN_ENUM: {
-        std::string names;
-        for (const CEnumEntry& e : set->FindParamInfo(name)->GetEntries()) {
-          names += (names.empty() ? "" : ", ") + std::string(e.texts.Lookup(lang).value_or(""));
-        }
-        Fail(0, "'" + text + "' is not one of the values of " + name + ": " + names);
+        Fail(0, "'" + text + "' is not one of the values of " + name + ": " +
+                    cli::EntryNames(*set->FindParamInfo(name), lang));
         return;
       }
     }
