@@ -170,7 +170,7 @@ PARAMS = [
         T("Current for the relay function Current above threshold. Kept as a share of the drive's rated current.",
           "Strom für die Relaisfunktion Strom über Schwelle. Gespeichert als Anteil am Umrichternennstrom.",
           "Corriente para la función de relé Corriente superior al umbral. Se guarda como fracción de la corriente nominal del variador."),
-        address=40330, sec="UNSIGNED_INT16", lo=0, hi=2000, dflt=1000, fmt="%.2f", unit=U("A"),
+        address=40330, sec="UNSIGNED_INT16", lo=0, hi=2000, dflt=1000, fmt="%.3f", unit=U("A"),
         scale=(0, 1, "DriveRatedCurrent", 1000)),
 ]
 

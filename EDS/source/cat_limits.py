@@ -64,7 +64,7 @@ PARAMS = [
         T("The drive's own rating caps the limit at twice its rated current whatever is set here.",
           "Die eigene Belastbarkeit begrenzt den Wert unabhängig von der Einstellung auf den doppelten Umrichternennstrom.",
           "La capacidad del propio variador limita el valor al doble de su corriente nominal, se ajuste lo que se ajuste."),
-        address=40255, sec="UNSIGNED_INT16", lo=100, hi=2000, dflt=1500, fmt="%.2f", unit=U("A"),
+        address=40255, sec="UNSIGNED_INT16", lo=100, hi=2000, dflt=1500, fmt="%.3f", unit=U("A"),
         scale=PCT_OF_MOTOR_CURRENT),
     *[p for i in range(1, 4) for p in skip(i)],
     *speed("SkipBand", 40259, T("Skip band", "Ausblendbandbreite", "Banda a evitar"),

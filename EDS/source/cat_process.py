@@ -95,7 +95,7 @@ PARAMS = [
         T("Power below which the pump counts as running dry near full speed. Set in kW; kept as a share of Motor rated power.",
           "Leistung, unter der die Pumpe nahe Volldrehzahl als trocken laufend gilt. Eingabe in kW; gespeichert als Anteil an der Motornennleistung.",
           "Potencia por debajo de la cual la bomba se considera en seco cerca de la velocidad máxima. Se ajusta en kW; se guarda como fracción de la potencia nominal del motor."),
-        address=40524, needs="pump", sec="UNSIGNED_INT16", lo=0, hi=1000, dflt=200, fmt="%.2f", unit=U("kW"),
+        address=40524, needs="pump", sec="UNSIGNED_INT16", lo=0, hi=1000, dflt=200, fmt="%.3f", unit=U("kW"),
         scale=(0, 1, "MotorRatedPower", 1000)),
     num("PipeFillTime", T("Pipe fill time", "Rohrfüllzeit", "Tiempo de llenado de tubería"),
         T("After each start the pump runs at Pipe fill speed for this time before PID control begins, to avoid water hammer.",

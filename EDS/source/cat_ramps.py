@@ -71,7 +71,7 @@ PARAMS = [
         T("Changing Motor rated current therefore changes this value in amperes as well.",
           "Eine Änderung des Motornennstroms ändert daher auch diesen Wert in Ampere.",
           "Por eso, al cambiar la corriente nominal del motor también cambia este valor en amperios."),
-        address=40208, sec="UNSIGNED_INT16", lo=0, hi=1500, dflt=500, fmt="%.2f", unit=U("A"),
+        address=40208, sec="UNSIGNED_INT16", lo=0, hi=1500, dflt=500, fmt="%.3f", unit=U("A"),
         scale=PCT_OF_MOTOR_CURRENT),
     num("DcBrakeTime", T("DC braking time", "DC-Bremszeit", "Tiempo de frenado CC"),
         T("How long DC braking lasts after the ramp when Stop mode is Ramp then DC brake.",

@@ -377,7 +377,13 @@ class Parser {
       Record("Could not get drive type number");
       return false;
     }
-    h.driveTypeNumber = static_cast<uint8_t>(number & 0xFF);
+    // A drive reports its type in one byte; a larger number would silently name another type.
+    if (number < 0 || number > 255) {
+      Record("Drive type number " + std::to_string(number) + " is outside 0..255");
+      Record("Could not get drive type number");
+      return false;
+    }
+    h.driveTypeNumber = static_cast<uint8_t>(number);
     double version = 0.0;
     if (!KeyNumber(TOK_SW_VERSION, version)) {
       Record("Could not get software version number");
@@ -406,7 +412,12 @@ class Parser {
         Record("Could not get model number");
         return false;
       }
-      m.number = static_cast<uint8_t>(number & 0xFF);
+      if (number < 0 || number > 255) {
+        Record("Model number " + std::to_string(number) + " is outside 0..255");
+        Record("Could not get model number");
+        return false;
+      }
+      m.number = static_cast<uint8_t>(number);
       if (!KeyValue(TOK_SIZE, m.size)) {
         Record("Could not get model size");
         return false;

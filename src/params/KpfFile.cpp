@@ -272,13 +272,13 @@ void CParamSet::LoadFromText(std::string_view contents) {
     if (HasScalingLinks(param))
       linked.push_back(name);
     else if (param->IsNumerical())
-      v->second = RoundEngineering(*this, param, v->second);
+      v->second = RoundFileValue(*this, param, v->second);
   }
   if (!linked.empty()) {
     const std::set<std::string_view> isLinked(linked.begin(), linked.end());
     for (const std::string& name : TransferOrder(*this, linked)) {
       if (!isLinked.count(name)) continue;
-      values_[name] = RoundEngineering(*this, sheet->FindParam(name), values_[name]);
+      values_[name] = RoundFileValue(*this, sheet->FindParam(name), values_[name]);
     }
   }
 }

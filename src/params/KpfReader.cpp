@@ -144,8 +144,9 @@ EKPFParseResult CKpfParser::Header() {
       TextField(KPF_DRIVE_TYPE_NAME, "Could not get drive type name", info.driveTypeName) &&
       Field(KPF_DRIVE_TYPE_NUMBER, "Could not get drive type number",
             [&] {
-              if (!Integer(number)) return false;
-              info.driveTypeCode = static_cast<uint8_t>(number & 0xFF);
+              // One byte on the drive: a larger number would name another drive.
+              if (!Integer(number) || number < 0 || number > 255) return false;
+              info.driveTypeCode = static_cast<uint8_t>(number);
               return true;
             }) &&
       Field(KPF_SOFTWARE_VERSION, "Could not get software version number",
@@ -157,8 +158,9 @@ EKPFParseResult CKpfParser::Header() {
       TextField(KPF_MODEL_SIZE, "Could not get model size string", info.modelSize) &&
       Field(KPF_MODEL_NUMBER, "Could not get model number",
             [&] {
-              if (!Integer(number)) return false;
-              info.modelCode = static_cast<uint8_t>(number & 0xFF);
+              // One byte on the drive: a larger number would name another drive.
+              if (!Integer(number) || number < 0 || number > 255) return false;
+              info.modelCode = static_cast<uint8_t>(number);
               return true;
             }) &&
       TextField(KPF_DESCRIPTION, "Could not get source drive description", info.description) &&

@@ -31,6 +31,23 @@ Operands ResolveOperands(const CParamSet& set, const CParamInfo& info) {
 
 double Pow10(int p) { return std::pow(10.0, static_cast<double>(p)); }
 
+// floor() that takes a value within representation error of a whole number as that number.
+// A fixed absolute epsilon stops working once values pass a few hundred steps (27672 tenths
+// divided back comes out as 27671.999999999996), so the allowance grows with the value.
+double StableFloor(double t) {
+  const double n = std::nearbyint(t);
+  if (std::abs(t - n) <= 1e-9 + std::abs(t) * 1e-12) return n;
+  return std::floor(t);
+}
+
+bool IsFloatType(ESecondaryType type) { return type == DT_FLOAT32 || type == DT_FLOAT64; }
+
+// Whether two raw values are the same register contents for the type.
+bool SameRaw(ESecondaryType type, double a, double b) {
+  if (type == DT_FLOAT32) return static_cast<float>(a) == static_cast<float>(b);
+  return a == b;
+}
+
 }  // namespace
 
 bool TruncateToInt32(double value, int& result) {
@@ -81,12 +98,12 @@ double RoundEngineering(const CParamSet& set, std::string_view name, double valu
 double RoundEngineering(const CParamSet& set, const CParamInfo* info, double value) {
   if (!info || !info->IsNumerical()) return value;
   const double m = Pow10(DecimalPlaces(info->GetDisplayFormat()));
-  double y = std::floor(value * m + 0.5) / m;
+  double y = StableFloor(value * m + 0.5) / m;
   // Beyond double range the decimal rounding means nothing; keep the value itself.
   if (!std::isfinite(y)) y = value;
   const double q = GetResolution(set, info);
   if (q == 0.0) return 0.0;
-  const double r = std::floor(y / q + 1e-12) * q;
+  const double r = StableFloor(y / q) * q;
   return std::isfinite(r) ? r : y;
 }
 
@@ -100,18 +117,74 @@ double RawToEngineering(const CParamSet& set, const CParamInfo* info, double raw
   if (op.d == 0.0) return 0.0;
   const double x = ((op.o + raw) * op.b * op.m) / op.d;
   if (!std::isfinite(x)) return 0.0;
-  return RoundEngineering(set, info, x);
+  const double rounded = RoundEngineering(set, info, x);
+  // Where the display precision or the resolution grid cannot hold this raw value (a format
+  // coarser than the raw step, an offset, a float between display steps), the rounded value
+  // would write back as another raw value: keep the exact value instead, so that reading a
+  // drive and writing it back never changes it.
+  if (!SameRaw(info->GetSecondaryType(), EngineeringToRaw(set, info, rounded), raw)) return x;
+  return rounded;
 }
 
 double EngineeringToRaw(const CParamSet& set, std::string_view name, double value) {
-  const CParamInfo* info = set.FindParamInfo(name);
+  return EngineeringToRaw(set, set.FindParamInfo(name), value);
+}
+
+double EngineeringToRaw(const CParamSet& set, const CParamInfo* info, double value) {
   if (!info || !info->IsNumerical()) return value;
   const Operands op = ResolveOperands(set, *info);
   // Every raw value means 0 then; the sheet's default is the one the drive is sure to take.
   const double fallback = info->GetDefault(set.GetModelSize());
   if (op.m == 0.0 || op.b == 0.0) return fallback;
-  const double raw = std::floor(op.d * value / op.m / op.b - op.o + 1e-13);
+  const double exact = op.d * value / op.m / op.b - op.o;
+  // Floating-point registers carry the fraction; integer registers take whole steps.
+  const double raw = IsFloatType(info->GetSecondaryType()) ? exact : StableFloor(exact);
   return std::isfinite(raw) ? raw : fallback;
+}
+
+double RoundFileValue(const CParamSet& set, const CParamInfo* info, double value) {
+  if (!info || !info->IsNumerical() || !std::isfinite(value)) return value;
+  const Operands op = ResolveOperands(set, *info);
+  if (op.m != 0.0 && op.b != 0.0 && op.d != 0.0) {
+    // The file holds the display text of a raw value; the raw value nearest to it is the one
+    // that was saved whenever its text is the text read.
+    double raw = op.d * value / op.m / op.b - op.o;
+    switch (info->GetSecondaryType()) {
+      case DT_FLOAT32: raw = static_cast<float>(raw); break;
+      case DT_FLOAT64: break;
+      default: raw = std::nearbyint(raw); break;
+    }
+    if (std::isfinite(raw)) {
+      const double candidate = RawToEngineering(set, info, raw);
+      const std::string& format = info->GetDisplayFormat();
+      if (FileValueText(format, candidate) == FileValueText(format, value)) return candidate;
+    }
+  }
+  return RoundEngineering(set, info, value);
+}
+
+bool FindHiddenRawStep(const CParamSet& set, const CParamInfo* info, double& raw) {
+  const CNumerParamInfo* numer = NumerOf(info);
+  if (!numer) return false;
+  const std::string& size = set.GetModelSize();
+  const double lo = numer->GetMin(size), hi = numer->GetMax(size);
+  const ESecondaryType type = info->GetSecondaryType();
+  const std::string& format = info->GetDisplayFormat();
+  const double shown = Pow10(-DecimalPlaces(format));
+  const double step = IsFloatType(type) ? shown : 1.0;
+  auto next = [&](double r) { return type == DT_FLOAT32 ? static_cast<float>(r + step) : r + step; };
+  if (!(lo + step <= hi)) return false;
+  // The scaling is linear, so one raw step has the same size everywhere.
+  const double engStep = std::abs(RawToEngineering(set, info, next(lo)) - RawToEngineering(set, info, lo));
+  if (!(engStep < shown * (1.0 - 1e-9))) return false;
+  raw = lo;
+  for (double r = lo; r + step <= hi && r < lo + 10000 * step; r = next(r)) {
+    if (FileValueText(format, RawToEngineering(set, info, r)) == FileValueText(format, RawToEngineering(set, info, next(r)))) {
+      raw = r;
+      break;
+    }
+  }
+  return true;
 }
 
 std::string UnitText(const CParamInfo& info, std::string_view language) {

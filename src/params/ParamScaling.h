@@ -33,8 +33,17 @@ std::string UnitText(const CParamSet& set, std::string_view name, std::string_vi
 
 // The same with the parameter's description already looked up (`info` may be null).
 double RawToEngineering(const CParamSet& set, const CParamInfo* info, double raw);
+double EngineeringToRaw(const CParamSet& set, const CParamInfo* info, double value);
 double RoundEngineering(const CParamSet& set, const CParamInfo* info, double value);
 double GetResolution(const CParamSet& set, const CParamInfo* info);
+// A value read from a parameter file: the engineering value of the raw value whose display
+// text it is, so that saving and loading gives back the raw value that was saved; a value no
+// raw value shows as (typed into the file by hand) is rounded like a typed value.
+double RoundFileValue(const CParamSet& set, const CParamInfo* info, double value);
+// Whether the display format is coarser than the raw step, so that two neighbouring raw
+// values (`raw` and the next) show, and are saved, as one text; tried at the limits, the
+// default and the middle of the range for the set's model.
+bool FindHiddenRawStep(const CParamSet& set, const CParamInfo* info, double& raw);
 // The numerical variant, or null; cheaper than a dynamic cast.
 const CNumerParamInfo* NumerOf(const CParamInfo* info);
 // Whether any operand of the parameter's scaling is a link.

@@ -248,13 +248,15 @@ double CParamSet::GetDefault(std::string_view systemName) const {
 double CParamSet::GetMin(std::string_view systemName) const {
   const CParamInfo* info = FindParamInfo(systemName);
   if (!info || !info->AsNumer()) return 0.0;
-  return RawToEngineering(*this, systemName, info->AsNumer()->GetMin(modelSize_));
+  // Limits are what the user sees and types against: brought to the display precision even
+  // where a value read from the drive keeps its exact form.
+  return RoundEngineering(*this, info, RawToEngineering(*this, info, info->AsNumer()->GetMin(modelSize_)));
 }
 
 double CParamSet::GetMax(std::string_view systemName) const {
   const CParamInfo* info = FindParamInfo(systemName);
   if (!info || !info->AsNumer()) return 0.0;
-  return RawToEngineering(*this, systemName, info->AsNumer()->GetMax(modelSize_));
+  return RoundEngineering(*this, info, RawToEngineering(*this, info, info->AsNumer()->GetMax(modelSize_)));
 }
 
 bool CParamSet::IsNonDefault(std::string_view systemName) const {
@@ -269,9 +271,9 @@ double CParamSet::GetRawForDrive(std::string_view systemName) const {
   const double rawMax = info->AsNumer()->GetMax(modelSize_);
   // A value shown at a limit may convert one step outside it; such a value is the limit.
   if (raw < rawMin) {
-    if (EngineeringToRaw(*this, systemName, RawToEngineering(*this, systemName, rawMin)) <= raw) raw = rawMin;
+    if (EngineeringToRaw(*this, systemName, GetMin(systemName)) <= raw) raw = rawMin;
   } else if (raw > rawMax) {
-    if (EngineeringToRaw(*this, systemName, RawToEngineering(*this, systemName, rawMax)) >= raw) raw = rawMax;
+    if (EngineeringToRaw(*this, systemName, GetMax(systemName)) >= raw) raw = rawMax;
   }
   return raw;
 }

@@ -26,7 +26,34 @@ TEST(EdsCheck, EverySampleSheetReadsWithCode1) {
     EXPECT_EQ(j[i]["file"], sheets[i].string());
     EXPECT_EQ(j[i]["result"], 1) << sheets[i] << ": " << j[i]["diagnostics"].dump();
     EXPECT_TRUE(j[i]["diagnostics"].empty()) << sheets[i];
+    EXPECT_TRUE(j[i]["warnings"].empty()) << sheets[i] << ": " << j[i]["warnings"].dump();
   }
+}
+
+// A display format with fewer decimals than one raw step needs loses values in parameter
+// files; the sheet is still valid, but its author is told which parameter.
+TEST(EdsCheck, DisplayFormatCoarserThanTheRawStepIsAWarning) {
+  const std::string original = ReadFile(SourceDir() / "EDS" / "zv-vector-sw3.7.kpe");
+  const size_t at = original.find("DisplayFormat=[%.3f]", original.find("[CurrentLimit]"));
+  ASSERT_NE(at, std::string::npos);
+  std::string coarse = original;
+  coarse.replace(at, 20, "DisplayFormat=[%.2f]");
+  TempDir dir;
+  const fs::path file = dir.path() / "coarse.kpe";
+  WriteFile(file, coarse);
+
+  const CliResult js = RunCli({"eds", "check", "--json", file.string()});
+  EXPECT_EQ(js.status, 0) << js.err;
+  const json j = json::parse(js.out);
+  EXPECT_EQ(j[0]["result"], 1);
+  const auto warnings = j[0]["warnings"].get<std::vector<std::string>>();
+  ASSERT_EQ(warnings.size(), 1u) << j.dump();
+  EXPECT_EQ(warnings[0].rfind("warning: CurrentLimit: display format \"%.2f\" is coarser than the raw step", 0), 0u)
+      << warnings[0];
+
+  const CliResult text = RunCli({"eds", "check", file.string()});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("  warning: CurrentLimit: "), std::string::npos) << text.out;
 }
 
 // The committed sheets are generated; a hand edit or a catalogue change without
@@ -128,6 +155,18 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"UnknownSpecNumber", "EDSSpecNumber=[2.0]", "EDSSpecNumber=[1.5]", 1, 3,
                    {"Unrecognised format number - on or about line %L",
                     "Error getting EDS information - on or about line %L",
+                    "Error getting EDS header - on or about line %L"}},
+        // Drives report type and model in one byte each: a larger number is no drive at all.
+        BrokenCase{"DriveTypeAbove255", "DriveTypeNumber=[4]", "DriveTypeNumber=[260]", 1, 0,
+                   {"Drive type number 260 is outside 0..255 - on or about line %L",
+                    "Could not get drive type number - on or about line %L",
+                    "Error getting drive information - on or about line %L",
+                    "Error getting EDS header - on or about line %L"}},
+        BrokenCase{"ModelAbove255", "Model [2] Size", "Model [258] Size", 0, 0,
+                   {"Model number 258 is outside 0..255 - on or about line %L",
+                    "Could not get model number - on or about line %L",
+                    "Error getting supported model list - on or about line %L",
+                    "Error getting drive information - on or about line %L",
                     "Error getting EDS header - on or about line %L"}}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.label); });
 

@@ -111,11 +111,15 @@ namespace {
 struct IdentityServer {
   Peer peer;
   int port = 0;
-  bool Start(int driveId, int versionRegister, int versionValue, std::string& error) {
+  bool Start(int driveId, int versionRegister, int versionValue, std::string& error, int alteredRegister = 0) {
     const std::string script = std::string(CLI_DRIVE_TEST_DIR) + "/identity_server.py";
-    if (!peer.Start({"/usr/bin/python3", script, std::to_string(driveId), std::to_string(versionRegister),
-                     std::to_string(versionValue)},
-                    "ready", error, 20000))
+    std::vector<std::string> argv{"/usr/bin/python3", script, std::to_string(driveId), std::to_string(versionRegister),
+                                  std::to_string(versionValue)};
+    if (alteredRegister) {
+      argv.push_back("10");
+      argv.push_back(std::to_string(alteredRegister));
+    }
+    if (!peer.Start(argv, "ready", error, 20000))
       return false;
     port = std::atoi(peer.Value("ready").c_str());
     return port > 0;
@@ -159,6 +163,21 @@ TEST(CliDriveIdentify, AgainstPymodbusServer) {
       EXPECT_EQ(std::filesystem::path(j["sheet"].get<std::string>()).filename(), c.sheet);
     }
   }
+}
+
+// A drive that takes a write but holds another value: drive set names both and fails.
+TEST(CliDriveSet, ValueTheDriveDoesNotHoldIsAFailure) {
+  IdentityServer server;
+  std::string error;
+  ASSERT_TRUE(server.Start(0x0401, 40140, 37, error, 40200)) << error;  // AccelTime, tenths of a second
+  const std::vector<std::string> tcp{"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"};
+  RunResult r = Cli({"drive", "set", "AccelTime=12.5", "--no-store"}, tcp);
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_NE(r.err.find("AccelTime: 12.5 s was written, but the drive holds 12.4 s"), std::string::npos) << r.err;
+  // A value the drive keeps as written is success.
+  r = Cli({"drive", "set", "SpeedKp=12.34", "--no-store"}, tcp);
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(Values(r.out)["SpeedKp"], "12.34");
 }
 
 TEST(CliDriveIdentify, UnsupportedDriveStopsOtherCommands) {
@@ -298,13 +317,13 @@ TEST_F(SimTest, LinkedOperandScalesValueAndRange) {
   const auto tcp = sim.Connect("tcp");
   RunResult r = Cli({"drive", "set", "MotorRatedCurrent=5.0", "CurrentLimit=4"}, tcp);
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
-  EXPECT_EQ(Values(r.out)["CurrentLimit"], "4.00 A");
+  EXPECT_EQ(Values(r.out)["CurrentLimit"], "4.000 A");
   EXPECT_EQ(ReadRegister(sim.tcpPort, 40255), 800);  // 4 A of 5 A in thousandths
 
   // With 5 A the limit cannot reach 12 A (at most 2000 thousandths): refused, nothing written.
   r = Cli({"drive", "set", "CurrentLimit=12"}, tcp);
   EXPECT_EQ(r.exitCode, 2) << Describe(r);
-  EXPECT_NE(r.err.find("CurrentLimit = 12 is out of range; Range = 0.50..10.00 A"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("CurrentLimit = 12 is out of range; Range = 0.500..10.000 A"), std::string::npos) << r.err;
   EXPECT_EQ(ReadRegister(sim.tcpPort, 40255), 800);
 
   // Doubling the operand doubles what the same raw value means.
@@ -312,16 +331,16 @@ TEST_F(SimTest, LinkedOperandScalesValueAndRange) {
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   r = Cli({"drive", "get", "CurrentLimit"}, tcp);
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
-  EXPECT_EQ(Values(r.out)["CurrentLimit"], "8.00 A");
+  EXPECT_EQ(Values(r.out)["CurrentLimit"], "8.000 A");
   EXPECT_EQ(ReadRegister(sim.tcpPort, 40255), 800);
 
   // Operand and parameter in one command: the operand is checked and written first.
   r = Cli({"drive", "set", "CurrentLimit=12", "MotorRatedCurrent=5.0"}, tcp);
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);  // 12 A is outside 0.50..10.00 with the new 5 A
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);  // 12 A is outside 0.500..10.000 with the new 5 A
   EXPECT_EQ(ReadRegister(sim.tcpPort, 40152), 100);  // and nothing was written, not even the operand
   r = Cli({"drive", "set", "CurrentLimit=12", "MotorRatedCurrent=10.0"}, tcp);
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
-  EXPECT_EQ(Values(r.out)["CurrentLimit"], "12.00 A");
+  EXPECT_EQ(Values(r.out)["CurrentLimit"], "12.000 A");
   EXPECT_EQ(ReadRegister(sim.tcpPort, 40255), 1200);
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """A Modbus/TCP server holding only a drive's identity registers, for the CLI tests.
 
-Usage: identity_server.py DRIVE_ID_VALUE VERSION_REGISTER VERSION_VALUE [UNIT]
-Listens on 127.0.0.1 on a free port and prints "ready PORT" once it accepts connections.
+Usage: identity_server.py DRIVE_ID_VALUE VERSION_REGISTER VERSION_VALUE [UNIT [ALTERED_REGISTER]]
+A value written to ALTERED_REGISTER is kept one lower, as a drive that takes a write and holds
+something else. Listens on 127.0.0.1 on a free port and prints "ready PORT" once it accepts connections.
 """
 import asyncio
 import sys
@@ -11,17 +12,31 @@ from pymodbus.datastore import ModbusSequentialDataBlock, ModbusServerContext, M
 from pymodbus.server.async_io import ModbusTcpServer
 
 
+class AlteringBlock(ModbusSequentialDataBlock):
+    def __init__(self, address, values, altered):
+        super().__init__(address, values)
+        self.altered = altered
+
+    def setValues(self, address, values):
+        if not isinstance(values, list):
+            values = [values]
+        if self.altered is not None and address == self.altered:
+            values = [(values[0] - 1) & 0xFFFF] + list(values[1:])
+        super().setValues(address, values)
+
+
 async def main():
     drive_id = int(sys.argv[1])
     version_register = int(sys.argv[2])
     version_value = int(sys.argv[3])
     unit = int(sys.argv[4]) if len(sys.argv) > 4 else 10
+    altered = int(sys.argv[5]) - 40001 if len(sys.argv) > 5 else None
     # Holding registers 40001.. map to addresses 0..; zero_mode keeps the addresses as sent.
     regs = [0] * 1000
     regs[40613 - 40001] = drive_id
     if version_register:
         regs[version_register - 40001] = version_value
-    block = ModbusSequentialDataBlock(0, regs)
+    block = AlteringBlock(0, regs, altered)
     slave = ModbusSlaveContext(hr=block, zero_mode=True)
     context = ModbusServerContext(slaves={unit: slave}, single=False)
     server = ModbusTcpServer(context, address=("127.0.0.1", 0), allow_reuse_address=True)

@@ -141,9 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"model name", "Name=[Big]", "Nam=[Big]", EDS_LOAD_REJECTED,
                   {"line #: syntax error at \"[Big]\" missing NameHd\n", "Could not get model name",
                    "Error getting supported model list", kDriveInfo, kHeader}},
-        CheckCase{"duplicate model number in 8 bits", "Model[2]", "Model[257]", EDS_LOAD_REJECTED,
-                  {"Error inserting Model Info Item - duplicate model size number : Model size B",
-                   "Error getting supported model list", kDriveInfo, kHeader}}));
+        // Type and model are one byte each on the drive; a number outside it is refused rather
+        // than wrapped onto another drive's (257 would have been model 1 again).
+        CheckCase{"model number above 255", "Model[2]", "Model[257]", EDS_LOAD_REJECTED,
+                  {"Model number 257 is outside 0..255", "Could not get model number",
+                   "Error getting supported model list", kDriveInfo, kHeader}},
+        CheckCase{"drive type above 255", "DriveTypeNumber=[5]", "DriveTypeNumber=[300]", EDS_LOAD_REJECTED,
+                  {"Drive type number 300 is outside 0..255", "Could not get drive type number", kDriveInfo, kHeader}},
+        CheckCase{"negative drive type", "DriveTypeNumber=[5]", "DriveTypeNumber=[-1]", EDS_LOAD_REJECTED,
+                  {"Drive type number -1 is outside 0..255", "Could not get drive type number", kDriveInfo, kHeader}}));
 
 INSTANTIATE_TEST_SUITE_P(
     StringTables, Checks,
@@ -536,16 +542,10 @@ TEST_P(ValueKinds, ConvertAsTheKindSays) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValueKinds,
     testing::Values(
-        HeaderCase{"integer keeps low 8 bits", "DriveTypeNumber=[5]", "DriveTypeNumber=[300]",
-                   [](const CEdsHeader& h) { EXPECT_EQ(h.driveTypeNumber, 44); }},
         HeaderCase{"integer stops at the point", "DriveTypeNumber=[5]", "DriveTypeNumber=[12.7]",
                    [](const CEdsHeader& h) { EXPECT_EQ(h.driveTypeNumber, 12); }},
         HeaderCase{"integer stops at the exponent", "DriveTypeNumber=[5]", "DriveTypeNumber=[1E3]",
                    [](const CEdsHeader& h) { EXPECT_EQ(h.driveTypeNumber, 1); }},
-        HeaderCase{"negative integer", "DriveTypeNumber=[5]", "DriveTypeNumber=[-1]",
-                   [](const CEdsHeader& h) { EXPECT_EQ(h.driveTypeNumber, 255); }},
-        HeaderCase{"model number low 8 bits", "Model[2]", "Model[300]",
-                   [](const CEdsHeader& h) { EXPECT_EQ(h.models[1].number, 44); }},
         HeaderCase{"version rounded up", "SoftwareVersion=[2.0]", "SoftwareVersion=[2.36]",
                    [](const CEdsHeader& h) { EXPECT_EQ(h.softwareVersion, 2.4); }},
         HeaderCase{"version rounded down", "SoftwareVersion=[2.0]", "SoftwareVersion=[3.04]",

@@ -72,7 +72,11 @@ TEST_F(ConvertTest, NumericalValuesByTheirRules) {
   EXPECT_NEAR(dest->GetValue("Gain"), -7.1, 1e-12);       // rounded to "%.1f"
   EXPECT_DOUBLE_EQ(dest->GetValue("AccelTime"), 200.0);   // clamped to the new maximum
   EXPECT_NEAR(dest->GetValue("Offset"), -12.3, 1e-12);    // other scaling, same unit: the value
-  EXPECT_DOUBLE_EQ(dest->GetValue("Current"), 6.2);       // other scaling and unit: raw 624 carries over
+  // Other scaling and unit: raw 624 carries over. The destination shows one decimal of a
+  // 0.01 step, so the value stays exact (it shows as 6.2) and writes back as 624.
+  EXPECT_DOUBLE_EQ(dest->GetValue("Current"), 6.24);
+  EXPECT_EQ(ValueText(*dest, "Current", "English"), "6.2");
+  EXPECT_DOUBLE_EQ(dest->GetRawForDrive("Current"), 624.0);
   EXPECT_DOUBLE_EQ(dest->GetValue("DcBus"), 560.0);       // read-only values carry over too
   EXPECT_DOUBLE_EQ(dest->GetValue("HiddenGain"), 77.0);
   EXPECT_DOUBLE_EQ(dest->GetValue("FwBuild"), 18.0);      // constants keep the destination's

@@ -331,7 +331,11 @@ TEST_F(KpfFileTest, MissingOrWrongDataSheet) {
     int code, subCode;
   } cases[] = {
       {with("DriveTypeNumber=[7]", "DriveTypeNumber=[12]"), 4, 20},   // no such drive type
-      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[263]"), -1, -1},  // low 8 bits: 7
+      // A type or model that does not fit the drive's byte is no valid file (its low byte
+      // would name drive 7 and load as if it were).
+      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[263]"), 3, 0},
+      {with("ModelNumber=[1]", "ModelNumber=[257]"), 3, 0},
+      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[-249]"), 3, 0},
       {with("SoftwareVersion=[1.0]", "SoftwareVersion=[1.5]"), 4, 20},
       {with("ModelNumber=[1]", "ModelNumber=[9]"), 4, 20},             // the sheet has no model 9
       {with("DriveTypeNumber=[7]", "DriveTypeNumber=[8]"), 4, 0},      // the sheet is corrupt

@@ -50,6 +50,7 @@ TEST_F(ScalingTest, TypedValuesRoundHalvesUpToTheResolution) {
       {"Current", 1.23, 1.20, 24},   // largest multiple of 0.05 not above 1.23
       {"Current", 1.27, 1.25, 25},
       {"Gain", 1.2504, 1.25, 5},     // FLOAT32: "%.3f", steps of 0.001 / 4
+      {"Gain", 2.003, 2.003, 8.012},  // a float register keeps the fraction
       {"MotorPoles", 4.5, 5, 5},
   };
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include "CliCommon.h"
@@ -221,6 +222,12 @@ void RunSet(const SetOptions& o) {
     }
     writes.push_back({p, raw});
   }
+  // What was asked, as the drive's own text, for a readback that does not match.
+  std::map<std::string, std::string> asked;
+  for (const CDriveContext::Write& w : writes) {
+    const std::string& n = w.param->GetSystemName();
+    asked[n] = ctx.Set().HasValue(n) ? ctx.ValueWithUnit(n) : FormatC("raw %g", w.raw);
+  }
   if (!ctx.WriteAll(writes, !o.noStore)) return;
 
   // Read back what the drive now holds.
@@ -233,6 +240,20 @@ void RunSet(const SetOptions& o) {
       std::cout << p->GetSystemName() << " = " << ctx.ValueWithUnit(p->GetSystemName()) << "\n";
     } else {
       std::cout << p->GetSystemName() << " written\n";
+    }
+  }
+  // A drive may take a write and keep something else (its own limits, a coarser register):
+  // that is not success.
+  for (const CDriveContext::Write& w : writes) {
+    const CParamInfo* p = w.param;
+    const std::string& n = p->GetSystemName();
+    if (!p->IsReadable() || !ctx.Set().HasValue(n)) continue;
+    const double held = ctx.Set().GetRawForDrive(n);
+    const bool same = p->GetSecondaryType() == DT_FLOAT32 ? static_cast<float>(held) == static_cast<float>(w.raw)
+                                                          : held == w.raw;
+    if (!same) {
+      PrintError(n + ": " + asked[n] + " was written, but the drive holds " + ctx.ValueWithUnit(n));
+      SetExitStatus(cli::kExitUsage);
     }
   }
 }

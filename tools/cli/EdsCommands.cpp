@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "EdsReader.h"
 #include "InstallPaths.h"
 #include "NumericLocale.h"
+#include "DisplayFormat.h"
+#include "ParamScaling.h"
+#include "ParamSet.h"
 
 namespace korvane {
 
@@ -102,6 +106,37 @@ struct CheckOptions {
   bool json = false;
 };
 
+// Parameters whose display format shows two neighbouring raw values as one text: their
+// values are rounded when saved to a parameter file. The sheet stays valid.
+std::vector<std::string> CoarseFormatWarnings(const std::string& file, const CEdsFile& sheet) {
+  std::vector<std::string> warnings;
+  CEdsLibrary library;
+  if (!library.ScanFiles({file})) return warnings;
+  std::set<std::string> named;
+  for (const CModelInfo& model : sheet.GetModels()) {
+    CParamSet set(&library);
+    try {
+      set.CreateForDrive(DriveIdentity{sheet.GetDriveTypeNumber(), model.number, sheet.GetSoftwareVersion()});
+    } catch (const CKPFException&) {
+      continue;
+    }
+    for (const auto* map : {&sheet.GetNormalParams(), &sheet.GetHiddenParams()}) {
+      for (const auto& [name, info] : *map) {
+        double raw = 0.0;
+        if (named.count(name) || !FindHiddenRawStep(set, set.FindParamInfo(name), raw)) continue;
+        named.insert(name);
+        const CParamInfo* p = set.FindParamInfo(name);
+        const std::string& format = p->GetDisplayFormat();
+        warnings.push_back("warning: " + name + ": display format \"" + format + "\" is coarser than the raw step (model " +
+                           model.size + ": raw " + Number(raw) + " and the next both show as " +
+                           FormatDisplay(format, RawToEngineering(set, p, raw)) +
+                           "); such values are rounded when saved to a parameter file");
+      }
+    }
+  }
+  return warnings;
+}
+
 void RunCheck(const CheckOptions& o) {
   Json all = Json::array();
   for (const std::string& file : o.files) {
@@ -116,12 +151,16 @@ void RunCheck(const CheckOptions& o) {
     }
     std::vector<std::string> diagnostics;
     for (const std::string& d : reader.Diagnostics()) diagnostics.push_back(StripLineFeed(d));
+    const std::vector<std::string> warnings =
+        code == EDS_LOAD_OK && sheet ? CoarseFormatWarnings(file, *sheet) : std::vector<std::string>();
     if (o.json) {
-      all.push_back(Json{{"file", file}, {"result", static_cast<int>(code)}, {"diagnostics", diagnostics}});
+      all.push_back(Json{{"file", file}, {"result", static_cast<int>(code)}, {"diagnostics", diagnostics},
+                         {"warnings", warnings}});
       continue;
     }
     std::cout << file << ": " << static_cast<int>(code) << " (" << ResultText(code) << ")\n";
     for (const std::string& d : diagnostics) std::cout << "  " << d << "\n";
+    for (const std::string& w : warnings) std::cout << "  " << w << "\n";
     // Invalid tokens and the token sets of syntax errors go to the process output only.
     for (const std::string& m : reader.ProcessMessages()) std::cout << "  reader: " << StripLineFeed(m) << "\n";
   }
