@@ -54,7 +54,11 @@ int ModbusTcpTransaction(IStreamIo& io, uint16_t& transaction, CCommsRequest& re
   for (int skipped = 0;; ++skipped) {
     uint8_t header[6];
     if (!io.ReceiveExact(header, sizeof header)) return COMMS_BAD_REPLY_HEADER;
-    if (header[2] != 0 || header[3] != 0) return COMMS_BAD_REPLY_HEADER;
+    if (header[2] != 0 || header[3] != 0) {
+      // No Modbus/TCP header: nothing that follows can be found again on this stream.
+      io.OutOfStep();
+      return COMMS_BAD_REPLY_HEADER;
+    }
     length = static_cast<size_t>(header[4]) << 8 | header[5];
     if (header[0] == frame[0] && header[1] == frame[1]) break;
     // The reply to a request that timed out may still come, during a later transaction: read

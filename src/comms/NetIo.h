@@ -21,6 +21,8 @@ class IStreamIo {
   virtual bool DiscardInput() { return true; }
   // The reply of the current exchange was read to the end its header announced.
   virtual void ReplyTaken() {}
+  // What came cannot be the start of a reply: frame boundaries are lost on this stream.
+  virtual void OutOfStep() {}
 };
 
 // Datagrams under the Meshlane link (a connected UDP socket; scripted in tests and fuzzers).
@@ -60,6 +62,7 @@ class TcpStream : public IStreamIo {
   // nothing of it can still arrive, and bytes already taken past its end are simply dropped.
   bool DiscardInput() override;
   void ReplyTaken() override { settled_ = true; }
+  void OutOfStep() override { lost_ = true; }
 
   // Most bytes DiscardInput drops before it gives the connection up: more than the longest
   // frame a header can announce.

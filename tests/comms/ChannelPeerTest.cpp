@@ -378,20 +378,23 @@ TEST_F(TcpChannelPeerTest, PeerRestartedOnItsPortIsConnectedAgain) {
   EXPECT_TRUE(channel->IsConnected());
 }
 
-// A peer that sends bytes without end must not hold the worker: the request ends with a status.
-TEST_F(TcpChannelPeerTest, PeerStreamingWithoutEndEndsTheRequest) {
+// A peer that sends bytes without end must not hold the worker: the request ends with a status,
+// the stream is given up, and the next request goes through on a new connection (where this
+// peer answers once more before it floods again).
+TEST_F(TcpChannelPeerTest, PeerStreamingWithoutEndIsGivenUp) {
   auto channel = ConnectFault("flood");
   ASSERT_TRUE(channel);
   CCommsClient client(channel.get(), 1);
   auto first = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, COMMS_OK);  // the reply comes before the flood
-  auto next = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
-  ASSERT_TRUE(next);
-  EXPECT_NE(next->status, COMMS_OK);
-  // The channel is still of use: later requests end too (on a new connection, if the stream
-  // was given up).
-  ASSERT_TRUE(Transact(client, true, COMMS_UNSIGNED_INT16, 40006));
+  auto flooded = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
+  ASSERT_TRUE(flooded);
+  EXPECT_NE(flooded->status, COMMS_OK);
+  auto fresh = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->status, COMMS_OK);
+  EXPECT_EQ(fresh->value, 42);
 }
 
 TEST_F(TcpChannelPeerTest, PeerThatNeverAnswersDoesNotHoldUpDestruction) {
