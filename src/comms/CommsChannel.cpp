@@ -8,7 +8,9 @@ namespace korvane {
 
 namespace {
 constexpr auto kIdleWait = std::chrono::milliseconds(100);
-constexpr auto kStartWait = std::chrono::milliseconds(500);
+// Longer than any link takes to open or fail (a connect or a connection check with its retry),
+// so that the channel's state is known when its constructor returns.
+constexpr auto kStartWait = std::chrono::milliseconds(5000);
 constexpr auto kStopWait = std::chrono::milliseconds(5000);
 // How long a side keeps watching for the other before it goes to sleep. Long enough to cover
 // a caller that takes an answer and queues the next request, short enough not to matter when
@@ -150,6 +152,7 @@ void CCommsChannel::StartWorker() {
   std::unique_lock<std::recursive_mutex> lock(lock_);
   stopRequested_ = false;
   workerDone_ = false;
+  linkTried_ = false;
   abort_ = false;
   try {
     worker_ = std::thread(&CCommsChannel::WorkerMain, this);
@@ -157,9 +160,8 @@ void CCommsChannel::StartWorker() {
     workerDone_ = true;  // no thread: the channel stays not connected
     return;
   }
-  // Gives a quick link the chance to come up before the first request; the outcome shows
-  // later as accepted or refused requests.
-  changed_.wait_for(lock, kStartWait, [this] { return connected_ || workerDone_; });
+  // The first request follows at once: it is accepted only if the link is up by then.
+  changed_.wait_for(lock, kStartWait, [this] { return linkTried_ || workerDone_; });
 }
 
 void CCommsChannel::StopWorker() {
@@ -179,11 +181,14 @@ void CCommsChannel::WorkerMain() {
   if (!OpenLink()) {
     CloseLink();
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    linkTried_ = true;
     workerDone_ = true;
     changed_.notify_all();
     return;
   }
   std::unique_lock<std::recursive_mutex> lock(lock_);
+  linkTried_ = true;
+  changed_.notify_all();
   for (;;) {
     if (stopRequested_) {
       CloseLink();
@@ -219,7 +224,7 @@ void CCommsChannel::WorkerMain() {
     if (done != queue_.end()) {
       if (status != COMMS_PENDING) CountOut(*done);  // a link never answers "pending"
       done->request.status = status;
-      if (work.isRead && status == 0) done->request.value = work.value;
+      if (work.isRead && status == COMMS_OK) done->request.value = work.value;
       completed_.fetch_add(1, std::memory_order_release);
       if (resultWaiters_ > 0) changed_.notify_all();
     }

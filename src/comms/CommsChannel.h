@@ -45,7 +45,8 @@ class CCommsChannel {
  protected:
   explicit CCommsChannel(const CCommsSettings& settings);
 
-  // Run by the worker. The base OpenLink marks the channel connected, CloseLink clears it.
+  // Run by the worker. The base OpenLink marks the channel connected, CloseLink clears it; a
+  // variant calls the base OpenLink only once its link is really up.
   virtual bool OpenLink();
   virtual void CloseLink();
   // Executes one request (a copy); a successful read leaves the value in it. Returns the status.
@@ -84,6 +85,7 @@ class CCommsChannel {
   bool connected_ = false;
   bool stopRequested_ = false;
   bool workerDone_ = true;
+  bool linkTried_ = false;  // the worker's OpenLink has returned
   std::atomic<bool> abort_{false};
   // Bumped (under the lock) for every request queued and every outcome written, so that
   // either side can watch for work without taking the lock.

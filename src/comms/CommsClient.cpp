@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "DataTypePacking.h"
-#include "ParamInfo.h"
 
 namespace korvane {
 
@@ -11,11 +10,6 @@ namespace {
 
 constexpr int kReadOnly = 1;
 constexpr int kWriteOnly = 2;
-
-CommsParamRef RefOf(const CParamInfo& param) {
-  return {param.GetSystemName(), static_cast<int>(param.GetAccess()), param.GetModbusAddress(),
-          static_cast<int>(param.GetSecondaryType())};
-}
 
 }  // namespace
 
@@ -34,10 +28,6 @@ int CCommsClient::SoftwareVersionRegister(int driveType) {
   return kRegisters[driveType > 6 ? 6 : driveType];
 }
 
-bool CCommsClient::ReadParam(const CParamInfo& param, int retries, int position) {
-  return ReadParam(RefOf(param), retries, position);
-}
-
 bool CCommsClient::ReadParam(const CommsParamRef& param, int retries, int position) {
   if (!channel_ || param.access == kWriteOnly) return false;
   CCommsRequest request;
@@ -50,10 +40,6 @@ bool CCommsClient::ReadParam(const CommsParamRef& param, int retries, int positi
   request.retries = retries;
   request.value = 0.0;
   return channel_->QueueRequest(request, position);
-}
-
-bool CCommsClient::WriteParam(int driveType, const CParamInfo& param, double value, bool store, int retries) {
-  return WriteParam(driveType, RefOf(param), value, store, retries);
 }
 
 bool CCommsClient::WriteParam(int driveType, const CommsParamRef& param, double value, bool store, int retries) {

@@ -5,8 +5,6 @@
 
 namespace korvane {
 
-class CParamInfo;
-
 // What a request needs to know about a parameter.
 struct CommsParamRef {
   std::string name;
@@ -30,11 +28,9 @@ class CCommsClient {
 
   // Refused for a write-only parameter; otherwise queues the read at `position`
   // (0 back, 1 front) and returns whether it was queued.
-  bool ReadParam(const CParamInfo& param, int retries, int position);
   bool ReadParam(const CommsParamRef& param, int retries, int position);
   // Refused for a read-only parameter; queues the write at the back and, with `store`, the
   // request that makes the drive keep the value ("EEProm Register").
-  bool WriteParam(int driveType, const CParamInfo& param, double value, bool store, int retries);
   bool WriteParam(int driveType, const CommsParamRef& param, double value, bool store, int retries);
   // Takes this client's next completed request, skipping store completions. 1 taken,
   // 0 none completed, -1 not connected.

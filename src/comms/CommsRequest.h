@@ -1,10 +1,9 @@
 #pragma once
 #include <string>
 
-namespace korvane {
+#include "CommsStatus.h"
 
-// Status of a request that has not been executed yet.
-inline constexpr int COMMS_PENDING = -20;
+namespace korvane {
 
 // Fixed tags of requests that are not for a data-sheet parameter.
 inline constexpr const char* kTagDriveId = "Drive Id";

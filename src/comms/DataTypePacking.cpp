@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "CommsStatus.h"
+
 namespace korvane {
 
 namespace {
@@ -45,6 +47,15 @@ int DataTypeRegisters(int dataType) {
     default:
       return 0;
   }
+}
+
+int CheckCarried(int dataType, int reg, int maxRegisters, int lastRegister) {
+  const int count = DataTypeRegisters(dataType);
+  // FLOAT64 occupies registers but has no encoding here: reading it would give a made-up 0.
+  if (count == 0 || dataType == COMMS_FLOAT64 || count > maxRegisters) return COMMS_VALUE_NOT_CARRIED;
+  // In 64-bit arithmetic: a register near INT_MAX must not wrap into the range.
+  if (reg < kFirstRegister || int64_t{reg} + count - 1 > lastRegister) return COMMS_REGISTER_OUT_OF_RANGE;
+  return COMMS_OK;
 }
 
 bool PackValue(int dataType, double value, uint16_t (&registers)[kMaxValueRegisters]) {

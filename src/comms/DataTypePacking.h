@@ -23,6 +23,12 @@ inline constexpr int kMaxValueRegisters = 4;
 // Registers a value of the type occupies; 0 for unknown types.
 int DataTypeRegisters(int dataType);
 
+// Whether a link can carry a value of the type at `reg`: COMMS_OK, COMMS_VALUE_NOT_CARRIED when
+// the type has no register form or needs more than `maxRegisters` registers, or
+// COMMS_REGISTER_OUT_OF_RANGE when a register of the value lies outside kFirstRegister..
+// `lastRegister`. Links check this before anything goes on the wire.
+int CheckCarried(int dataType, int reg, int maxRegisters, int lastRegister);
+
 // Packs a value into registers (low 16 bits first for two-register types), truncating toward
 // zero. False for types without an encoding (FLOAT64 and unknown types): nothing is written.
 bool PackValue(int dataType, double value, uint16_t (&registers)[kMaxValueRegisters]);

@@ -1,5 +1,6 @@
 #include "MeshlaneChannel.h"
 
+#include "DataTypePacking.h"
 #include "MeshlaneExchange.h"
 
 namespace korvane {
@@ -11,11 +12,17 @@ CMeshlaneChannel::CMeshlaneChannel(const CNetSettings& settings)
 
 CMeshlaneChannel::~CMeshlaneChannel() { StopWorker(); }
 
-bool CMeshlaneChannel::OpenLink() {
-  CCommsChannel::OpenLink();
+int CMeshlaneChannel::Check() {
   sequence_ = 0;
-  if (!socket_.Connect(address_, port_)) return false;
-  return MeshlaneConnectionCheck(socket_, sequence_, kReplyTimeoutMs) == 0;
+  if (!socket_.Connect(address_, port_)) return COMMS_NOT_SENT_OR_BAD_REPLY;
+  return MeshlaneConnectionCheck(socket_, sequence_, kReplyTimeoutMs);
+}
+
+bool CMeshlaneChannel::OpenLink() {
+  // Connected only once the drive has answered the check.
+  if (Check() != COMMS_OK) return false;
+  recheck_ = false;
+  return CCommsChannel::OpenLink();
 }
 
 void CMeshlaneChannel::CloseLink() {
@@ -24,7 +31,19 @@ void CMeshlaneChannel::CloseLink() {
 }
 
 int CMeshlaneChannel::Execute(CCommsRequest& request) {
-  return MeshlaneExecute(socket_, sequence_, request, kReplyTimeoutMs, AbortFlag());
+  const int refused = CheckCarried(request.dataType, request.reg, 1, kMeshlaneLastRegister);
+  if (refused != COMMS_OK) return refused;
+  if (recheck_) {
+    // The drive stopped answering (restarted, unplugged): ask whether it is back before
+    // trusting it with the request. The check is bounded (one retry).
+    const int check = Check();
+    if (check != COMMS_OK) return check;
+    recheck_ = false;
+  }
+  const int result = MeshlaneExecute(socket_, sequence_, request, kReplyTimeoutMs, AbortFlag());
+  recheck_ = result == COMMS_NO_REPLY || result == COMMS_NOT_SENT_OR_BAD_REPLY ||
+             result >= kMeshlaneSocketErrorBase;
+  return result;
 }
 
 }  // namespace korvane

@@ -7,7 +7,8 @@
 namespace korvane {
 
 // Meshlane over a UDP socket connected to the drive. The channel counts as connected only
-// after the drive has answered the connection check.
+// after the drive has answered the connection check. After a request the drive left
+// unanswered the link is checked again (on a fresh socket) before the next request.
 class CMeshlaneChannel final : public CCommsChannel {
  public:
   explicit CMeshlaneChannel(const CNetSettings& settings);
@@ -23,8 +24,12 @@ class CMeshlaneChannel final : public CCommsChannel {
  private:
   std::string address_;
   uint16_t port_;
+  // A fresh socket and the connection check; COMMS_OK when the drive answered ready.
+  int Check();
+
   UdpSocket socket_;
   uint32_t sequence_ = 0;
+  bool recheck_ = false;
 };
 
 }  // namespace korvane

@@ -12,7 +12,7 @@ namespace {
 // so a peer repeating old answers must not hold the worker forever.
 constexpr int kMaxStaleReplies = 16;
 
-bool Retryable(int result) { return result == -1 || result == 253 || result == 255; }
+bool Retryable(int result) { return result == COMMS_NO_REPLY || result == 253 || result == 255; }
 
 }  // namespace
 
@@ -34,7 +34,7 @@ int MeshlaneExchange(IDatagramIo& io, uint32_t& sequence, int command, int reg, 
       replyLength = 2;
       break;
     default:
-      return -12;
+      return COMMS_NOT_SENT_OR_BAD_REPLY;
   }
   ++sequence;
   uint8_t request[kMeshlaneDatagram] = {};
@@ -52,74 +52,59 @@ int MeshlaneExchange(IDatagramIo& io, uint32_t& sequence, int command, int reg, 
     request[8] = static_cast<uint8_t>(value >> 8);
     request[9] = static_cast<uint8_t>(value & 0xFF);
   }
-  if (!io.Send(request, sizeof request)) return -12;
+  if (!io.Send(request, sizeof request)) return COMMS_NOT_SENT_OR_BAD_REPLY;
 
   for (int stale = 0;; ++stale) {
     uint8_t reply[kMeshlaneDatagram] = {};
     const int got = io.Receive(reply, sizeof reply, timeoutMs);
-    if (got == 0) return -1;
+    if (got == 0) return COMMS_NO_REPLY;
     if (got < 0) return kMeshlaneSocketErrorBase - got;
     if (std::memcmp(reply, request, 3) != 0) {
-      if (stale >= kMaxStaleReplies) return -1;
+      if (stale >= kMaxStaleReplies) return COMMS_NO_REPLY;
       continue;
     }
-    if (reply[3] != kMeshlaneMarker) return -11;
+    if (reply[3] != kMeshlaneMarker) return COMMS_BAD_MESHLANE_REPLY;
     if (reply[5] == command + 1) {
-      if (reply[4] != replyLength) return -11;
-      if (command == MESHLANE_CONNECTION_CHECK && reply[6] != 2) return -14;
+      if (reply[4] != replyLength) return COMMS_BAD_MESHLANE_REPLY;
+      if (command == MESHLANE_CONNECTION_CHECK && reply[6] != 2) return COMMS_CHECK_REFUSED;
       if (command == MESHLANE_READ_REGISTER && readValue) *readValue = static_cast<uint16_t>(reply[6] << 8 | reply[7]);
-      return 0;
+      return COMMS_OK;
     }
     if (reply[5] == command + 0x21 || reply[5] == 0xFF) {
       // Error code 0 would read as success.
-      return reply[6] != 0 ? reply[6] : -11;
+      return reply[6] != 0 ? reply[6] : COMMS_BAD_MESHLANE_REPLY;
     }
-    return -11;
+    return COMMS_BAD_MESHLANE_REPLY;
   }
 }
 
 int MeshlaneExecute(IDatagramIo& io, uint32_t& sequence, CCommsRequest& request, int timeoutMs,
                     const std::atomic<bool>* abort) {
-  const int attempts = request.retries < 0 ? 1 : request.retries + 1;
+  // Sending the low half of a wide value would change the drive and report success; reading
+  // one register of it would give a made-up value.
+  const int refused = CheckCarried(request.dataType, request.reg, 1, kMeshlaneLastRegister);
+  if (refused != COMMS_OK) return refused;
+  const int attempts = AttemptsFor(request.retries);
   const auto aborted = [abort] { return abort && abort->load(std::memory_order_relaxed); };
-  if (request.isRead) {
-    switch (request.dataType) {
-      case COMMS_FLOAT32:
-      case COMMS_FLOAT64:
-      case COMMS_SIGNED_INT32:
-      case COMMS_UNSIGNED_INT32:
-        // One 16-bit register per exchange cannot carry these.
-        request.value = 0.0;
-        return 0;
-      default:
-        break;
-    }
-    int result = -1;
-    uint16_t raw = 0;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-      if (attempt > 0 && aborted()) break;
-      result = MeshlaneExchange(io, sequence, MESHLANE_READ_REGISTER, request.reg, 0, &raw, timeoutMs);
-      if (!Retryable(result)) break;
-    }
-    if (result == 0) {
-      const uint16_t registers[kMaxValueRegisters] = {raw, 0, 0, 0};
-      request.value = UnpackValue(request.dataType, registers);
-    }
-    return result;
-  }
-  uint16_t registers[kMaxValueRegisters];
-  if (!PackValue(request.dataType, request.value, registers)) return -12;
-  int result = -1;
+  uint16_t registers[kMaxValueRegisters] = {};
+  if (!request.isRead && !PackValue(request.dataType, request.value, registers)) return COMMS_VALUE_NOT_CARRIED;
+  const int command = request.isRead ? MESHLANE_READ_REGISTER : MESHLANE_WRITE_REGISTER;
+  int result = COMMS_NO_REPLY;
+  uint16_t raw = 0;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0 && aborted()) break;
-    result = MeshlaneExchange(io, sequence, MESHLANE_WRITE_REGISTER, request.reg, registers[0], nullptr, timeoutMs);
+    result = MeshlaneExchange(io, sequence, command, request.reg, registers[0], &raw, timeoutMs);
     if (!Retryable(result)) break;
+  }
+  if (request.isRead && result == COMMS_OK) {
+    registers[0] = raw;
+    request.value = UnpackValue(request.dataType, registers);
   }
   return result;
 }
 
 int MeshlaneConnectionCheck(IDatagramIo& io, uint32_t& sequence, int timeoutMs) {
-  int result = -1;
+  int result = COMMS_NO_REPLY;
   for (int attempt = 0; attempt < 2; ++attempt) {
     result = MeshlaneExchange(io, sequence, MESHLANE_CONNECTION_CHECK, 0, 0, nullptr, timeoutMs);
     if (!Retryable(result)) break;

@@ -17,17 +17,22 @@ inline constexpr int kMeshlaneDatagram = 16;
 inline constexpr uint8_t kMeshlaneMarker = 0x81;
 // Socket error numbers are reported above the range of the drive's own error codes.
 inline constexpr int kMeshlaneSocketErrorBase = 10000;
+// The register field is 16 bits: registers above this cannot be named.
+inline constexpr int kMeshlaneLastRegister = 0xFFFF;
 
 // One request/reply exchange: increments `sequence`, sends the datagram and waits for the
-// matching reply, skipping late answers to earlier requests. Returns 0 (for a read the value in
-// *readValue), a drive error code, -1 (no reply within `timeoutMs`), -11 (wrong marker, length
-// or command), -12 (bad command or not sent), -14 (connection check state not 2), or
+// matching reply, skipping late answers to earlier requests. Returns COMMS_OK (for a read the
+// value in *readValue), a drive error code, COMMS_NO_REPLY (none within `timeoutMs`),
+// COMMS_BAD_MESHLANE_REPLY (wrong marker, length or command), COMMS_NOT_SENT_OR_BAD_REPLY (bad
+// command or not sent), COMMS_CHECK_REFUSED (connection check state not 2), or
 // kMeshlaneSocketErrorBase + errno for a receive error.
 int MeshlaneExchange(IDatagramIo& io, uint32_t& sequence, int command, int reg, uint16_t value,
                      uint16_t* readValue, int timeoutMs = 2000);
 
-// A request of the queue: the exchanges with retries (on -1, 253 and 255). Reads of 32-bit and
-// floating-point types send nothing and give 0.
+// A request of the queue: the exchanges with retries (on COMMS_NO_REPLY, 253 and 255), at most
+// AttemptsFor(retries). One exchange carries one 16-bit register: values of two or more
+// registers are refused with COMMS_VALUE_NOT_CARRIED and registers outside 40001..65535 with
+// COMMS_REGISTER_OUT_OF_RANGE, without sending anything.
 int MeshlaneExecute(IDatagramIo& io, uint32_t& sequence, CCommsRequest& request, int timeoutMs = 2000,
                     const std::atomic<bool>* abort = nullptr);
 

@@ -1,5 +1,7 @@
 #include "ModbusRtuFrame.h"
 
+#include "CommsStatus.h"
+
 #include <cstring>
 
 namespace korvane {
@@ -103,7 +105,7 @@ bool RtuReply::Push(uint8_t byte) {
 int RtuReply::Finish(uint16_t* dest, int remaining) {
   // A reply cut off by a full buffer never reached its length; its CRC cannot be trusted
   // and its byte count may point past the buffer.
-  if (received_ < ExpectedLength()) return -1;
+  if (received_ < ExpectedLength()) return COMMS_NO_REPLY;
   if (echo_) {
     const size_t skip = request_.size();
     std::memmove(buffer_.data(), buffer_.data() + skip, received_ - skip);
@@ -111,18 +113,18 @@ int RtuReply::Finish(uint16_t* dest, int remaining) {
     echo_ = false;
   }
   const size_t expected = ExpectedLength();
-  if (ModbusCrc16(buffer_.data(), expected) != 0) return -1;
+  if (ModbusCrc16(buffer_.data(), expected) != 0) return COMMS_NO_REPLY;
   // Exception code 0 does not exist; taking it as a code would report success.
-  if (buffer_[1] & 0x80) return buffer_[2] != 0 ? buffer_[2] : -1;
+  if (buffer_[1] & 0x80) return buffer_[2] != 0 ? buffer_[2] : COMMS_NO_REPLY;
   if (buffer_[1] == 3 && buffer_[2] >= 2) {
     const int values = buffer_[2] / 2;
     for (int i = 0; i < values; ++i) {
-      if (remaining <= 0) return -4;
+      if (remaining <= 0) return COMMS_TOO_MANY_VALUES;
       *dest++ = static_cast<uint16_t>(buffer_[3 + 2 * i] << 8 | buffer_[4 + 2 * i]);
       --remaining;
     }
   }
-  return 0;
+  return COMMS_OK;
 }
 
 }  // namespace korvane

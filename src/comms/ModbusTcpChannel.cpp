@@ -1,5 +1,6 @@
 #include "ModbusTcpChannel.h"
 
+#include "DataTypePacking.h"
 #include "ModbusTcpTransaction.h"
 
 namespace korvane {
@@ -12,9 +13,10 @@ CModbusTcpChannel::CModbusTcpChannel(const CNetSettings& settings)
 CModbusTcpChannel::~CModbusTcpChannel() { StopWorker(); }
 
 bool CModbusTcpChannel::OpenLink() {
-  CCommsChannel::OpenLink();
   transaction_ = 0;
-  return stream_.Connect(address_, port_, kConnectTimeoutMs);
+  // Connected only once the connection is made: a caller must not see the channel up before.
+  if (!stream_.Connect(address_, port_, kConnectTimeoutMs)) return false;
+  return CCommsChannel::OpenLink();
 }
 
 void CModbusTcpChannel::CloseLink() {
@@ -23,8 +25,25 @@ void CModbusTcpChannel::CloseLink() {
 }
 
 int CModbusTcpChannel::Execute(CCommsRequest& request) {
-  stream_.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMs));
-  return ModbusTcpTransaction(stream_, transaction_, request);
+  // A request the link cannot carry neither goes on the wire nor makes a connection.
+  const int refused = CheckCarried(request.dataType, request.reg, 2, kLastRegister);
+  if (refused != COMMS_OK) return refused;
+  const int attempts = AttemptsFor(request.retries);
+  int result = COMMS_BAD_REPLY_HEADER;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0 && AbortRequested()) break;
+    if (stream_.Lost()) {
+      stream_.Close();
+      // One connect, bounded by its time-out: a peer that is not back fails this request,
+      // and the next request tries again.
+      if (!stream_.Connect(address_, port_, kConnectTimeoutMs)) return COMMS_RECONNECT_FAILED;
+    }
+    stream_.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMs));
+    result = ModbusTcpTransaction(stream_, transaction_, request);
+    // The drive's own answers (success, exception codes) are final; link failures are retried.
+    if (result >= COMMS_OK) break;
+  }
+  return result;
 }
 
 }  // namespace korvane

@@ -6,7 +6,9 @@
 
 namespace korvane {
 
-// Modbus/TCP over one TCP connection kept for the life of the channel. One attempt per request.
+// Modbus/TCP over one TCP connection. A connection the peer closed (a drive restarting, a
+// gateway's idle time-out) is made again for the next attempt. Failed attempts (no reply in
+// time, a reply not matching) are repeated as the request's retries allow.
 class CModbusTcpChannel final : public CCommsChannel {
  public:
   explicit CModbusTcpChannel(const CNetSettings& settings);

@@ -28,49 +28,77 @@ std::vector<uint8_t> BuildModbusTcpFrame(uint16_t transaction, const CCommsReque
   return frame;
 }
 
+namespace {
+
+// How far back a late reply's transaction may lie: replies to requests given up on within the
+// last few transactions are read past; anything else is a faulty peer.
+constexpr int kLateTransactions = 16;
+
+}  // namespace
+
 int ModbusTcpTransaction(IStreamIo& io, uint16_t& transaction, CCommsRequest& request) {
+  const int refused = CheckCarried(request.dataType, request.reg, 2, kLastRegister);
+  if (refused != COMMS_OK) return refused;
   const int count = DataTypeRegisters(request.dataType);
   uint16_t values[kMaxValueRegisters] = {};
-  // A type without a register encoding has nothing to send; writing zeros would change the drive.
-  if (!request.isRead && !PackValue(request.dataType, request.value, values)) return -12;
+  if (!request.isRead && !PackValue(request.dataType, request.value, values)) return COMMS_VALUE_NOT_CARRIED;
 
   // Whatever is still waiting belongs to an earlier transaction (a reply that came too late
   // or was rejected half-read); left there it would be taken for this reply's header.
-  io.DiscardInput();
+  if (!io.DiscardInput()) return COMMS_NOT_SENT_OR_BAD_REPLY;
   ++transaction;
   const std::vector<uint8_t> frame = BuildModbusTcpFrame(transaction, request, count, values);
-  if (!io.Send(frame.data(), frame.size())) return -12;
+  if (!io.Send(frame.data(), frame.size())) return COMMS_NOT_SENT_OR_BAD_REPLY;
 
-  uint8_t header[6];
-  if (!io.ReceiveExact(header, sizeof header)) return -10;
-  if (header[0] != frame[0] || header[1] != frame[1] || header[2] != 0 || header[3] != 0) return -10;
+  size_t length = 0;
+  for (int skipped = 0;; ++skipped) {
+    uint8_t header[6];
+    if (!io.ReceiveExact(header, sizeof header)) return COMMS_BAD_REPLY_HEADER;
+    if (header[2] != 0 || header[3] != 0) {
+      // No Modbus/TCP header: nothing that follows can be found again on this stream.
+      io.OutOfStep();
+      return COMMS_BAD_REPLY_HEADER;
+    }
+    length = static_cast<size_t>(header[4]) << 8 | header[5];
+    if (header[0] == frame[0] && header[1] == frame[1]) break;
+    // The reply to a request that timed out may still come, during a later transaction: read
+    // past it and wait on for this one's.
+    const auto id = static_cast<uint16_t>(header[0] | header[1] << 8);
+    const auto behind = static_cast<uint16_t>(transaction - id);
+    if (behind == 0 || behind > kLateTransactions || skipped >= kLateTransactions) return COMMS_BAD_REPLY_HEADER;
+    std::vector<uint8_t> late(length);
+    if (length > 0 && !io.ReceiveExact(late.data(), length)) return COMMS_BAD_REPLY_HEADER;
+  }
 
-  const size_t length = static_cast<size_t>(header[4]) << 8 | header[5];
   std::vector<uint8_t> body(length);
-  if (length > 0 && !io.ReceiveExact(body.data(), length)) return -12;
+  if (length > 0 && !io.ReceiveExact(body.data(), length)) return COMMS_NOT_SENT_OR_BAD_REPLY;
   io.ReplyTaken();
-  if (length < 2) return -12;
-  if (body[0] != frame[6]) return -12;
+  if (length < 2) return COMMS_NOT_SENT_OR_BAD_REPLY;
+  if (body[0] != frame[6]) return COMMS_NOT_SENT_OR_BAD_REPLY;
 
   const uint8_t function = body[1];
   if (function == 0x83 || function == 0x90) {
     // Code 0 is no exception code; taking it as one would report success.
-    if (length < 3 || body[2] == 0) return -12;
+    if (length < 3 || body[2] == 0) return COMMS_NOT_SENT_OR_BAD_REPLY;
     return body[2];
   }
   if (!request.isRead) {
-    if (function != 16 || length != 6) return -12;
-    if (body[2] != frame[8] || body[3] != frame[9] || body[4] != frame[10] || body[5] != frame[11]) return -12;
-    return 0;
+    if (function != 16 || length != 6) return COMMS_NOT_SENT_OR_BAD_REPLY;
+    if (body[2] != frame[8] || body[3] != frame[9] || body[4] != frame[10] || body[5] != frame[11]) {
+      return COMMS_NOT_SENT_OR_BAD_REPLY;
+    }
+    return COMMS_OK;
   }
-  if (function != 3 || length < 3) return -12;
+  if (function != 3 || length < 3) return COMMS_NOT_SENT_OR_BAD_REPLY;
   const size_t byteCount = body[2];
-  if (length != byteCount + 3 || byteCount % 2 != 0 || byteCount != 2 * static_cast<size_t>(count)) return -12;
+  if (length != byteCount + 3 || byteCount % 2 != 0 || byteCount != 2 * static_cast<size_t>(count)) {
+    return COMMS_NOT_SENT_OR_BAD_REPLY;
+  }
   for (int i = 0; i < count; ++i) {
     values[i] = static_cast<uint16_t>(body[3 + 2 * i] << 8 | body[4 + 2 * i]);
   }
   request.value = UnpackValue(request.dataType, values);
-  return 0;
+  return COMMS_OK;
 }
 
 }  // namespace korvane

@@ -12,9 +12,12 @@ namespace korvane {
 std::vector<uint8_t> BuildModbusTcpFrame(uint16_t transaction, const CCommsRequest& request, int count,
                                          const uint16_t* values);
 
-// One transaction: increments `transaction`, sends, receives and checks the reply. Returns 0,
-// an exception code, -10 (header missing or wrong) or -12 (not sent, body missing or wrong).
-// A successful read leaves the value in request.value.
+// One transaction: increments `transaction`, sends, receives and checks the reply. Replies to
+// the last few earlier transactions (late answers to requests given up on) are read past.
+// Returns COMMS_OK, an exception code, COMMS_BAD_REPLY_HEADER (header missing or wrong),
+// COMMS_NOT_SENT_OR_BAD_REPLY (not sent, body missing or wrong), or without sending anything
+// COMMS_VALUE_NOT_CARRIED / COMMS_REGISTER_OUT_OF_RANGE. A successful read leaves the value in
+// request.value.
 int ModbusTcpTransaction(IStreamIo& io, uint16_t& transaction, CCommsRequest& request);
 
 }  // namespace korvane

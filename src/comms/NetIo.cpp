@@ -89,6 +89,7 @@ bool TcpStream::Connect(const std::string& address, uint16_t port, int timeoutMs
 void TcpStream::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  lost_ = false;
   inStart_ = inEnd_ = 0;
   settled_ = true;
   blockingReceive_ = false;
@@ -98,7 +99,17 @@ bool TcpStream::Send(const uint8_t* data, size_t length) {
   if (fd_ < 0) return false;
   settled_ = false;
   const ssize_t sent = send(fd_, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) lost_ = true;
   return sent == static_cast<ssize_t>(length);
+}
+
+bool TcpStream::Lost() {
+  if (fd_ < 0 || lost_) return true;
+  // A peer that closed the connection while it was idle (a drive restarting, a gateway's idle
+  // time-out) shows as an end of input or an error, possibly behind the rest of a late reply.
+  pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) lost_ = true;
+  return lost_;
 }
 
 bool TcpStream::ReceiveExact(uint8_t* data, size_t length) {
@@ -127,18 +138,36 @@ bool TcpStream::ReceiveExact(uint8_t* data, size_t length) {
       inEnd_ = static_cast<size_t>(r);
       continue;
     }
-    if (r == 0) return false;  // closed by the peer
-    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (r == 0) {  // closed by the peer
+      lost_ = true;
+      return false;
+    }
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+      lost_ = true;
+      return false;
+    }
   }
   return true;
 }
 
-void TcpStream::DiscardInput() {
+bool TcpStream::DiscardInput() {
   const bool leftover = inStart_ < inEnd_;
   inStart_ = inEnd_ = 0;
-  if (fd_ < 0 || (settled_ && !leftover)) return;
-  uint8_t sink[512];
-  while (recv(fd_, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+  if (fd_ < 0 || (settled_ && !leftover)) return true;
+  // Bounded: a peer that streams without end would otherwise keep this loop going for ever.
+  size_t dropped = 0;
+  for (;;) {
+    const ssize_t r = recv(fd_, in_, sizeof in_, MSG_DONTWAIT);
+    if (r == 0) {  // closed by the peer: nothing sent on it can be answered
+      lost_ = true;
+      return false;
+    }
+    if (r < 0) return true;
+    dropped += static_cast<size_t>(r);
+    if (dropped > kMaxDiscard) {
+      lost_ = true;
+      return false;
+    }
   }
 }
 

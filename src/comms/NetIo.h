@@ -16,10 +16,13 @@ class IStreamIo {
   // Receives exactly `length` bytes; false on an error, a closed connection or a time-out.
   virtual bool ReceiveExact(uint8_t* data, size_t length) = 0;
   // Before a request: drops bytes that may be left of an earlier exchange (the rest of a
-  // rejected reply, or a reply that came too late).
-  virtual void DiscardInput() {}
+  // rejected reply, or a reply that came too late). False when the input does not stop
+  // (a peer streaming without end): the request is then not sent.
+  virtual bool DiscardInput() { return true; }
   // The reply of the current exchange was read to the end its header announced.
   virtual void ReplyTaken() {}
+  // What came cannot be the start of a reply: frame boundaries are lost on this stream.
+  virtual void OutOfStep() {}
 };
 
 // Datagrams under the Meshlane link (a connected UDP socket; scripted in tests and fuzzers).
@@ -45,6 +48,9 @@ class TcpStream : public IStreamIo {
   bool Connect(const std::string& address, uint16_t port, int timeoutMs);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // The connection is of no more use: the peer closed or reset it, or its input never stops.
+  // Checked without waiting; only a new connection helps then.
+  bool Lost();
   // Receives of the current transaction must complete before this moment.
   void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
 
@@ -54,11 +60,17 @@ class TcpStream : public IStreamIo {
   bool ReceiveExact(uint8_t* data, size_t length) override;
   // Asks the socket only when the last exchange did not end with its whole reply: otherwise
   // nothing of it can still arrive, and bytes already taken past its end are simply dropped.
-  void DiscardInput() override;
+  bool DiscardInput() override;
   void ReplyTaken() override { settled_ = true; }
+  void OutOfStep() override { lost_ = true; }
+
+  // Most bytes DiscardInput drops before it gives the connection up: more than the longest
+  // frame a header can announce.
+  static constexpr size_t kMaxDiscard = 256 * 1024;
 
  private:
   int fd_ = -1;
+  bool lost_ = false;
   const std::atomic<bool>* abort_;
   std::chrono::steady_clock::time_point deadline_{};
   uint8_t in_[512];

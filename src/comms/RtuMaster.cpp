@@ -1,5 +1,7 @@
 #include "RtuMaster.h"
 
+#include "CommsStatus.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -108,16 +110,16 @@ int RtuMaster::Send(Link& link, const std::vector<uint8_t>& frame, size_t capaci
   io.PurgeInput();
   if (!io.Write(frame.data(), frame.size())) {
     io.ClearError();
-    return -2;
+    return COMMS_SERIAL_NOT_SENT;
   }
   link.deadline = Now() + static_cast<uint32_t>(windowMs);
   link.inFlight = true;
-  return 0;
+  return COMMS_OK;
 }
 
 int RtuMaster::ReadNwait(int handle, uint8_t slave, unsigned int reg, int count, uint16_t* values) {
   Link* link = FindLink(handle);
-  if (!link || !ValidBuffer(count, values)) return -2;
+  if (!link || !ValidBuffer(count, values)) return COMMS_SERIAL_NOT_SENT;
   link->dest = values;
   link->remaining = count;
   return Send(*link, BuildRtuReadFrame(slave, reg, count), 2 * static_cast<size_t>(count) + 20,
@@ -126,7 +128,7 @@ int RtuMaster::ReadNwait(int handle, uint8_t slave, unsigned int reg, int count,
 
 int RtuMaster::WriteNwait(int handle, uint8_t slave, unsigned int reg, int count, const uint16_t* values) {
   Link* link = FindLink(handle);
-  if (!link || !ValidBuffer(count, values)) return -2;
+  if (!link || !ValidBuffer(count, values)) return COMMS_SERIAL_NOT_SENT;
   link->dest = nullptr;
   link->remaining = 0;
   std::vector<uint8_t> frame = BuildRtuWriteFrame(slave, reg, count, values);
@@ -142,20 +144,20 @@ int RtuMaster::Step(Link& link, Pending& pending) {
     // A line that never drains (a stuck device) still ends at the deadline.
     if (!expired()) {
       pending = Pending::kTransmitting;
-      return -3;
+      return COMMS_SERIAL_NOT_FINISHED;
     }
     link.inFlight = false;
-    return -1;
+    return COMMS_NO_REPLY;
   }
   while (!link.reply.Complete()) {
     uint8_t byte = 0;
     if (io.InputWaiting() <= 0 || !io.ReadByte(byte)) {
       if (!expired()) {
         pending = Pending::kReceiving;
-        return -3;
+        return COMMS_SERIAL_NOT_FINISHED;
       }
       link.inFlight = false;
-      return -1;
+      return COMMS_NO_REPLY;
     }
     if (!link.reply.Push(byte)) break;
   }
@@ -165,7 +167,7 @@ int RtuMaster::Step(Link& link, Pending& pending) {
 
 int RtuMaster::Wait(int handle) {
   Link* link = FindLink(handle);
-  if (!link || !link->inFlight) return -2;
+  if (!link || !link->inFlight) return COMMS_SERIAL_NOT_SENT;
   Pending pending;
   return Step(*link, pending);
 }
@@ -173,12 +175,12 @@ int RtuMaster::Wait(int handle) {
 int RtuMaster::Block(int handle, int sent) {
   if (sent != 0) return sent;
   Link* link = FindLink(handle);
-  if (!link) return -2;
+  if (!link) return COMMS_SERIAL_NOT_SENT;
   IRtuPort& io = *ports_[link->port].io;
   for (;;) {
     Pending pending;
     const int result = Step(*link, pending);
-    if (result != -3) return result;
+    if (result != COMMS_SERIAL_NOT_FINISHED) return result;
     if (pending == Pending::kTransmitting) {
       io.WaitForInput(1);  // no reply can come before the request is out
     } else {

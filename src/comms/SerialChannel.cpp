@@ -19,25 +19,26 @@ int CSerialChannel::LinkParity(int settingsParity) {
 }
 
 int CSerialChannel::Execute(CCommsRequest& request) {
+  const int refused = CheckCarried(request.dataType, request.reg, 2, kLastRegister);
+  if (refused != COMMS_OK) return refused;
   const int count = DataTypeRegisters(request.dataType);
   uint16_t values[kMaxValueRegisters] = {};
-  // A type without a register encoding has nothing to send; writing zeros would change the drive.
-  if (!request.isRead && !PackValue(request.dataType, request.value, values)) return -2;
+  if (!request.isRead && !PackValue(request.dataType, request.value, values)) return COMMS_VALUE_NOT_CARRIED;
 
   const int handle = modbus_open(port_, baud_, parity_, kExtraCharacterTimes);
-  if (handle < 0) return -2;
-  const int attempts = request.retries < 0 ? 1 : request.retries + 1;
+  if (handle < 0) return COMMS_SERIAL_NOT_SENT;
+  const int attempts = AttemptsFor(request.retries);
   const auto slave = static_cast<unsigned char>(request.driveAddress);
   const auto reg = static_cast<unsigned int>(request.reg);
-  int result = -2;
+  int result = COMMS_SERIAL_NOT_SENT;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0 && AbortRequested()) break;
     result = request.isRead ? modbus_read(handle, slave, reg, count, values)
                             : modbus_write(handle, slave, reg, count, values);
-    if (result == 0) break;
+    if (result == COMMS_OK) break;
   }
   modbus_close(handle);
-  if (request.isRead && result == 0) request.value = UnpackValue(request.dataType, values);
+  if (request.isRead && result == COMMS_OK) request.value = UnpackValue(request.dataType, values);
   return result;
 }
 

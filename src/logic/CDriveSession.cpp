@@ -1,6 +1,7 @@
 #include "CDriveSession.h"
 
 #include "ChannelHolder.h"
+#include "CommsParamRef.h"
 #include "DriveIdentification.h"
 #include "ParamInfo.h"
 #include "UserPrompts.h"
@@ -111,7 +112,7 @@ void CDriveSession::QueueDriveIdPoll() {
 bool CDriveSession::QueueDriveRead(const CParamInfo* param, int retries) {
   if (demoMode_ && param) demo_.Append(*param);
   if (!requester_ || !param || !param->IsReadable()) return false;
-  if (!requester_->ReadParam(*param, retries, 0)) return false;
+  if (!requester_->ReadParam(MakeCommsRef(*param), retries, 0)) return false;
   busy_ = 1;
   return true;
 }
@@ -119,7 +120,7 @@ bool CDriveSession::QueueDriveRead(const CParamInfo* param, int retries) {
 bool CDriveSession::QueueDriveWrite(uint8_t driveTypeCode, const CParamInfo* param, double value, bool store,
                                     int retries) {
   if (!requester_ || !param || !param->IsWritable()) return false;
-  if (!requester_->WriteParam(driveTypeCode, *param, value, store, retries)) return false;
+  if (!requester_->WriteParam(driveTypeCode, MakeCommsRef(*param), value, store, retries)) return false;
   busy_ = 1;
   return true;
 }

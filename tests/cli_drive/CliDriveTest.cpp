@@ -240,24 +240,30 @@ TEST(CliDriveIdentify, NothingListeningFailsToOpenTheChannel) {
 
 TEST_F(SimTest, RepliesLaterThanTheTimeOut) {
   StartSim(kVector, {"--delay-ms", "3500", "--seed", "1"});
+  const std::string noDrive = "No drive could be found at that address (message 50028)";
   struct Case {
     const char* link;
     std::vector<std::string> status;
+    std::vector<std::string> message;
   } cases[] = {
-      {"tcp", {"no valid reply header"}},  // 3 s reply time-out
-      // 2 s per exchange; the late answer to the first connection check can make the
-      // retried check pass, and then the Drive Id read times out instead.
-      {"meshlane", {"no reply in time", "the connection could not be used"}},
-      {"serial", {"no reply in time"}},
+      {"tcp", {"no valid reply header"}, {noDrive}},  // 3 s reply time-out
+      // 2 s per exchange; a failed connection check leaves the channel closed. The late answer
+      // to the first check can make the retried check pass, and then the Drive Id read times
+      // out instead.
+      {"meshlane",
+       {"no reply in time", "the connection could not be used"},
+       {noDrive, "Failed to open Comms Channel (message 50039)"}},
+      {"serial", {"no reply in time"}, {noDrive}},
+  };
+  const auto anyIn = [](const std::string& text, const std::vector<std::string>& parts) {
+    return std::any_of(parts.begin(), parts.end(), [&](const std::string& s) { return text.find(s) != std::string::npos; });
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);
     const RunResult r = Cli({"drive", "identify", "--retries", "0"}, sim.Connect(c.link), 60000);
     EXPECT_EQ(r.exitCode, 2) << Describe(r);
-    EXPECT_NE(r.err.find("No drive could be found at that address (message 50028)"), std::string::npos) << r.err;
-    EXPECT_TRUE(std::any_of(c.status.begin(), c.status.end(),
-                            [&](const std::string& s) { return r.err.find(s) != std::string::npos; }))
-        << r.err;
+    EXPECT_TRUE(anyIn(r.err, c.message)) << r.err;
+    EXPECT_TRUE(anyIn(r.err, c.status)) << r.err;
   }
 }
 

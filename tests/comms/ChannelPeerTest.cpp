@@ -138,14 +138,13 @@ TEST_F(SerialChannelPeerTest, EveryDataTypeAgainstLibmodbus) {
   auto illegal = Transact(client, true, COMMS_UNSIGNED_INT16, 41001);
   ASSERT_TRUE(illegal);
   EXPECT_EQ(illegal->status, 2);
-  // A float64 value has no register form: refused, nothing written.
+  // A float64 value has no register form: refused both ways, nothing written or made up.
   auto f64 = Transact(client, false, COMMS_FLOAT64, 40201, 2.5);
   ASSERT_TRUE(f64);
-  EXPECT_EQ(f64->status, -2);
+  EXPECT_EQ(f64->status, COMMS_VALUE_NOT_CARRIED);
   auto f64read = Transact(client, true, COMMS_FLOAT64, 40201);
   ASSERT_TRUE(f64read);
-  EXPECT_EQ(f64read->status, 0);
-  EXPECT_EQ(f64read->value, 0.0);
+  EXPECT_EQ(f64read->status, COMMS_VALUE_NOT_CARRIED);
 
   CCommsClient stranger(&channel, 13);  // no drive answers at that address
   auto silent = Transact(stranger, true, COMMS_UNSIGNED_INT16, 40001, 0, 1);
@@ -190,6 +189,32 @@ TEST_F(SerialChannelPeerTest, EchoingLineAndUnopenablePort) {
   EXPECT_EQ(fail->status, -2);
 }
 
+// Registers outside 40001..105536 (data-sheet placeholders such as 0) never reach the line.
+TEST_F(SerialChannelPeerTest, RegistersOutsideTheRangeAreNotSent) {
+  ASSERT_TRUE(peer_.Start({test::PeersDir() + "/korvane-faultpeer", "--rtu", pty_.Peer(), "good", "--log"}));
+  ASSERT_GE(peer_.WaitReady(10000), 0);
+  CSerialChannel channel(CSerialSettings(2, 19200, 2));
+  CCommsClient client(&channel, 1);
+  const struct {
+    int type;
+    int reg;
+  } refused[] = {{COMMS_UNSIGNED_INT16, 0}, {COMMS_UNSIGNED_INT16, 40000}, {COMMS_SIGNED_INT32, 105536}};
+  for (const auto& c : refused) {
+    auto r = Transact(client, true, c.type, c.reg);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, COMMS_REGISTER_OUT_OF_RANGE) << c.reg;
+    auto w = Transact(client, false, c.type, c.reg, 1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->status, COMMS_REGISTER_OUT_OF_RANGE) << c.reg;
+  }
+  EXPECT_TRUE(peer_.CollectLines(300).empty());
+  // The placeholder 99999 lies inside: it goes out (and this drive has no such register).
+  auto inside = Transact(client, true, COMMS_UNSIGNED_INT16, 99999);
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->status, 2);
+  EXPECT_EQ(peer_.CollectLines(300).size(), 1u);
+}
+
 TEST(SerialChannel, ParityCodesMapToTheLinks) {
   EXPECT_EQ(CSerialChannel::LinkParity(0), 1);  // odd
   EXPECT_EQ(CSerialChannel::LinkParity(1), 2);  // even
@@ -206,13 +231,17 @@ class TcpChannelPeerTest : public ::testing::Test {
     const int port = peer_.WaitReady(15000);
     EXPECT_GT(port, 0);
     if (port <= 0) return nullptr;
+    port_ = port;
     return std::make_unique<CModbusTcpChannel>(CNetSettings(COMMS_KIND_MODBUS_TCP, "127.0.0.1", static_cast<uint16_t>(port)));
   }
-  std::unique_ptr<CModbusTcpChannel> ConnectFault(const std::string& mode) {
-    return Connect({test::PeersDir() + "/korvane-faultpeer", "--tcp", mode, "--set", "5=42"});
+  std::unique_ptr<CModbusTcpChannel> ConnectFault(const std::string& mode, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> argv = {test::PeersDir() + "/korvane-faultpeer", "--tcp", mode, "--set", "5=42"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return Connect(argv);
   }
 
   PeerProcess peer_;
+  int port_ = 0;
 };
 
 TEST_F(TcpChannelPeerTest, EveryDataTypeAgainstLibmodbus) {
@@ -295,6 +324,79 @@ TEST_F(TcpChannelPeerTest, FaultyPeers) {
   }
 }
 
+// A lost reply is retried as the request's retries allow; a reply that comes after its request
+// was given up on is recognised by its transaction and read past by the next request.
+TEST_F(TcpChannelPeerTest, LostRepliesAreRetriedAndLateRepliesSkipped) {
+  {
+    auto channel = ConnectFault("silent-once", {"--log"});
+    ASSERT_TRUE(channel);
+    CCommsClient client(channel.get(), 1);
+    auto r = Transact(client, true, COMMS_UNSIGNED_INT16, 40006, 0, 1);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, COMMS_OK);
+    EXPECT_EQ(r->value, 42);
+    EXPECT_EQ(peer_.CollectLines(300).size(), 2u);
+    channel.reset();
+    peer_.Stop();
+  }
+  auto channel = ConnectFault("late-once", {"--set", "6=7"});
+  ASSERT_TRUE(channel);
+  CCommsClient client(channel.get(), 1);
+  auto abandoned = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
+  ASSERT_TRUE(abandoned);
+  EXPECT_EQ(abandoned->status, COMMS_BAD_REPLY_HEADER);
+  // The answer to the request above (42) arrives while this one waits.
+  auto next = Transact(client, true, COMMS_UNSIGNED_INT16, 40007);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->status, COMMS_OK);
+  EXPECT_EQ(next->value, 7);
+}
+
+// A drive restarted on its port: requests fail while it is away, and the same channel connects
+// again for the first request after it is back.
+TEST_F(TcpChannelPeerTest, PeerRestartedOnItsPortIsConnectedAgain) {
+  auto channel = ConnectFault("good");
+  ASSERT_TRUE(channel);
+  EXPECT_TRUE(channel->IsConnected());
+  CCommsClient client(channel.get(), 1);
+  auto before = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->status, COMMS_OK);
+  peer_.Stop();
+  for (int i = 0; i < 2; ++i) {
+    auto away = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
+    ASSERT_TRUE(away);
+    EXPECT_NE(away->status, COMMS_OK);
+  }
+  ASSERT_TRUE(peer_.Start({test::PeersDir() + "/korvane-faultpeer", "--tcp", "good", "--set", "5=43", "--port",
+                           std::to_string(port_)}));
+  ASSERT_EQ(peer_.WaitReady(15000), port_);
+  auto back = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->status, COMMS_OK);
+  EXPECT_EQ(back->value, 43);
+  EXPECT_TRUE(channel->IsConnected());
+}
+
+// A peer that sends bytes without end must not hold the worker: the request ends with a status,
+// the stream is given up, and the next request goes through on a new connection (where this
+// peer answers once more before it floods again).
+TEST_F(TcpChannelPeerTest, PeerStreamingWithoutEndIsGivenUp) {
+  auto channel = ConnectFault("flood");
+  ASSERT_TRUE(channel);
+  CCommsClient client(channel.get(), 1);
+  auto first = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, COMMS_OK);  // the reply comes before the flood
+  auto flooded = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
+  ASSERT_TRUE(flooded);
+  EXPECT_NE(flooded->status, COMMS_OK);
+  auto fresh = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->status, COMMS_OK);
+  EXPECT_EQ(fresh->value, 42);
+}
+
 TEST_F(TcpChannelPeerTest, PeerThatNeverAnswersDoesNotHoldUpDestruction) {
   auto channel = ConnectFault("silent");
   ASSERT_TRUE(channel);
@@ -324,16 +426,21 @@ TEST(TcpChannel, AddressThatIsNoNumberIsRefused) {
 class MeshlaneChannelPeerTest : public ::testing::Test {
  protected:
   std::unique_ptr<CMeshlaneChannel> Connect(const std::string& mode) {
-    EXPECT_TRUE(peer_.Start({test::PeersDir() + "/korvane-faultpeer", "--udp", mode, "--set", "40613=1027", "--log"}));
-    const int port = peer_.WaitReady(10000);
-    EXPECT_GT(port, 0);
-    if (port <= 0) return nullptr;
-    return std::make_unique<CMeshlaneChannel>(CNetSettings(COMMS_KIND_MESHLANE, "127.0.0.1", static_cast<uint16_t>(port)));
+    if (!StartPeer(mode, 0)) return nullptr;
+    return std::make_unique<CMeshlaneChannel>(CNetSettings(COMMS_KIND_MESHLANE, "127.0.0.1", static_cast<uint16_t>(port_)));
+  }
+  bool StartPeer(const std::string& mode, int port) {
+    EXPECT_TRUE(peer_.Start({test::PeersDir() + "/korvane-faultpeer", "--udp", mode, "--set", "40613=1027", "--log",
+                             "--port", std::to_string(port)}));
+    port_ = peer_.WaitReady(10000);
+    EXPECT_GT(port_, 0);
+    return port_ > 0;
   }
   // Requests the peer logged within a short time.
   size_t Logged() { return peer_.CollectLines(300).size(); }
 
   PeerProcess peer_;
+  int port_ = 0;
 };
 
 TEST_F(MeshlaneChannelPeerTest, ReadsWritesAndSendsNothingForWideReads) {
@@ -361,10 +468,13 @@ TEST_F(MeshlaneChannelPeerTest, ReadsWritesAndSendsNothingForWideReads) {
     EXPECT_EQ(r->value, c.readBack) << c.type;
   }
   Logged();
+  // One register per exchange: wider values are refused, not sent in part nor read as 0.
   auto f = Transact(client, true, COMMS_FLOAT32, 40100);
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->status, 0);
-  EXPECT_EQ(f->value, 0.0);
+  EXPECT_EQ(f->status, COMMS_VALUE_NOT_CARRIED);
+  auto wide = Transact(client, false, COMMS_SIGNED_INT32, 40100, -70000);
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->status, COMMS_VALUE_NOT_CARRIED);
   EXPECT_EQ(Logged(), 0u);
 }
 
@@ -413,6 +523,34 @@ TEST_F(MeshlaneChannelPeerTest, ErrorCodesAndRetries) {
   }
 }
 
+// A drive that stopped answering is asked the connection check again before the next request;
+// once it is back the same channel serves again.
+TEST_F(MeshlaneChannelPeerTest, PeerThatStoppedAnsweringIsCheckedAgain) {
+  auto channel = Connect("good");
+  ASSERT_TRUE(channel);
+  ASSERT_TRUE(channel->IsConnected());
+  CCommsClient client(channel.get(), 0);
+  auto before = Transact(client, true, COMMS_UNSIGNED_INT16, 40613);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->status, COMMS_OK);
+  const int port = port_;
+  peer_.Stop();
+  auto away = Transact(client, true, COMMS_UNSIGNED_INT16, 40613);
+  ASSERT_TRUE(away);
+  EXPECT_NE(away->status, COMMS_OK);
+  ASSERT_TRUE(StartPeer("good", port));
+  ASSERT_EQ(port_, port);
+  auto back = Transact(client, true, COMMS_UNSIGNED_INT16, 40613);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->status, COMMS_OK);
+  EXPECT_EQ(back->value, 1027);
+  std::string check, read;
+  ASSERT_TRUE(peer_.ReadLine(check, 5000));
+  ASSERT_TRUE(peer_.ReadLine(read, 5000));
+  EXPECT_NE(check.find(" 81 02 82 "), std::string::npos) << check;
+  EXPECT_NE(read.find(" 81 04 84 9e a5 "), std::string::npos) << read;
+}
+
 TEST_F(MeshlaneChannelPeerTest, ConnectionCheckAnsweredWithAnotherState) {
   auto channel = Connect("check-state-1");
   ASSERT_TRUE(channel);
@@ -424,6 +562,8 @@ TEST_F(MeshlaneChannelPeerTest, ConnectionCheckAnsweredWithAnotherState) {
 TEST_F(MeshlaneChannelPeerTest, UnansweredConnectionCheckIsTriedTwice) {
   auto channel = Connect("silent");
   ASSERT_TRUE(channel);
+  // Not connected at any time: the drive never answered.
+  EXPECT_FALSE(channel->IsConnected());
   ASSERT_TRUE(WaitConnected(*channel, false));
   EXPECT_EQ(Logged(), 2u);
 }

@@ -2,7 +2,6 @@
 
 #include "CommsClient.h"
 #include "DataTypePacking.h"
-#include "ParamInfo.h"
 #include "ScriptedChannel.h"
 
 namespace korvane {
@@ -10,15 +9,12 @@ namespace {
 
 using test::ScriptedChannel;
 
-CNumerParamInfo Numer(const std::string& name, EAccessType access, int reg, ESecondaryType type) {
-  ParamCommon common;
-  common.systemName = name;
-  common.access = access;
-  common.modbusAddress = reg;
-  CNumerParamInfo::Details details;
-  details.secondaryType = type;
-  return CNumerParamInfo(common, details);
-}
+// Access codes of a parameter.
+constexpr int READ_WRITE = 0;
+constexpr int READ_ONLY = 1;
+constexpr int WRITE_ONLY = 2;
+
+CommsParamRef Numer(const std::string& name, int access, int reg, int type) { return {name, access, reg, type}; }
 
 class CommsClientTest : public ::testing::Test {
  protected:
@@ -34,7 +30,7 @@ class CommsClientTest : public ::testing::Test {
 };
 
 TEST_F(CommsClientTest, ReadQueuesTheParametersRegisterAndType) {
-  const auto speed = Numer("MaxSpeed", READ_WRITE, 40210, DT_SIGNED_INT32);
+  const auto speed = Numer("MaxSpeed", READ_WRITE, 40210, COMMS_SIGNED_INT32);
   ASSERT_TRUE(client_.ReadParam(speed, 3, 0));
   const auto started = RunAll(1);
   ASSERT_EQ(started.size(), 1u);
@@ -50,10 +46,10 @@ TEST_F(CommsClientTest, ReadQueuesTheParametersRegisterAndType) {
 }
 
 TEST_F(CommsClientTest, ReadAtTheFrontOvertakesPendingReads) {
-  ASSERT_TRUE(client_.ReadParam(Numer("A", READ_ONLY, 40001, DT_UNSIGNED_INT16), 0, 0));
+  ASSERT_TRUE(client_.ReadParam(Numer("A", READ_ONLY, 40001, COMMS_UNSIGNED_INT16), 0, 0));
   ASSERT_TRUE(channel_.WaitStarted(1));
-  ASSERT_TRUE(client_.ReadParam(Numer("B", READ_ONLY, 40002, DT_UNSIGNED_INT16), 0, 0));
-  ASSERT_TRUE(client_.ReadParam(Numer("C", READ_ONLY, 40003, DT_UNSIGNED_INT16), 0, 1));
+  ASSERT_TRUE(client_.ReadParam(Numer("B", READ_ONLY, 40002, COMMS_UNSIGNED_INT16), 0, 0));
+  ASSERT_TRUE(client_.ReadParam(Numer("C", READ_ONLY, 40003, COMMS_UNSIGNED_INT16), 0, 1));
   const auto started = RunAll(3);
   ASSERT_EQ(started.size(), 3u);
   EXPECT_EQ(started[1].tag, "C");
@@ -61,17 +57,17 @@ TEST_F(CommsClientTest, ReadAtTheFrontOvertakesPendingReads) {
 }
 
 TEST_F(CommsClientTest, AccessDecidesWhatMayBeQueued) {
-  EXPECT_FALSE(client_.ReadParam(Numer("Cmd", WRITE_ONLY, 40050, DT_UNSIGNED_INT16), 0, 0));
-  EXPECT_FALSE(client_.WriteParam(1, Numer("Speed", READ_ONLY, 40051, DT_UNSIGNED_INT16), 5, true, 0));
+  EXPECT_FALSE(client_.ReadParam(Numer("Cmd", WRITE_ONLY, 40050, COMMS_UNSIGNED_INT16), 0, 0));
+  EXPECT_FALSE(client_.WriteParam(1, Numer("Speed", READ_ONLY, 40051, COMMS_UNSIGNED_INT16), 5, true, 0));
   EXPECT_EQ(channel_.CountPending(0), 0);
-  EXPECT_TRUE(client_.ReadParam(Numer("Speed", READ_ONLY, 40051, DT_UNSIGNED_INT16), 0, 0));
-  EXPECT_TRUE(client_.WriteParam(1, Numer("Cmd", WRITE_ONLY, 40050, DT_UNSIGNED_INT16), 1, false, 0));
+  EXPECT_TRUE(client_.ReadParam(Numer("Speed", READ_ONLY, 40051, COMMS_UNSIGNED_INT16), 0, 0));
+  EXPECT_TRUE(client_.WriteParam(1, Numer("Cmd", WRITE_ONLY, 40050, COMMS_UNSIGNED_INT16), 1, false, 0));
   EXPECT_EQ(channel_.CountPending(0), 2);
   channel_.Allow(2);
 }
 
 TEST_F(CommsClientTest, StoredWriteQueuesTheStoreRequestAndHidesItsOutcome) {
-  const auto accel = Numer("Accel", READ_WRITE, 40300, DT_FLOAT32);
+  const auto accel = Numer("Accel", READ_WRITE, 40300, COMMS_FLOAT32);
   ASSERT_TRUE(client_.WriteParam(3, accel, 2.5, true, 1));
   EXPECT_EQ(channel_.CountPending(client_.GetClientId()), 2);
   const auto started = RunAll(2);
@@ -97,7 +93,7 @@ TEST_F(CommsClientTest, StoredWriteQueuesTheStoreRequestAndHidesItsOutcome) {
 }
 
 TEST_F(CommsClientTest, StoreOutcomeAloneIsNotReported) {
-  ASSERT_TRUE(client_.WriteParam(1, Numer("Accel", READ_WRITE, 40300, DT_UNSIGNED_INT16), 4, true, 0));
+  ASSERT_TRUE(client_.WriteParam(1, Numer("Accel", READ_WRITE, 40300, COMMS_UNSIGNED_INT16), 4, true, 0));
   RunAll(2);
   CCommsRequest r;
   ASSERT_EQ(client_.TakeResult(r), 1);

@@ -44,16 +44,11 @@ TEST_F(MeshlaneTest, ReadSendsTheRegisterNumberUnchanged) {
   EXPECT_EQ(io_.sent[0], (Bytes{0x00, 0x00, 0x01, 0x81, 0x04, 0x84, 0x9E, 0xA5, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(MeshlaneTest, WriteSendsValueAndOnlyTheLowHalfOfWideValues) {
+TEST_F(MeshlaneTest, WriteSendsTheValue) {
   io_.reply = [this](const Bytes& request) { io_.Queue(ReplyTo(request, {2, 0x87})); };
   CCommsRequest w = Request(false, COMMS_SIGNED_INT16, 40100, -3);
   EXPECT_EQ(MeshlaneExecute(io_, sequence_, w), 0);
   EXPECT_EQ(io_.sent[0], (Bytes{0x00, 0x00, 0x01, 0x81, 0x06, 0x86, 0x9C, 0xA4, 0xFF, 0xFD, 0, 0, 0, 0, 0, 0}));
-  CCommsRequest wide = Request(false, COMMS_UNSIGNED_INT32, 40100, 0x00051234);
-  EXPECT_EQ(MeshlaneExecute(io_, sequence_, wide), 0);
-  EXPECT_EQ(io_.sent[1][8], 0x12);
-  EXPECT_EQ(io_.sent[1][9], 0x34);
-  EXPECT_EQ(io_.sent[1][2], 0x02);
 }
 
 TEST_F(MeshlaneTest, SequenceNumberIsTheCountersLow24Bits) {
@@ -133,15 +128,50 @@ TEST_F(MeshlaneTest, RetryAfter253Succeeds) {
   EXPECT_NE(io_.sent[0][2], io_.sent[1][2]);  // every attempt has its own sequence number
 }
 
-TEST_F(MeshlaneTest, WideAndFloatReadsSendNothing) {
-  for (int type : {COMMS_FLOAT32, COMMS_FLOAT64, COMMS_SIGNED_INT32, COMMS_UNSIGNED_INT32}) {
-    CCommsRequest r = Request(true, type, 40001);
-    r.value = 9;
-    EXPECT_EQ(MeshlaneExecute(io_, sequence_, r), 0) << type;
-    EXPECT_EQ(r.value, 0.0) << type;
+// One exchange carries one 16-bit register with a 16-bit register number: a wider value is
+// neither sent in part nor read as 0, and a register the field cannot name is not sent at all.
+TEST_F(MeshlaneTest, WhatOneRegisterCannotCarryIsRefusedUnsent) {
+  struct Case {
+    int type;
+    int reg;
+    int status;
+  };
+  const Case cases[] = {
+      {COMMS_FLOAT32, 40001, COMMS_VALUE_NOT_CARRIED},
+      {COMMS_FLOAT64, 40001, COMMS_VALUE_NOT_CARRIED},
+      {COMMS_SIGNED_INT32, 40001, COMMS_VALUE_NOT_CARRIED},
+      {COMMS_UNSIGNED_INT32, 40001, COMMS_VALUE_NOT_CARRIED},
+      {COMMS_UNSIGNED_INT16, 0, COMMS_REGISTER_OUT_OF_RANGE},
+      {COMMS_UNSIGNED_INT16, 40000, COMMS_REGISTER_OUT_OF_RANGE},
+      {COMMS_UNSIGNED_INT16, 65536, COMMS_REGISTER_OUT_OF_RANGE},
+      {COMMS_UNSIGNED_INT16, 99999, COMMS_REGISTER_OUT_OF_RANGE},
+  };
+  for (const Case& c : cases) {
+    for (bool isRead : {true, false}) {
+      CCommsRequest r = Request(isRead, c.type, c.reg, 0x00051234);
+      EXPECT_EQ(MeshlaneExecute(io_, sequence_, r), c.status) << c.type << " at " << c.reg << " read " << isRead;
+      EXPECT_EQ(r.value, 0x00051234) << c.type;
+    }
   }
   EXPECT_TRUE(io_.sent.empty());
   EXPECT_EQ(sequence_, 0u);
+  // The last register the field can name still goes out.
+  io_.reply = [this](const Bytes& request) { io_.Queue(ReplyTo(request, {4, 0x85, 0x00, 0x07})); };
+  CCommsRequest last = Request(true, COMMS_UNSIGNED_INT16, 65535);
+  EXPECT_EQ(MeshlaneExecute(io_, sequence_, last), COMMS_OK);
+  ASSERT_EQ(io_.sent.size(), 1u);
+  EXPECT_EQ(io_.sent[0][6], 0xFF);
+  EXPECT_EQ(io_.sent[0][7], 0xFF);
+}
+
+// A drive answering "busy" for ever ends the request after a bounded number of attempts,
+// whatever retry count the requester asked for.
+TEST_F(MeshlaneTest, BusyForEverEndsAfterBoundedAttempts) {
+  io_.reply = [this](const Bytes& request) { io_.Queue(ReplyTo(request, {0, 0x84 + 0x21, 253})); };
+  CCommsRequest r = Request(true, COMMS_UNSIGNED_INT16, 40001);
+  r.retries = 1000000;
+  EXPECT_EQ(MeshlaneExecute(io_, sequence_, r), 253);
+  EXPECT_EQ(io_.sent.size(), static_cast<size_t>(kMaxAttempts));
 }
 
 TEST_F(MeshlaneTest, ReadValueIsUnpackedByDataType) {
@@ -205,7 +235,7 @@ TEST_F(MeshlaneTest, SocketErrorsAndUnsentRequests) {
   io_.failSend = false;
   const size_t before = io_.sent.size();
   CCommsRequest w = Request(false, COMMS_FLOAT64, 40001, 1.0);
-  EXPECT_EQ(MeshlaneExecute(io_, sequence_, w), -12);
+  EXPECT_EQ(MeshlaneExecute(io_, sequence_, w), COMMS_VALUE_NOT_CARRIED);
   EXPECT_EQ(io_.sent.size(), before);
 }
 

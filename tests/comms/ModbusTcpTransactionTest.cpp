@@ -78,7 +78,6 @@ TEST(ModbusTcpTransaction, ReadUnpacksByDataType) {
       {COMMS_SIGNED_INT32, {0xFF, 0xFE, 0xFF, 0xFF}, -2},
       {COMMS_SIGNED_INT16, {0xFF, 0xFD}, -3},
       {COMMS_UNSIGNED_INT16, {0xFF, 0xFD}, 65533},
-      {COMMS_FLOAT64, {1, 2, 3, 4, 5, 6, 7, 8}, 0},
   };
   for (const Case& c : cases) {
     ScriptedStream io;
@@ -134,17 +133,73 @@ TEST(ModbusTcpTransaction, MalformedAndExceptionReplies) {
   }
 }
 
-TEST(ModbusTcpTransaction, UnsentRequestAndTypesWithoutEncoding) {
+TEST(ModbusTcpTransaction, UnsentRequest) {
   ScriptedStream io;
   uint16_t transaction = 0;
   io.failSend = true;
   CCommsRequest r = Request(true, COMMS_UNSIGNED_INT16);
-  EXPECT_EQ(ModbusTcpTransaction(io, transaction, r), -12);
-  io.failSend = false;
-  // A float64 value has no register form: refused without touching the drive.
-  CCommsRequest w = Request(false, COMMS_FLOAT64, 40001, 3.25);
-  EXPECT_EQ(ModbusTcpTransaction(io, transaction, w), -12);
-  EXPECT_TRUE(io.sent.empty());
+  EXPECT_EQ(ModbusTcpTransaction(io, transaction, r), COMMS_NOT_SENT_OR_BAD_REPLY);
+}
+
+// Values without a register form and registers outside 40001..105536 never reach the wire;
+// the edges of the range do.
+TEST(ModbusTcpTransaction, RequestsTheLinkCannotCarryAreRefusedUnsent) {
+  struct Case {
+    bool isRead;
+    int type;
+    int reg;
+    int status;  // COMMS_OK: sent (and answered)
+  };
+  const Case cases[] = {
+      {true, COMMS_FLOAT64, 40001, COMMS_VALUE_NOT_CARRIED},
+      {false, COMMS_FLOAT64, 40001, COMMS_VALUE_NOT_CARRIED},
+      {true, 42, 40001, COMMS_VALUE_NOT_CARRIED},
+      {true, COMMS_UNSIGNED_INT16, 0, COMMS_REGISTER_OUT_OF_RANGE},
+      {false, COMMS_UNSIGNED_INT16, 40000, COMMS_REGISTER_OUT_OF_RANGE},
+      {true, COMMS_UNSIGNED_INT16, 105537, COMMS_REGISTER_OUT_OF_RANGE},
+      {false, COMMS_SIGNED_INT32, 105536, COMMS_REGISTER_OUT_OF_RANGE},  // its second register is past the end
+      {true, COMMS_UNSIGNED_INT16, 105536, COMMS_OK},
+      {true, COMMS_FLOAT32, 105535, COMMS_OK},
+      {false, COMMS_UNSIGNED_INT16, 99999, COMMS_OK},
+  };
+  for (const Case& c : cases) {
+    ScriptedStream io;
+    uint16_t transaction = 0;
+    const int count = DataTypeRegisters(c.type);
+    const auto address = static_cast<uint16_t>(c.reg - 40001);
+    // The drive answers whatever comes.
+    io.reply = [&](const Bytes& sent) {
+      Bytes body = {0x01, static_cast<uint8_t>(c.isRead ? 3 : 16)};
+      if (c.isRead) {
+        body.push_back(static_cast<uint8_t>(2 * count));
+        body.resize(body.size() + 2 * static_cast<size_t>(count), 0);
+      } else {
+        body.insert(body.end(), {static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF), 0,
+                                 static_cast<uint8_t>(count)});
+      }
+      const Bytes reply = Reply(sent[0], sent[1], body);
+      io.incoming.insert(io.incoming.end(), reply.begin(), reply.end());
+    };
+    CCommsRequest r = Request(c.isRead, c.type, c.reg, 3.25);
+    EXPECT_EQ(ModbusTcpTransaction(io, transaction, r), c.status) << c.reg << " type " << c.type;
+    EXPECT_EQ(io.sent.size(), c.status == COMMS_OK ? 1u : 0u) << c.reg << " type " << c.type;
+  }
+}
+
+// A reply that comes after its request was given up on arrives during a later transaction: it
+// is recognised by its transaction and read past, not taken for this reply nor failing it.
+TEST(ModbusTcpTransaction, LateReplyOfAnEarlierTransactionIsSkipped) {
+  ScriptedStream io;
+  uint16_t transaction = 0x0104;  // this request goes out as 0x0105
+  io.Queue(Reply(0x03, 0x01, {0x01, 0x03, 0x02, 0x11, 0x11}));  // for 0x0103
+  io.Queue(Reply(0x04, 0x01, {0x01, 0x83, 0x02}));              // for 0x0104
+  io.Queue(Reply(0x05, 0x01, {0x01, 0x03, 0x02, 0x00, 0x2A}));
+  CCommsRequest r = Request(true, COMMS_UNSIGNED_INT16);
+  EXPECT_EQ(ModbusTcpTransaction(io, transaction, r), COMMS_OK);
+  EXPECT_EQ(r.value, 42);
+  // A transaction never sent (here: one ahead) is no late reply.
+  io.Queue(Reply(0x07, 0x01, {0x01, 0x03, 0x02, 0x00, 0x2B}));
+  EXPECT_EQ(ModbusTcpTransaction(io, transaction, r), COMMS_BAD_REPLY_HEADER);
 }
 
 }  // namespace

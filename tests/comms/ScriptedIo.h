@@ -34,7 +34,10 @@ class ScriptedStream : public IStreamIo {
     }
     return true;
   }
-  void DiscardInput() override { incoming.clear(); }
+  bool DiscardInput() override {
+    incoming.clear();
+    return true;
+  }
   void Queue(const Bytes& bytes) { answers.insert(answers.end(), bytes.begin(), bytes.end()); }
 
   Bytes answers;

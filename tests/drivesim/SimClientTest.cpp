@@ -105,13 +105,12 @@ TEST_P(SimClientTest, TwoRegisterValuesWhereTheLinkCarriesThem) {
   ASSERT_TRUE(client_->WriteParam(4, CommsParamRef{"Gain", 0, 40120, 1}, 1.5, false, 1));
   CCommsRequest r;
   ASSERT_TRUE(WaitResult(*client_, r));
-  EXPECT_EQ(r.status, 0);
+  const bool meshlane = std::string(GetParam().name).rfind("Meshlane", 0) == 0;
+  // One register per datagram: a two-register value is refused both ways, never sent in part.
+  EXPECT_EQ(r.status, meshlane ? COMMS_VALUE_NOT_CARRIED : COMMS_OK);
   r = Read("Gain", 40120, 1);
-  EXPECT_EQ(r.status, 0);
-  if (std::string(GetParam().name).rfind("Meshlane", 0) == 0) {
-    // One register per datagram: only the low half was written, and a FLOAT32 reads as 0.
-    EXPECT_EQ(r.value, 0.0);
-  } else {
+  EXPECT_EQ(r.status, meshlane ? COMMS_VALUE_NOT_CARRIED : COMMS_OK);
+  if (!meshlane) {
     EXPECT_EQ(r.value, 1.5);
     r = Read("PositionOffset", 40124, 8);
     EXPECT_EQ(r.value, -70000);

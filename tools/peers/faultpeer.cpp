@@ -6,12 +6,14 @@
 //   korvane-faultpeer --udp MODE [options]
 // options: --set ADDR=VALUE (register preset; wire address for Modbus, register number for
 //          Meshlane), --slave ID (RTU address answered, default 1), --log (print "RX <hex>" for
-//          every request received)
+//          every request received), --port N (TCP/UDP port to serve, default any free one; a
+//          restarted peer can take its predecessor's port)
 //
 // RTU modes:  good echo bad-crc short long huge extra-registers exception silent
 // TCP modes:  good silent close-mid-reply swap-transaction wrong-unit short-body extra-registers
-//             trailing-bytes late-body swap-transaction-late-body; with "-once" after a TCP
-//             mode, only the first reply is faulty
+//             trailing-bytes late-body swap-transaction-late-body late (the reply after 4 s,
+//             longer than the client waits) flood (the reply, then bytes without end); with
+//             "-once" after a TCP mode, only the first reply is faulty
 // UDP modes:  good check-state-1 wrong-marker wrong-length wrong-command stale error-253-once
 //             error-255 error-2 error-0 silent-after-check silent
 //
@@ -40,6 +42,7 @@ volatile sig_atomic_t g_stop = 0;
 std::map<unsigned, uint16_t> g_registers;
 bool g_log = false;
 int g_slave = 1;
+uint16_t g_port = 0;
 
 void OnSignal(int) { g_stop = 1; }
 
@@ -208,6 +211,9 @@ int Listen(int type, uint16_t* port) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(*port);
+  int one = 1;
+  if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return -1;
   if (type == SOCK_STREAM && listen(fd, 4) != 0) return -1;
   socklen_t len = sizeof addr;
@@ -245,6 +251,26 @@ void ServeTcpClient(int fd, const std::string& faultMode) {
       WriteAll(fd, reply.data() + 6, reply.size() - 6);
       continue;
     }
+    if (mode == "late") {
+      // Sent when the client has given up on it and, likely, sent its next request.
+      for (int i = 0; i < 40 && !g_stop; ++i) usleep(100 * 1000);
+    }
+    if (mode == "flood") {
+      WriteAll(fd, reply.data(), reply.size());
+      // Until the client gives the connection up.
+      const std::vector<uint8_t> noise(4096, 0x5A);
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      while (!g_stop) {
+        const ssize_t w = send(fd, noise.data(), noise.size(), MSG_NOSIGNAL);
+        if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
+          pollfd p{fd, POLLOUT, 0};
+          poll(&p, 1, 100);
+          continue;
+        }
+        if (w <= 0) break;
+      }
+      return;
+    }
     if (mode == "wrong-unit") reply[6] ^= 0x01;
     if (mode == "close-mid-reply") {
       WriteAll(fd, reply.data(), 4);
@@ -262,7 +288,7 @@ void ServeTcpClient(int fd, const std::string& faultMode) {
 }
 
 int RunTcp(const std::string& mode) {
-  uint16_t port = 0;
+  uint16_t port = g_port;
   const int listener = Listen(SOCK_STREAM, &port);
   if (listener < 0) return 1;
   std::printf("READY %u\n", port);
@@ -280,7 +306,7 @@ int RunTcp(const std::string& mode) {
 }
 
 int RunUdp(const std::string& mode) {
-  uint16_t port = 0;
+  uint16_t port = g_port;
   const int fd = Listen(SOCK_DGRAM, &port);
   if (fd < 0) return 1;
   std::printf("READY %u\n", port);
@@ -355,7 +381,7 @@ int RunUdp(const std::string& mode) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: korvane-faultpeer --rtu DEVICE MODE | --tcp MODE | --udp MODE [--set A=V] [--slave ID] [--log]\n");
+  std::fprintf(stderr, "usage: korvane-faultpeer --rtu DEVICE MODE | --tcp MODE | --udp MODE [--set A=V] [--slave ID] [--port N] [--log]\n");
   return 2;
 }
 
@@ -380,6 +406,9 @@ int main(int argc, char** argv) {
       unsigned addr = 0, value = 0;
       if (std::sscanf(v, "%i=%i", reinterpret_cast<int*>(&addr), reinterpret_cast<int*>(&value)) != 2) return Usage();
       g_registers[addr] = static_cast<uint16_t>(value);
+      ++i;
+    } else if (a == "--port" && v) {
+      g_port = static_cast<uint16_t>(std::atoi(v));
       ++i;
     } else if (a == "--slave" && v) {
       g_slave = std::atoi(v);
