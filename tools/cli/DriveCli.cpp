@@ -10,15 +10,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <thread>
 
 #include "CliCommon.h"
 #include "InstallPaths.h"
+#include "MeshlaneExchange.h"
 #include "NumericLocale.h"
 #include "ParamScaling.h"
 #include "ParamTransfer.h"
+#include "SerialAccess.h"
+#include "SerialDevices.h"
 #include "Strings.h"
 
 namespace korvane::cli {
@@ -88,6 +92,10 @@ std::string StatusText(int status) {
     auto it = kExceptions.find(status);
     return FormatC("exception %d", status) + (it != kExceptions.end() ? std::string(" (") + it->second + ")" : "");
   }
+  // Meshlane hands a receive error over as its base plus errno (a drive gone from a UDP
+  // port answers "Connection refused").
+  if (status > kMeshlaneSocketErrorBase && status < kMeshlaneSocketErrorBase + 4096)
+    return FormatC("socket error %d (%s)", status, std::strerror(status - kMeshlaneSocketErrorBase));
   if (status > 255) return FormatC("socket error %d", status);
   return FormatC("error %d", status);
 }
@@ -199,6 +207,11 @@ bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, 
   return true;
 }
 
+std::string SerialDeviceProblem(const DriveConnectionChoice& choice) {
+  if (choice.demo || choice.kind != COMMS_KIND_SERIAL) return {};
+  return CheckSerialDevice(ResolveSerialDevice(choice.serialPort));
+}
+
 int CCliMessages::ShowMessageBox(int number, const MessageBoxSpec& box) {
   PrintError(OneLine(box.text) + FormatC(" (message %d)", number));
   return box.flags == MB_OK ? IDOK : IDCANCEL;
@@ -270,6 +283,11 @@ bool CDriveContext::Identify(DriveIdentity& identity) {
   DriveConnectionChoice unused;
   if (!MakeConnectionChoice(options_, unused, error)) {
     PrintError(error);
+    return false;
+  }
+  // A device that cannot be opened would only show as a drive that does not answer.
+  if (const std::string problem = SerialDeviceProblem(choice_); !problem.empty()) {
+    PrintError(problem);
     return false;
   }
   const std::string dir = options_.edsDir.empty() ? GetEdsDir() : options_.edsDir;
@@ -358,11 +376,27 @@ std::string CDriveContext::ValueWithUnit(const std::string& name) const {
   return unit.empty() || named ? value : value + " " + unit;
 }
 
+void CDriveContext::Fail(const std::string& text, const std::string& brief) {
+  if (quiet_) {
+    lastFailure_ = brief.empty() ? text : brief;
+    return;
+  }
+  PrintError(text);
+  SetExitStatus(kExitUsage);
+}
+
 void CDriveContext::ReportCommsError(const CCommsRequest& request) {
   const int message = CDriveSession::CommsErrorMessage(request.status);
-  PrintError(FormatC("Comms Error %d: ", request.status) + OneLine(LoadString(message)) + " " +
-             LongName(request.tag) + " [" + request.tag + "]: " + StatusText(request.status) + " (" + Describe() +
-             ")");
+  Fail(FormatC("Comms Error %d: ", request.status) + OneLine(LoadString(message)) + " " + LongName(request.tag) +
+           " [" + request.tag + "]: " + StatusText(request.status) + " (" + Describe() + ")",
+       request.tag + ": " + StatusText(request.status));
+}
+
+void CDriveContext::NoteUnstored(const CCommsRequest& request) {
+  const auto it = storeNames_.find(static_cast<int>(request.value));
+  unstored_.emplace_back(
+      it != storeNames_.end() ? it->second : FormatC("register %d", static_cast<int>(request.value)),
+      request.status);
 }
 
 bool CDriveContext::Collect(size_t expected, std::vector<CCommsRequest>& done) {
@@ -371,10 +405,15 @@ bool CDriveContext::Collect(size_t expected, std::vector<CCommsRequest>& done) {
     CCommsRequest r;
     const int taken = session_->NextCompletion(r);
     if (taken == 1) {
+      if (r.tag == kTagEEProm) {
+        // The write before it went through; the transfer goes on and says so at its end.
+        NoteUnstored(r);
+        last = std::chrono::steady_clock::now();
+        continue;
+      }
       if (r.status != 0) {
         ReportCommsError(r);
         session_->FlushRequests();
-        SetExitStatus(kExitUsage);
         return false;
       }
       done.push_back(r);
@@ -382,16 +421,14 @@ bool CDriveContext::Collect(size_t expected, std::vector<CCommsRequest>& done) {
       continue;
     }
     if (taken == -1) {
-      PrintError("the connection was lost (" + Describe() + ")");
-      SetExitStatus(kExitUsage);
+      Fail("the connection was lost (" + Describe() + ")", "the connection was lost");
       return false;
     }
     if (std::chrono::steady_clock::now() - last > QuietLimit()) {
-      PrintError(FormatC("the drive stopped answering: no reply within %lld s (",
-                         static_cast<long long>(QuietLimit().count() / 1000)) +
-                 Describe() + ")");
+      const std::string what = FormatC("the drive stopped answering: no reply within %lld s",
+                                       static_cast<long long>(QuietLimit().count() / 1000));
+      Fail(what + " (" + Describe() + ")", what);
       session_->FlushRequests();
-      SetExitStatus(kExitUsage);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
@@ -420,9 +457,9 @@ bool CDriveContext::ReadIntoSet(const std::vector<std::string>& names) {
   for (const CParamInfo* p : reads) {
     // In demo mode nothing is queued on a channel, yet the demo drive answers.
     if (!session_->QueueDriveRead(p, options_.retries) && !session_->IsDemoMode()) {
-      PrintError("cannot queue the read of " + p->GetSystemName() + ": the connection is closed (" + Describe() + ")");
+      Fail("cannot queue the read of " + p->GetSystemName() + ": the connection is closed (" + Describe() + ")",
+           "the connection is closed");
       session_->FlushRequests();
-      SetExitStatus(kExitUsage);
       return false;
     }
   }
@@ -444,7 +481,11 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
     return false;
   }
   const uint8_t driveType = set_->GetDriveTypeCode();
+  storeNames_.clear();
+  unstored_.clear();
+  size_t written = 0;
   for (const Write& w : writes) {
+    if (store) storeNames_[w.param->GetModbusAddress()] = w.param->GetSystemName();
     if (!session_->QueueDriveWrite(driveType, w.param, w.raw, store, options_.retries)) {
       PrintError("cannot queue the write of " + w.param->GetSystemName() + ": " +
                  (w.param->IsWritable() ? "the connection is closed (" + Describe() + ")"
@@ -454,7 +495,11 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
       return false;
     }
     std::vector<CCommsRequest> done;
-    if (!Collect(1, done)) return false;
+    if (!Collect(1, done)) {
+      if (writes.size() > 1) PrintError(FormatC("wrote %zu of %zu parameters", written, writes.size()));
+      return false;
+    }
+    ++written;
   }
   // The store requests complete silently after their writes; leaving before they ran would
   // lose them.
@@ -468,8 +513,17 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
   }
-  CCommsRequest drop;
-  while (session_->NextCompletion(drop) == 1) {
+  CCommsRequest r;
+  while (session_->NextCompletion(r) == 1) {
+    if (r.tag == kTagEEProm) NoteUnstored(r);
+  }
+  for (const auto& [name, status] : unstored_)
+    PrintError("not stored: " + LongName(name) + " [" + name + "] (" + StatusText(status) +
+               "): the drive refused the store request and keeps the value only until it is switched off (" +
+               Describe() + ")");
+  if (!unstored_.empty()) {
+    SetExitStatus(kExitUsage);
+    return false;
   }
   return true;
 }
