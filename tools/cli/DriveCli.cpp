@@ -18,6 +18,7 @@
 #include "CliCommon.h"
 #include "InstallPaths.h"
 #include "MeshlaneExchange.h"
+#include "MissingSheet.h"
 #include "NumericLocale.h"
 #include "ParamScaling.h"
 #include "ParamTransfer.h"
@@ -46,7 +47,19 @@ bool ParseInt(const std::string& text, long lo, long hi, long& value) {
   return true;
 }
 
-const char* ParityName(int code) { return code == 0 ? "odd" : code == 2 ? "none" : "even"; }
+// The parities by name, with the connection choice's codes: one table for reading the
+// option and for naming the connection.
+struct Parity {
+  const char* name;
+  int code;
+};
+constexpr Parity kParities[] = {{"odd", 0}, {"even", 1}, {"none", 2}};
+
+const char* ParityName(int code) {
+  for (const Parity& p : kParities)
+    if (p.code == code) return p.name;
+  return "unknown";
+}
 
 }  // namespace
 
@@ -186,13 +199,13 @@ bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, 
   }
   choice.baudRate = o.baud;
   const std::string parity = Lower(o.parity);
-  if (parity == "none") choice.parity = 2;
-  else if (parity == "odd") choice.parity = 0;
-  else if (parity == "even") choice.parity = 1;
-  else {
+  const auto known = std::find_if(std::begin(kParities), std::end(kParities),
+                                  [&](const Parity& p) { return parity == p.name; });
+  if (known == std::end(kParities)) {
     error = "--parity " + o.parity + ": give none, odd or even";
     return false;
   }
+  choice.parity = known->code;
   long port = 0;
   if (Lower(o.serial).rfind("com", 0) == 0 && ParseInt(o.serial.substr(3), 1, 10, port)) {
     choice.serialPort = static_cast<int>(port);
@@ -327,9 +340,9 @@ bool CDriveContext::Open() {
   try {
     set->CreateForDrive(identity);
   } catch (const CKPFException& e) {
-    static const char* kMissing[] = {"drive type", "software version", "model"};
-    const std::string what = e.code == 1 && e.subCode >= 0 && e.subCode <= 2
-                                 ? std::string("no data sheet supports this ") + kMissing[e.subCode]
+    const int missing = MissingKindOf(e);
+    const std::string what = missing != 0
+                                 ? std::string("no data sheet supports this ") + MissingKindText(missing)
                                  : FormatC("the data sheet cannot be used (error %d/%d)", e.code, e.subCode);
     PrintError(what + FormatC(" (drive type %d, model %d, software version %.1f)", identity.driveTypeCode,
                               identity.modelCode, identity.softwareVersion));

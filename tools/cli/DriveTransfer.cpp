@@ -117,8 +117,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
   }
 
   int RunNoEdsDialog(const CNoEdsOffer& offer, int&) override {
-    static const char* kWhat[] = {"", "drive type", "model", "software version"};
-    std::string text = std::string("no data sheet supports this ") + kWhat[offer.kind] +
+    std::string text = std::string("no data sheet supports this ") + MissingKindText(offer.kind) +
                        FormatC(" (drive type %d, model %d, software version %.1f)", offer.identity.driveTypeCode,
                                offer.identity.modelCode, offer.identity.softwareVersion);
     if (!offer.choices.empty()) {
