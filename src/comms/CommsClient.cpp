@@ -67,7 +67,10 @@ int CCommsClient::TakeResult(CCommsRequest& request) {
   if (!channel_) return -1;
   for (;;) {
     const int result = channel_->TakeResult(clientId_, request, true);
-    if (result != 1 || request.tag != kTagEEProm) return result;
+    // Stores that succeeded are skipped; a refused one comes back (tag kTagEEProm, the
+    // stored parameter's register as its value): the value was written but will not
+    // outlive a power cycle, and the caller must say so.
+    if (result != 1 || request.tag != kTagEEProm || request.status != 0) return result;
   }
 }
 

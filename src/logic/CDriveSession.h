@@ -74,7 +74,7 @@ class CDriveSession {
 
   // The last identified drive (type and model 255 and version -1.0 before the first one).
   DriveIdentity GetDriveIdentity() const { return {driveTypeCode_, modelCode_, softwareVersion_}; }
-  // What the last CheckDrive's wait ended with (0, a status, or 2 for Cancel).
+  // What the last CheckDrive's wait ended with (0, a status, or kCheckCancelled).
   int GetLastCheckResult() const { return lastCheckResult_; }
   CCommsClient* GetRequester() const { return requester_.get(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace korvane {
@@ -29,8 +30,10 @@ struct DriveConnectionChoice {
 
 // Result of one identification poll while the identification is still running.
 inline constexpr int kIdentifyRunning = -20;
-// Result of the Checking Connection wait when the user cancels it.
-inline constexpr int kCheckCancelled = 2;
+// Result of the Checking Connection wait when the user cancels it. Kept apart from every
+// request status (Modbus exception codes are small positive numbers, link errors negative,
+// socket errors large positive) so that a cancel is never taken for a drive's answer.
+inline constexpr int kCheckCancelled = std::numeric_limits<int>::min();
 
 // The questions the drive session asks the user beyond message boxes (those go through
 // IUserPrompts). The Qt layer implements them with the real dialogs.
@@ -46,7 +49,7 @@ class IDrivePrompts {
 
   // The Checking Connection dialog, shown modally: calls `poll` every 100 ms until it
   // answers something other than kIdentifyRunning and returns that answer, or returns
-  // kCheckCancelled when the user cancels.
+  // kCheckCancelled when the user cancels (a dialog maps its Cancel button to it).
   virtual int ShowCheckingConnection(const std::function<int()>& poll) = 0;
 };
 

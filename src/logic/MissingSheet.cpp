@@ -95,6 +95,33 @@ int MissingKindOf(const CKPFException& failure) {
   }
 }
 
+int MissingKindOfMatch(int match) {
+  switch (match) {
+    case DRIVE_TYPE_NOT_SUPPORTED: return MISSING_DRIVE_TYPE;
+    case SOFTWARE_VERSION_NOT_SUPPORTED: return MISSING_SOFTWARE_VERSION;
+    case MODEL_NOT_SUPPORTED: return MISSING_MODEL;
+    default: return 0;
+  }
+}
+
+const char* MissingKindText(int kind) {
+  switch (kind) {
+    case MISSING_DRIVE_TYPE: return "drive type";
+    case MISSING_MODEL: return "model";
+    case MISSING_SOFTWARE_VERSION: return "software version";
+    default: return "";
+  }
+}
+
+const char* MissingKindKeyword(int kind) {
+  switch (kind) {
+    case MISSING_DRIVE_TYPE: return "type";
+    case MISSING_MODEL: return "model";
+    case MISSING_SOFTWARE_VERSION: return "version";
+    default: return "";
+  }
+}
+
 bool CMissingSheetFlow::HandleFailedMatch(const CKPFException& failure, const DriveIdentity& identity,
                                           CParamSet& set) {
   if (failure.code == 4) {

@@ -67,6 +67,12 @@ DriveIdentity SubstituteIdentity(const CNoEdsOffer& offer, int chosen);
 
 // Missing kind for a failure of CreateForDrive (code 1), or 0 for anything else.
 int MissingKindOf(const CKPFException& failure);
+// Missing kind for an answer of the library's drive match (EDriveMatch), or 0 for a match.
+int MissingKindOfMatch(int match);
+// What is missing, for messages ("drive type", "model", "software version") and as a short
+// keyword ("type", "model", "version"); empty for 0.
+const char* MissingKindText(int kind);
+const char* MissingKindKeyword(int kind);
 
 // Handles a failed match: a corrupt sheet is reported, a missing one offers the dialog and,
 // for a substitute, builds the set and records the limp state with the drive's own

@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,19 @@ inline constexpr const char* kNoInitDir = "NO_INIT_DIR";
 
 // Retries of the document's identification, reads and writes.
 inline constexpr int kDocRequestRetries = 1;
+
+// What the transfer under way has done so far, for the reports of its end.
+struct TransferOutcome {
+  struct Unstored {
+    std::string name;
+    int status = 0;
+  };
+  int completed = 0;        // parameters read or written without error
+  std::string failedName;   // the request that stopped the transfer; empty when none did
+  int failedStatus = 0;
+  // Written, but the drive refused the store request: lost at its next power cycle.
+  std::vector<Unstored> unstored;
+};
 
 // What the document works with. Everything but the library may be null: without a session
 // there is no drive, without prompts every question is answered with Cancel.
@@ -108,8 +122,14 @@ class CParamDoc {
   std::vector<std::string> TransferOrder(const std::vector<std::string>& names) const;
   bool QueueRead(const std::string& name);
   bool QueueWrite(const std::string& name);
-  // Requests still outstanding, or -1 after a communications error.
+  // Requests still outstanding, or -1 after a communications error. A refused store does
+  // not stop the transfer; it is recorded in the outcome.
   int ProcessCompletions();
+  // Starts a new outcome record; the transfer commands call it before queueing.
+  void ResetTransferOutcome();
+  const TransferOutcome& GetTransferOutcome() const { return outcome_; }
+  // Shows the parameters the drive did not store, if any; true when there were some.
+  bool ReportUnstored();
   void FinishTransfer(bool toDrive);
 
   // Menu and toolbar enabling of the document's commands.
@@ -130,6 +150,8 @@ class CParamDoc {
   void ShowLoadError(const CKPFException& failure);
   bool InstallConverted(std::unique_ptr<CParamSet> converted);
   void ClearPending();
+  // Takes every completion there is: 0, or -1 after a communications error (reported).
+  int TakeCompletions(CDriveSession* session);
   void UpdateDriveDiffers(const DriveIdentity& drive);
   std::string InitialFile(const char* setting) const;
   void StoreDirectory(const char* setting, const std::string& path);
@@ -145,6 +167,10 @@ class CParamDoc {
   std::unique_ptr<CParamSet> set_;
   std::deque<std::string> pendingWrites_;
   std::deque<std::string> pendingReads_;
+  // Register of each write queued with a store request -> its name: a refused store
+  // names only the register.
+  std::map<int, std::string> storeRegisters_;
+  TransferOutcome outcome_;
   bool driveDiffers_ = false;
 };
 

@@ -143,18 +143,60 @@ bool CParamDoc::QueueWrite(const std::string& name) {
   if (!services_.session->QueueDriveWrite(set_->GetDriveTypeCode(), info, raw, true, kDocRequestRetries))
     return false;
   pendingWrites_.push_back(name);
+  storeRegisters_[info->GetModbusAddress()] = name;
   Notify(HINT_TRANSFER_STATE, info);
+  return true;
+}
+
+void CParamDoc::ResetTransferOutcome() {
+  outcome_ = TransferOutcome{};
+  storeRegisters_.clear();
+}
+
+bool CParamDoc::ReportUnstored() {
+  if (outcome_.unstored.empty()) return false;
+  std::string text = "The drive did not store these parameters; their new values will be lost when it is "
+                     "switched off:";
+  for (const TransferOutcome::Unstored& u : outcome_.unstored) {
+    const CParamInfo* info = set_ ? set_->FindParamInfo(u.name) : nullptr;
+    std::string name;
+    if (!info || !info->GetLongName(displayLanguage_, name) || name.empty()) name = u.name;
+    text += "\n" + name + FormatC(" (%d)", u.status);
+  }
+  ShowMessageText(services_.messages, MSG_COMMS_ERROR_OTHER, text, MT_ERROR, LoadString(STR_COMMS_ERROR));
   return true;
 }
 
 int CParamDoc::ProcessCompletions() {
   CDriveSession* session = services_.session;
   if (!session) return 0;
+  // A request that completes after the last completion was taken no longer counts as
+  // outstanding: once nothing is, the completions are taken once more, so that the end of
+  // a transfer cannot leave a refused store behind.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (TakeCompletions(session) < 0) return -1;
+    const int outstanding = session->CountOutstanding();
+    if (outstanding > 0) return outstanding;
+  }
+  return 0;
+}
+
+int CParamDoc::TakeCompletions(CDriveSession* session) {
   while (set_) {
     CCommsRequest request;
     if (session->NextCompletion(request) != 1) break;
+    if (request.tag == kTagEEProm) {
+      // Only refused stores come back; the write before it went through.
+      const auto it = storeRegisters_.find(static_cast<int>(request.value));
+      outcome_.unstored.push_back(
+          {it != storeRegisters_.end() ? it->second : FormatC("register %d", static_cast<int>(request.value)),
+           request.status});
+      continue;
+    }
     const CParamInfo* info = set_->FindParamInfo(request.tag);
     if (request.status != 0) {
+      outcome_.failedName = request.tag;
+      outcome_.failedStatus = request.status;
       const int message = CDriveSession::CommsErrorMessage(request.status);
       session->FlushRequests();
       ClearPending();
@@ -167,6 +209,7 @@ int CParamDoc::ProcessCompletions() {
       ShowMessageText(services_.messages, message, text, MT_ERROR, title);
       return -1;
     }
+    ++outcome_.completed;
     bool changed = false;
     if (request.isRead) {
       changed = set_->SetValueFromDrive(request.tag, request.value);
@@ -177,7 +220,7 @@ int CParamDoc::ProcessCompletions() {
     }
     if (info) Notify(changed ? HINT_READ_CHANGED : HINT_TRANSFER_STATE, info);
   }
-  return session->CountOutstanding();
+  return 0;
 }
 
 void CParamDoc::FinishTransfer(bool toDrive) {

@@ -50,6 +50,7 @@ bool CTransferController::StartSelected(const TransferRows& selected, bool toDri
   if (!doc_.CheckConnectedDrive()) return false;
   total_ = 0;
   queued_ = 0;
+  doc_.ResetTransferOutcome();
   if (const CParamSet* set = doc_.GetParamSet()) {
     for (const std::string& name : selected ? selected() : std::vector<std::string>())
       if (const CParamInfo* info = set->FindParamInfo(name)) QueueOne(*info, toDrive);
@@ -76,6 +77,7 @@ bool CTransferController::StartAll(const TransferRows& shown, bool toDrive) {
   const std::vector<std::string> ordered = doc_.TransferOrder(names);
   total_ = 0;
   queued_ = 0;
+  doc_.ResetTransferOutcome();
   if (const CParamSet* set = doc_.GetParamSet()) {
     for (const std::string& name : ordered)
       if (const CParamInfo* info = set->FindParamInfo(name)) QueueOne(*info, toDrive);
@@ -85,12 +87,14 @@ bool CTransferController::StartAll(const TransferRows& shown, bool toDrive) {
 }
 
 int CTransferController::Poll() {
-  const int outstanding = doc_.ProcessCompletions();
+  int outstanding = doc_.ProcessCompletions();
   if (outstanding > 0) {
     if (progress_) progress_->TransferProgress(ProgressPercent(outstanding, total_));
     return outstanding;
   }
   running_ = false;
+  // Values the drive will lose at its next power cycle: the transfer did not do its job.
+  if (doc_.ReportUnstored()) outstanding = -1;
   if (progress_) progress_->TransferEnded(outstanding);
   if (outstanding != -1) {
     if (allFromDrive_) doc_.FinishTransfer(false);

@@ -17,7 +17,8 @@ class ITransferProgress {
   // Show the progress bar and start polling.
   virtual void TransferStarted() = 0;
   virtual void TransferProgress(int percent) = 0;
-  // Stop polling and remove the bar. `result` is 0, or -1 after a communications error.
+  // Stop polling and remove the bar. `result` is 0, or -1 after a communications error
+  // or when the drive refused to store a value.
   virtual void TransferEnded(int result) = 0;
 };
 
@@ -47,7 +48,8 @@ class CTransferController {
   // of read-only parameters are skipped.
   void QueueOne(const CParamInfo& info, bool toDrive);
 
-  // One timer tick: the outstanding count, or 0 / -1 when the transfer has ended.
+  // One timer tick: the outstanding count, or 0 / -1 when the transfer has ended (-1: a
+  // request failed, or the drive did not store every value written).
   int Poll();
 
   bool IsRunning() const { return running_; }

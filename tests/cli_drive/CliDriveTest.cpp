@@ -238,6 +238,29 @@ TEST(CliDriveIdentify, NothingListeningFailsToOpenTheChannel) {
   EXPECT_TRUE(r.out.empty()) << r.out;
 }
 
+TEST(CliDriveIdentify, SerialDeviceThatCannotBeOpenedSaysWhy) {
+  const std::string dir = ::testing::TempDir();
+  struct Case {
+    std::string device;
+    std::string reason;
+  } cases[] = {
+      {"/nonexistent/ttyKV0", "No such file or directory"},
+      {dir, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    for (const char* command : {"identify", "read"}) {
+      SCOPED_TRACE(c.device + " " + command);
+      std::vector<std::string> args{"drive", command};
+      if (command == std::string("read")) args.push_back("--all");
+      const RunResult r = Cli(args, {"--serial", c.device});
+      EXPECT_EQ(r.exitCode, 2) << Describe(r);
+      EXPECT_NE(r.err.find("cannot open the serial device " + c.device + ": " + c.reason), std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.err.find("No drive could be found"), std::string::npos) << r.err;
+    }
+  }
+}
+
 TEST_F(SimTest, RepliesLaterThanTheTimeOut) {
   StartSim(kVector, {"--delay-ms", "3500", "--seed", "1"});
   const std::string noDrive = "No drive could be found at that address (message 50028)";
@@ -275,14 +298,95 @@ TEST_F(SimTest, DriveThatStopsAnsweringMidWatch) {
     sim.peer.Pause();
   });
   const auto start = std::chrono::steady_clock::now();
-  const RunResult r = Cli({"drive", "watch", "--interval", "200", "--count", "1000", "--retries", "0"},
-                          sim.Connect("tcp"), 60000);
+  const RunResult r =
+      Cli({"drive", "watch", "--interval", "200", "--count", "1000", "--retries", "0", "--stop-on-error"},
+          sim.Connect("tcp"), 60000);
   silencer.join();
   sim.peer.Resume();
   EXPECT_EQ(r.exitCode, 2) << Describe(r);
   EXPECT_NE(r.out.find("speed"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("Comms Error -10"), std::string::npos) << r.err;
   EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+}
+
+namespace {
+
+// Data rows of a watch CSV file written so far.
+size_t CsvRows(const std::string& path, size_t* failed = nullptr) {
+  std::ifstream in(path);
+  std::string line;
+  size_t rows = 0;
+  if (failed) *failed = 0;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    ++rows;
+    if (failed && line.find(",,") != std::string::npos) ++*failed;
+  }
+  return rows;
+}
+
+template <typename Pred>
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(CliDriveWatch, KeepsPollingThroughAnOutage) {
+  // Meshlane: datagrams need no connection to be made again when the drive comes back.
+  auto start = [](Peer& peer, const std::string& port) {
+    std::string error;
+    EXPECT_TRUE(peer.Start({SimBinary(), "--eds", SampleEdsDir() + kVector, "--meshlane", port, "--seed", "1"},
+                           "ready", error))
+        << error;
+  };
+  auto sim = std::make_unique<Peer>();
+  start(*sim, "0");
+  const std::string port = sim->Value("meshlane");
+  ASSERT_FALSE(port.empty());
+  const std::string dir = ::testing::TempDir();
+  const std::string csv = dir + "/watch-outage.csv";
+  std::remove(csv.c_str());
+
+  RunResult r;
+  std::thread watch([&] {
+    r = Cli({"drive", "watch", "--interval", "100", "--count", "40", "--retries", "0", "--csv", csv},
+            {"--meshlane", "127.0.0.1:" + port}, 180000);
+  });
+  // The drive goes away after a few rows and comes back on the same port once a failed
+  // row has been logged.
+  size_t failed = 0;
+  const bool polled = WaitUntil([&] { return CsvRows(csv) >= 3; }, 30000ms);
+  sim.reset();
+  const bool noticed = polled && WaitUntil([&] { return CsvRows(csv, &failed), failed >= 1; }, 30000ms);
+  sim = std::make_unique<Peer>();
+  start(*sim, port);
+  watch.join();
+  ASSERT_TRUE(polled && noticed) << Describe(r);
+
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  // Every row is there: values, then the failures in words, then values again.
+  std::istringstream out(r.out);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(out, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 40u) << r.out;
+  const auto isValue = [](const std::string& row) { return row.find("  speed ") != std::string::npos; };
+  const auto firstFailure = std::find_if_not(rows.begin(), rows.end(), isValue);
+  ASSERT_NE(firstFailure, rows.end()) << r.out;
+  // The failed row names the request and its status in words: a Meshlane port without a
+  // drive may refuse the datagram or leave it unanswered.
+  EXPECT_NE(firstFailure->find("MotorSpeed: "), std::string::npos) << *firstFailure;
+  EXPECT_TRUE(firstFailure->find("no reply in time") != std::string::npos ||
+              firstFailure->find("(Connection refused)") != std::string::npos)
+      << *firstFailure;
+  EXPECT_TRUE(isValue(rows.front())) << r.out;
+  EXPECT_TRUE(isValue(rows.back())) << r.out;
+  EXPECT_EQ(CsvRows(csv), 40u);
 }
 
 // ---- values --------------------------------------------------------------------------------
@@ -392,6 +496,33 @@ TEST_F(SimTest, ExceptionNamesTheParameter) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.out.find("MotorSpeed ="), std::string::npos) << r.out;  // nothing half-printed
+  }
+}
+
+TEST_F(SimTest, RefusedStoreNamesEveryParameterNotStored) {
+  StartSim(kVector, {"--exception", "40885:4", "--seed", "1"});  // the store register of drive type 4
+  const RunResult r = Cli({"drive", "set", "AccelTime=12.3", "DecelTime=4.5"}, sim.Connect("tcp"));
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_NE(r.err.find("[AccelTime] (exception 4 (drive failure)): the drive refused the store request"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("[DecelTime] (exception 4 (drive failure)): the drive refused the store request"),
+            std::string::npos)
+      << r.err;
+  // The values themselves were written.
+  EXPECT_EQ(ReadRegister(sim.tcpPort, 40200), 123);
+  // Without a store request nothing is refused.
+  const RunResult plain = Cli({"drive", "set", "AccelTime=7.0", "--no-store"}, sim.Connect("tcp"));
+  EXPECT_EQ(plain.exitCode, 0) << Describe(plain);
+}
+
+TEST_F(SimTest, AFailedRequestExitsTheSameFromEveryCommand) {
+  StartSim(kVector, {"--exception", "40200:3", "--seed", "1"});  // AccelTime
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"drive", "get", "AccelTime"}, {"drive", "read", "AccelTime"}, {"drive", "set", "AccelTime=9"}}) {
+    SCOPED_TRACE(args[1]);
+    const RunResult r = Cli(args, sim.Connect("tcp"));
+    EXPECT_EQ(r.exitCode, 2) << Describe(r);
   }
 }
 

@@ -145,7 +145,7 @@ TEST_F(CliTransfer, WriteSendsTheFileStampsItAndVerifies) {
 
   // Without --yes nothing is written.
   RunResult r = Cli({"write", file});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("(message 50097)"), std::string::npos);
   EXPECT_EQ(Cli({"read", "AccelTime"}).out, "AccelTime = 5.0 s\n");
 
@@ -165,21 +165,93 @@ TEST_F(CliTransfer, WriteSendsTheFileStampsItAndVerifies) {
   EXPECT_EQ(ReadText(file), stamped);
 }
 
-TEST_F(CliTransfer, AValueTheDriveRefusesEndsTheWrite) {
-  // A hand-edited value beyond the drive's range goes out as it is and the drive refuses it.
+TEST_F(CliTransfer, AFileWithValuesTheDriveCannotTakeIsRefusedWhole) {
+  // Hand-edited values beyond the drive's range or its entries: nothing goes out, and every
+  // one of them is listed.
   StartSim("doc_10.kpe");
   const std::string file = File("range.kpf");
   ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[12.5]");  // valid, but must not be sent either
   Replace(file, "[Ratio]\t=\t[2]", "[Ratio]\t=\t[40]");
-  const RunResult r = Cli({"write", file, "--yes"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("Ratio long"), std::string::npos) << r.err;
+  Replace(file, "[Mode]\t=\t[0]", "[Mode]\t=\t[7]");
+  const std::string before = ReadText(file);
+  const RunResult r = Cli({"write", file, "--yes", "--save"});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find("Ratio = 40: allowed 1..10"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Mode = 7: allowed one of 0 Speed, 1 Torque"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing was written: 2 values cannot be sent"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("AccelTime"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadText(file), before);
+  EXPECT_EQ(Cli({"read", "AccelTime", "Ratio"}).out, "AccelTime = 5.0 s\nRatio = 2\n");
+}
+
+TEST_F(CliTransfer, RefusedStoresAreNamedAndTheFileIsNotStamped) {
+  StartSim("doc_10.kpe");
+  const std::string file = File("stores.kpf");
+  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[33.3]");
+  const std::string before = ReadText(file);
+  sim_.reset();
+  StartSim("doc_10.kpe", {"--exception", "40102:4"});  // the store register of drive type 5
+  const RunResult r = Cli({"write", file, "--yes", "--save"});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  for (const char* name : {"AccelTime", "Mode", "Ratio", "SaveCmd", "Speed"})
+    EXPECT_NE(r.err.find(std::string("not stored: ") + name + " (exception 4 (drive failure))"), std::string::npos)
+        << name << "\n"
+        << r.err;
+  EXPECT_NE(r.err.find("wrote 5 of 5 parameters"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("saved"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadText(file), before);  // no to-drive date
+  EXPECT_EQ(Cli({"read", "AccelTime"}).out, "AccelTime = 33.3 s\n");  // written, only not stored
+}
+
+TEST_F(CliTransfer, DefaultsAreWrittenOnlyWhenAskedFor) {
+  // A file of model 1 with its own values; the drive, model 2, holds others.
+  StartSim("doc_10.kpe");
+  const std::string file = File("model1.kpf");
+  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[3.0]");
+  Replace(file, "[Speed]\t=\t[3000]", "[Speed]\t=\t[2500]");
+  sim_.reset();
+  StartSim("doc_20.kpe", {"--model", "2"});
+  ASSERT_EQ(Cli({"set", "AccelTime=7.0", "Speed=2000"}).exitCode, 0);
+  const std::string onDrive = "AccelTime = 7.0 s\nSpeed = 2000 rpm\n";
+
+  struct Refused {
+    std::vector<std::string> args;
+    const char* says;
+  } refused[] = {
+      {{"write", file, "--yes", "--new"}, "--new does not apply to drive write"},
+      {{"write", file, "--yes"}, "give --convert to convert the file and write its values"},
+      {{"write", file, "--yes", "--defaults"}, "give either a parameter file or --defaults"},
+      {{"write", "--yes"}, "give either a parameter file or --defaults"},
+      {{"write", "--defaults", "--yes", "--save"}, "--defaults writes no file"},
+  };
+  for (const Refused& c : refused) {
+    const RunResult r = Cli(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.says << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(Cli({"read", "AccelTime", "Speed"}).out, onDrive) << c.says;
+  }
+
+  // --convert answers the binding question; what goes out are the file's values.
+  RunResult r = Cli({"write", file, "--yes", "--convert"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Cli({"read", "AccelTime", "Speed"}).out, "AccelTime = 3.0 s\nSpeed = 2500 rpm\n");
+
+  r = Cli({"write", "--defaults", "--yes"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("defaults written to the drive at ", 0), 0u) << r.out;
+  EXPECT_EQ(Cli({"read", "AccelTime", "Speed"}).out, "AccelTime = 5.0 s\nSpeed = 3000 rpm\n");
 }
 
 TEST_F(CliTransfer, CommsErrorStopsTheTransferAndWritesNoFile) {
   StartSim("doc_10.kpe", {"--exception", "41004:2"});  // Mode answers exception 2
   RunResult r = Cli({"read", "--all", "-o", File("broken")});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("read 2 of 6 parameters; the first that failed: Mode (exception 2 (illegal data address))"),
+            std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("Comms Error 2: Comms Error - A communications error has occurred attempting to access the "
                        "parameter - Mode long"),
             std::string::npos)
@@ -197,7 +269,10 @@ TEST_F(CliTransfer, CommsErrorStopsTheTransferAndWritesNoFile) {
   sim_.reset();
   StartSim("doc_10.kpe", {"--exception", "41004:2"});
   r = Cli({"write", file, "--yes", "--save"});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("wrote 1 of 5 parameters; the first that failed: Mode (exception 2 (illegal data address))"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(ReadText(file), before);
   EXPECT_EQ(Cli({"read", "AccelTime"}).out, "AccelTime = 33.3 s\n");  // written before Mode failed
 }
@@ -213,13 +288,13 @@ TEST_F(CliTransfer, ReadIntoAFileOfAnotherModelNeedsAnAnswer) {
   StartSim("doc_20.kpe", {"--model", "2"});
 
   RunResult r = Cli({"read", "--all", "--file", file});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("give --convert"), std::string::npos) << r.err;
   EXPECT_EQ(ReadText(file), before);
 
   // --new makes a default file for the drive, which needs a name of its own.
   r = Cli({"read", "--all", "--file", file, "--new"});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("give -o FILE"), std::string::npos) << r.err;
   EXPECT_EQ(ReadText(file), before);
   r = Cli({"read", "--all", "--file", file, "--new", "-o", File("fresh.kpf")});
@@ -247,7 +322,7 @@ TEST_F(CliTransfer, AFileOfAnotherDriveTypeIsKeptUnlessANewFileIsAskedFor) {
   sim_.reset();
   StartSim("doc_10.kpe");
   const RunResult r = Cli({"read", "--all", "--file", file});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("(message 50030)"), std::string::npos) << r.err;
   CParamFileInfo info;
   Load(file, &info);

@@ -31,7 +31,7 @@ TEST(CheckConnection, QuietPollsThenDialog) {
       {31, 0, true, 29, 1},      // first dialog tick ends it
       {35, 0, true, 29, 5},
       {1, -1, false, 0, 0},      // a failure ends it just the same
-      {40, 2, true, 29, 10},     // exception 2 looks exactly like Cancel to the caller
+      {40, 2, true, 29, 10},     // exception 2 is the drive's answer, told apart from Cancel
   };
   for (const auto& c : cases) {
     FakeIdentification ident{c.answerAt, c.result};
@@ -39,6 +39,7 @@ TEST(CheckConnection, QuietPollsThenDialog) {
     std::vector<int> sleeps;
     const int r = RunCheckConnection(std::ref(ident), &prompts, [&](int ms) { sleeps.push_back(ms); });
     EXPECT_EQ(r, c.result) << c.answerAt;
+    EXPECT_NE(r, kCheckCancelled) << c.answerAt;
     EXPECT_EQ(prompts.dialogsShown, c.dialogShown ? 1 : 0) << c.answerAt;
     EXPECT_EQ(static_cast<int>(sleeps.size()), c.sleeps) << c.answerAt;
     for (int ms : sleeps) EXPECT_EQ(ms, 100);
@@ -47,7 +48,7 @@ TEST(CheckConnection, QuietPollsThenDialog) {
   }
 }
 
-TEST(CheckConnection, CancelInDialogReturnsTwo) {
+TEST(CheckConnection, CancelInDialogReturnsTheCancelCode) {
   FakeIdentification ident{1000, 0};
   ScriptedDrivePrompts prompts;
   prompts.cancelAfterTicks = 3;

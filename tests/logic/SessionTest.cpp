@@ -195,8 +195,9 @@ TEST_F(SessionTest, FailedIdentificationMessagesAndDisconnects) {
       {"no answer", -1, 0, {MSG_NO_DRIVE_AT_ADDRESS}},
       {"exception 4", 4, 0, {MSG_NO_DRIVE_AT_ADDRESS}},
       {"version register refused", 0, 3, {MSG_NO_DRIVE_AT_ADDRESS}},
-      // Exception 2 ends the check with 2, which is what Cancel returns: no message.
-      {"exception 2", 2, 0, {}},
+      // An address the drive does not have is a drive's answer like any other, not a Cancel.
+      {"exception 2", 2, 0, {MSG_NO_DRIVE_AT_ADDRESS}},
+      {"version exception 2", 0, 2, {MSG_NO_DRIVE_AT_ADDRESS}},
   };
   for (const auto& c : cases) {
     messages.shown.clear();
@@ -205,6 +206,7 @@ TEST_F(SessionTest, FailedIdentificationMessagesAndDisconnects) {
     ASSERT_TRUE(session.RunConnectionDialog());
     EXPECT_FALSE(session.CheckDrive(true, 1)) << c.what;
     EXPECT_EQ(messages.Numbers(), c.messages) << c.what;
+    EXPECT_EQ(session.GetLastCheckResult(), c.driveIdStatus != 0 ? c.driveIdStatus : c.versionStatus) << c.what;
     EXPECT_FALSE(session.IsConnected()) << c.what;
     EXPECT_FALSE(session.IsBusy()) << c.what;
   }

@@ -2,6 +2,8 @@
 // runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DocTestSupport.h"
 #include "ProgramVersion.h"
 #include "Strings.h"
@@ -359,6 +361,51 @@ TEST_F(TransferFixture, CommsErrorInTheMiddleEndsTheTransferWithOneMessage) {
     } else {
       EXPECT_DOUBLE_EQ(doc->GetParamSet()->GetValue("AccelTime"), 12.0);
     }
+  }
+}
+
+TEST_F(TransferFixture, RefusedStoresAreNamedAndTheTransferIsNotStamped) {
+  struct Case {
+    bool all;
+    std::vector<std::string> unstored;
+  } cases[] = {
+      {true, {"AccelTime", "Mode", "Ratio", "SaveCmd", "Speed"}},
+      {false, {"AccelTime", "Mode"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.all ? "all" : "selected");
+    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.7));
+    Connect();
+    channel->Fail(40102, 4);  // the store register of drive type 5
+    RecordingProgress progress;
+    CTransferController transfer(*doc, &prompts, &progress);
+    prompts.answers[50097] = {IDOK};
+    prompts.shown.clear();
+    const bool started = c.all ? transfer.StartAll(Shown(), true)
+                               : transfer.StartSelected([] { return std::vector<std::string>{"AccelTime", "Mode"}; },
+                                                        true);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(Run(transfer), -1);
+    EXPECT_EQ(progress.ended, std::vector<int>{-1});
+
+    // Every write went through and none was stopped; each refused store is named.
+    EXPECT_DOUBLE_EQ(channel->Get(41001), 77);
+    const TransferOutcome& out = doc->GetTransferOutcome();
+    EXPECT_EQ(out.completed, static_cast<int>(c.unstored.size()));
+    EXPECT_TRUE(out.failedName.empty()) << out.failedName;
+    std::vector<std::string> names;
+    for (const TransferOutcome::Unstored& u : out.unstored) {
+      names.push_back(u.name);
+      EXPECT_EQ(u.status, 4);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.unstored);
+    ASSERT_FALSE(prompts.shown.empty());
+    EXPECT_EQ(prompts.shown.back().number, 50038);
+    for (const std::string& n : c.unstored)
+      EXPECT_NE(prompts.shown.back().box.text.find(n + " long (4)"), std::string::npos) << prompts.shown.back().box.text;
+    EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastToDrive, "0");
   }
 }
 

@@ -166,3 +166,26 @@ TEST_F(DocFixture, RestrictedChooserStartsAtTheModels) {
   EXPECT_EQ(initial.expanded, (std::vector<CDriveChooserModel::Path>{{2}}));
   EXPECT_EQ(initial.selected, (CDriveChooserModel::Path{2, 0}));
 }
+
+TEST(MissingKind, OneEncodingForTheLibraryMatchAndTheSetFailure) {
+  // What the library's match and a failed CreateForDrive say is missing, for one drive.
+  struct Case {
+    EDriveMatch match;
+    int subCode;  // of the CreateForDrive failure (code 1)
+    int kind;
+    const char* text;
+    const char* keyword;
+  } cases[] = {
+      {DRIVE_TYPE_NOT_SUPPORTED, 0, MISSING_DRIVE_TYPE, "drive type", "type"},
+      {SOFTWARE_VERSION_NOT_SUPPORTED, 1, MISSING_SOFTWARE_VERSION, "software version", "version"},
+      {MODEL_NOT_SUPPORTED, 2, MISSING_MODEL, "model", "model"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MissingKindOfMatch(c.match), c.kind) << c.text;
+    EXPECT_EQ(MissingKindOf(CKPFException(1, c.subCode)), c.kind) << c.text;
+    EXPECT_STREQ(MissingKindText(c.kind), c.text);
+    EXPECT_STREQ(MissingKindKeyword(c.kind), c.keyword);
+  }
+  EXPECT_EQ(MissingKindOfMatch(DRIVE_MATCH_OK), 0);
+  EXPECT_STREQ(MissingKindText(0), "");
+}

@@ -10,15 +10,20 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <thread>
 
 #include "CliCommon.h"
 #include "InstallPaths.h"
+#include "MeshlaneExchange.h"
+#include "MissingSheet.h"
 #include "NumericLocale.h"
 #include "ParamScaling.h"
 #include "ParamTransfer.h"
+#include "SerialAccess.h"
+#include "SerialDevices.h"
 #include "Strings.h"
 
 namespace korvane::cli {
@@ -42,7 +47,19 @@ bool ParseInt(const std::string& text, long lo, long hi, long& value) {
   return true;
 }
 
-const char* ParityName(int code) { return code == 0 ? "odd" : code == 2 ? "none" : "even"; }
+// The parities by name, with the connection choice's codes: one table for reading the
+// option and for naming the connection.
+struct Parity {
+  const char* name;
+  int code;
+};
+constexpr Parity kParities[] = {{"odd", 0}, {"even", 1}, {"none", 2}};
+
+const char* ParityName(int code) {
+  for (const Parity& p : kParities)
+    if (p.code == code) return p.name;
+  return "unknown";
+}
 
 }  // namespace
 
@@ -88,6 +105,10 @@ std::string StatusText(int status) {
     auto it = kExceptions.find(status);
     return FormatC("exception %d", status) + (it != kExceptions.end() ? std::string(" (") + it->second + ")" : "");
   }
+  // Meshlane hands a receive error over as its base plus errno (a drive gone from a UDP
+  // port answers "Connection refused").
+  if (status > kMeshlaneSocketErrorBase && status < kMeshlaneSocketErrorBase + 4096)
+    return FormatC("socket error %d (%s)", status, std::strerror(status - kMeshlaneSocketErrorBase));
   if (status > 255) return FormatC("socket error %d", status);
   return FormatC("error %d", status);
 }
@@ -178,13 +199,13 @@ bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, 
   }
   choice.baudRate = o.baud;
   const std::string parity = Lower(o.parity);
-  if (parity == "none") choice.parity = 2;
-  else if (parity == "odd") choice.parity = 0;
-  else if (parity == "even") choice.parity = 1;
-  else {
+  const auto known = std::find_if(std::begin(kParities), std::end(kParities),
+                                  [&](const Parity& p) { return parity == p.name; });
+  if (known == std::end(kParities)) {
     error = "--parity " + o.parity + ": give none, odd or even";
     return false;
   }
+  choice.parity = known->code;
   long port = 0;
   if (Lower(o.serial).rfind("com", 0) == 0 && ParseInt(o.serial.substr(3), 1, 10, port)) {
     choice.serialPort = static_cast<int>(port);
@@ -197,6 +218,11 @@ bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, 
     return false;
   }
   return true;
+}
+
+std::string SerialDeviceProblem(const DriveConnectionChoice& choice) {
+  if (choice.demo || choice.kind != COMMS_KIND_SERIAL) return {};
+  return CheckSerialDevice(ResolveSerialDevice(choice.serialPort));
 }
 
 int CCliMessages::ShowMessageBox(int number, const MessageBoxSpec& box) {
@@ -272,6 +298,11 @@ bool CDriveContext::Identify(DriveIdentity& identity) {
     PrintError(error);
     return false;
   }
+  // A device that cannot be opened would only show as a drive that does not answer.
+  if (const std::string problem = SerialDeviceProblem(choice_); !problem.empty()) {
+    PrintError(problem);
+    return false;
+  }
   const std::string dir = options_.edsDir.empty() ? GetEdsDir() : options_.edsDir;
   library_.Scan(dir.empty() || dir.back() == '/' ? dir : dir + "/");
 
@@ -309,9 +340,9 @@ bool CDriveContext::Open() {
   try {
     set->CreateForDrive(identity);
   } catch (const CKPFException& e) {
-    static const char* kMissing[] = {"drive type", "software version", "model"};
-    const std::string what = e.code == 1 && e.subCode >= 0 && e.subCode <= 2
-                                 ? std::string("no data sheet supports this ") + kMissing[e.subCode]
+    const int missing = MissingKindOf(e);
+    const std::string what = missing != 0
+                                 ? std::string("no data sheet supports this ") + MissingKindText(missing)
                                  : FormatC("the data sheet cannot be used (error %d/%d)", e.code, e.subCode);
     PrintError(what + FormatC(" (drive type %d, model %d, software version %.1f)", identity.driveTypeCode,
                               identity.modelCode, identity.softwareVersion));
@@ -358,11 +389,27 @@ std::string CDriveContext::ValueWithUnit(const std::string& name) const {
   return unit.empty() || named ? value : value + " " + unit;
 }
 
+void CDriveContext::Fail(const std::string& text, const std::string& brief) {
+  if (quiet_) {
+    lastFailure_ = brief.empty() ? text : brief;
+    return;
+  }
+  PrintError(text);
+  SetExitStatus(kExitUsage);
+}
+
 void CDriveContext::ReportCommsError(const CCommsRequest& request) {
   const int message = CDriveSession::CommsErrorMessage(request.status);
-  PrintError(FormatC("Comms Error %d: ", request.status) + OneLine(LoadString(message)) + " " +
-             LongName(request.tag) + " [" + request.tag + "]: " + StatusText(request.status) + " (" + Describe() +
-             ")");
+  Fail(FormatC("Comms Error %d: ", request.status) + OneLine(LoadString(message)) + " " + LongName(request.tag) +
+           " [" + request.tag + "]: " + StatusText(request.status) + " (" + Describe() + ")",
+       request.tag + ": " + StatusText(request.status));
+}
+
+void CDriveContext::NoteUnstored(const CCommsRequest& request) {
+  const auto it = storeNames_.find(static_cast<int>(request.value));
+  unstored_.emplace_back(
+      it != storeNames_.end() ? it->second : FormatC("register %d", static_cast<int>(request.value)),
+      request.status);
 }
 
 bool CDriveContext::Collect(size_t expected, std::vector<CCommsRequest>& done) {
@@ -371,10 +418,15 @@ bool CDriveContext::Collect(size_t expected, std::vector<CCommsRequest>& done) {
     CCommsRequest r;
     const int taken = session_->NextCompletion(r);
     if (taken == 1) {
+      if (r.tag == kTagEEProm) {
+        // The write before it went through; the transfer goes on and says so at its end.
+        NoteUnstored(r);
+        last = std::chrono::steady_clock::now();
+        continue;
+      }
       if (r.status != 0) {
         ReportCommsError(r);
         session_->FlushRequests();
-        SetExitStatus(kExitUsage);
         return false;
       }
       done.push_back(r);
@@ -382,16 +434,14 @@ bool CDriveContext::Collect(size_t expected, std::vector<CCommsRequest>& done) {
       continue;
     }
     if (taken == -1) {
-      PrintError("the connection was lost (" + Describe() + ")");
-      SetExitStatus(kExitUsage);
+      Fail("the connection was lost (" + Describe() + ")", "the connection was lost");
       return false;
     }
     if (std::chrono::steady_clock::now() - last > QuietLimit()) {
-      PrintError(FormatC("the drive stopped answering: no reply within %lld s (",
-                         static_cast<long long>(QuietLimit().count() / 1000)) +
-                 Describe() + ")");
+      const std::string what = FormatC("the drive stopped answering: no reply within %lld s",
+                                       static_cast<long long>(QuietLimit().count() / 1000));
+      Fail(what + " (" + Describe() + ")", what);
       session_->FlushRequests();
-      SetExitStatus(kExitUsage);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
@@ -420,9 +470,9 @@ bool CDriveContext::ReadIntoSet(const std::vector<std::string>& names) {
   for (const CParamInfo* p : reads) {
     // In demo mode nothing is queued on a channel, yet the demo drive answers.
     if (!session_->QueueDriveRead(p, options_.retries) && !session_->IsDemoMode()) {
-      PrintError("cannot queue the read of " + p->GetSystemName() + ": the connection is closed (" + Describe() + ")");
+      Fail("cannot queue the read of " + p->GetSystemName() + ": the connection is closed (" + Describe() + ")",
+           "the connection is closed");
       session_->FlushRequests();
-      SetExitStatus(kExitUsage);
       return false;
     }
   }
@@ -444,7 +494,11 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
     return false;
   }
   const uint8_t driveType = set_->GetDriveTypeCode();
+  storeNames_.clear();
+  unstored_.clear();
+  size_t written = 0;
   for (const Write& w : writes) {
+    if (store) storeNames_[w.param->GetModbusAddress()] = w.param->GetSystemName();
     if (!session_->QueueDriveWrite(driveType, w.param, w.raw, store, options_.retries)) {
       PrintError("cannot queue the write of " + w.param->GetSystemName() + ": " +
                  (w.param->IsWritable() ? "the connection is closed (" + Describe() + ")"
@@ -454,7 +508,11 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
       return false;
     }
     std::vector<CCommsRequest> done;
-    if (!Collect(1, done)) return false;
+    if (!Collect(1, done)) {
+      if (writes.size() > 1) PrintError(FormatC("wrote %zu of %zu parameters", written, writes.size()));
+      return false;
+    }
+    ++written;
   }
   // The store requests complete silently after their writes; leaving before they ran would
   // lose them.
@@ -468,8 +526,17 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
   }
-  CCommsRequest drop;
-  while (session_->NextCompletion(drop) == 1) {
+  CCommsRequest r;
+  while (session_->NextCompletion(r) == 1) {
+    if (r.tag == kTagEEProm) NoteUnstored(r);
+  }
+  for (const auto& [name, status] : unstored_)
+    PrintError("not stored: " + LongName(name) + " [" + name + "] (" + StatusText(status) +
+               "): the drive refused the store request and keeps the value only until it is switched off (" +
+               Describe() + ")");
+  if (!unstored_.empty()) {
+    SetExitStatus(kExitUsage);
+    return false;
   }
   return true;
 }

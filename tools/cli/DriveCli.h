@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,10 @@ bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, 
 // "HOST[:PORT]" with a name resolved to a numeric IPv4 address.
 bool ParseHostPort(const std::string& text, uint16_t defaultPort, std::string& address, uint16_t& port,
                    std::string& error);
+
+// Why the serial device of a choice cannot be opened; empty when it can or the choice is
+// not serial.
+std::string SerialDeviceProblem(const DriveConnectionChoice& choice);
 
 // Message boxes as lines on stderr; questions answer Cancel.
 class CCliMessages : public IUserPrompts {
@@ -100,6 +105,11 @@ class CDriveContext {
   };
   bool WriteAll(const std::vector<Write>& writes, bool store);
 
+  // Quiet: a failed request is not printed and sets no exit status; LastFailure says what
+  // it was, briefly (for a command that shows it in its output and goes on).
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  const std::string& LastFailure() const { return lastFailure_; }
+
   // "value unit" of a parameter as the set holds it.
   std::string ValueWithUnit(const std::string& name) const;
   std::string LongName(const std::string& name) const;
@@ -108,6 +118,10 @@ class CDriveContext {
   // Waits for `expected` completions; false after printing the failure.
   bool Collect(size_t expected, std::vector<CCommsRequest>& done);
   void ReportCommsError(const CCommsRequest& request);
+  // Prints `text` and sets exit status 2, or when quiet keeps `brief` (or `text`).
+  void Fail(const std::string& text, const std::string& brief = {});
+  // A refused store request: remembered under the name of the parameter it was for.
+  void NoteUnstored(const CCommsRequest& request);
   std::chrono::milliseconds QuietLimit() const;
 
   DriveOptions options_;
@@ -119,6 +133,10 @@ class CDriveContext {
   std::unique_ptr<CDriveSession> session_;
   std::unique_ptr<CParamSet> set_;
   std::string language_ = "English";
+  bool quiet_ = false;
+  std::string lastFailure_;
+  std::map<int, std::string> storeNames_;  // register of each write with a store -> name
+  std::vector<std::pair<std::string, int>> unstored_;  // name, status
 };
 
 // A request status as words: "no reply in time", "Modbus exception 2 (illegal data address)".

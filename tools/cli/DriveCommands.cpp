@@ -14,6 +14,7 @@
 #include "CliCommon.h"
 #include "DriveCli.h"
 #include "EdsJson.h"
+#include "MissingSheet.h"
 #include "NumericLocale.h"
 #include "Strings.h"
 #include "ParamInput.h"
@@ -50,8 +51,8 @@ void RunIdentify(const IdentifyOptions& o) {
   CModelInfo model;
   std::string path;
   const EDriveMatch match = ctx.Library().MatchDrive(id, &model, &path);
-  static const char* kMissing[] = {nullptr, "type", "version", "model"};
-  const char* missing = match >= DRIVE_TYPE_NOT_SUPPORTED && match <= MODEL_NOT_SUPPORTED ? kMissing[match] : nullptr;
+  const int missingKind = MissingKindOfMatch(match);
+  const char* missing = missingKind != 0 ? MissingKindKeyword(missingKind) : nullptr;
   if (o.json) {
     Json j;
     j["driveType"] = id.driveTypeCode;

@@ -30,6 +30,7 @@
 #include "SettingsStore.h"
 #include "Strings.h"
 #include "TransferController.h"
+#include "WriteCheck.h"
 
 namespace korvane {
 
@@ -59,6 +60,7 @@ struct TransferOptions {
   bool yes = false;
   bool verify = false;
   bool save = false;
+  bool defaults = false;  // write the data sheet's defaults instead of a file
 };
 
 // The document's questions, answered from the options; messages as lines on stderr.
@@ -68,6 +70,8 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
 
   void SetSavePath(std::string path) { savePath_ = std::move(path); }
   int ErrorsShown() const { return errors_; }
+  // The drive answered but no data sheet supports it.
+  bool NoSheet() const { return noSheet_; }
 
   int ShowMessageBox(int number, const MessageBoxSpec& box) override {
     int answer = IDCANCEL;
@@ -76,8 +80,10 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
       case 50015:  // save changes to the file that is being left: never behind the user's back
         return IDNO;
       case 50030:
-        answer = o_.newFile ? IDOK : IDCANCEL;
-        hint = "the file was made for another drive type; give --new to start a new file for this drive";
+        // A file of another drive type has nothing to send to this drive.
+        answer = o_.newFile && !o_.toDrive ? IDOK : IDCANCEL;
+        hint = o_.toDrive ? "the file was made for another drive type and cannot be written to this drive"
+                          : "the file was made for another drive type; give --new to start a new file for this drive";
         break;
       case 50073:
       case 50077:
@@ -111,8 +117,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
   }
 
   int RunNoEdsDialog(const CNoEdsOffer& offer, int&) override {
-    static const char* kWhat[] = {"", "drive type", "model", "software version"};
-    std::string text = std::string("no data sheet supports this ") + kWhat[offer.kind] +
+    std::string text = std::string("no data sheet supports this ") + MissingKindText(offer.kind) +
                        FormatC(" (drive type %d, model %d, software version %.1f)", offer.identity.driveTypeCode,
                                offer.identity.modelCode, offer.identity.softwareVersion);
     if (!offer.choices.empty()) {
@@ -121,6 +126,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
     }
     PrintError(text);
     ++errors_;
+    noSheet_ = true;
     return IDOK;
   }
 
@@ -136,12 +142,12 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
       Note("the drive's " + subject + " differ from the file's: converting the file (--convert)");
       return DIFFERENT_CONVERT;
     }
-    if (o_.newFile) {
+    if (o_.newFile && !o_.toDrive) {
       Note("the drive's " + subject + " differ from the file's: starting a new file (--new)");
       return DIFFERENT_NEW_FILE;
     }
-    PrintError("the " + subject + " of the drive and of the file differ; give --convert to convert the file or " +
-               "--new to start a new file for this drive");
+    PrintError("the " + subject + " of the drive and of the file differ; give --convert to convert the file" +
+               (o_.toDrive ? std::string(" and write its values") : " or --new to start a new file for this drive"));
     ++errors_;
     return DIFFERENT_CANCEL;
   }
@@ -169,6 +175,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
   const TransferOptions& o_;
   std::string savePath_;
   int errors_ = 0;
+  bool noSheet_ = false;
 };
 
 // A progress bar on stderr when it is a terminal.
@@ -235,7 +242,10 @@ class CTransferRun {
   }
 
   bool Setup();
+  // Identifies the drive and binds the document to it; false after saying why.
+  bool Bind();
   bool Transfer(bool toDrive, const TransferRows& rows, bool all);
+  int LinkKind() const { return choice_.kind; }
   CParamDoc& Doc() { return *doc_; }
   CCliDocPrompts& Prompts() { return prompts_; }
   std::string Describe() const;
@@ -252,6 +262,9 @@ class CTransferRun {
   std::unique_ptr<CParamDoc> doc_;
   CCliProgress progress_;
   std::unique_ptr<CTransferController> controller_;
+
+  void Unbound();
+  void ReportStop(bool toDrive, const char* why);
 };
 
 std::string CTransferRun::Describe() const {
@@ -277,6 +290,11 @@ bool CTransferRun::Setup() {
     SetExitStatus(cli::kExitUsage);
     return false;
   }
+  if (const std::string problem = cli::SerialDeviceProblem(choice_); !problem.empty()) {
+    PrintError(problem);
+    SetExitStatus(cli::kExitUsage);
+    return false;
+  }
   SetNumericLocaleTo(ENumericLocale::ENGLISH);
   SetRadixText(LoadString(50078));
   const std::string dir = o_.drive.edsDir.empty() ? GetEdsDir() : o_.drive.edsDir;
@@ -297,18 +315,46 @@ bool CTransferRun::Setup() {
   controller_ = std::make_unique<CTransferController>(*doc_, &prompts_, &progress_);
   if (!session_->Connect(choice_)) {
     PrintError("cannot set up the connection: " + Describe());
-    SetExitStatus(cli::kExitFailed);
+    SetExitStatus(cli::kExitUsage);
     return false;
   }
   return true;
 }
 
+// The drive could not be identified or the file not bound to it. Only a drive that no data
+// sheet supports is exit status 1; every other failure is 2.
+void CTransferRun::Unbound() {
+  if (prompts_.ErrorsShown() == 0)
+    PrintError("the drive at " + Describe() + " could not be identified or bound to the file");
+  SetExitStatus(prompts_.NoSheet() ? cli::kExitFailed : cli::kExitUsage);
+}
+
+bool CTransferRun::Bind() {
+  if (doc_->CheckConnectedDrive()) return true;
+  Unbound();
+  return false;
+}
+
+// How far a transfer that failed got, and what stopped it.
+void CTransferRun::ReportStop(bool toDrive, const char* why) {
+  const TransferOutcome& out = doc_->GetTransferOutcome();
+  std::string text = FormatC("%s %d of %d parameters", toDrive ? "wrote" : "read", out.completed,
+                             controller_->GetQueued());
+  if (!out.failedName.empty())
+    text += "; the first that failed: " + out.failedName + " (" + cli::StatusText(out.failedStatus) + ")";
+  else if (why)
+    text += std::string("; ") + why;
+  PrintError(text);
+  for (const TransferOutcome::Unstored& u : out.unstored)
+    PrintError("not stored: " + u.name + " (" + cli::StatusText(u.status) +
+               "): the drive refused the store request and keeps the value only until it is switched off");
+  SetExitStatus(cli::kExitUsage);
+}
+
 bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
   const bool started = all ? controller_->StartAll(rows, toDrive) : controller_->StartSelected(rows, toDrive);
   if (!started) {
-    if (prompts_.ErrorsShown() == 0)
-      PrintError("the drive at " + Describe() + " could not be identified or bound to the file");
-    SetExitStatus(cli::kExitFailed);
+    Unbound();
     return false;
   }
   // The links have their own time-outs; this only guards against a session that stalls.
@@ -319,7 +365,7 @@ bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
     const int n = controller_->Poll();
     if (n <= 0) {
       if (n == 0) return true;
-      SetExitStatus(cli::kExitFailed);
+      ReportStop(toDrive, nullptr);
       return false;
     }
     if (n != last) {
@@ -327,8 +373,7 @@ bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
       lastChange = std::chrono::steady_clock::now();
     } else if (std::chrono::steady_clock::now() - lastChange > limit) {
       doc_->OnStopComms();
-      PrintError("the drive stopped answering (" + Describe() + ")");
-      SetExitStatus(cli::kExitFailed);
+      ReportStop(toDrive, ("the drive stopped answering (" + Describe() + ")").c_str());
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
@@ -390,7 +435,7 @@ void RunRead(const TransferOptions& o) {
   if (!run.Setup()) return;
   CParamDoc& doc = run.Doc();
   if (!o.file.empty() && !doc.LoadPath(o.file)) {
-    SetExitStatus(cli::kExitFailed);
+    SetExitStatus(cli::kExitUsage);
     return;
   }
   std::vector<std::string> unknown;
@@ -409,7 +454,7 @@ void RunRead(const TransferOptions& o) {
 
   std::string written;
   if ((!o.output.empty() || !o.file.empty()) && !SaveDocument(run, o.output, written)) {
-    SetExitStatus(cli::kExitFailed);
+    SetExitStatus(cli::kExitUsage);
     return;
   }
   const CParamSet& set = *doc.GetParamSet();
@@ -438,30 +483,10 @@ void RunRead(const TransferOptions& o) {
   if (!written.empty()) std::cout << "saved " << written << "\n";
 }
 
-void RunWrite(const TransferOptions& o) {
-  CTransferRun run(o);
-  if (!run.Setup()) return;
+// Reads back what was written, each parameter after those its scaling depends on, and
+// compares the register values. True when the drive holds what was sent.
+bool Verify(CTransferRun& run) {
   CParamDoc& doc = run.Doc();
-  if (!doc.LoadPath(o.file)) {
-    SetExitStatus(cli::kExitFailed);
-    return;
-  }
-  const TransferRows rows = [&] { return NormalNames(doc); };
-  if (!run.Transfer(true, rows, true)) return;  // the file keeps its old stamp
-  std::cout << "written to the drive at " << run.Describe() << "\n";
-
-  if (o.save) {
-    std::string written;
-    if (!SaveDocument(run, "", written)) {
-      SetExitStatus(cli::kExitFailed);
-      return;
-    }
-    std::cout << "saved " << written << "\n";
-  }
-  if (!o.verify) return;
-
-  // Read back what was written, each parameter after those its scaling depends on, and
-  // compare the register values.
   const CParamSet& set = *doc.GetParamSet();
   std::vector<std::string> names;
   std::map<std::string, std::pair<double, std::string>> sent;
@@ -471,7 +496,7 @@ void RunWrite(const TransferOptions& o) {
     names.push_back(n);
     sent[n] = {set.GetRawForDrive(n), ValueText(set, n, "English")};
   }
-  if (!run.Transfer(false, [&] { return names; }, false)) return;
+  if (!run.Transfer(false, [&] { return names; }, false)) return false;
   int differences = 0;
   for (const std::string& n : names) {
     const double back = set.GetRawForDrive(n);
@@ -482,7 +507,65 @@ void RunWrite(const TransferOptions& o) {
               << "\n";
   }
   std::cout << FormatC("verified %zu parameters: %d differ\n", names.size(), differences);
-  if (differences) SetExitStatus(cli::kExitFailed);
+  if (differences) SetExitStatus(cli::kExitUsage);
+  return differences == 0;
+}
+
+void RunWrite(const TransferOptions& o) {
+  // Defaults go to a drive only when asked for by name; a new default file is not what a
+  // file given to write means.
+  if (o.newFile) {
+    PrintError("--new does not apply to drive write: give --defaults to write the data sheet's defaults, or "
+               "--convert to write the file's values to a drive of another model or software version");
+    SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  if (o.defaults == !o.file.empty()) {
+    PrintError("give either a parameter file or --defaults");
+    SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  if (o.defaults && (o.save || o.convert)) {
+    PrintError("--save and --convert need a parameter file; --defaults writes no file");
+    SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  CTransferRun run(o);
+  if (!run.Setup()) return;
+  CParamDoc& doc = run.Doc();
+  if (!o.file.empty() && !doc.LoadPath(o.file)) {
+    SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  // Bound first (the set may be converted or made for the drive), then the whole file is
+  // checked: nothing is sent unless every value can be.
+  if (!run.Bind()) return;
+  const std::vector<WriteProblem> problems =
+      CheckValuesForDrive(*doc.GetParamSet(), doc.TransferNames(true), run.LinkKind(), "English");
+  if (!problems.empty()) {
+    for (const WriteProblem& p : problems)
+      PrintError(p.name + " = " + p.value + ": allowed " + p.allowed);
+    PrintError(FormatC("nothing was written: %zu value%s cannot be sent to the drive at ", problems.size(),
+                       problems.size() == 1 ? "" : "s") +
+               run.Describe());
+    SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  const TransferRows rows = [&] { return NormalNames(doc); };
+  if (!run.Transfer(true, rows, true)) return;  // the file keeps its old stamp
+  std::cout << (o.defaults ? "defaults written to the drive at " : "written to the drive at ") << run.Describe()
+            << "\n";
+
+  // The to-drive date is recorded only for a write that is known to have arrived.
+  if (o.verify && !Verify(run)) return;
+  if (o.save) {
+    std::string written;
+    if (!SaveDocument(run, "", written)) {
+      SetExitStatus(cli::kExitUsage);
+      return;
+    }
+    std::cout << "saved " << written << "\n";
+  }
 }
 
 void AddBindingOptions(CLI::App& cmd, TransferOptions& o) {
@@ -522,10 +605,14 @@ void AddDriveTransferCommands(CLI::App& app) {
   auto write = std::make_shared<TransferOptions>();
   write->toDrive = true;
   CLI::App* writeCmd = drive->add_subcommand(
-      "write", "Write every parameter of a parameter file to the drive, each with its store request");
-  writeCmd->add_option("file", write->file, "parameter file")->required()->check(CLI::ExistingFile);
+      "write", "Write every parameter of a parameter file (or the data sheet's defaults) to the drive, each with "
+               "its store request");
+  writeCmd->add_option("file", write->file, "parameter file")->check(CLI::ExistingFile);
+  writeCmd->add_flag("--defaults", write->defaults,
+                     "write the defaults of the drive's data sheet instead of a file (with --yes)");
   writeCmd->add_flag("--yes", write->yes, "confirm overwriting all parameter values on the drive");
-  writeCmd->add_flag("--save", write->save, "save the file with its new last-to-drive date");
+  writeCmd->add_flag("--save", write->save,
+                    "save the file with its new last-to-drive date (only after a complete write and verify)");
   writeCmd->add_flag("--verify", write->verify, "read every written parameter back and list the differences");
   AddBindingOptions(*writeCmd, *write);
   cli::AddDriveOptions(*writeCmd, write->drive);

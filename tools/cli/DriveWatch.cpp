@@ -30,6 +30,7 @@ struct WatchOptions {
   int intervalMs = 1000;
   std::string csv;
   int count = 0;
+  bool stopOnError = false;
 };
 
 struct Column {
@@ -129,32 +130,46 @@ void RunWatch(const WatchOptions& o) {
   g_stop = false;
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
+  // An outage shows in the rows and polling goes on until the drive answers again, unless
+  // the first failure is to end the command.
+  ctx.SetQuiet(!o.stopOnError);
   for (int cycle = 0; (o.count == 0 || cycle < o.count) && !g_stop; ++cycle) {
     const auto start = std::chrono::steady_clock::now();
-    if (!ctx.ReadIntoSet(names)) break;
+    const bool read = ctx.ReadIntoSet(names);
+    if (!read && o.stopOnError) break;
     const std::string time = Timestamp();
-    std::string line = time;
-    for (const Shown& s : shown) {
-      line += "  " + std::string(s.column->label) + " " + ctx.ValueWithUnit(s.name);
-      if (s.column->role == SYS_DRIVE_STATUS) {
-        line += FormatC(" (%s)", GroupName(sheet.GetStatusGroup(ctx.Set().GetValue(s.name))));
+    if (!read) {
+      std::cout << time << "  " << ctx.LastFailure() << std::endl;
+      if (csv.is_open()) {
+        csv << time;
+        for (const Shown& s : shown) csv << (s.column->role == SYS_DRIVE_STATUS ? ",,," : ",");
+        csv << "\n";
+        csv.flush();
       }
-    }
-    std::cout << line << std::endl;
-    if (csv.is_open()) {
-      csv << time;
+    } else {
+      std::string line = time;
       for (const Shown& s : shown) {
-        const double v = ctx.Set().GetValue(s.name);
-        const CParamInfo* p = ctx.Set().FindParamInfo(s.name);
-        // Files always use "." whatever the display language.
-        csv << "," << FormatDouble(p->GetDisplayFormat().c_str(), v, ENumericLocale::ENGLISH);
+        line += "  " + std::string(s.column->label) + " " + ctx.ValueWithUnit(s.name);
         if (s.column->role == SYS_DRIVE_STATUS) {
-          csv << "," << CsvField(ValueText(ctx.Set(), s.name, ctx.Language())) << ","
-              << GroupName(sheet.GetStatusGroup(v));
+          line += FormatC(" (%s)", GroupName(sheet.GetStatusGroup(ctx.Set().GetValue(s.name))));
         }
       }
-      csv << "\n";
-      csv.flush();
+      std::cout << line << std::endl;
+      if (csv.is_open()) {
+        csv << time;
+        for (const Shown& s : shown) {
+          const double v = ctx.Set().GetValue(s.name);
+          const CParamInfo* p = ctx.Set().FindParamInfo(s.name);
+          // Files always use "." whatever the display language.
+          csv << "," << FormatDouble(p->GetDisplayFormat().c_str(), v, ENumericLocale::ENGLISH);
+          if (s.column->role == SYS_DRIVE_STATUS) {
+            csv << "," << CsvField(ValueText(ctx.Set(), s.name, ctx.Language())) << ","
+                << GroupName(sheet.GetStatusGroup(v));
+          }
+        }
+        csv << "\n";
+        csv.flush();
+      }
     }
     if (o.count != 0 && cycle + 1 >= o.count) break;
     const auto next = start + std::chrono::milliseconds(o.intervalMs);
@@ -173,6 +188,8 @@ void AddDriveWatchCommand(CLI::App& drive) {
   cmd->add_option("--interval", o->intervalMs, "milliseconds between polls (default 1000)");
   cmd->add_option("--csv", o->csv, "also log the values with timestamps to this CSV file");
   cmd->add_option("--count", o->count, "stop after this many polls (default: until interrupted)");
+  cmd->add_flag("--stop-on-error", o->stopOnError,
+                "end with exit status 2 at the first failed poll (default: show the failure and keep polling)");
   cmd->callback([o] { RunWatch(*o); });
 }
 

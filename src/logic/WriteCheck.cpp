@@ -1,0 +1,58 @@
+#include "WriteCheck.h"
+
+#include "CommsSettings.h"
+#include "DataTypePacking.h"
+#include "DisplayFormat.h"
+#include "NumericLocale.h"
+#include "ParamScaling.h"
+#include "ParamSet.h"
+
+namespace korvane {
+
+bool LinkCarries(int linkKind, int dataType) {
+  if (dataType == COMMS_FLOAT64) return false;
+  if (linkKind == COMMS_KIND_MESHLANE)
+    return dataType != COMMS_FLOAT32 && dataType != COMMS_SIGNED_INT32 && dataType != COMMS_UNSIGNED_INT32;
+  return true;
+}
+
+bool IsSentToDrive(const CParamInfo& param) {
+  const EAccessType access = param.GetAccess();
+  return access != ACCESS_CONST && access != READ_ONLY && param.GetDisplayType() != DISPLAY_SYSTEM;
+}
+
+std::vector<WriteProblem> CheckValuesForDrive(const CParamSet& set, const std::vector<std::string>& names,
+                                              int linkKind, const std::string& language) {
+  std::vector<WriteProblem> problems;
+  for (const std::string& name : names) {
+    const CParamInfo* p = set.FindParamInfo(name);
+    if (!p || !IsSentToDrive(*p) || !set.HasValue(name)) continue;
+    const double value = set.GetValue(name);
+    const std::string unit = UnitText(set, name, language);
+    const auto withUnit = [&](const std::string& text) { return unit.empty() ? text : text + " " + unit; };
+    if (!LinkCarries(linkKind, p->GetSecondaryType())) {
+      problems.push_back({name, ValueText(set, name, language),
+                          std::string("a ") + SecondaryTypeKeyword(p->GetSecondaryType()) + " value, which " +
+                              (linkKind == COMMS_KIND_MESHLANE ? "Meshlane does not carry" : "no link carries")});
+      continue;
+    }
+    if (p->IsEnumerated()) {
+      bool known = false;
+      std::string entries;
+      for (const CEnumEntry& e : p->GetEntries()) {
+        known = known || e.value == value;
+        entries += (entries.empty() ? "" : ", ") + FormatC("%d ", e.value) +
+                   std::string(e.texts.Lookup(language).value_or(""));
+      }
+      if (!known) problems.push_back({name, FormatC("%g", value), "one of " + entries});
+      continue;
+    }
+    // The limits are those of the set's model, with the scaling operands the set holds.
+    if (!(value >= set.GetMin(name) && value <= set.GetMax(name)))
+      problems.push_back({name, withUnit(FileValueText(p->GetDisplayFormat(), value)),
+                          withUnit(RangeText(set, name, language))});
+  }
+  return problems;
+}
+
+}  // namespace korvane
