@@ -1,6 +1,7 @@
 #include "WriteCheck.h"
 
 #include "CommsSettings.h"
+#include "CommsStatus.h"
 #include "DataTypePacking.h"
 #include "DisplayFormat.h"
 #include "NumericLocale.h"
@@ -10,10 +11,9 @@
 namespace korvane {
 
 bool LinkCarries(int linkKind, int dataType) {
-  if (dataType == COMMS_FLOAT64) return false;
-  if (linkKind == COMMS_KIND_MESHLANE)
-    return dataType != COMMS_FLOAT32 && dataType != COMMS_SIGNED_INT32 && dataType != COMMS_UNSIGNED_INT32;
-  return true;
+  // The links' own rule: Meshlane carries one register per request, the Modbus links two.
+  const int maxRegisters = linkKind == COMMS_KIND_MESHLANE ? 1 : 2;
+  return CheckCarried(dataType, kFirstRegister, maxRegisters, kLastRegister) != COMMS_VALUE_NOT_CARRIED;
 }
 
 bool IsSentToDrive(const CParamInfo& param) {

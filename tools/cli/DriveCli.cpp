@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "CliCommon.h"
+#include "CommsStatus.h"
 #include "InstallPaths.h"
 #include "MeshlaneExchange.h"
 #include "MissingSheet.h"
@@ -90,14 +91,17 @@ std::string StatusText(int status) {
                                                           {4, "drive failure"},
                                                           {6, "drive busy"}};
   switch (status) {
-    case 0: return "success";
-    case -1: return "no reply in time";
-    case -2: return "serial link not open, or the request could not be sent";
-    case -4: return "more register values than requested";
-    case -10: return "no valid reply header (time-out or connection lost)";
-    case -11: return "malformed Meshlane reply";
-    case -12: return "request not sent or reply not valid";
-    case -14: return "Meshlane connection check refused";
+    case COMMS_OK: return "success";
+    case COMMS_NO_REPLY: return "no reply in time";
+    case COMMS_SERIAL_NOT_SENT: return "serial link not open, or the request could not be sent";
+    case COMMS_TOO_MANY_VALUES: return "more register values than requested";
+    case COMMS_BAD_REPLY_HEADER: return "no valid reply header (time-out or connection lost)";
+    case COMMS_BAD_MESHLANE_REPLY: return "malformed Meshlane reply";
+    case COMMS_NOT_SENT_OR_BAD_REPLY: return "request not sent or reply not valid";
+    case COMMS_RECONNECT_FAILED: return "connection lost and could not be made again";
+    case COMMS_CHECK_REFUSED: return "Meshlane connection check refused";
+    case COMMS_VALUE_NOT_CARRIED: return "the link cannot carry this data type; nothing was sent";
+    case COMMS_REGISTER_OUT_OF_RANGE: return "register number outside the Modbus range; nothing was sent";
     case kIdentifyFailed: return "the connection could not be used";
     default: break;
   }
