@@ -7,6 +7,7 @@
 
 #include "EdsLibrary.h"
 #include "SheetText.h"
+#include "TempDir.h"
 
 namespace korvane {
 namespace {
@@ -17,13 +18,6 @@ using test::SheetText;
 // A scratch EDS directory, removed with the fixture.
 class Library : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/eds_lib_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::string& text) {
     const std::string path = dir_ + name;
     std::ofstream(path, std::ios::binary) << text;
@@ -41,7 +35,8 @@ class Library : public testing::Test {
     return s.Text();
   }
 
-  std::string dir_;
+  test::TempDir tmp_;
+  std::string dir_ = tmp_.Path() + "/";
   CEdsLibrary lib_;
 };
 
