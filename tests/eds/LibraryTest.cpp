@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "EdsLibrary.h"
+#include "Paths.h"
 #include "SheetText.h"
 #include "TempDir.h"
 
@@ -282,8 +283,8 @@ namespace {
 
 // The sheets shipped with the program must all be usable.
 TEST(SampleSheets, AllReadAndIndex) {
-  const std::string here = __FILE__;
-  const std::string dir = here.substr(0, here.rfind("/tests/eds/")) + "/EDS/";
+  // From the configured source tree: __FILE__ may be relative to the build directory.
+  const std::string dir = (test::SourceDir() / "EDS").string() + "/";
   CEdsLibrary lib;
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no sample sheets at " << dir;
   ASSERT_TRUE(lib.Scan(dir));
