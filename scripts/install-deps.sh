@@ -14,6 +14,8 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   # Xvfb for the widget screenshots; Qt needs at least one font to draw text.
   xvfb xauth fontconfig fonts-dejavu-core
+  # Optional compiler cache for repeated builds: CMAKE_CXX_COMPILER_LAUNCHER=ccache.
+  ccache
 )
 
 missing=()
