@@ -1,5 +1,12 @@
 # Compiler warnings and the sanitizer / fuzzer switches shared by every target.
+# Every target in this tree is our own (libraries from the system come in through -isystem
+# include paths, whose warnings the compiler does not report), so warnings stop the build.
+# KORVANE_WERROR=OFF lets a newer compiler with new warnings build anyway.
+option(KORVANE_WERROR "Treat compiler warnings in Korvane's own code as errors" ON)
 add_compile_options(-Wall -Wextra)
+if(KORVANE_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(KORVANE_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

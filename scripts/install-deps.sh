@@ -9,8 +9,13 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
   libmodbus-dev socat mbpoll python3 python3-pymodbus python3-serial
-  clang libclang-rt-14-dev
-  xvfb xauth
+  # pymodbus only recommends these, but its server and client modules import them.
+  python3-serial-asyncio
+  clang libclang-rt-14-dev clang-format
+  # Xvfb for the widget screenshots; Qt needs at least one font to draw text.
+  xvfb xauth fontconfig fonts-dejavu-core
+  # Optional compiler cache for repeated builds: CMAKE_CXX_COMPILER_LAUNCHER=ccache.
+  ccache
 )
 
 missing=()

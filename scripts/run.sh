@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/check-tools.sh
 bash scripts/build.sh
 BIN=${KORVANE_BUILD_DIR:-build}/bin
 

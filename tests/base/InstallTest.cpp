@@ -9,6 +9,7 @@
 #include "InstallFiles.h"
 #include "InstallPaths.h"
 #include "SettingsStore.h"
+#include "TempDir.h"
 #include "UserPrompts.h"
 
 using namespace korvane;
@@ -110,8 +111,8 @@ struct CountingPrompts : IUserPrompts {
 }  // namespace
 
 TEST(RemoveFile, RemovesReadOnlyFileAndReportsFailure) {
-  const fs::path dir = fs::temp_directory_path() / ("korvane-rm-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const korvane::test::TempDir tmp;
+  const fs::path dir = tmp.Path();
   const fs::path file = dir / "a.kpe";
   std::ofstream(file) << "x";
   chmod(file.c_str(), 0444);
@@ -131,5 +132,4 @@ TEST(RemoveFile, RemovesReadOnlyFileAndReportsFailure) {
   ASSERT_EQ(prompts.numbers.size(), 1u);
   EXPECT_EQ(prompts.numbers[0], 7);
   EXPECT_EQ(prompts.texts[0], "A file error has ocurred.\nThe file " + sub.string() + "\n\ncannot be removed.");
-  fs::remove_all(dir);
 }

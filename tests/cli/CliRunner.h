@@ -1,38 +1,30 @@
 #pragma once
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Paths.h"
+#include "Process.h"
+#include "TempDir.h"
+
 namespace korvane::test {
 
-struct CliResult {
-  int status = -1;  // exit status, or -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
+// Runs the built korvane-cli with the given arguments (no shell involved), bounded.
+inline CommandResult RunCli(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{CliBinary()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunCommand(argv, 120000);
+}
 
-// Runs $KORVANE_BUILD_DIR/bin/korvane-cli with the given arguments (no shell involved).
-CliResult RunCli(const std::vector<std::string>& args);
-
-std::filesystem::path SourceDir();  // $KORVANE_SOURCE_DIR
-std::filesystem::path BuildDir();   // $KORVANE_BUILD_DIR
 // The shipped sample sheets in the source tree, sorted by name.
-std::vector<std::filesystem::path> SampleSheets();
-
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& text);
-
-// A fresh directory under the system temp directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+inline std::vector<std::filesystem::path> SampleSheets() {
+  std::vector<std::filesystem::path> out;
+  for (const auto& e : std::filesystem::directory_iterator(SourceDir() / "EDS")) {
+    if (e.is_regular_file() && e.path().extension() == ".kpe") out.push_back(e.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 }  // namespace korvane::test

@@ -18,8 +18,8 @@ TEST(EdsCheck, EverySampleSheetReadsWithCode1) {
   ASSERT_GE(sheets.size(), 6u);
   std::vector<std::string> args{"eds", "check", "--json"};
   for (const auto& s : sheets) args.push_back(s.string());
-  const CliResult r = RunCli(args);
-  EXPECT_EQ(r.status, 0) << r.err;
+  const CommandResult r = RunCli(args);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
   const json j = json::parse(r.out);
   ASSERT_EQ(j.size(), sheets.size());
   for (size_t i = 0; i < sheets.size(); ++i) {
@@ -39,11 +39,11 @@ TEST(EdsCheck, DisplayFormatCoarserThanTheRawStepIsAWarning) {
   std::string coarse = original;
   coarse.replace(at, 20, "DisplayFormat=[%.2f]");
   TempDir dir;
-  const fs::path file = dir.path() / "coarse.kpe";
+  const fs::path file = dir.File("coarse.kpe");
   WriteFile(file, coarse);
 
-  const CliResult js = RunCli({"eds", "check", "--json", file.string()});
-  EXPECT_EQ(js.status, 0) << js.err;
+  const CommandResult js = RunCli({"eds", "check", "--json", file.string()});
+  EXPECT_EQ(js.exitCode, 0) << js.err;
   const json j = json::parse(js.out);
   EXPECT_EQ(j[0]["result"], 1);
   const auto warnings = j[0]["warnings"].get<std::vector<std::string>>();
@@ -51,8 +51,8 @@ TEST(EdsCheck, DisplayFormatCoarserThanTheRawStepIsAWarning) {
   EXPECT_EQ(warnings[0].rfind("warning: CurrentLimit: display format \"%.2f\" is coarser than the raw step", 0), 0u)
       << warnings[0];
 
-  const CliResult text = RunCli({"eds", "check", file.string()});
-  EXPECT_EQ(text.status, 0);
+  const CommandResult text = RunCli({"eds", "check", file.string()});
+  EXPECT_EQ(text.exitCode, 0);
   EXPECT_NE(text.out.find("  warning: CurrentLimit: "), std::string::npos) << text.out;
 }
 
@@ -60,11 +60,11 @@ TEST(EdsCheck, DisplayFormatCoarserThanTheRawStepIsAWarning) {
 // regenerating shows up here.
 TEST(EdsCheck, CommittedSheetsMatchTheirGenerator) {
   TempDir out;
-  const std::string cmd = "python3 '" + (SourceDir() / "EDS" / "source" / "make_sheets.py").string() + "' --out '" +
-                          out.path().string() + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const CommandResult gen =
+      RunCommand({"python3", (SourceDir() / "EDS" / "source" / "make_sheets.py").string(), "--out", out.Path()}, 120000);
+  ASSERT_EQ(gen.exitCode, 0) << gen.output;
   size_t compared = 0;
-  for (const auto& e : fs::directory_iterator(out.path())) {
+  for (const auto& e : fs::directory_iterator(fs::path(out.Path()))) {
     const fs::path committed = SourceDir() / "EDS" / e.path().filename();
     ASSERT_TRUE(fs::exists(committed)) << e.path().filename() << " is generated but not committed";
     EXPECT_TRUE(ReadFile(committed) == ReadFile(e.path())) << committed << " differs from its generator output";
@@ -105,7 +105,7 @@ TEST_P(BrokenSheet, PrintsEveryDiagnosticInOrderAndExits1) {
   ASSERT_NE(original.find(c.from), std::string::npos) << c.from;
   const int line = LineOf(original, c.from, c.lineOffset);
   TempDir dir;
-  const fs::path file = dir.path() / "broken.kpe";
+  const fs::path file = fs::path(dir.Path()) / "broken.kpe";
   WriteFile(file, ReplaceFirst(original, c.from, c.to));
 
   std::vector<std::string> expected;
@@ -115,15 +115,15 @@ TEST_P(BrokenSheet, PrintsEveryDiagnosticInOrderAndExits1) {
     expected.push_back(d);
   }
 
-  const CliResult js = RunCli({"eds", "check", "--json", file.string()});
-  EXPECT_EQ(js.status, 1);
+  const CommandResult js = RunCli({"eds", "check", "--json", file.string()});
+  EXPECT_EQ(js.exitCode, 1);
   const json j = json::parse(js.out);
   ASSERT_EQ(j.size(), 1u);
   EXPECT_EQ(j[0]["result"], c.result);
   EXPECT_EQ(j[0]["diagnostics"].get<std::vector<std::string>>(), expected);
 
-  const CliResult text = RunCli({"eds", "check", file.string()});
-  EXPECT_EQ(text.status, 1);
+  const CommandResult text = RunCli({"eds", "check", file.string()});
+  EXPECT_EQ(text.exitCode, 1);
   EXPECT_NE(text.out.find(file.string() + ": " + std::to_string(c.result)), std::string::npos) << text.out;
   size_t from = 0;
   for (const std::string& d : expected) {
@@ -173,10 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EdsCheck, MixedFilesGiveOneEntryEachAndExit1) {
   TempDir dir;
   const fs::path good = SampleSheets().front();
-  const fs::path bad = dir.path() / "empty.kpe";
+  const fs::path bad = fs::path(dir.Path()) / "empty.kpe";
   WriteFile(bad, "");
-  const CliResult r = RunCli({"eds", "check", "--json", good.string(), bad.string()});
-  EXPECT_EQ(r.status, 1);
+  const CommandResult r = RunCli({"eds", "check", "--json", good.string(), bad.string()});
+  EXPECT_EQ(r.exitCode, 1);
   const json j = json::parse(r.out);
   ASSERT_EQ(j.size(), 2u);
   EXPECT_EQ(j[0]["result"], 1);
@@ -187,14 +187,14 @@ TEST(EdsCheck, MixedFilesGiveOneEntryEachAndExit1) {
 
 TEST(EdsCheck, MissingFileIsAFileErrorNamingTheFile) {
   TempDir dir;
-  const std::string missing = (dir.path() / "nowhere.kpe").string();
-  const CliResult r = RunCli({"eds", "check", missing});
-  EXPECT_EQ(r.status, 2);
+  const std::string missing = (fs::path(dir.Path()) / "nowhere.kpe").string();
+  const CommandResult r = RunCli({"eds", "check", missing});
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
   // A missing file outranks a rejected one in the exit status.
-  const fs::path bad = dir.path() / "empty.kpe";
+  const fs::path bad = fs::path(dir.Path()) / "empty.kpe";
   WriteFile(bad, "");
-  EXPECT_EQ(RunCli({"eds", "check", bad.string(), missing}).status, 2);
+  EXPECT_EQ(RunCli({"eds", "check", bad.string(), missing}).exitCode, 2);
 }
 
 struct UsageCase {
@@ -209,8 +209,8 @@ class EdsUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(EdsUsage, ExitsWith2AndExplains) {
   const UsageCase& c = GetParam();
-  const CliResult r = RunCli(c.args);
-  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  const CommandResult r = RunCli(c.args);
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_NE(r.err.find(c.stderrMentions), std::string::npos) << r.err;
 }
 

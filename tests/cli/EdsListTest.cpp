@@ -28,8 +28,8 @@ const json* FindType(const json& list, int number) {
 // Without --eds-dir the command scans the installation's EDS directory: in the build tree
 // that is build/EDS, where the build stages the shipped sheets.
 TEST(EdsList, DefaultDirectoryIndexesEveryShippedSheet) {
-  const CliResult r = RunCli({"eds", "list", "--json"});
-  ASSERT_EQ(r.status, 0) << r.err;
+  const CommandResult r = RunCli({"eds", "list", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
   const json j = json::parse(r.out);
   EXPECT_EQ(fs::path(j["directory"].get<std::string>()), BuildDir() / "EDS/");
 
@@ -68,8 +68,8 @@ TEST(EdsList, UnusableFilesGoToTheirProblemLists) {
   TempDir dir;
   const std::string good = ReadFile(SourceDir() / "EDS" / "zc-compact-sw2.0.kpe");
   const auto put = [&](const char* name, const std::string& text) {
-    WriteFile(dir.path() / name, text);
-    return (dir.path() / name).string();
+    WriteFile(fs::path(dir.Path()) / name, text);
+    return (fs::path(dir.Path()) / name).string();
   };
   const std::string indexed = put("compact-2.0.kpe", good);
   const std::string older = put("compact-2.0-older.kpe", ReplaceFirst(good, "EDSVersion=[3]", "EDSVersion=[2]"));
@@ -81,8 +81,8 @@ TEST(EdsList, UnusableFilesGoToTheirProblemLists) {
                                                                   "Access=[READ_ONLY]", "Access=[NEVER]"));
   put("notes.txt", "not a data sheet");
 
-  const CliResult r = RunCli({"eds", "list", "--json", "--eds-dir", dir.path().string()});
-  ASSERT_EQ(r.status, 0) << r.err;
+  const CommandResult r = RunCli({"eds", "list", "--json", "--eds-dir", fs::path(dir.Path()).string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
   const json j = json::parse(r.out);
   EXPECT_EQ(j["invalid"], json::array({broken}));
   EXPECT_EQ(j["old"], json::array({old}));
@@ -93,10 +93,10 @@ TEST(EdsList, UnusableFilesGoToTheirProblemLists) {
   ASSERT_EQ(j["driveTypes"].size(), 2u);
   EXPECT_EQ((*FindType(j, 1))["versions"][0]["file"], indexed);
   EXPECT_EQ((*FindType(j, 3))["versions"][0]["file"], body);
-  EXPECT_EQ(RunCli({"eds", "check", body}).status, 1);
+  EXPECT_EQ(RunCli({"eds", "check", body}).exitCode, 1);
 
-  const CliResult text = RunCli({"eds", "list", "--eds-dir", dir.path().string()});
-  EXPECT_EQ(text.status, 0);
+  const CommandResult text = RunCli({"eds", "list", "--eds-dir", fs::path(dir.Path()).string()});
+  EXPECT_EQ(text.exitCode, 0);
   for (const std::string& line : {"Invalid files (1)\n  " + broken, "Old format number (1)\n  " + old,
                                   "Unsupported format number (1)\n  " + unknown,
                                   "Unused files (1)\n  " + older}) {
@@ -106,8 +106,8 @@ TEST(EdsList, UnusableFilesGoToTheirProblemLists) {
 
 TEST(EdsList, EmptyDirectoryIsNotAnError) {
   TempDir dir;
-  const CliResult r = RunCli({"eds", "list", "--eds-dir", dir.path().string()});
-  EXPECT_EQ(r.status, 0);
+  const CommandResult r = RunCli({"eds", "list", "--eds-dir", fs::path(dir.Path()).string()});
+  EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("no usable data sheet"), std::string::npos) << r.out;
 }
 

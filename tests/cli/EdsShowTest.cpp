@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 json Show(const fs::path& file) {
-  const CliResult r = RunCli({"eds", "show", "--json", file.string()});
-  EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+  const CommandResult r = RunCli({"eds", "show", "--json", file.string()});
+  EXPECT_EQ(r.exitCode, 0) << file << ": " << r.err;
   return json::parse(r.out);
 }
 
@@ -297,14 +297,14 @@ TEST(SampleSheetValues, TogetherTheSheetsCoverEveryRoleAndDataType) {
 
 TEST(EdsShow, PlainTextUsesTheChosenLanguage) {
   const fs::path file = SourceDir() / "EDS" / "zv-vector-sw3.7.kpe";
-  const CliResult de = RunCli({"eds", "show", file.string(), "--lang", "German"});
-  EXPECT_EQ(de.status, 0);
+  const CommandResult de = RunCli({"eds", "show", file.string(), "--lang", "German"});
+  EXPECT_EQ(de.exitCode, 0);
   EXPECT_NE(de.out.find("MotorRatedCurrent  \"Motornennstrom\""), std::string::npos);
-  const CliResult en = RunCli({"eds", "show", file.string()});
+  const CommandResult en = RunCli({"eds", "show", file.string()});
   EXPECT_NE(en.out.find("MotorRatedCurrent  \"Motor rated current\""), std::string::npos);
   // The pump sheet has no German texts.
-  const CliResult none = RunCli({"eds", "show", (SourceDir() / "EDS" / "zp-pump-sw1.2.kpe").string(), "--lang", "German"});
-  EXPECT_EQ(none.status, 2);
+  const CommandResult none = RunCli({"eds", "show", (SourceDir() / "EDS" / "zp-pump-sw1.2.kpe").string(), "--lang", "German"});
+  EXPECT_EQ(none.exitCode, 2);
   EXPECT_NE(none.err.find("German"), std::string::npos);
 }
 

@@ -15,9 +15,12 @@
 #include <sstream>
 #include <thread>
 
-#include "Processes.h"
+#include "Paths.h"
+#include "Process.h"
+#include "SimProcess.h"
+#include "TempDir.h"
 
-using namespace korvane::e2e;
+using namespace korvane::test;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
@@ -25,15 +28,15 @@ namespace {
 
 const std::string kVector = "zv-vector-sw3.7.kpe";
 
-RunResult Cli(std::vector<std::string> args, const std::vector<std::string>& connect = {}, int timeoutMs = 30000) {
+CommandResult Cli(std::vector<std::string> args, const std::vector<std::string>& connect = {}, int timeoutMs = 30000) {
   args.insert(args.begin(), CliBinary());
   args.insert(args.end(), connect.begin(), connect.end());
   args.push_back("--eds-dir");
   args.push_back(SampleEdsDir());
-  return Run(args, timeoutMs);
+  return RunCommand(args, timeoutMs);
 }
 
-std::string Describe(const RunResult& r) { return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "stderr:\n" + r.err; }
+std::string Describe(const CommandResult& r) { return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "stderr:\n" + r.err; }
 
 // "NAME = text" lines of get/set output.
 std::map<std::string, std::string> Values(const std::string& out) {
@@ -49,7 +52,7 @@ std::map<std::string, std::string> Values(const std::string& out) {
 
 // One holding register read with mbpoll, independent of the program under test.
 long ReadRegister(int tcpPort, int reg, int unit = 10) {
-  const RunResult r = Run({"mbpoll", "-m", "tcp", "-p", std::to_string(tcpPort), "-a", std::to_string(unit), "-r",
+  const CommandResult r = RunCommand({"mbpoll", "-m", "tcp", "-p", std::to_string(tcpPort), "-a", std::to_string(unit), "-r",
                            std::to_string(reg - 40000), "-c", "1", "-1", "127.0.0.1"},
                           10000);
   std::smatch m;
@@ -62,9 +65,9 @@ class SimTest : public ::testing::Test {
  protected:
   void StartSim(const std::string& sheet = kVector, const std::vector<std::string>& extra = {"--seed", "1"}) {
     std::string error;
-    ASSERT_TRUE(sim.Start(SampleEdsDir() + sheet, extra, error)) << error;
+    ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + sheet, extra, error)) << error;
   }
-  SimDrive sim;
+  SimProcess sim;
 };
 
 }  // namespace
@@ -78,18 +81,18 @@ TEST(CliDriveIdentify, EverySampleSheetOverEveryLink) {
   std::sort(sheets.begin(), sheets.end());
   ASSERT_GE(sheets.size(), 3u);
   for (const std::string& sheet : sheets) {
-    SimDrive sim;
+    SimProcess sim;
     std::string error;
     // The last model of each sheet, so the model code is not always 1.
-    ASSERT_TRUE(sim.Start(SampleEdsDir() + sheet, {"--seed", "1"}, error)) << error;
+    ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + sheet, {"--seed", "1"}, error)) << error;
     for (const char* link : {"tcp", "meshlane", "serial"}) {
       SCOPED_TRACE(sheet + " over " + link);
-      const RunResult r = Cli({"drive", "identify", "--json"}, sim.Connect(link));
+      const CommandResult r = Cli({"drive", "identify", "--json"}, sim.Connect(link));
       ASSERT_EQ(r.exitCode, 0) << Describe(r);
       const Json j = Json::parse(r.out);
-      EXPECT_EQ(j["driveType"], sim.driveType);
-      EXPECT_EQ(j["model"], sim.model);
-      EXPECT_DOUBLE_EQ(j["softwareVersion"].get<double>(), sim.version);
+      EXPECT_EQ(j["driveType"], sim.DriveType());
+      EXPECT_EQ(j["model"], sim.Model());
+      EXPECT_DOUBLE_EQ(j["softwareVersion"].get<double>(), sim.Version());
       EXPECT_EQ(std::filesystem::path(j["sheet"].get<std::string>()).filename(), sheet);
       EXPECT_TRUE(j["missing"].is_null());
     }
@@ -98,7 +101,7 @@ TEST(CliDriveIdentify, EverySampleSheetOverEveryLink) {
 
 TEST_F(SimTest, IdentifiesAnotherModelAndPrintsText) {
   StartSim(kVector, {"--model", "4", "--seed", "1"});
-  const RunResult r = Cli({"drive", "identify"}, sim.Connect("tcp"));
+  const CommandResult r = Cli({"drive", "identify"}, sim.Connect("tcp"));
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_NE(r.out.find("Drive type:       4  Zentrik ZV Vector"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Model:            4  ZV-4T1100 11 kW 400 V (size 11kW)"), std::string::npos) << r.out;
@@ -109,7 +112,7 @@ TEST_F(SimTest, IdentifiesAnotherModelAndPrintsText) {
 namespace {
 // The pymodbus identity server: Drive Id and one version register.
 struct IdentityServer {
-  Peer peer;
+  Process peer;
   int port = 0;
   bool Start(int driveId, int versionRegister, int versionValue, std::string& error, int alteredRegister = 0) {
     const std::string script = std::string(CLI_DRIVE_TEST_DIR) + "/identity_server.py";
@@ -119,7 +122,7 @@ struct IdentityServer {
       argv.push_back("10");
       argv.push_back(std::to_string(alteredRegister));
     }
-    if (!peer.Start(argv, "ready", error, 20000))
+    if (!peer.StartUntil(argv, "ready", error, 20000))
       return false;
     port = std::atoi(peer.Value("ready").c_str());
     return port > 0;
@@ -148,7 +151,7 @@ TEST(CliDriveIdentify, AgainstPymodbusServer) {
     IdentityServer server;
     std::string error;
     ASSERT_TRUE(server.Start(c.driveId, c.versionRegister, c.versionValue, error)) << error;
-    const RunResult r =
+    const CommandResult r =
         Cli({"drive", "identify", "--json"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
     ASSERT_EQ(r.exitCode, c.missing ? 1 : 0) << Describe(r);
     const Json j = Json::parse(r.out);
@@ -171,7 +174,7 @@ TEST(CliDriveSet, ValueTheDriveDoesNotHoldIsAFailure) {
   std::string error;
   ASSERT_TRUE(server.Start(0x0401, 40140, 37, error, 40200)) << error;  // AccelTime, tenths of a second
   const std::vector<std::string> tcp{"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"};
-  RunResult r = Cli({"drive", "set", "AccelTime=12.5", "--no-store"}, tcp);
+  CommandResult r = Cli({"drive", "set", "AccelTime=12.5", "--no-store"}, tcp);
   EXPECT_EQ(r.exitCode, 2) << Describe(r);
   EXPECT_NE(r.err.find("AccelTime: 12.5 s was written, but the drive holds 12.4 s"), std::string::npos) << r.err;
   // A value the drive keeps as written is success.
@@ -184,7 +187,7 @@ TEST(CliDriveIdentify, UnsupportedDriveStopsOtherCommands) {
   IdentityServer server;
   std::string error;
   ASSERT_TRUE(server.Start(200 * 256 + 1, 40140, 10, error)) << error;
-  const RunResult r =
+  const CommandResult r =
       Cli({"drive", "get", "MotorSpeed"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
   EXPECT_EQ(r.exitCode, 1) << Describe(r);
   EXPECT_NE(r.err.find("no data sheet supports this drive type (drive type 200"), std::string::npos) << r.err;
@@ -194,7 +197,7 @@ TEST(CliDriveIdentify, DriveTypeZeroHasNoVersionRegisterToRead) {
   IdentityServer server;
   std::string error;
   ASSERT_TRUE(server.Start(0x0005, 0, 0, error)) << error;
-  const RunResult r =
+  const CommandResult r =
       Cli({"drive", "identify"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
   EXPECT_EQ(r.exitCode, 2) << Describe(r);
   EXPECT_NE(r.err.find("identification failed"), std::string::npos) << r.err;
@@ -207,7 +210,7 @@ TEST_F(SimTest, WrongAddressFindsNoDrive) {
   for (const char* link : {"tcp", "serial"}) {
     SCOPED_TRACE(link);
     const auto start = std::chrono::steady_clock::now();
-    const RunResult r = Cli({"drive", "identify"}, sim.Connect(link, 11));
+    const CommandResult r = Cli({"drive", "identify"}, sim.Connect(link, 11));
     EXPECT_EQ(r.exitCode, 2) << Describe(r);
     EXPECT_NE(r.err.find("No drive could be found at that address (message 50028)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(link == std::string("tcp") ? "unit 11" : "address 11"), std::string::npos) << r.err;
@@ -224,7 +227,7 @@ TEST(CliDriveIdentify, NothingListeningFailsToOpenTheChannel) {
     ASSERT_TRUE(probe.Start(0x0401, 40140, 37, error)) << error;
     port = probe.port;
   }
-  const RunResult r = Cli({"drive", "identify", "--json"}, {"--tcp", "127.0.0.1:" + std::to_string(port)});
+  const CommandResult r = Cli({"drive", "identify", "--json"}, {"--tcp", "127.0.0.1:" + std::to_string(port)});
   EXPECT_EQ(r.exitCode, 2) << Describe(r);
   // The worker marks the channel connected before it tries the connection, so the refusal
   // shows either when the first request is queued or when its answer is taken.
@@ -252,7 +255,7 @@ TEST(CliDriveIdentify, SerialDeviceThatCannotBeOpenedSaysWhy) {
       SCOPED_TRACE(c.device + " " + command);
       std::vector<std::string> args{"drive", command};
       if (command == std::string("read")) args.push_back("--all");
-      const RunResult r = Cli(args, {"--serial", c.device});
+      const CommandResult r = Cli(args, {"--serial", c.device});
       EXPECT_EQ(r.exitCode, 2) << Describe(r);
       EXPECT_NE(r.err.find("cannot open the serial device " + c.device + ": " + c.reason), std::string::npos)
           << r.err;
@@ -283,7 +286,7 @@ TEST_F(SimTest, RepliesLaterThanTheTimeOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);
-    const RunResult r = Cli({"drive", "identify", "--retries", "0"}, sim.Connect(c.link), 60000);
+    const CommandResult r = Cli({"drive", "identify", "--retries", "0"}, sim.Connect(c.link), 60000);
     EXPECT_EQ(r.exitCode, 2) << Describe(r);
     EXPECT_TRUE(anyIn(r.err, c.message)) << r.err;
     EXPECT_TRUE(anyIn(r.err, c.status)) << r.err;
@@ -295,14 +298,14 @@ TEST_F(SimTest, DriveThatStopsAnsweringMidWatch) {
   // Many polls; the drive goes silent after the first one has been printed.
   std::thread silencer([this] {
     std::this_thread::sleep_for(4000ms);
-    sim.peer.Pause();
+    sim.Pause();
   });
   const auto start = std::chrono::steady_clock::now();
-  const RunResult r =
+  const CommandResult r =
       Cli({"drive", "watch", "--interval", "200", "--count", "1000", "--retries", "0", "--stop-on-error"},
           sim.Connect("tcp"), 60000);
   silencer.join();
-  sim.peer.Resume();
+  sim.Resume();
   EXPECT_EQ(r.exitCode, 2) << Describe(r);
   EXPECT_NE(r.out.find("speed"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("Comms Error -10"), std::string::npos) << r.err;
@@ -339,13 +342,13 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds limit) {
 
 TEST(CliDriveWatch, KeepsPollingThroughAnOutage) {
   // Meshlane: datagrams need no connection to be made again when the drive comes back.
-  auto start = [](Peer& peer, const std::string& port) {
+  auto start = [](Process& peer, const std::string& port) {
     std::string error;
-    EXPECT_TRUE(peer.Start({SimBinary(), "--eds", SampleEdsDir() + kVector, "--meshlane", port, "--seed", "1"},
+    EXPECT_TRUE(peer.StartUntil({SimBinary(), "--eds", SampleEdsDir() + kVector, "--meshlane", port, "--seed", "1"},
                            "ready", error))
         << error;
   };
-  auto sim = std::make_unique<Peer>();
+  auto sim = std::make_unique<Process>();
   start(*sim, "0");
   const std::string port = sim->Value("meshlane");
   ASSERT_FALSE(port.empty());
@@ -353,7 +356,7 @@ TEST(CliDriveWatch, KeepsPollingThroughAnOutage) {
   const std::string csv = dir + "/watch-outage.csv";
   std::remove(csv.c_str());
 
-  RunResult r;
+  CommandResult r;
   std::thread watch([&] {
     r = Cli({"drive", "watch", "--interval", "100", "--count", "40", "--retries", "0", "--csv", csv},
             {"--meshlane", "127.0.0.1:" + port}, 180000);
@@ -364,7 +367,7 @@ TEST(CliDriveWatch, KeepsPollingThroughAnOutage) {
   const bool polled = WaitUntil([&] { return CsvRows(csv) >= 3; }, 30000ms);
   sim.reset();
   const bool noticed = polled && WaitUntil([&] { return CsvRows(csv, &failed), failed >= 1; }, 30000ms);
-  sim = std::make_unique<Peer>();
+  sim = std::make_unique<Process>();
   start(*sim, port);
   watch.join();
   ASSERT_TRUE(polled && noticed) << Describe(r);
@@ -396,7 +399,7 @@ TEST_F(SimTest, GetAndSetWithScalingOverEveryLink) {
   for (const char* link : {"tcp", "meshlane", "serial"}) {
     SCOPED_TRACE(link);
     const std::string speed = link == std::string("tcp") ? "-1234" : link == std::string("meshlane") ? "2345" : "-17";
-    RunResult r = Cli({"drive", "set", "KeyboardSpeed=" + speed, "AccelTime=12.3", "DcBrakeTime=Off",
+    CommandResult r = Cli({"drive", "set", "KeyboardSpeed=" + speed, "AccelTime=12.3", "DcBrakeTime=Off",
                        "KeyboardControlMode=Torque control"},
                       sim.Connect(link));
     ASSERT_EQ(r.exitCode, 0) << Describe(r);
@@ -405,8 +408,8 @@ TEST_F(SimTest, GetAndSetWithScalingOverEveryLink) {
     EXPECT_EQ(v["AccelTime"], "12.3 s");
     EXPECT_EQ(v["DcBrakeTime"], "Off");
     EXPECT_EQ(v["KeyboardControlMode"], "Torque control");
-    EXPECT_EQ(ReadRegister(sim.tcpPort, 40200), 123);  // tenths on the wire
-    EXPECT_EQ(ReadRegister(sim.tcpPort, 40107), std::stol(speed) & 0xFFFF);
+    EXPECT_EQ(ReadRegister(sim.TcpPort(), 40200), 123);  // tenths on the wire
+    EXPECT_EQ(ReadRegister(sim.TcpPort(), 40107), std::stol(speed) & 0xFFFF);
 
     r = Cli({"drive", "get", "KeyboardSpeed", "AccelTime", "DcBrakeTime", "KeyboardControlMode", "--json"},
             sim.Connect(link));
@@ -425,16 +428,16 @@ TEST_F(SimTest, GetAndSetWithScalingOverEveryLink) {
 TEST_F(SimTest, LinkedOperandScalesValueAndRange) {
   StartSim();
   const auto tcp = sim.Connect("tcp");
-  RunResult r = Cli({"drive", "set", "MotorRatedCurrent=5.0", "CurrentLimit=4"}, tcp);
+  CommandResult r = Cli({"drive", "set", "MotorRatedCurrent=5.0", "CurrentLimit=4"}, tcp);
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_EQ(Values(r.out)["CurrentLimit"], "4.000 A");
-  EXPECT_EQ(ReadRegister(sim.tcpPort, 40255), 800);  // 4 A of 5 A in thousandths
+  EXPECT_EQ(ReadRegister(sim.TcpPort(), 40255), 800);  // 4 A of 5 A in thousandths
 
   // With 5 A the limit cannot reach 12 A (at most 2000 thousandths): refused, nothing written.
   r = Cli({"drive", "set", "CurrentLimit=12"}, tcp);
   EXPECT_EQ(r.exitCode, 2) << Describe(r);
   EXPECT_NE(r.err.find("CurrentLimit = 12 is out of range; Range = 0.500..10.000 A"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadRegister(sim.tcpPort, 40255), 800);
+  EXPECT_EQ(ReadRegister(sim.TcpPort(), 40255), 800);
 
   // Doubling the operand doubles what the same raw value means.
   r = Cli({"drive", "set", "MotorRatedCurrent=10.0"}, tcp);
@@ -442,16 +445,16 @@ TEST_F(SimTest, LinkedOperandScalesValueAndRange) {
   r = Cli({"drive", "get", "CurrentLimit"}, tcp);
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_EQ(Values(r.out)["CurrentLimit"], "8.000 A");
-  EXPECT_EQ(ReadRegister(sim.tcpPort, 40255), 800);
+  EXPECT_EQ(ReadRegister(sim.TcpPort(), 40255), 800);
 
   // Operand and parameter in one command: the operand is checked and written first.
   r = Cli({"drive", "set", "CurrentLimit=12", "MotorRatedCurrent=5.0"}, tcp);
   EXPECT_EQ(r.exitCode, 2) << Describe(r);  // 12 A is outside 0.500..10.000 with the new 5 A
-  EXPECT_EQ(ReadRegister(sim.tcpPort, 40152), 100);  // and nothing was written, not even the operand
+  EXPECT_EQ(ReadRegister(sim.TcpPort(), 40152), 100);  // and nothing was written, not even the operand
   r = Cli({"drive", "set", "CurrentLimit=12", "MotorRatedCurrent=10.0"}, tcp);
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_EQ(Values(r.out)["CurrentLimit"], "12.000 A");
-  EXPECT_EQ(ReadRegister(sim.tcpPort, 40255), 1200);
+  EXPECT_EQ(ReadRegister(sim.TcpPort(), 40255), 1200);
 }
 
 TEST_F(SimTest, RefusedInputNamesTheProblemAndWritesNothing) {
@@ -470,15 +473,15 @@ TEST_F(SimTest, RefusedInputNamesTheProblemAndWritesNothing) {
       {{"drive", "set", "KeyboardControlMode=Sideways"}, "'Sideways' is not one of the values of KeyboardControlMode"},
       {{"drive", "set", "KeyboardSpeed"}, "'KeyboardSpeed': write NAME=VALUE"},
   };
-  const long before = ReadRegister(sim.tcpPort, 40107);
+  const long before = ReadRegister(sim.TcpPort(), 40107);
   for (const auto& c : cases) {
-    const RunResult r = Cli(c.args, tcp);
+    const CommandResult r = Cli(c.args, tcp);
     EXPECT_EQ(r.exitCode, 2) << Describe(r);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
-  EXPECT_EQ(ReadRegister(sim.tcpPort, 40107), before);
+  EXPECT_EQ(ReadRegister(sim.TcpPort(), 40107), before);
   // Connection options that contradict each other.
-  const RunResult r = Cli({"drive", "identify", "--demo"}, tcp);
+  const CommandResult r = Cli({"drive", "identify", "--demo"}, tcp);
   EXPECT_EQ(r.exitCode, 2) << Describe(r);
   EXPECT_NE(r.err.find("give exactly one of --tcp, --meshlane, --serial or --demo"), std::string::npos) << r.err;
 }
@@ -489,7 +492,7 @@ TEST_F(SimTest, ExceptionNamesTheParameter) {
   StartSim(kVector, {"--exception", "40005:4", "--seed", "1"});  // MotorCurrent
   for (const char* link : {"tcp", "meshlane", "serial"}) {
     SCOPED_TRACE(link);
-    const RunResult r = Cli({"drive", "get", "MotorSpeed", "MotorCurrent"}, sim.Connect(link));
+    const CommandResult r = Cli({"drive", "get", "MotorSpeed", "MotorCurrent"}, sim.Connect(link));
     EXPECT_EQ(r.exitCode, 2) << Describe(r);
     EXPECT_NE(r.err.find("Comms Error 4: Comms Error - A communications error has occurred attempting to access the "
                          "parameter - Motor current [MotorCurrent]: exception 4 (drive failure)"),
@@ -501,7 +504,7 @@ TEST_F(SimTest, ExceptionNamesTheParameter) {
 
 TEST_F(SimTest, RefusedStoreNamesEveryParameterNotStored) {
   StartSim(kVector, {"--exception", "40885:4", "--seed", "1"});  // the store register of drive type 4
-  const RunResult r = Cli({"drive", "set", "AccelTime=12.3", "DecelTime=4.5"}, sim.Connect("tcp"));
+  const CommandResult r = Cli({"drive", "set", "AccelTime=12.3", "DecelTime=4.5"}, sim.Connect("tcp"));
   EXPECT_EQ(r.exitCode, 2) << Describe(r);
   EXPECT_NE(r.err.find("[AccelTime] (exception 4 (drive failure)): the drive refused the store request"),
             std::string::npos)
@@ -510,9 +513,9 @@ TEST_F(SimTest, RefusedStoreNamesEveryParameterNotStored) {
             std::string::npos)
       << r.err;
   // The values themselves were written.
-  EXPECT_EQ(ReadRegister(sim.tcpPort, 40200), 123);
+  EXPECT_EQ(ReadRegister(sim.TcpPort(), 40200), 123);
   // Without a store request nothing is refused.
-  const RunResult plain = Cli({"drive", "set", "AccelTime=7.0", "--no-store"}, sim.Connect("tcp"));
+  const CommandResult plain = Cli({"drive", "set", "AccelTime=7.0", "--no-store"}, sim.Connect("tcp"));
   EXPECT_EQ(plain.exitCode, 0) << Describe(plain);
 }
 
@@ -521,7 +524,7 @@ TEST_F(SimTest, AFailedRequestExitsTheSameFromEveryCommand) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"drive", "get", "AccelTime"}, {"drive", "read", "AccelTime"}, {"drive", "set", "AccelTime=9"}}) {
     SCOPED_TRACE(args[1]);
-    const RunResult r = Cli(args, sim.Connect("tcp"));
+    const CommandResult r = Cli(args, sim.Connect("tcp"));
     EXPECT_EQ(r.exitCode, 2) << Describe(r);
   }
 }
@@ -538,7 +541,7 @@ TEST_F(SimTest, DroppedRepliesWithAndWithoutRetries) {
     SCOPED_TRACE(link);
     auto args = get;
     args.insert(args.end(), {"--retries", "10"});
-    const RunResult r = Cli(args, sim.Connect(link), 120000);
+    const CommandResult r = Cli(args, sim.Connect(link), 120000);
     ASSERT_EQ(r.exitCode, 0) << Describe(r);
     EXPECT_EQ(Values(r.out).size(), names.size()) << r.out;
   }
@@ -547,7 +550,7 @@ TEST_F(SimTest, DroppedRepliesWithAndWithoutRetries) {
   for (int i = 0; i < 4 && failures == 0; ++i) {
     auto args = get;
     args.insert(args.end(), {"--retries", "0"});
-    const RunResult r = Cli(args, sim.Connect("serial"), 60000);
+    const CommandResult r = Cli(args, sim.Connect("serial"), 60000);
     if (r.exitCode == 0) continue;
     ++failures;
     EXPECT_EQ(r.exitCode, 2) << Describe(r);
@@ -563,13 +566,14 @@ TEST_F(SimTest, DroppedRepliesWithAndWithoutRetries) {
 TEST_F(SimTest, StartWatchModesAndStop) {
   StartSim();
   const auto link = sim.Connect("meshlane");
-  RunResult r = Cli({"drive", "set", "KeyboardSpeed=1500", "KeyboardControlMode=Speed control"}, link);
+  CommandResult r = Cli({"drive", "set", "KeyboardSpeed=1500", "KeyboardControlMode=Speed control"}, link);
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   r = Cli({"drive", "start"}, link);
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_NE(r.out.find("Drive status: "), std::string::npos) << r.out;
 
-  const std::string csv = ::testing::TempDir() + "/korvane_watch_" + std::to_string(getpid()) + ".csv";
+  TempDir dir;
+  const std::string csv = dir.File("watch.csv");
   r = Cli({"drive", "watch", "--interval", "200", "--count", "4", "--csv", csv}, link);
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   std::ifstream in(csv);
@@ -610,7 +614,7 @@ TEST_F(SimTest, StartWatchModesAndStop) {
 // ---- demo mode -----------------------------------------------------------------------------
 
 TEST(CliDriveDemo, AnswersReadsRefusesWrites) {
-  RunResult r = Cli({"drive", "identify", "--demo", "--json"});
+  CommandResult r = Cli({"drive", "identify", "--demo", "--json"});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   const Json j = Json::parse(r.out);
   EXPECT_EQ(j["driveType"], 4);
@@ -654,7 +658,7 @@ TEST(CliDriveOptions, MalformedConnectionsAreRefusedBeforeAnyTraffic) {
       {{"--serial", "COM1", "--parity", "mark"}, "--parity mark: give none, odd or even"},
   };
   for (const auto& c : cases) {
-    const RunResult r = Cli({"drive", "identify"}, c.connect, 10000);
+    const CommandResult r = Cli({"drive", "identify"}, c.connect, 10000);
     EXPECT_EQ(r.exitCode, 2) << Describe(r);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("message 500"), std::string::npos) << r.err;  // no connection was tried

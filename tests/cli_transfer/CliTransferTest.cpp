@@ -9,12 +9,16 @@
 #include "DocSheets.h"
 #include "EdsLibrary.h"
 #include "ParamSet.h"
-#include "Processes.h"
+#include "Paths.h"
+#include "Process.h"
+#include "SimProcess.h"
+#include "TempDir.h"
 
 using namespace korvane;
 using namespace korvane::testing;
-using korvane::e2e::RunResult;
-using korvane::e2e::SimDrive;
+using korvane::test::CommandResult;
+using korvane::test::SimProcess;
+using korvane::test::TempDir;
 
 namespace {
 
@@ -38,9 +42,6 @@ void Replace(const std::string& path, const std::string& what, const std::string
 class CliTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "korvane-clixfer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     std::filesystem::create_directory(dir_ + "/eds");
     WriteText(dir_ + "/eds/doc_10.kpe", SheetText(DocSheet(1.0, {{1, "0.75", "Small"}, {2, "1.5", "Large"}})));
     WriteText(dir_ + "/eds/doc_20.kpe", SheetText(DocSheet(2.0, {{1, "0.80", "Small"}, {2, "1.5", "Large"}})));
@@ -51,24 +52,22 @@ class CliTransfer : public ::testing::Test {
   }
   void TearDown() override {
     sim_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   void StartSim(const std::string& sheet, std::vector<std::string> extra = {}) {
     // A fresh peer each time: its lines (and so its ports) belong to one run.
-    sim_ = std::make_unique<SimDrive>();
+    sim_ = std::make_unique<SimProcess>();
     std::string error;
-    ASSERT_TRUE(sim_->Start(dir_ + "/eds/" + sheet, extra, error)) << error;
+    ASSERT_TRUE(sim_->StartAllLinks(dir_ + "/eds/" + sheet, extra, error)) << error;
   }
 
-  RunResult Cli(std::vector<std::string> args, const std::string& protocol = "tcp") {
-    std::vector<std::string> argv{e2e::CliBinary(), "drive"};
+  CommandResult Cli(std::vector<std::string> args, const std::string& protocol = "tcp") {
+    std::vector<std::string> argv{korvane::test::CliBinary(), "drive"};
     argv.insert(argv.end(), args.begin(), args.end());
     for (const std::string& a : sim_->Connect(protocol)) argv.push_back(a);
     argv.push_back("--eds-dir");
     argv.push_back(dir_ + "/eds");
-    return e2e::Run(argv, 90000);
+    return korvane::test::RunCommand(argv, 90000);
   }
 
   // The values of a parameter file as the program loads it.
@@ -83,8 +82,9 @@ class CliTransfer : public ::testing::Test {
 
   std::string File(const std::string& name) const { return dir_ + "/" + name; }
 
-  std::string dir_;
-  std::unique_ptr<SimDrive> sim_;
+  TempDir tmp_;
+  std::string dir_ = tmp_.Path();
+  std::unique_ptr<SimProcess> sim_;
 };
 
 }  // namespace
@@ -93,7 +93,7 @@ TEST_F(CliTransfer, ReadAllMakesAParameterFileOnEveryLink) {
   StartSim("doc_10.kpe");
   for (const char* protocol : {"tcp", "meshlane", "serial"}) {
     const std::string out = File(std::string("all_") + protocol);
-    const RunResult r = Cli({"read", "--all", "-o", out}, protocol);
+    const CommandResult r = Cli({"read", "--all", "-o", out}, protocol);
     ASSERT_EQ(r.exitCode, 0) << protocol << ": " << r.err;
     EXPECT_EQ(r.out, "saved " + out + ".kpf\n");
     CParamFileInfo info;
@@ -106,7 +106,7 @@ TEST_F(CliTransfer, ReadAllMakesAParameterFileOnEveryLink) {
     EXPECT_DOUBLE_EQ(values.at("HiddenGain"), 12.0) << protocol;
   }
   // A ".txt" name gives the text report.
-  const RunResult report = Cli({"read", "--all", "-o", File("report.txt")});
+  const CommandResult report = Cli({"read", "--all", "-o", File("report.txt")});
   ASSERT_EQ(report.exitCode, 0) << report.err;
   EXPECT_NE(ReadText(File("report.txt")).find("1.01\tAccelTime\t5.0\ts\r\n"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(File("report.txt.kpf")));
@@ -114,7 +114,7 @@ TEST_F(CliTransfer, ReadAllMakesAParameterFileOnEveryLink) {
 
 TEST_F(CliTransfer, ReadNamesPrintsTheValues) {
   StartSim("doc_10.kpe");
-  RunResult r = Cli({"read", "AccelTime", "Mode"});
+  CommandResult r = Cli({"read", "AccelTime", "Mode"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "AccelTime = 5.0 s\nMode = Speed\n");
 
@@ -144,7 +144,7 @@ TEST_F(CliTransfer, WriteSendsTheFileStampsItAndVerifies) {
   const std::string before = ReadText(file);
 
   // Without --yes nothing is written.
-  RunResult r = Cli({"write", file});
+  CommandResult r = Cli({"write", file});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("(message 50097)"), std::string::npos);
   EXPECT_EQ(Cli({"read", "AccelTime"}).out, "AccelTime = 5.0 s\n");
@@ -175,7 +175,7 @@ TEST_F(CliTransfer, AFileWithValuesTheDriveCannotTakeIsRefusedWhole) {
   Replace(file, "[Ratio]\t=\t[2]", "[Ratio]\t=\t[40]");
   Replace(file, "[Mode]\t=\t[0]", "[Mode]\t=\t[7]");
   const std::string before = ReadText(file);
-  const RunResult r = Cli({"write", file, "--yes", "--save"});
+  const CommandResult r = Cli({"write", file, "--yes", "--save"});
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_NE(r.err.find("Ratio = 40: allowed 1..10"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Mode = 7: allowed one of 0 Speed, 1 Torque"), std::string::npos) << r.err;
@@ -193,7 +193,7 @@ TEST_F(CliTransfer, RefusedStoresAreNamedAndTheFileIsNotStamped) {
   const std::string before = ReadText(file);
   sim_.reset();
   StartSim("doc_10.kpe", {"--exception", "40102:4"});  // the store register of drive type 5
-  const RunResult r = Cli({"write", file, "--yes", "--save"});
+  const CommandResult r = Cli({"write", file, "--yes", "--save"});
   EXPECT_EQ(r.exitCode, 2) << r.err;
   for (const char* name : {"AccelTime", "Mode", "Ratio", "SaveCmd", "Speed"})
     EXPECT_NE(r.err.find(std::string("not stored: ") + name + " (exception 4 (drive failure))"), std::string::npos)
@@ -228,14 +228,14 @@ TEST_F(CliTransfer, DefaultsAreWrittenOnlyWhenAskedFor) {
       {{"write", "--defaults", "--yes", "--save"}, "--defaults writes no file"},
   };
   for (const Refused& c : refused) {
-    const RunResult r = Cli(c.args);
+    const CommandResult r = Cli(c.args);
     EXPECT_EQ(r.exitCode, 2) << c.says << "\n" << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(Cli({"read", "AccelTime", "Speed"}).out, onDrive) << c.says;
   }
 
   // --convert answers the binding question; what goes out are the file's values.
-  RunResult r = Cli({"write", file, "--yes", "--convert"});
+  CommandResult r = Cli({"write", file, "--yes", "--convert"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Cli({"read", "AccelTime", "Speed"}).out, "AccelTime = 3.0 s\nSpeed = 2500 rpm\n");
 
@@ -247,7 +247,7 @@ TEST_F(CliTransfer, DefaultsAreWrittenOnlyWhenAskedFor) {
 
 TEST_F(CliTransfer, CommsErrorStopsTheTransferAndWritesNoFile) {
   StartSim("doc_10.kpe", {"--exception", "41004:2"});  // Mode answers exception 2
-  RunResult r = Cli({"read", "--all", "-o", File("broken")});
+  CommandResult r = Cli({"read", "--all", "-o", File("broken")});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("read 2 of 6 parameters; the first that failed: Mode (exception 2 (illegal data address))"),
             std::string::npos)
@@ -287,7 +287,7 @@ TEST_F(CliTransfer, ReadIntoAFileOfAnotherModelNeedsAnAnswer) {
   sim_.reset();
   StartSim("doc_20.kpe", {"--model", "2"});
 
-  RunResult r = Cli({"read", "--all", "--file", file});
+  CommandResult r = Cli({"read", "--all", "--file", file});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("give --convert"), std::string::npos) << r.err;
   EXPECT_EQ(ReadText(file), before);
@@ -321,7 +321,7 @@ TEST_F(CliTransfer, AFileOfAnotherDriveTypeIsKeptUnlessANewFileIsAskedFor) {
   ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
   sim_.reset();
   StartSim("doc_10.kpe");
-  const RunResult r = Cli({"read", "--all", "--file", file});
+  const CommandResult r = Cli({"read", "--all", "--file", file});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("(message 50030)"), std::string::npos) << r.err;
   CParamFileInfo info;

@@ -14,12 +14,16 @@
 #include "EdsFile.h"
 #include "EdsLibrary.h"
 #include "ParamInfo.h"
-#include "Processes.h"
+#include "Paths.h"
+#include "Process.h"
+#include "SimProcess.h"
+#include "TempDir.h"
 
 using namespace korvane;
-using korvane::e2e::Run;
-using korvane::e2e::RunResult;
-using korvane::e2e::SimDrive;
+using korvane::test::CommandResult;
+using korvane::test::RunCommand;
+using korvane::test::SimProcess;
+using korvane::test::TempDir;
 
 namespace {
 
@@ -40,7 +44,7 @@ std::vector<std::string> Master(int port, std::vector<std::string> args) {
 
 // The registers of a parameter as 16-bit words; empty when the read failed.
 std::vector<long> ReadWords(int port, const Target& t) {
-  const RunResult r = Run(Master(port, {"-r", std::to_string(t.reg - 40000), "-c", std::to_string(t.count),
+  const CommandResult r = RunCommand(Master(port, {"-r", std::to_string(t.reg - 40000), "-c", std::to_string(t.count),
                                         "-t", "4:hex", "127.0.0.1"}),
                           10000);
   std::vector<long> words;
@@ -55,7 +59,7 @@ std::vector<long> ReadWords(int port, const Target& t) {
 bool WriteWords(int port, const Target& t, const std::vector<uint16_t>& words) {
   std::vector<std::string> args{"-r", std::to_string(t.reg - 40000), "-t", "4", "127.0.0.1"};
   for (uint16_t w : words) args.push_back(std::to_string(w));
-  return Run(Master(port, args), 10000).exitCode == 0;
+  return RunCommand(Master(port, args), 10000).exitCode == 0;
 }
 
 // A random raw value in the parameter's range for the model as register words (low word
@@ -95,14 +99,11 @@ std::vector<uint16_t> RandomWords(const Target& t, const std::string& size, std:
 class DriveRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "korvane-roundtrip-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     std::string error;
-    ASSERT_TRUE(sim_.Start(e2e::SampleEdsDir() + kSheet, {"--seed", "7"}, error)) << error;
-    ASSERT_TRUE(library_.ScanFiles({e2e::SampleEdsDir() + kSheet}));
-    ASSERT_EQ(library_.LoadSheet(e2e::SampleEdsDir() + kSheet, sheet_), EDS_LOAD_OK);
-    size_ = sheet_->FindModel(static_cast<uint8_t>(sim_.model))->size;
+    ASSERT_TRUE(sim_.StartAllLinks(test::SampleEdsDir() + kSheet, {"--seed", "7"}, error)) << error;
+    ASSERT_TRUE(library_.ScanFiles({test::SampleEdsDir() + kSheet}));
+    ASSERT_EQ(library_.LoadSheet(test::SampleEdsDir() + kSheet, sheet_), EDS_LOAD_OK);
+    size_ = sheet_->FindModel(static_cast<uint8_t>(sim_.Model()))->size;
     // Every parameter the file carries to the drive.
     for (const auto& [name, info] : sheet_->GetNormalParams()) {
       if (info->GetAccess() != READ_WRITE) continue;
@@ -114,32 +115,30 @@ class DriveRoundTrip : public ::testing::Test {
   }
   void TearDown() override {
     if (sheet_) library_.ReleaseSheet(sheet_);
-    sim_.peer.Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    sim_.Stop();
   }
 
   std::map<std::string, std::vector<long>> Snapshot() {
     std::map<std::string, std::vector<long>> words;
     for (const Target& t : targets_) {
-      words[t.name] = ReadWords(sim_.tcpPort, t);
+      words[t.name] = ReadWords(sim_.TcpPort(), t);
       EXPECT_FALSE(words[t.name].empty()) << "mbpoll could not read " << t.name;
     }
     return words;
   }
 
-  RunResult Cli(std::vector<std::string> args) {
-    std::vector<std::string> argv{e2e::CliBinary(), "drive"};
+  CommandResult Cli(std::vector<std::string> args) {
+    std::vector<std::string> argv{test::CliBinary(), "drive"};
     argv.insert(argv.end(), args.begin(), args.end());
     for (const std::string& a : sim_.Connect("tcp")) argv.push_back(a);
-    return e2e::Run(argv, 120000);
+    return RunCommand(argv, 120000);
   }
 
   // drive read --all, then drive write --verify of that file: no difference, no register moved.
   void ExpectRoundTripLeavesDriveUnchanged(const std::string& label) {
     const auto before = Snapshot();
-    const std::string file = dir_ + "/" + label + ".kpf";
-    RunResult r = Cli({"read", "--all", "-o", file});
+    const std::string file = dir_.File(label + ".kpf");
+    CommandResult r = Cli({"read", "--all", "-o", file});
     ASSERT_EQ(r.exitCode, 0) << label << ": " << r.err;
     r = Cli({"write", file, "--yes", "--verify"});
     EXPECT_EQ(r.exitCode, 0) << label << ": " << r.out << r.err;
@@ -151,8 +150,8 @@ class DriveRoundTrip : public ::testing::Test {
     }
   }
 
-  std::string dir_;
-  SimDrive sim_;
+  TempDir dir_;
+  SimProcess sim_;
   CEdsLibrary library_;
   const CEdsFile* sheet_ = nullptr;
   std::string size_;
@@ -168,7 +167,7 @@ TEST_F(DriveRoundTrip, ReadThenWriteBackLeavesEveryRegisterAsItWas) {
   int written = 0;
   for (const Target& t : targets_) {
     if (t.info->IsEnumerated() && t.info->GetEntries().empty()) continue;
-    if (WriteWords(sim_.tcpPort, t, RandomWords(t, size_, rng))) ++written;
+    if (WriteWords(sim_.TcpPort(), t, RandomWords(t, size_, rng))) ++written;
   }
   EXPECT_GT(written, static_cast<int>(targets_.size()) / 2);
   ExpectRoundTripLeavesDriveUnchanged("randomised");

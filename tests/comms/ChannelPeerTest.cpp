@@ -18,14 +18,13 @@
 #include "DataTypePacking.h"
 #include "MeshlaneChannel.h"
 #include "ModbusTcpChannel.h"
-#include "PeerProcess.h"
+#include "Peers.h"
 #include "SerialChannel.h"
 #include "korvane_modbus.h"
 
 namespace korvane {
 namespace {
 
-using test::PeerProcess;
 using test::PtyPair;
 
 // Queues one request through the client and waits (bounded) for its outcome.
@@ -119,7 +118,7 @@ class SerialChannelPeerTest : public ::testing::Test {
   void TearDown() override { modbus_set_port_device(2, nullptr); }
 
   PtyPair pty_;
-  PeerProcess peer_;
+  test::Process peer_;
 };
 
 TEST_F(SerialChannelPeerTest, EveryDataTypeAgainstLibmodbus) {
@@ -153,8 +152,8 @@ TEST_F(SerialChannelPeerTest, EveryDataTypeAgainstLibmodbus) {
 }
 
 TEST_F(SerialChannelPeerTest, PymodbusServer) {
-  if (!test::HavePymodbus()) GTEST_SKIP() << "python3-pymodbus not installed";
-  ASSERT_TRUE(peer_.Start({"/usr/bin/python3", test::ScriptsDir() + "/pymodbus_server.py", "--rtu", pty_.Peer(),
+  KORVANE_REQUIRE_PEER(test::PymodbusProblem());
+  ASSERT_TRUE(peer_.Start({"/usr/bin/python3", std::string(KORVANE_COMMS_TEST_DIR) + "/pymodbus_server.py", "--rtu", pty_.Peer(),
                            "--unit", "3"}));
   ASSERT_GE(peer_.WaitReady(15000), 0);
   CSerialChannel channel(CSerialSettings(2, 9600, 1));
@@ -240,7 +239,7 @@ class TcpChannelPeerTest : public ::testing::Test {
     return Connect(argv);
   }
 
-  PeerProcess peer_;
+  test::Process peer_;
   int port_ = 0;
 };
 
@@ -263,8 +262,8 @@ TEST_F(TcpChannelPeerTest, EveryDataTypeAgainstLibmodbus) {
 }
 
 TEST_F(TcpChannelPeerTest, PymodbusServerAndUnitIds) {
-  if (!test::HavePymodbus()) GTEST_SKIP() << "python3-pymodbus not installed";
-  auto channel = Connect({"/usr/bin/python3", test::ScriptsDir() + "/pymodbus_server.py", "--tcp", "--unit", "4"});
+  KORVANE_REQUIRE_PEER(test::PymodbusProblem());
+  auto channel = Connect({"/usr/bin/python3", std::string(KORVANE_COMMS_TEST_DIR) + "/pymodbus_server.py", "--tcp", "--unit", "4"});
   ASSERT_TRUE(channel);
   CCommsClient client(channel.get(), 4);
   for (const RoundTrip& c : {kRoundTrips[1], kRoundTrips[4], kRoundTrips[9]}) {
@@ -439,7 +438,7 @@ class MeshlaneChannelPeerTest : public ::testing::Test {
   // Requests the peer logged within a short time.
   size_t Logged() { return peer_.CollectLines(300).size(); }
 
-  PeerProcess peer_;
+  test::Process peer_;
   int port_ = 0;
 };
 

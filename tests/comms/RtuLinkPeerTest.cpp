@@ -9,13 +9,12 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "PeerProcess.h"
+#include "Peers.h"
 #include "korvane_modbus.h"
 
 namespace korvane {
 namespace {
 
-using test::PeerProcess;
 using test::PtyPair;
 
 constexpr int kPort = 3;
@@ -50,7 +49,7 @@ class RtuLinkPeerTest : public ::testing::Test {
   }
 
   PtyPair pty_;
-  PeerProcess peer_;
+  test::Process peer_;
   unsigned short values_[8] = {};
 };
 
@@ -95,8 +94,8 @@ TEST_F(RtuLinkPeerTest, NonBlockingFormsFinishThroughWait) {
 }
 
 TEST_F(RtuLinkPeerTest, PymodbusServerReadsWritesAndExceptions) {
-  if (!test::HavePymodbus()) GTEST_SKIP() << "python3-pymodbus not installed";
-  StartPeer({"/usr/bin/python3", test::ScriptsDir() + "/pymodbus_server.py", "--rtu", pty_.Peer(), "--unit", "9",
+  KORVANE_REQUIRE_PEER(test::PymodbusProblem());
+  StartPeer({"/usr/bin/python3", std::string(KORVANE_COMMS_TEST_DIR) + "/pymodbus_server.py", "--rtu", pty_.Peer(), "--unit", "9",
              "--set", "612=0x0403"});
   const int h = modbus_open(kPort, 9600, 0, 500);
   ASSERT_GE(h, 0);
@@ -138,7 +137,7 @@ TEST(RtuLinkFaultPeer, RepliesThePeerGets) {
   for (const FaultCase& c : cases) {
     PtyPair pty;
     ASSERT_TRUE(pty.Create());
-    PeerProcess peer;
+    test::Process peer;
     ASSERT_TRUE(peer.Start({test::PeersDir() + "/korvane-faultpeer", "--rtu", pty.Peer(), c.mode, "--set",
                             "612=0x0403", "--set", "613=0x0025"}));
     ASSERT_GE(peer.WaitReady(10000), 0);

@@ -10,12 +10,14 @@
 #include "ChannelHolder.h"
 #include "CommsClient.h"
 #include "CommsSettings.h"
+#include "SimFixtureSheet.h"
 #include "SimProcess.h"
 
 namespace korvane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using test::SimProcess;
 
 // Takes the client's next completed request, waiting a bounded time.
 bool WaitResult(CCommsClient& client, CCommsRequest& request) {
@@ -37,7 +39,7 @@ class SimClientTest : public ::testing::TestWithParam<LinkCase> {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(sim_.Start(GetParam().simArgs, error)) << error;
+    ASSERT_TRUE(sim_.Start(WithFixtureSheet(GetParam().simArgs), error)) << error;
     std::unique_ptr<CCommsSettings> settings;
     const std::string kind = GetParam().name;
     if (kind.rfind("ModbusTcp", 0) == 0) {
@@ -121,7 +123,7 @@ TEST_P(SimClientTest, TwoRegisterValuesWhereTheLinkCarriesThem) {
 TEST(SimClientMeshlane, ErrorCodesReachTheRequester) {
   SimProcess sim;
   std::string error;
-  ASSERT_TRUE(sim.Start({"--meshlane", "0", "--exception", "40101:253", "--exception", "40100:2", "--seed", "1"}, error))
+  ASSERT_TRUE(sim.Start(WithFixtureSheet({"--meshlane", "0", "--exception", "40101:253", "--exception", "40100:2", "--seed", "1"}), error))
       << error;
   CChannelHolder holder;
   CCommsChannel* channel =

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "Paths.h"
+#include "Peers.h"
 #include "SimFixtureSheet.h"
 #include "SimProcess.h"
 #include "SimWire.h"
@@ -27,6 +29,9 @@
 namespace korvane {
 namespace {
 
+using test::CommandResult;
+using test::RunCommand;
+using test::SimProcess;
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
@@ -140,18 +145,9 @@ Bytes TcpWrite(uint8_t t0, long reg, uint16_t value) {
 
 class SimProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/drivesim_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
   void StartSim(SimProcess& sim, const std::vector<std::string>& args) {
     std::string error;
-    ASSERT_TRUE(sim.Start(args, error)) << error;
+    ASSERT_TRUE(sim.Start(WithFixtureSheet(args), error)) << error;
   }
   // One register read over an open Modbus/TCP connection; the reply's value or -1.
   static int TcpReadValue(int fd, long reg) {
@@ -161,7 +157,8 @@ class SimProcessTest : public ::testing::Test {
     return (r[9] << 8) | r[10];
   }
 
-  std::string dir_;
+  test::TempDir tmp_;
+  std::string dir_ = tmp_.Path();
 };
 
 TEST_F(SimProcessTest, ModbusTcpBytesOnTheWire) {
@@ -388,7 +385,7 @@ TEST_F(SimProcessTest, RefusesUnusableArguments) {
       {{"--eds", sheet, "--tcp", "0", "--bind", "localhost"}, 3},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> argv{SimProcess::Binary()};
+    std::vector<std::string> argv{test::SimBinary()};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const CommandResult r = RunCommand(argv, 10000);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << "\n" << r.output;
@@ -398,7 +395,7 @@ TEST_F(SimProcessTest, RefusesUnusableArguments) {
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "keep me");
-  const CommandResult missing = RunCommand({SimProcess::Binary(), "--eds", dir_ + "/absent.kpe", "--tcp", "0"}, 10000);
+  const CommandResult missing = RunCommand({test::SimBinary(), "--eds", dir_ + "/absent.kpe", "--tcp", "0"}, 10000);
   EXPECT_NE(missing.exitCode, 0);
 }
 
@@ -445,6 +442,7 @@ TEST_F(SimProcessTest, MbpollOverTheSimulatorsPseudoTerminal) {
 }
 
 TEST_F(SimProcessTest, PymodbusOverTcpAndRtu) {
+  KORVANE_REQUIRE_PEER(test::PymodbusProblem());
   SimProcess sim;
   StartSim(sim, {"--tcp", "0", "--rtu-pty", "-", "--seed", "1"});
   const CommandResult r = RunCommand({"/usr/bin/python3", std::string(DRIVESIM_TEST_DIR) + "/pymodbus_client.py",
@@ -458,14 +456,9 @@ TEST_F(SimProcessTest, PymodbusOverTcpAndRtu) {
 }
 
 TEST_F(SimProcessTest, MbpollOverASocatPair) {
-  const std::string a = dir_ + "/a", b = dir_ + "/b";
-  BackgroundProcess socat({"socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
-  ASSERT_TRUE(socat.Running());
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  struct stat st{};
-  while ((lstat(a.c_str(), &st) != 0 || lstat(b.c_str(), &st) != 0) && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_EQ(lstat(b.c_str(), &st), 0) << "socat made no pty pair";
+  test::PtyPair pty;
+  ASSERT_TRUE(pty.Create()) << "socat made no pty pair";
+  const std::string a = pty.Master(), b = pty.Peer();
 
   SimProcess sim;
   StartSim(sim, {"--rtu-device", a, "--baud", "9600", "--parity", "even", "--seed", "1"});

@@ -11,7 +11,6 @@
 #include "SimMbapFramer.h"
 #include "SimMeshlane.h"
 #include "SimModbus.h"
-#include "SimProcess.h"
 #include "SimRtuFramer.h"
 #include "SimWire.h"
 

@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "EdsLibrary.h"
+#include "Paths.h"
 #include "SheetText.h"
+#include "TempDir.h"
 
 namespace korvane {
 namespace {
@@ -17,13 +19,6 @@ using test::SheetText;
 // A scratch EDS directory, removed with the fixture.
 class Library : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/eds_lib_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::string& text) {
     const std::string path = dir_ + name;
     std::ofstream(path, std::ios::binary) << text;
@@ -41,7 +36,8 @@ class Library : public testing::Test {
     return s.Text();
   }
 
-  std::string dir_;
+  test::TempDir tmp_;
+  std::string dir_ = tmp_.Path() + "/";
   CEdsLibrary lib_;
 };
 
@@ -287,8 +283,8 @@ namespace {
 
 // The sheets shipped with the program must all be usable.
 TEST(SampleSheets, AllReadAndIndex) {
-  const std::string here = __FILE__;
-  const std::string dir = here.substr(0, here.rfind("/tests/eds/")) + "/EDS/";
+  // From the configured source tree: __FILE__ may be relative to the build directory.
+  const std::string dir = (test::SourceDir() / "EDS").string() + "/";
   CEdsLibrary lib;
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no sample sheets at " << dir;
   ASSERT_TRUE(lib.Scan(dir));

@@ -27,7 +27,9 @@ TEST(SerialAccess, MessageNamesDeviceReasonAndGroup) {
     EXPECT_EQ(text.rfind("cannot open the serial device /dev/ttyUSB7: " + std::string(std::strerror(c.error)), 0), 0u)
         << text;
     EXPECT_EQ(text.find("group") != std::string::npos, c.groupText != nullptr) << text;
-    if (c.groupText) EXPECT_NE(text.find(c.groupText), std::string::npos) << text;
+    if (c.groupText) {
+      EXPECT_NE(text.find(c.groupText), std::string::npos) << text;
+    }
   }
 }
 

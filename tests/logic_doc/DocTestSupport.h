@@ -29,9 +29,12 @@
 #include "ParamSet.h"
 #include "Radix.h"
 #include "SettingsStore.h"
+#include "TempDir.h"
 #include "UserPrompts.h"
 
 namespace korvane::testing {
+
+using korvane::test::TempDir;
 
 // Every question is answered from a script; a question without a scripted answer fails
 // the test and is answered with Cancel.
@@ -291,25 +294,6 @@ class FakeDriveChannel : public CCommsChannel {
   std::map<int, double> values_;
   std::map<int, int> failures_;
   std::vector<CCommsRequest> executed_;
-};
-
-// A directory under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "korvane-doc-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
 };
 
 inline void WriteText(const std::string& path, const std::string& text) {

@@ -149,7 +149,7 @@ TEST_F(ConvertTest, OtherEdsVersionIsConvertedAsTheDocumentDoes) {
   source_->SetValueFromUser("AccelTime", 42.0);
   source_->SetValueFromUser("HiddenGain", 77);
   source_->GetFileInfo().description = "Line 4";
-  source_->SaveToFile(dir / "old.kpf", "");
+  source_->SaveToFile(dir.File("old.kpf"), "");
   // Only the sheet with EDS version 3 is installed now.
   CEdsLibrary newer;
   ASSERT_TRUE(newer.ScanFiles({sheet3}));
@@ -157,7 +157,7 @@ TEST_F(ConvertTest, OtherEdsVersionIsConvertedAsTheDocumentDoes) {
   {
     CParamSet loading(&newer);
     try {
-      loading.LoadFromFile(dir / "old.kpf");
+      loading.LoadFromFile(dir.File("old.kpf"));
       FAIL() << "no version exception";
     } catch (CEDSVersionException& e) {
       const double found = e.GetSheet()->GetEdsVersion();

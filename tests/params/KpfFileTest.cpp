@@ -158,7 +158,7 @@ class KpfFileTest : public ParamsTest {
   }
 
   std::string SavedText(CParamSet& set) {
-    const std::string path = dir_ / "saved.kpf";
+    const std::string path = dir_.File("saved.kpf");
     set.SaveToFile(path, kHeader);
     return ReadAll(path);
   }
@@ -242,13 +242,13 @@ TEST_F(KpfFileTest, EnglishNumbersWhateverTheDisplayLocale) {
   EXPECT_NE(text.find("[1.02]\t[Current]\t=\t[31.25]"), std::string::npos);
   EXPECT_NE(text.find("SoftwareVersion=[1.0]"), std::string::npos);
   EXPECT_EQ(GetNumericLocale(), ENumericLocale::GERMAN);
-  auto back = Load(dir_ / "saved.kpf");
+  auto back = Load(dir_.File("saved.kpf"));
   EXPECT_DOUBLE_EQ(back->GetValue("Current"), 31.25);
 }
 
 TEST_F(KpfFileTest, WriteThenReadGivesTheSameSet) {
   auto set = DescribedSet();
-  const std::string path = dir_ / "round.kpf";
+  const std::string path = dir_.File("round.kpf");
   set->SaveToFile(path, kHeader);
   EXPECT_TRUE(set->IsDescribed());
   auto back = Load(path);
@@ -263,7 +263,7 @@ TEST_F(KpfFileTest, WriteThenReadGivesTheSameSet) {
   for (const auto& [name, value] : set->GetValues())
     EXPECT_EQ(back->IsNonDefault(name), set->IsNonDefault(name)) << name;
   // Writing the read set again gives the same file.
-  const std::string again = dir_ / "again.kpf";
+  const std::string again = dir_.File("again.kpf");
   back->SaveToFile(again, kHeader);
   back->GetFileInfo().lastModified = set->GetFileInfo().lastModified;
   EXPECT_EQ(BuildKpfText(*back, kHeader), BuildKpfText(*set, kHeader));
@@ -274,7 +274,7 @@ TEST_F(KpfFileTest, FreshSetReadsBackUnmodified) {
   // loader puts them back on the resolution grid.
   for (uint8_t model : {1, 2}) {
     auto set = MakeSet(*library_, Drive7(model));
-    const std::string path = dir_ / "fresh.kpf";
+    const std::string path = dir_.File("fresh.kpf");
     set->SaveToFile(path, kHeader);
     auto back = Load(path);
     EXPECT_EQ(back->GetValues(), set->GetValues());
@@ -291,7 +291,7 @@ TEST_F(KpfFileTest, LongTextsKeepTheirFirst98CharactersOrSplit) {
   EXPECT_NE(text.find("Location:\r\n[" + std::string(50, 'a') + "]\r\n[" + std::string(10, 'a') +
                       std::string(40, 'b') + "]\r\n[" + std::string(20, 'b') + "]\r\n\r\nComments:"),
             std::string::npos);
-  auto back = Load(dir_ / "saved.kpf");
+  auto back = Load(dir_.File("saved.kpf"));
   EXPECT_EQ(back->GetFileInfo().description, long120.substr(0, 98));
   EXPECT_EQ(back->GetFileInfo().location, long120);
 }
@@ -438,7 +438,7 @@ TEST_F(KpfFileTest, ErrorListNamesTheRuleAndLine) {
 TEST_F(KpfFileTest, DamagedFilesNeverReplaceTheLoadedSet) {
   auto source = DescribedSet();
   const std::string good = SavedText(*source);
-  const std::string path = dir_ / "good.kpf";
+  const std::string path = dir_.File("good.kpf");
   source->SaveToFile(path, kHeader);
   auto set = Load(path);
   const CParamMap before = set->GetValues();
@@ -467,7 +467,7 @@ TEST_F(KpfFileTest, DamagedFilesNeverReplaceTheLoadedSet) {
 TEST_F(KpfFileTest, UnreadablePathIsAFileError) {
   CParamSet set(library_.get());
   try {
-    set.LoadFromFile(dir_ / "missing.kpf");
+    set.LoadFromFile(dir_.File("missing.kpf"));
     FAIL() << "loaded";
   } catch (const CKPFException& e) {
     EXPECT_EQ(e.code, 3);
@@ -499,7 +499,7 @@ class FileSizeLimit {
 
 TEST_F(KpfFileTest, FailedSaveLeavesTheOldFileAlone) {
   auto set = DescribedSet();
-  const std::string path = dir_ / "plant.kpf";
+  const std::string path = dir_.File("plant.kpf");
   WriteAll(path, "previous contents");
   chmod(path.c_str(), 0640);
   {
@@ -526,32 +526,32 @@ TEST_F(KpfFileTest, FailedSaveLeavesTheOldFileAlone) {
 
 TEST_F(KpfFileTest, SaveTargetsThatCannotBeWritten) {
   auto set = MakeSet(*library_, Drive7(1));
-  std::filesystem::create_directory(dir_ / "sub.kpf");
+  std::filesystem::create_directory(dir_.File("sub.kpf"));
   try {
-    set->SaveToFile(dir_ / "sub.kpf", kHeader);
+    set->SaveToFile(dir_.File("sub.kpf"), kHeader);
     FAIL() << "saved over a directory";
   } catch (const CKPFException& e) {
     EXPECT_EQ(e.code, 5);
     EXPECT_EQ(e.subCode, 1);
     EXPECT_EQ(KpfErrorMessage(e).number, 50066);
   }
-  EXPECT_THROW(set->SaveToFile(dir_ / "no/such/dir.kpf", kHeader), CKPFFileError);
+  EXPECT_THROW(set->SaveToFile(dir_.File("no/such/dir.kpf"), kHeader), CKPFFileError);
   // A set without a sheet has nothing to write.
   CParamSet empty(library_.get());
   try {
-    empty.SaveToFile(dir_ / "empty.kpf", kHeader);
+    empty.SaveToFile(dir_.File("empty.kpf"), kHeader);
     FAIL() << "saved an empty set";
   } catch (const CKPFException& e) {
     EXPECT_EQ(e.code, 5);
     EXPECT_EQ(e.subCode, 0);
   }
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "empty.kpf"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("empty.kpf")));
 }
 
 TEST_F(KpfFileTest, SavingThroughALinkReplacesItsTarget) {
   auto set = MakeSet(*library_, Drive7(1));
-  const std::string real = dir_ / "real.kpf";
-  const std::string link = dir_ / "link.kpf";
+  const std::string real = dir_.File("real.kpf");
+  const std::string link = dir_.File("link.kpf");
   WriteAll(real, "old");
   std::filesystem::create_symlink(real, link);
   set->SaveToFile(link, kHeader);
@@ -561,7 +561,7 @@ TEST_F(KpfFileTest, SavingThroughALinkReplacesItsTarget) {
 
 TEST_F(KpfFileTest, TextReport) {
   auto set = DescribedSet();
-  const std::string path = dir_ / "report.txt";
+  const std::string path = dir_.File("report.txt");
   set->SaveToFile(path, kHeader);
   const std::string text = ReadAll(path);
   const CParamFileInfo& info = set->GetFileInfo();

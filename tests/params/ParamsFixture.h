@@ -16,6 +16,7 @@
 #include "NumericLocale.h"
 #include "ParamSet.h"
 #include "Radix.h"
+#include "TempDir.h"
 
 namespace korvane::test {
 
@@ -30,26 +31,6 @@ inline std::unique_ptr<CEdsLibrary> MakeLibrary(std::initializer_list<const char
   EXPECT_TRUE(library->ScanFiles(paths));
   return library;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "kvparams.XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp");
-    path_ = templ;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 inline std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

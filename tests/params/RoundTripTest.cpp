@@ -164,7 +164,7 @@ TEST_P(SampleSheetRoundTrip, SavedAndLoadedFileWritesBackTheRegistersItWasReadFr
   std::vector<std::string> names;
   for (const auto& entry : sent) names.push_back(entry.first);
   for (const std::string& name : TransferOrder(*set, names)) set->SetValueFromDrive(name, sent[name]);
-  const std::string path = dir / "read.kpf";
+  const std::string path = dir.File("read.kpf");
   auto loaded = std::make_unique<CParamSet>(sheet_.library.get());
   try {
     set->SaveToFile(path, "// round trip\r\n\r\n");

@@ -1,0 +1,44 @@
+#include "SimProcess.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Paths.h"
+
+namespace korvane::test {
+
+bool SimProcess::Start(const std::vector<std::string>& args, std::string& error) {
+  std::vector<std::string> argv{SimBinary()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  driveType_ = model_ = -1;
+  version_ = -1;
+  if (!process_.StartUntil(argv, "ready", error, 10000, Stderr::kMerge)) return false;
+  for (const std::string& l : process_.Lines()) {
+    std::sscanf(l.c_str(), "drive type %d model %d version %lf", &driveType_, &model_, &version_);
+  }
+  return true;
+}
+
+bool SimProcess::StartAllLinks(const std::string& sheet, const std::vector<std::string>& extra, std::string& error) {
+  std::vector<std::string> args{"--eds",   sheet, "--tcp", "0", "--meshlane", "0", "--rtu-pty", "-",
+                                "--address", "10", "--baud", "19200"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  if (!Start(args, error)) return false;
+  if (TcpPort() > 0 && MeshlanePort() > 0 && !PtyPath().empty()) return true;
+  error = "the simulator did not name all three endpoints";
+  return false;
+}
+
+int SimProcess::Endpoint(const char* kind) const {
+  const std::string v = process_.Value(kind);
+  return v.empty() ? -1 : std::atoi(v.c_str());
+}
+
+std::vector<std::string> SimProcess::Connect(const std::string& protocol, int address) const {
+  const std::string a = std::to_string(address);
+  if (protocol == "tcp") return {"--tcp", "127.0.0.1:" + std::to_string(TcpPort()), "--address", a};
+  if (protocol == "meshlane") return {"--meshlane", "127.0.0.1:" + std::to_string(MeshlanePort())};
+  return {"--serial", PtyPath(), "--baud", "19200", "--parity", "none", "--address", a};
+}
+
+}  // namespace korvane::test

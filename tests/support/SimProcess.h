@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Process.h"
+
+namespace korvane::test {
+
+// The built korvane-drivesim, started as a child process for one test and always stopped
+// again. Every wait is bounded.
+class SimProcess {
+ public:
+  // Starts the simulator with `args` and waits for its "ready" line; its stderr is read with
+  // its stdout. False with the reason and whatever it printed otherwise.
+  bool Start(const std::vector<std::string>& args, std::string& error);
+  // Serves `sheet` on all three links: Modbus/TCP and Meshlane on free loopback ports and RTU
+  // on a pseudo-terminal at 19200 baud, address 10; `extra` options are added.
+  bool StartAllLinks(const std::string& sheet, const std::vector<std::string>& extra, std::string& error);
+  // Sends the signal and waits for the exit (see Process::Stop).
+  int Stop(int signal = 15 /* SIGTERM */) { return process_.Stop(signal); }
+  void Pause() { process_.Pause(); }
+  void Resume() { process_.Resume(); }
+
+  int TcpPort() const { return Endpoint("tcp"); }
+  int MeshlanePort() const { return Endpoint("meshlane"); }
+  std::string PtyPath() const { return process_.Value("pty"); }
+  // The drive it serves, from its first line; -1 until known.
+  int DriveType() const { return driveType_; }
+  int Model() const { return model_; }
+  double Version() const { return version_; }
+  const std::vector<std::string>& Lines() const { return process_.Lines(); }
+
+  // Connection options for korvane-cli: "tcp", "meshlane" or "serial" (the pty, 19200 8N1).
+  std::vector<std::string> Connect(const std::string& protocol, int address = 10) const;
+
+ private:
+  int Endpoint(const char* kind) const;
+
+  Process process_;
+  int driveType_ = -1, model_ = -1;
+  double version_ = -1;
+};
+
+}  // namespace korvane::test
