@@ -175,8 +175,10 @@ def rewrite(src, names, path="<text>", report=print):
         prev = toks[k - 1] if k >= 1 else None
         prev2 = toks[k - 2] if k >= 2 else None
         nxt = toks[k + 1] if k + 1 < len(toks) else None
-        if (number >= SMALL and prev and prev.text == "=" and prev2 and prev2.kind == "ident"
+        if (prev and prev.text == "=" and prev2 and prev2.kind == "ident"
                 and CONSTANT_NAME.fullmatch(prev2.text) and nxt and nxt.text in (";", ",", "}")):
+            if number < SMALL and prev2.text != name:
+                continue  # an enumerator or constant that only shares a small value
             where = f"{path}:{line_of(src, tok.start)}"
             if prev2.text == name and nxt.text == ";":
                 drop_lines.append((lstart, lend))

@@ -136,6 +136,7 @@ class UseNames(unittest.TestCase):
             ("keep mark", "Listen(50015);  // use_names: keep", None),
             ("other constant kept", "constexpr int ID_MRU_FIRST = 57616;", None),
             ("enumerator kept", "enum { ID_A = 57616, ID_B };", None),
+            ("small enumerator kept", "enum { TOK_A = 2, TOK_B = 11 };", None),
             ("variable assigned", "number = 50015;", INC + "number = MSG_SAVE_CHANGES;"),
         ]
         for label, src, expected in cases:
@@ -146,13 +147,14 @@ class UseNames(unittest.TestCase):
 
     def test_redundant_definition_removed_and_header_included(self):
         src = ('#include "ParamDoc.h"\n\n#include "Strings.h"\n\nnamespace {\n'
-               'constexpr int MSG_SAVE_CHANGES = 50015;  // "Save changes?"\nconstexpr int OTHER = 1;\n}\n'
-               "int f() { return Ask(MSG_SAVE_CHANGES); }\n")
+               'constexpr int MSG_SAVE_CHANGES = 50015;  // "Save changes?"\nconstexpr int OTHER = 1;\n'
+               "constexpr int STR_KORVANE_MESSAGE = 11;\n}\n"
+               "int f() { return Ask(MSG_SAVE_CHANGES, STR_KORVANE_MESSAGE); }\n")
         out, conflicts = rewrite(src, "src/logic/ParamDoc.cpp")
         self.assertEqual(conflicts, [])
         self.assertEqual(out, '#include "ParamDoc.h"\n\n#include "MessageIds.h"\n#include "Strings.h"\n\n'
                               "namespace {\nconstexpr int OTHER = 1;\n}\n"
-                              "int f() { return Ask(MSG_SAVE_CHANGES); }\n")
+                              "int f() { return Ask(MSG_SAVE_CHANGES, STR_KORVANE_MESSAGE); }\n")
 
     def test_include_is_not_put_above_the_files_own_header(self):
         out, _ = rewrite('#include "Alpha.h"\n#include "Zed.h"\nint x = f(50015);\n', "src/x/Alpha.cpp")
