@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "InstallPaths.h"
+#include "MessageIds.h"
 #include "Strings.h"
 #include "UserPrompts.h"
 
@@ -64,11 +65,11 @@ std::string FormatLastDataSheetUpdate(const std::optional<std::string>& raw, ENu
   int hour = 0, minute = 0, day = 0, month = 0, year = 0;
   if (!raw || raw->size() > 255 || !FieldAt(*raw, 0, 2, &hour) || !FieldAt(*raw, 3, 2, &minute) ||
       !FieldAt(*raw, 6, 2, &day) || !FieldAt(*raw, 9, 2, &month) || !FieldAt(*raw, 12, 4, &year))
-    return LoadString(32819);
+    return LoadString(STR_NEVER);
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (hour > 23 || minute > 59 || month < 1 || month > 12 || year < 1970 || day < 1 ||
       day > kDays[month - 1] + ((month == 2 && IsLeap(year)) ? 1 : 0))
-    return LoadString(32819);
+    return LoadString(STR_NEVER);
   return FormatC("%02d ", day) + MonthName(month, locale) + FormatC(" %04d - %02d:%02d", year, hour, minute);
 }
 
@@ -77,8 +78,8 @@ bool RemoveFileReporting(const std::string& path, IUserPrompts* prompts) {
   if (stat(path.c_str(), &st) != 0) return false;
   chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
   if (unlink(path.c_str()) == 0) return true;
-  const std::string text = ReplaceFirst(LoadString(7), "X", path + "\n");
-  ShowMessageText(prompts, 7, text, MT_ERROR, std::string());
+  const std::string text = ReplaceFirst(LoadString(MSG_FILE_CANNOT_BE_REMOVED), "X", path + "\n");
+  ShowMessageText(prompts, MSG_FILE_CANNOT_BE_REMOVED, text, MT_ERROR, std::string());
   return false;
 }
 

@@ -24,7 +24,7 @@ DistributorStrings ReadDistributorStrings();
 DistributorStrings ReadDistributorStrings(const std::string& configDir);
 
 // "hh?mm?dd?MM?yyyy" (any separators) as "%d %B %Y - %H:%M" with the locale's month
-// names; string 32819 ("Never") when the value is absent or not a valid time.
+// names; STR_NEVER ("Never") when the value is absent or not a valid time.
 std::string FormatLastDataSheetUpdate(const std::optional<std::string>& raw, ENumericLocale locale);
 
 // Deletes one file after making it writable. Message 7 with the path when deletion

@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <vector>
 
+#include "MessageIds.h"
 #include "Strings.h"
 
 namespace korvane {
@@ -57,7 +58,7 @@ void SetNumericLocale(bool forceEnglish) {
     SetNumericLocaleTo(ENumericLocale::ENGLISH);
     return;
   }
-  const std::string name = LoadString(50079);
+  const std::string name = LoadString(STR_LANGUAGE_NAME);
   if (name == "English")
     SetNumericLocaleTo(ENumericLocale::ENGLISH);
   else if (name == "Englisch")

@@ -12,7 +12,7 @@ enum class ENumericLocale { ENGLISH = 0, GERMAN = 1, SPANISH = 2 };
 ENumericLocale GetNumericLocale();
 void SetNumericLocaleTo(ENumericLocale locale);
 
-// With forceEnglish set, English. Otherwise the locale named by string 50079 of the
+// With forceEnglish set, English. Otherwise the locale named by STR_LANGUAGE_NAME of the
 // active texts: "English", "Englisch" (German) or "Inglés" (Spanish); any other text
 // leaves the locale as it is.
 void SetNumericLocale(bool forceEnglish);

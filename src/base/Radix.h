@@ -4,7 +4,7 @@
 namespace korvane {
 
 // The decimal separator shown to the user. "NO_RADIX" until start-up sets it from
-// string 50078 of the active texts.
+// STR_RADIX_POINT of the active texts.
 std::string RadixText();
 void SetRadixText(const std::string& radix);
 

@@ -1,5 +1,6 @@
 #include "UserPrompts.h"
 
+#include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ProgramVersion.h"
 #include "Strings.h"
@@ -15,15 +16,15 @@ MessageBoxSpec ComposeMessageBox(int number, const std::string& text, int type, 
   switch (type) {
     case MT_INFORMATION:
       box.icon = EMessageIcon::INFORMATION;
-      if (box.title.empty()) box.title = LoadString(50046);
+      if (box.title.empty()) box.title = LoadString(STR_INFORMATION);
       break;
     case MT_ERROR:
       box.icon = EMessageIcon::ERROR;
-      if (box.title.empty()) box.title = LoadString(50059);
+      if (box.title.empty()) box.title = LoadString(STR_ERROR);
       break;
     case MT_WARNING:
       box.icon = EMessageIcon::WARNING;
-      if (box.title.empty()) box.title = LoadString(50060);
+      if (box.title.empty()) box.title = LoadString(STR_WARNING);
       break;
     default:
       box.text = "UNRECOGNISED MESSAGE TYPE";
@@ -50,8 +51,8 @@ int ShowMessage(IUserPrompts* prompts, int number, int type, int titleNumber, in
 
 DontShowAgainTexts ComposeDontShowAgain(int messageNumber, int checkTextNumber, int titleNumber) {
   DontShowAgainTexts t;
-  t.title = LoadString(titleNumber != 0 ? titleNumber : 11);
-  t.checkBox = LoadString(checkTextNumber != 0 ? checkTextNumber : 50048);
+  t.title = LoadString(titleNumber != 0 ? titleNumber : STR_KORVANE_MESSAGE);
+  t.checkBox = LoadString(checkTextNumber != 0 ? checkTextNumber : STR_DONT_SHOW_AGAIN);
   t.message = LoadString(messageNumber);
   return t;
 }

@@ -42,8 +42,8 @@ int ShowMessage(IUserPrompts* prompts, int number, int type, int titleNumber, in
 int ShowMessageText(IUserPrompts* prompts, int number, const std::string& text, int type, const std::string& title,
                     int flags = MB_OK);
 
-// The three texts of the "don't show again" dialog: title (string 11 when 0), check box
-// (string 50048 when 0) and message.
+// The three texts of the "don't show again" dialog: title (STR_KORVANE_MESSAGE when 0), check box
+// (STR_DONT_SHOW_AGAIN when 0) and message.
 struct DontShowAgainTexts {
   std::string title, checkBox, message;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "MessageIds.h"
 #include "ParamScaling.h"
 #include "ParamTransfer.h"
 #include "UserPrompts.h"
@@ -30,7 +31,7 @@ std::unique_ptr<CParamSet> MakeDestination(const DriveIdentity& identity, CEdsLi
       if (!missing || !missing->HandleFailedMatch(failure, identity, *dest)) return nullptr;
     }
   } catch (const std::exception&) {
-    ShowMessage(prompts, 2, MT_ERROR, 0);
+    ShowMessage(prompts, MSG_DEST_SHEET_PARSE_ERROR, MT_ERROR, 0);
     return nullptr;
   }
   if (!dest->GetEdsFile()) return nullptr;

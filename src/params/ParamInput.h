@@ -16,9 +16,9 @@ bool IsValidRangeText(std::string_view text, double minimum, double maximum, std
 enum EUserValueStatus {
   USER_VALUE_OK = 0,
   USER_VALUE_UNKNOWN_PARAM,  // the sheet has no such parameter
-  USER_VALUE_READ_ONLY,      // READ_ONLY or CONST (message 50041)
+  USER_VALUE_READ_ONLY,      // READ_ONLY or CONST (MSG_READ_ONLY_PARAMETER)
   USER_VALUE_NOT_STORED,     // WRITE_ONLY: the set holds no value for it
-  USER_VALUE_OUT_OF_RANGE,   // invalid or outside the limits (message 50016)
+  USER_VALUE_OUT_OF_RANGE,   // invalid or outside the limits (MSG_VALUE_OUT_OF_RANGE)
   USER_VALUE_UNKNOWN_ENUM    // no enumeration of that name
 };
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "InstallPaths.h"
+#include "MessageIds.h"
 #include "QtText.h"
 #include "Radix.h"
 #include "Strings.h"
@@ -43,7 +44,7 @@ bool LoadLanguageCatalog(const QString& languageCode, const QString& directory) 
     }
   }
   InstallStringTranslationHook();
-  SetRadixText(LoadString(50078));
+  SetRadixText(LoadString(STR_RADIX_POINT));
   return ok;
 }
 

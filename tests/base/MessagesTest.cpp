@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "MessageIds.h"
 #include "ProgramVersion.h"
 #include "Strings.h"
 #include "UserPrompts.h"
@@ -17,11 +18,11 @@ TEST(MessageTitle, ComposedByType) {
     std::string expectedTitle;
     EMessageIcon icon;
   } cases[] = {
-      {MT_ERROR, "", "3.1.0.4", 50062, "Error - ID3.1.0.4-50062", EMessageIcon::ERROR},
+      {MT_ERROR, "", "3.1.0.4", MSG_NO_SHEETS_FOUND, "Error - ID3.1.0.4-50062", EMessageIcon::ERROR},
       {MT_INFORMATION, "", "3.1.0.4", 1, "Information - ID3.1.0.4-1", EMessageIcon::INFORMATION},
-      {MT_WARNING, "", "3.1.0.4", 50060, "Warning - ID3.1.0.4-50060", EMessageIcon::WARNING},
-      {MT_ERROR, "Comms Error 3", "3.1.0.4", 50037, "Comms Error 3 - ID3.1.0.4-50037", EMessageIcon::ERROR},
-      {MT_ERROR, "", "", 50062, "Error - ID-50062", EMessageIcon::ERROR},
+      {MT_WARNING, "", "3.1.0.4", STR_WARNING, "Warning - ID3.1.0.4-50060", EMessageIcon::WARNING},
+      {MT_ERROR, "Comms Error 3", "3.1.0.4", MSG_COMMS_ERROR_TIMEOUT, "Comms Error 3 - ID3.1.0.4-50037", EMessageIcon::ERROR},
+      {MT_ERROR, "", "", MSG_NO_SHEETS_FOUND, "Error - ID-50062", EMessageIcon::ERROR},
   };
   for (const auto& c : cases) {
     const MessageBoxSpec box = ComposeMessageBox(c.number, "text", c.type, c.title, MB_YESNO, c.version);
@@ -58,15 +59,15 @@ class RecordingPrompts : public IUserPrompts {
 
 TEST(ShowMessage, LoadsNumberedTextsAndForwardsAnswer) {
   RecordingPrompts prompts;
-  EXPECT_EQ(ShowMessage(&prompts, 50048, MT_WARNING, 11, MB_YESNO), IDYES);
+  EXPECT_EQ(ShowMessage(&prompts, STR_DONT_SHOW_AGAIN, MT_WARNING, STR_KORVANE_MESSAGE, MB_YESNO), IDYES);
   ASSERT_EQ(prompts.shown.size(), 1u);
-  EXPECT_EQ(prompts.shown[0].first, 50048);
+  EXPECT_EQ(prompts.shown[0].first, STR_DONT_SHOW_AGAIN);
   EXPECT_EQ(prompts.shown[0].second.text, "Don't Show this message again");
   EXPECT_EQ(prompts.shown[0].second.title, "Korvane Message - ID" + GetProgramVersion() + "-50048");
 }
 
 TEST(ShowMessage, NoWindowAnswersZero) {
-  EXPECT_EQ(ShowMessage(nullptr, 50048, MT_ERROR, 0), 0);
+  EXPECT_EQ(ShowMessage(nullptr, STR_DONT_SHOW_AGAIN, MT_ERROR, 0), 0);
   EXPECT_EQ(ShowMessageText(nullptr, 1, "x", MT_ERROR, ""), 0);
 }
 
@@ -78,11 +79,11 @@ TEST(ProgramVersion, FourParts) {
 }
 
 TEST(DontShowAgain, DefaultTitleAndCheckBoxText) {
-  const DontShowAgainTexts t = ComposeDontShowAgain(50046, 0, 0);
+  const DontShowAgainTexts t = ComposeDontShowAgain(STR_INFORMATION, 0, 0);
   EXPECT_EQ(t.title, "Korvane Message");
   EXPECT_EQ(t.checkBox, "Don't Show this message again");
   EXPECT_EQ(t.message, "Information");
-  const DontShowAgainTexts u = ComposeDontShowAgain(50046, 50059, 50060);
+  const DontShowAgainTexts u = ComposeDontShowAgain(STR_INFORMATION, STR_ERROR, STR_WARNING);
   EXPECT_EQ(u.title, "Warning");
   EXPECT_EQ(u.checkBox, "Error");
 }
@@ -95,13 +96,13 @@ TEST(NumberedStrings, TableIsSortedAndUnique) {
 
 TEST(NumberedStrings, HookTranslatesAndFallsBack) {
   SetTranslationHook([](int id, const char* english) -> std::string {
-    if (id == 50059) return "Fehler";
+    if (id == STR_ERROR) return "Fehler";
     return std::string();  // no translation: English stays
     (void)english;
   });
-  EXPECT_EQ(LoadString(50059), "Fehler");
-  EXPECT_EQ(LoadString(50060), "Warning");
+  EXPECT_EQ(LoadString(STR_ERROR), "Fehler");
+  EXPECT_EQ(LoadString(STR_WARNING), "Warning");
   EXPECT_EQ(LoadString(999999), "");
   SetTranslationHook(nullptr);
-  EXPECT_EQ(LoadString(50059), "Error");
+  EXPECT_EQ(LoadString(STR_ERROR), "Error");
 }

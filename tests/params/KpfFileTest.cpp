@@ -11,6 +11,7 @@
 #include "KpfReader.h"
 #include "KpfText.h"
 #include "KpfWriter.h"
+#include "MessageIds.h"
 #include "ParamScaling.h"
 #include "ParamsFixture.h"
 #include "Strings.h"
@@ -351,8 +352,8 @@ TEST_F(KpfFileTest, MissingOrWrongDataSheet) {
     EXPECT_EQ(e.text2, "S");
     EXPECT_DOUBLE_EQ(e.number, 1.5);
     const KpfMessage m = KpfErrorMessage(e);
-    EXPECT_EQ(m.number, 50006);
-    EXPECT_EQ(m.text, std::string(EnglishString(50006)) + "Small S SW1.5");
+    EXPECT_EQ(m.number, MSG_NO_SHEET_FOR_FILE);
+    EXPECT_EQ(m.text, std::string(EnglishString(MSG_NO_SHEET_FOR_FILE)) + "Small S SW1.5");
   }
   EXPECT_EQ(library_->GetUseCount(SheetPath("drive7_sw10.kpe")), 1);  // only `set` holds it
 }
@@ -408,8 +409,8 @@ TEST_F(KpfFileTest, ValuesMustMatchTheSheet) {
                                            count, countMore), 2, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(LoadError(c.text), std::make_pair(c.code, c.subCode)) << c.what;
-  EXPECT_EQ(KpfErrorMessage(CKPFException(2, 0)).number, 50007);
-  EXPECT_EQ(KpfErrorMessage(CKPFException(3, 0)).number, 50005);
+  EXPECT_EQ(KpfErrorMessage(CKPFException(2, 0)).number, MSG_FILE_CORRUPT);
+  EXPECT_EQ(KpfErrorMessage(CKPFException(3, 0)).number, MSG_NOT_A_PARAM_FILE);
 }
 
 TEST_F(KpfFileTest, ErrorListNamesTheRuleAndLine) {
@@ -472,7 +473,7 @@ TEST_F(KpfFileTest, UnreadablePathIsAFileError) {
   } catch (const CKPFException& e) {
     EXPECT_EQ(e.code, 3);
     EXPECT_EQ(e.subCode, 2);
-    EXPECT_EQ(KpfErrorMessage(e).number, 50068);
+    EXPECT_EQ(KpfErrorMessage(e).number, MSG_PARSE_FILE_ERROR);
   }
   EXPECT_THROW(set.LoadFromFile(dir_.Path()), CKPFException);
 }
@@ -510,7 +511,7 @@ TEST_F(KpfFileTest, FailedSaveLeavesTheOldFileAlone) {
     } catch (const CKPFException& e) {
       EXPECT_EQ(e.code, 5);
       EXPECT_EQ(e.subCode, 2);
-      EXPECT_EQ(KpfErrorMessage(e).number, 50067);
+      EXPECT_EQ(KpfErrorMessage(e).number, MSG_SAVE_FAILED);
     }
   }
   EXPECT_EQ(ReadAll(path), "previous contents");
@@ -533,7 +534,7 @@ TEST_F(KpfFileTest, SaveTargetsThatCannotBeWritten) {
   } catch (const CKPFException& e) {
     EXPECT_EQ(e.code, 5);
     EXPECT_EQ(e.subCode, 1);
-    EXPECT_EQ(KpfErrorMessage(e).number, 50066);
+    EXPECT_EQ(KpfErrorMessage(e).number, MSG_OPEN_FOR_WRITING);
   }
   EXPECT_THROW(set->SaveToFile(dir_.File("no/such/dir.kpf"), kHeader), CKPFFileError);
   // A set without a sheet has nothing to write.

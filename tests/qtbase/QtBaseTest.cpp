@@ -14,6 +14,7 @@
 #include "CDontShowAgainDlg.h"
 #include "CQtPrompts.h"
 #include "CQtSettings.h"
+#include "MessageIds.h"
 #include "NumericLocale.h"
 #include "QtText.h"
 #include "Radix.h"
@@ -88,7 +89,7 @@ TEST(QtPrompts, ButtonMapping) {
 
 TEST(QtPrompts, NoMainWindowAnswersZero) {
   CQtPrompts prompts(nullptr);
-  EXPECT_EQ(ShowMessage(&prompts, 50046, MT_INFORMATION, 0), 0);
+  EXPECT_EQ(ShowMessage(&prompts, STR_INFORMATION, MT_INFORMATION, 0), 0);
 }
 
 TEST(QtPrompts, MessageBoxShowsComposedTitleAndAnswers) {
@@ -104,7 +105,7 @@ TEST(QtPrompts, MessageBoxShowsComposedTitleAndAnswers) {
       }
     }
   });
-  EXPECT_EQ(ShowMessage(&prompts, 50060, MT_WARNING, 0, MB_YESNO), IDNO);
+  EXPECT_EQ(ShowMessage(&prompts, STR_WARNING, MT_WARNING, 0, MB_YESNO), IDNO);
   EXPECT_TRUE(seenTitle.startsWith("Warning - ID")) << seenTitle.toStdString();
   EXPECT_TRUE(seenTitle.endsWith("-50060"));
   EXPECT_EQ(seenText, "Warning");
@@ -138,13 +139,13 @@ TEST(DontShowAgainDlg, CheckBoxCountsOnlyOnOk) {
   for (const auto& c : cases) {
     bool checked = !c.checked;
     TickAndClose(c.ok);
-    EXPECT_EQ(prompts.ShowDontShowAgain(50046, 0, 0, &checked), c.answer);
+    EXPECT_EQ(prompts.ShowDontShowAgain(STR_INFORMATION, 0, 0, &checked), c.answer);
     EXPECT_EQ(checked, c.checked);
   }
 }
 
 TEST(DontShowAgainDlg, Texts) {
-  CDontShowAgainDlg dlg(50059, 0, 0);
+  CDontShowAgainDlg dlg(STR_ERROR, 0, 0);
   EXPECT_EQ(dlg.windowTitle(), "Korvane Message");
   EXPECT_EQ(dlg.CheckBox()->text(), "Don't Show this message again");
   EXPECT_FALSE(dlg.CheckBox()->isChecked());
@@ -186,7 +187,7 @@ TEST(Dib, LoadSizeAndDraw) {
 TEST(Translations, MissingCatalogKeepsEnglishAndSetsRadix) {
   QTemporaryDir dir;
   EXPECT_FALSE(LoadLanguageCatalog("de", dir.path()));
-  EXPECT_EQ(LoadString(50059), "Error");
+  EXPECT_EQ(LoadString(STR_ERROR), "Error");
   EXPECT_EQ(RadixText(), ".");
   EXPECT_TRUE(LoadLanguageCatalog("en", dir.path()));
   SetRadixText("NO_RADIX");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "MessageIds.h"
 #include "NumericLocale.h"
 #include "Strings.h"
 
@@ -184,8 +185,8 @@ TEST_P(Catalog, TranslationsKeepWhatTheProgramSubstitutes) {
 }
 
 TEST_P(Catalog, LanguageNameAndDecimalSeparator) {
-  EXPECT_EQ(Translate(50079, EnglishString(50079)), GetParam().englishName);
-  EXPECT_EQ(Translate(50078, EnglishString(50078)), ",");
+  EXPECT_EQ(Translate(STR_LANGUAGE_NAME, EnglishString(STR_LANGUAGE_NAME)), GetParam().englishName);
+  EXPECT_EQ(Translate(STR_RADIX_POINT, EnglishString(STR_RADIX_POINT)), ",");
 }
 
 // Through the numbered-string hook the catalog's name for English selects the numeric
@@ -195,7 +196,7 @@ TEST_P(Catalog, HookedCatalogSwitchesNumericLocale) {
   SetNumericLocaleTo(ENumericLocale::ENGLISH);
   SetNumericLocale(false);
   EXPECT_EQ(static_cast<int>(GetNumericLocale()), static_cast<int>(GetParam().locale));
-  EXPECT_EQ(LoadString(50078), ",");
+  EXPECT_EQ(LoadString(STR_RADIX_POINT), ",");
   EXPECT_EQ(FormatDouble("%.1f", 2.5), "2,5");
 
   SetTranslationHook(nullptr);
