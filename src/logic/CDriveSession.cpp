@@ -3,6 +3,7 @@
 #include "ChannelHolder.h"
 #include "CommsParamRef.h"
 #include "DriveIdentification.h"
+#include "MessageIds.h"
 #include "ParamInfo.h"
 #include "UserPrompts.h"
 
@@ -162,7 +163,7 @@ int CDriveSession::AskAbortRequests(bool noPrompt) {
     return 1;
   }
   if (noPrompt) return 0;
-  if (ShowMessage(messages_, MSG_ABORT_COMMS_TASKS, MT_WARNING, 50060, MB_OKCANCEL) != IDOK) return 0;
+  if (ShowMessage(messages_, MSG_ABORT_COMMS_TASKS, MT_WARNING, STR_WARNING, MB_OKCANCEL) != IDOK) return 0;
   FlushRequests();
   return 2;
 }

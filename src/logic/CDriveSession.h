@@ -11,6 +11,7 @@
 #include "DemoDrive.h"
 #include "DriveIdentity.h"
 #include "DrivePrompts.h"
+#include "MessageIds.h"
 
 namespace korvane {
 
@@ -21,11 +22,6 @@ class CParamSet;
 class IUserPrompts;
 
 // Message numbers of the session.
-inline constexpr int MSG_NO_DRIVE_AT_ADDRESS = 50028;   // "No drive could be found at that address"
-inline constexpr int MSG_COMMS_CHANNEL_FAILED = 50039;  // "Failed to open Comms Channel"
-inline constexpr int MSG_ABORT_COMMS_TASKS = 32784;     // "Communications tasks are in progress ..."
-inline constexpr int MSG_COMMS_ERROR_TIMEOUT = 50037;
-inline constexpr int MSG_COMMS_ERROR_OTHER = 50038;
 
 // Identification result for "no connection" and for a stray or refused follow-up.
 inline constexpr int kIdentifyFailed = -21;

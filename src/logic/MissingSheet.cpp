@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "EdsLibrary.h"
+#include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamDocInterfaces.h"
 #include "ParamSet.h"
@@ -16,8 +17,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int MSG_CORRUPT_SHEET = 50001;
-constexpr int STR_SOFTWARE_VERSION = 50002;
 
 }  // namespace
 

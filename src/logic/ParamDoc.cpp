@@ -6,6 +6,7 @@
 #include "CDriveSession.h"
 #include "DriveInfo.h"
 #include "EdsLibrary.h"
+#include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamConvert.h"
 #include "ParamSet.h"
@@ -19,26 +20,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int STR_DOC_TEMPLATE = 16;
-constexpr int STR_GROUPS = 32777;
-constexpr int MSG_CORRUPT_SHEET = 50001;
-constexpr int STR_KPF_FILTER = 50003;
-constexpr int MSG_NOT_A_PARAM_FILE = 50005;
-constexpr int MSG_NO_SHEET_FOR_FILE = 50006;
-constexpr int MSG_FILE_CORRUPT = 50007;
-constexpr int MSG_FILE_ERROR = 50009;
-constexpr int STR_ALL_PARAMETERS = 50010;
-constexpr int MSG_SAVE_CHANGES = 50015;
-constexpr int STR_SW = 50032;
-constexpr int STR_TEXT_FILES = 50040;
-constexpr int MSG_UNSUPPORTED_FILE = 50052;
-constexpr int MSG_OPEN_FOR_WRITING = 50066;
-constexpr int MSG_SAVE_FAILED = 50067;
-constexpr int MSG_PARSE_FILE_ERROR = 50068;
-constexpr int STR_NEW_FILE_CAPTION = 50070;
-constexpr int STR_CONVERT_CAPTION = 50071;
-constexpr int MSG_SHEET_VERSION_LOWER = 50073;
-constexpr int MSG_SHEET_VERSION_HIGHER = 50077;
 
 constexpr const char* kRule = "//=====================================================";
 
@@ -148,7 +129,7 @@ ParamDocTitle CParamDoc::MakeTitle() const {
     title.model = set_->GetModelInfo();
     title.fileInfo = &set_->GetFileInfo();
     title.limpMode = set_->IsLimpMode();
-    if (title.limpMode) title.limpText = LoadString(50061);
+    if (title.limpMode) title.limpText = LoadString(STR_LIMP_MODE);
   }
   return title;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "CDriveSession.h"
+#include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamConvert.h"
 #include "ParamDoc.h"
@@ -15,12 +16,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int MSG_NO_FILE_OPEN = 50000;
-constexpr int MSG_DIFFERENT_TYPES = 50030;
-constexpr int STR_ALWAYS_CREATE = 50049;
-constexpr int STR_CHECK_CONNECTIONS = 50050;
-constexpr int STR_DIFFERENT_SUBJECT = 50075;
-constexpr int STR_COMMS_ERROR = 50088;
 
 // Removes the first occurrence; completions come back in queue order, so it is near the front.
 void RemoveFirst(std::deque<std::string>& list, const std::string& name) {

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "CDriveSession.h"
+#include "MessageIds.h"
 #include "ParamDoc.h"
 #include "ParamSet.h"
 #include "UserPrompts.h"
@@ -11,9 +12,6 @@
 namespace korvane {
 
 namespace {
-constexpr int MSG_NO_CONNECTION = 50058;
-constexpr int STR_WARNING = 50060;
-constexpr int MSG_OVERWRITE_ALL = 50097;
 }  // namespace
 
 int CTransferController::ProgressPercent(int outstanding, int total) {

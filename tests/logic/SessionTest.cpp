@@ -6,6 +6,7 @@
 #include "CDriveSession.h"
 #include "ChannelHolder.h"
 #include "FakeChannel.h"
+#include "MessageIds.h"
 #include "ScriptedPrompts.h"
 #include "TestSheet.h"
 
@@ -404,6 +405,6 @@ TEST_F(SessionTest, DisconnectDropsOurRequests) {
 }
 
 TEST(CommsErrorMessage, TimeoutHasItsOwnMessage) {
-  EXPECT_EQ(CDriveSession::CommsErrorMessage(-1), 50037);
-  for (int status : {0, 1, 2, -2, -10, -12, 300}) EXPECT_EQ(CDriveSession::CommsErrorMessage(status), 50038);
+  EXPECT_EQ(CDriveSession::CommsErrorMessage(-1), MSG_COMMS_ERROR_TIMEOUT);
+  for (int status : {0, 1, 2, -2, -10, -12, 300}) EXPECT_EQ(CDriveSession::CommsErrorMessage(status), MSG_COMMS_ERROR_OTHER);
 }

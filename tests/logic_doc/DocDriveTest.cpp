@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "DocTestSupport.h"
+#include "MessageIds.h"
 #include "ProgramVersion.h"
 #include "Strings.h"
 #include "TransferController.h"
@@ -69,7 +70,7 @@ TEST_F(DocFixture, NoSetOffersANewDefaultFileAndCanRememberTheAnswer) {
   EXPECT_FALSE(doc->BindToDrive({5, 2, 2.5}));
   EXPECT_FALSE(doc->HasSet());
   ASSERT_EQ(prompts.dontShowAgainShown.size(), 1u);
-  EXPECT_EQ(prompts.dontShowAgainShown[0], (std::vector<int>{50000, 50049, 0}));
+  EXPECT_EQ(prompts.dontShowAgainShown[0], (std::vector<int>{MSG_NO_FILE_OPEN, STR_ALWAYS_CREATE, 0}));
 
   prompts.dontShowAgainAnswers.push_back({IDOK, true});
   ASSERT_TRUE(doc->BindToDrive({5, 2, 2.5}));
@@ -92,17 +93,17 @@ TEST_F(DocFixture, AnotherDriveTypeAsksBeforeReplacingTheFile) {
   ASSERT_TRUE(doc->LoadPath(path));
   doc->GetParamSet()->SetLimp(2, 9);
   const CParamSet* before = doc->GetParamSet();
-  prompts.answers[50030] = {IDCANCEL};
+  prompts.answers[MSG_DIFFERENT_TYPES] = {IDCANCEL};
   EXPECT_FALSE(doc->BindToDrive({6, 1, 1.0}));
   EXPECT_EQ(doc->GetParamSet(), before);
   EXPECT_EQ(doc->GetPath(), path);
   EXPECT_TRUE(before->IsLimpMode());  // kept while the file stays open
 
-  prompts.answers[50030] = {IDOK};
+  prompts.answers[MSG_DIFFERENT_TYPES] = {IDOK};
   ASSERT_TRUE(doc->BindToDrive({6, 1, 1.0}));
   EXPECT_EQ(doc->GetParamSet()->GetDriveTypeCode(), 6);
   EXPECT_EQ(doc->GetPath(), "");
-  EXPECT_EQ(prompts.Numbers(), (std::vector<int>{50030, 50030}));
+  EXPECT_EQ(prompts.Numbers(), (std::vector<int>{MSG_DIFFERENT_TYPES, MSG_DIFFERENT_TYPES}));
 }
 
 TEST_F(DocFixture, SameTypeMatchesOnModelAndVersionOrOnTheLimpRecord) {
@@ -163,7 +164,7 @@ TEST_F(DocFixture, DifferentDriveCanBeConvertedOrGetANewFile) {
 
   // New file: after the save question, a default set for the drive.
   prompts.differentAnswers.push_back(DIFFERENT_NEW_FILE);
-  prompts.answers[50015] = {IDNO};
+  prompts.answers[MSG_SAVE_CHANGES] = {IDNO};
   ASSERT_TRUE(doc->BindToDrive({5, 3, 3.0}));
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().GetIdentity(), (DriveIdentity{5, 3, 3.0}));
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().description, "");
@@ -201,7 +202,7 @@ TEST_F(DocFixture, ConnectChecksTheDriveAndDisconnectsWhenItDoesNotAnswer) {
     return channel.get();
   });
   EXPECT_FALSE(doc->ConnectDrive());
-  EXPECT_EQ(prompts.Numbers(), std::vector<int>{50028});
+  EXPECT_EQ(prompts.Numbers(), std::vector<int>{MSG_NO_DRIVE_AT_ADDRESS});
   EXPECT_FALSE(doc->IsConnected());
   EXPECT_EQ(frame.connectedToolbars, 0);
 
@@ -292,12 +293,12 @@ TEST_F(TransferFixture, AllToDriveWritesWithStoreRequestsAfterConfirmation) {
   Connect();
   CTransferController transfer(*doc, &prompts, nullptr);
 
-  prompts.answers[50097] = {IDCANCEL};
+  prompts.answers[MSG_OVERWRITE_ALL] = {IDCANCEL};
   EXPECT_FALSE(transfer.StartAll(Shown(), true));
   EXPECT_TRUE(channel->Executed().empty());
   EXPECT_EQ(prompts.shown.back().box.title.rfind("Warning - ID", 0), 0u);
 
-  prompts.answers[50097] = {IDOK};
+  prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
   ASSERT_TRUE(transfer.StartAll(Shown(), true));
   // AccelTime, Mode, Ratio, SaveCmd and Speed, each a write and a store request.
   EXPECT_EQ(transfer.GetTotal(), 10);
@@ -321,7 +322,7 @@ TEST_F(TransferFixture, CommsErrorInTheMiddleEndsTheTransferWithOneMessage) {
     int failingReg;
     int status;
     int message;
-  } cases[] = {{true, 41004, 2, 50038}, {false, 41003, -1, 50037}};
+  } cases[] = {{true, 41004, 2, MSG_COMMS_ERROR_OTHER}, {false, 41003, -1, MSG_COMMS_ERROR_TIMEOUT}};
   for (const Case& c : cases) {
     ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
     ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.7));
@@ -329,19 +330,19 @@ TEST_F(TransferFixture, CommsErrorInTheMiddleEndsTheTransferWithOneMessage) {
     channel->Fail(c.failingReg, c.status);
     RecordingProgress progress;
     CTransferController transfer(*doc, &prompts, &progress);
-    prompts.answers[50097] = {IDOK};
+    prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
     prompts.shown.clear();
     ASSERT_TRUE(transfer.StartAll(Shown(), c.toDrive));
     EXPECT_EQ(Run(transfer), -1);
     EXPECT_EQ(progress.ended, std::vector<int>{-1});
 
     std::vector<int> expected = {c.message};
-    if (c.toDrive) expected.insert(expected.begin(), 50097);
+    if (c.toDrive) expected.insert(expected.begin(), MSG_OVERWRITE_ALL);
     ASSERT_EQ(prompts.Numbers(), expected);
     const MessageBoxSpec& box = prompts.shown.back().box;
     const std::string name = c.toDrive ? "Mode long" : "Ratio long";
     std::string text = LoadString(c.message) + " " + name;
-    if (c.message == 50038) text += "\n\n" + LoadString(50050);
+    if (c.message == MSG_COMMS_ERROR_OTHER) text += "\n\n" + LoadString(STR_CHECK_CONNECTIONS);
     EXPECT_EQ(box.text, text);
     EXPECT_EQ(box.title, "Comms Error " + std::to_string(c.status) + " - ID" + GetProgramVersion() + "-" +
                              std::to_string(c.message));
@@ -380,7 +381,7 @@ TEST_F(TransferFixture, RefusedStoresAreNamedAndTheTransferIsNotStamped) {
     channel->Fail(40102, 4);  // the store register of drive type 5
     RecordingProgress progress;
     CTransferController transfer(*doc, &prompts, &progress);
-    prompts.answers[50097] = {IDOK};
+    prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
     prompts.shown.clear();
     const bool started = c.all ? transfer.StartAll(Shown(), true)
                                : transfer.StartSelected([] { return std::vector<std::string>{"AccelTime", "Mode"}; },
@@ -402,7 +403,7 @@ TEST_F(TransferFixture, RefusedStoresAreNamedAndTheTransferIsNotStamped) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, c.unstored);
     ASSERT_FALSE(prompts.shown.empty());
-    EXPECT_EQ(prompts.shown.back().number, 50038);
+    EXPECT_EQ(prompts.shown.back().number, MSG_COMMS_ERROR_OTHER);
     for (const std::string& n : c.unstored)
       EXPECT_NE(prompts.shown.back().box.text.find(n + " long (4)"), std::string::npos) << prompts.shown.back().box.text;
     EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastToDrive, "0");
@@ -414,13 +415,13 @@ TEST_F(TransferFixture, SelectedTransfersNeedAConnectionAndAnIdleSession) {
   CTransferController transfer(*doc, &prompts, nullptr);
   const TransferRows rows = [] { return std::vector<std::string>{"AccelTime", "DcBus"}; };
 
-  prompts.answers[50058] = {IDCANCEL};
+  prompts.answers[MSG_NO_CONNECTION] = {IDCANCEL};
   EXPECT_FALSE(transfer.StartSelected(rows, true));
   EXPECT_EQ(prompts.shown.back().box.flags, MB_OKCANCEL);
   EXPECT_EQ(connection.dialogs, 0);
 
   // OK runs the connection dialog; cancelling it ends the command.
-  prompts.answers[50058] = {IDOK};
+  prompts.answers[MSG_NO_CONNECTION] = {IDOK};
   connection.accept = false;
   EXPECT_FALSE(transfer.StartSelected(rows, true));
   EXPECT_EQ(connection.dialogs, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DocTestSupport.h"
+#include "MessageIds.h"
 #include "ParamScaling.h"
 #include "Strings.h"
 
@@ -48,7 +49,7 @@ TEST_F(DocFixture, NewMakesAnUntitledModifiedSetAndPreselectsTheCurrentDriveNext
   EXPECT_EQ(menu.items[2].command, 102);
 
   // The unsaved set is offered for saving first; "No" goes on, a cancelled chooser keeps it.
-  prompts.answers[50015] = {IDNO};
+  prompts.answers[MSG_SAVE_CHANGES] = {IDNO};
   prompts.chooserAnswers.push_back(std::nullopt);
   EXPECT_FALSE(doc->OnNew());
   ASSERT_EQ(prompts.chooserRequests.size(), 2u);
@@ -57,7 +58,7 @@ TEST_F(DocFixture, NewMakesAnUntitledModifiedSetAndPreselectsTheCurrentDriveNext
   EXPECT_TRUE(doc->IsModified());
 
   // Cancel in the save question stops before the chooser.
-  prompts.answers[50015] = {IDCANCEL};
+  prompts.answers[MSG_SAVE_CHANGES] = {IDCANCEL};
   EXPECT_FALSE(doc->OnNew());
   EXPECT_EQ(prompts.chooserRequests.size(), 2u);
 }
@@ -68,7 +69,7 @@ TEST_F(DocFixture, NewForAnUnknownDriveLeavesTheOpenSetAlone) {
   const CParamSet* before = doc->GetParamSet();
   prompts.chooserAnswers.push_back(DriveIdentity{8, 1, 1.0});  // its sheet cannot be read
   EXPECT_FALSE(doc->OnNew());
-  EXPECT_EQ(prompts.Numbers().back(), 50001);
+  EXPECT_EQ(prompts.Numbers().back(), MSG_CORRUPT_SHEET);
   EXPECT_EQ(doc->GetParamSet(), before);
   EXPECT_EQ(doc->GetPath(), path);
   EXPECT_FALSE(doc->IsModified());
@@ -104,12 +105,12 @@ TEST_F(DocFixture, FailedLoadsShowTheirMessageAndKeepTheDocument) {
     std::string what, with;  // edit of a good file; empty `what` writes `with` as the file
     int message;
   } cases[] = {
-      {"text.kpf", "", "hello, not a parameter file", 50005},
-      {"spec11.kpf", "KPFSpecNumber=[1.0]", "KPFSpecNumber=[1.1]", 50052},
-      {"sheetformat.kpf", "EDSSpecNumber=[2.0]", "EDSSpecNumber=[3.0]", 50052},
-      {"missing.kpf", "[1.01]\t[AccelTime]\t=\t[5.0]\t[s]\r\n", "", 50007},
-      {"unknowntype.kpf", "DriveTypeNumber=[5]", "DriveTypeNumber=[7]", 50006},
-      {"corruptsheet.kpf", "DriveTypeNumber=[5]", "DriveTypeNumber=[8]", 50001},
+      {"text.kpf", "", "hello, not a parameter file", MSG_NOT_A_PARAM_FILE},
+      {"spec11.kpf", "KPFSpecNumber=[1.0]", "KPFSpecNumber=[1.1]", MSG_UNSUPPORTED_FILE},
+      {"sheetformat.kpf", "EDSSpecNumber=[2.0]", "EDSSpecNumber=[3.0]", MSG_UNSUPPORTED_FILE},
+      {"missing.kpf", "[1.01]\t[AccelTime]\t=\t[5.0]\t[s]\r\n", "", MSG_FILE_CORRUPT},
+      {"unknowntype.kpf", "DriveTypeNumber=[5]", "DriveTypeNumber=[7]", MSG_NO_SHEET_FOR_FILE},
+      {"corruptsheet.kpf", "DriveTypeNumber=[5]", "DriveTypeNumber=[8]", MSG_CORRUPT_SHEET},
   };
   // The file being worked on: modified, with a path.
   ASSERT_TRUE(doc->LoadPath(good));
@@ -135,7 +136,7 @@ TEST_F(DocFixture, FailedLoadsShowTheirMessageAndKeepTheDocument) {
   // A file that is not there at all.
   prompts.shown.clear();
   EXPECT_FALSE(doc->LoadPath(files.File("absent.kpf")));
-  EXPECT_EQ(prompts.Numbers(), std::vector<int>{50068});
+  EXPECT_EQ(prompts.Numbers(), std::vector<int>{MSG_PARSE_FILE_ERROR});
   EXPECT_EQ(doc->GetParamSet(), before);
 }
 
@@ -144,7 +145,7 @@ TEST_F(DocFixture, MissingSheetMessageDescribesTheDrive) {
   EditFile(path, "SoftwareVersion=[1.0]", "SoftwareVersion=[4.5]");
   EXPECT_FALSE(doc->LoadPath(path));
   ASSERT_EQ(prompts.shown.size(), 1u);
-  EXPECT_EQ(prompts.shown[0].box.text, LoadString(50006) + "Large 1.5 SW4.5");
+  EXPECT_EQ(prompts.shown[0].box.text, LoadString(MSG_NO_SHEET_FOR_FILE) + "Large 1.5 SW4.5");
   EXPECT_EQ(prompts.shown[0].box.icon, EMessageIcon::ERROR);
 }
 
@@ -164,7 +165,7 @@ TEST_F(DocFixture, OlderOrNewerSheetVersionOffersConversion) {
     const char* fileVersion;
     int question;
     int answer;
-  } cases[] = {{"0.5", 50073, IDOK}, {"2.0", 50077, IDOK}, {"0.5", 50073, IDCANCEL}};
+  } cases[] = {{"0.5", MSG_SHEET_VERSION_LOWER, IDOK}, {"2.0", MSG_SHEET_VERSION_HIGHER, IDOK}, {"0.5", MSG_SHEET_VERSION_LOWER, IDCANCEL}};
   for (const Case& c : cases) {
     ASSERT_TRUE(doc->MakeSetForDrive({5, 2, 2.0}));
     doc->GetParamSet()->GetFileInfo().description = "Press line]2";
@@ -214,7 +215,7 @@ TEST_F(DocFixture, RecentFilesKeepFiveAndDropOneThatFailsToLoad) {
   // A file that has gone leaves the list.
   std::filesystem::remove(paths[4]);
   EXPECT_FALSE(doc->OpenRecent(ID_FILE_MRU_FIRST + 2));
-  EXPECT_EQ(prompts.Numbers().back(), 50068);
+  EXPECT_EQ(prompts.Numbers().back(), MSG_PARSE_FILE_ERROR);
   EXPECT_EQ(doc->RecentFiles().Entries(), (std::vector<std::string>{paths[2], paths[5], paths[3], paths[1]}));
   EXPECT_EQ(doc->GetPath(), paths[2]);
   // The list outlives the document.
@@ -307,7 +308,7 @@ TEST_F(DocFixture, FailedSaveShowsFileErrorAndKeepsTheDocument) {
   const std::string lastModified = doc->GetParamSet()->GetFileInfo().lastModified;
   prompts.saveAnswers.push_back(files.File("no/such/dir/x.kpf"));
   EXPECT_FALSE(doc->OnSaveAs());
-  EXPECT_EQ(prompts.Numbers().back(), 50009);
+  EXPECT_EQ(prompts.Numbers().back(), MSG_FILE_ERROR);
   EXPECT_EQ(doc->GetPath(), path);
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastModified, lastModified);
@@ -324,15 +325,15 @@ TEST_F(DocFixture, SaveModifiedAsksAndCanAbortOutstandingRequests) {
   ASSERT_TRUE(doc->IsBusy());
 
   // Yes, then Cancel in the abort question: nothing is saved or closed.
-  prompts.answers[50015] = {IDYES};
-  prompts.answers[32784] = {IDCANCEL};
+  prompts.answers[MSG_SAVE_CHANGES] = {IDYES};
+  prompts.answers[MSG_ABORT_COMMS_TASKS] = {IDCANCEL};
   EXPECT_FALSE(doc->OnClose());
   EXPECT_TRUE(doc->HasSet());
   EXPECT_EQ(doc->PendingReads().size(), 1u);
 
   // Yes and OK: the requests are dropped, the file saved, the set closed.
-  prompts.answers[50015] = {IDYES};
-  prompts.answers[32784] = {IDOK};
+  prompts.answers[MSG_SAVE_CHANGES] = {IDYES};
+  prompts.answers[MSG_ABORT_COMMS_TASKS] = {IDOK};
   EXPECT_TRUE(doc->OnClose());
   channel->Release();
   EXPECT_FALSE(doc->HasSet());
@@ -354,9 +355,9 @@ TEST_F(DocFixture, SaveModifiedInTheStatusWindowDoesNotAskAboutRequests) {
   channel->Hold();
   ASSERT_TRUE(doc->QueueRead("Ratio"));
   frame.paramWindow = false;
-  prompts.answers[50015] = {IDYES};
+  prompts.answers[MSG_SAVE_CHANGES] = {IDYES};
   EXPECT_TRUE(doc->SaveModified());
-  EXPECT_EQ(prompts.Numbers(), std::vector<int>{50015});
+  EXPECT_EQ(prompts.Numbers(), std::vector<int>{MSG_SAVE_CHANGES});
   EXPECT_TRUE(doc->IsBusy());
   channel->Release();
   DrainCompletions();

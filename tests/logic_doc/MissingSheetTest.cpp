@@ -3,6 +3,7 @@
 
 #include "DocTestSupport.h"
 #include "DriveChooser.h"
+#include "MessageIds.h"
 #include "ProgramVersion.h"
 
 using namespace korvane;
@@ -108,7 +109,7 @@ TEST_F(DocFixture, MissingSheetFlowBuildsASubstituteInLimpMode) {
 
 TEST_F(DocFixture, CorruptSheetIsReportedWithoutTheDialog) {
   EXPECT_FALSE(doc->MakeSetForDrive({8, 1, 1.0}));
-  EXPECT_EQ(prompts.Numbers(), std::vector<int>{50001});
+  EXPECT_EQ(prompts.Numbers(), std::vector<int>{MSG_CORRUPT_SHEET});
   EXPECT_EQ(prompts.shown[0].box.icon, EMessageIcon::ERROR);
   EXPECT_TRUE(prompts.noEdsOffers.empty());
   EXPECT_FALSE(doc->HasSet());

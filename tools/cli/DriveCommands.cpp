@@ -14,6 +14,7 @@
 #include "CliCommon.h"
 #include "DriveCli.h"
 #include "EdsJson.h"
+#include "MessageIds.h"
 #include "MissingSheet.h"
 #include "NumericLocale.h"
 #include "Strings.h"
@@ -130,7 +131,7 @@ bool ParseValue(const CParamSet& set, const CParamInfo& p, const std::string& la
                 double& value, std::string& error) {
   const std::string& name = p.GetSystemName();
   if (set.HasValue(name)) {
-    const UserValue v = ParseUserValue(set, name, text, language, LoadString(50078));
+    const UserValue v = ParseUserValue(set, name, text, language, LoadString(STR_RADIX_POINT));
     switch (v.status) {
       case USER_VALUE_OK:
         value = v.value;
@@ -140,7 +141,7 @@ bool ParseValue(const CParamSet& set, const CParamInfo& p, const std::string& la
         return false;
       case USER_VALUE_OUT_OF_RANGE: {
         const std::string unit = UnitText(set, name, language);
-        error = name + " = " + text + " is out of range; " + LoadString(50013) +
+        error = name + " = " + text + " is out of range; " + LoadString(STR_RANGE_LABEL) +
                 RangeText(set, name, language) + (unit.empty() ? "" : " " + unit);
         return false;
       }

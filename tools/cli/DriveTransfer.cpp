@@ -21,6 +21,7 @@
 #include "EdsJson.h"
 #include "EdsLibrary.h"
 #include "InstallPaths.h"
+#include "MessageIds.h"
 #include "MissingSheet.h"
 #include "NumericLocale.h"
 #include "ParamDoc.h"
@@ -77,20 +78,20 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
     int answer = IDCANCEL;
     const char* hint = nullptr;
     switch (number) {
-      case 50015:  // save changes to the file that is being left: never behind the user's back
+      case MSG_SAVE_CHANGES:  // save changes to the file that is being left: never behind the user's back
         return IDNO;
-      case 50030:
+      case MSG_DIFFERENT_TYPES:
         // A file of another drive type has nothing to send to this drive.
         answer = o_.newFile && !o_.toDrive ? IDOK : IDCANCEL;
         hint = o_.toDrive ? "the file was made for another drive type and cannot be written to this drive"
                           : "the file was made for another drive type; give --new to start a new file for this drive";
         break;
-      case 50073:
-      case 50077:
+      case MSG_SHEET_VERSION_LOWER:
+      case MSG_SHEET_VERSION_HIGHER:
         answer = o_.convert ? IDOK : IDCANCEL;
         hint = "give --convert to convert the file to the data sheet found on this system";
         break;
-      case 50097:
+      case MSG_OVERWRITE_ALL:
         answer = o_.yes ? IDOK : IDCANCEL;
         hint = "give --yes to overwrite the drive's values";
         break;
@@ -102,7 +103,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
         break;
     }
     if (answer == IDOK) {
-      if (number != 50097) Note(OneLineText(box.text) + " -> yes");
+      if (number != MSG_OVERWRITE_ALL) Note(OneLineText(box.text) + " -> yes");
       return IDOK;
     }
     Print(number, box);
@@ -296,7 +297,7 @@ bool CTransferRun::Setup() {
     return false;
   }
   SetNumericLocaleTo(ENumericLocale::ENGLISH);
-  SetRadixText(LoadString(50078));
+  SetRadixText(LoadString(STR_RADIX_POINT));
   const std::string dir = o_.drive.edsDir.empty() ? GetEdsDir() : o_.drive.edsDir;
   library_.Scan(dir.empty() || dir.back() == '/' ? dir : dir + "/");
 

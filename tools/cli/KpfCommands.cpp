@@ -14,6 +14,7 @@
 #include "EdsLibrary.h"
 #include "InstallPaths.h"
 #include "KpfMessages.h"
+#include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamConvert.h"
 #include "ParamInput.h"
@@ -117,7 +118,7 @@ std::unique_ptr<CParamSet> LoadKpf(CEdsLibrary& library, const std::string& path
     const double found = e.GetSheet()->GetEdsVersion();
     e.ReleaseSheet();
     if (!convertVersion) {
-      const int number = e.fileInfo.dataSheetVersion > found ? 50077 : 50073;
+      const int number = e.fileInfo.dataSheetVersion > found ? MSG_SHEET_VERSION_HIGHER : MSG_SHEET_VERSION_LOWER;
       Fail(number, LoadString(number) + "\n(use --convert-eds-version to convert it)");
       return nullptr;
     }
@@ -142,7 +143,7 @@ bool Save(CParamSet& set, const std::string& path) {
     const KpfMessage m = KpfErrorMessage(e);
     Fail(m.number, m.text);
   } catch (const CKPFFileError&) {
-    Fail(50009, LoadString(50009) + ": " + path);
+    Fail(MSG_FILE_ERROR, LoadString(MSG_FILE_ERROR) + ": " + path);
   }
   return false;
 }
@@ -304,18 +305,18 @@ void RunSet(const SetOptions& o) {
     }
     const std::string name = a.substr(0, eq);
     const std::string text = a.substr(eq + 1);
-    const UserValue v = ParseUserValue(*set, name, text, lang, LoadString(50078));
+    const UserValue v = ParseUserValue(*set, name, text, lang, LoadString(STR_RADIX_POINT));
     switch (v.status) {
       case USER_VALUE_OK:
         values.emplace_back(name, v.value);
         continue;
       case USER_VALUE_UNKNOWN_PARAM: Fail(0, "the data sheet has no parameter '" + name + "'"); return;
-      case USER_VALUE_READ_ONLY: Fail(50041, LoadString(50041) + "\n(" + name + ")"); return;
+      case USER_VALUE_READ_ONLY: Fail(MSG_READ_ONLY_PARAMETER, LoadString(MSG_READ_ONLY_PARAMETER) + "\n(" + name + ")"); return;
       case USER_VALUE_NOT_STORED:
         Fail(0, "'" + name + "' is write-only: parameter files hold no value for it");
         return;
       case USER_VALUE_OUT_OF_RANGE:
-        Fail(50016, LoadString(50016) + "\n" + name + " = " + text + "; " + LoadString(50013) +
+        Fail(MSG_VALUE_OUT_OF_RANGE, LoadString(MSG_VALUE_OUT_OF_RANGE) + "\n" + name + " = " + text + "; " + LoadString(STR_RANGE_LABEL) +
                         RangeText(*set, name, lang));
         return;
       case USER_VALUE_UNKNOWN_ENUM: {
