@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks (never changes) that every C/C++ file follows .clang-format. Prints each file that
-# differs and exits 1 when there is any. Generated tables (*.inc) are left out.
+# differs and exits 1 when there is any. Generated files (*.inc, MessageIds.h) are left out.
 # Usage: scripts/check-format.sh [FILE...]   (default: every tracked C/C++ file under
 # src/ tools/ tests/ bench/ fuzz/). Fix one file with `clang-format -i FILE`.
 set -euo pipefail
@@ -14,7 +14,7 @@ if [ $# -gt 0 ]; then
   files=("$@")
 else
   mapfile -t files < <(git ls-files -- 'src/*' 'tools/*' 'tests/*' 'bench/*' 'fuzz/*' |
-    grep -E '\.(c|cc|cpp|h|hh|hpp)$')
+    grep -E '\.(c|cc|cpp|h|hh|hpp)$' | grep -v '^src/base/MessageIds\.h$')
 fi
 differ=0
 for f in "${files[@]}"; do

@@ -25,12 +25,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     const int v = std::atoi(argv[i + 1]);
-    if (a == "--tcp") tcpPort = v;
-    else if (a == "--rtu") serialPort = v;
-    else if (a == "--baud") baud = v;
-    else if (a == "--count") count = v;
-    else if (a == "--reg") reg = v;
-    else if (a == "--slave") slave = v;
+    if (a == "--tcp")
+      tcpPort = v;
+    else if (a == "--rtu")
+      serialPort = v;
+    else if (a == "--baud")
+      baud = v;
+    else if (a == "--count")
+      count = v;
+    else if (a == "--reg")
+      reg = v;
+    else if (a == "--slave")
+      slave = v;
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;

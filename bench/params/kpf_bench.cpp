@@ -64,22 +64,32 @@ struct Fixture {
 
   static nlohmann::json ToJson(const CParamSet& s) {
     const CParamFileInfo& i = s.GetFileInfo();
-    nlohmann::json info = {{"driveTypeCode", i.driveTypeCode},   {"modelCode", i.modelCode},
-                           {"softwareVersion", i.softwareVersion}, {"driveTypeName", i.driveTypeName},
-                           {"modelSize", i.modelSize},             {"creationDate", i.creationDate},
-                           {"lastModified", i.lastModified},       {"lastFromDrive", i.lastFromDrive},
-                           {"lastToDrive", i.lastToDrive},         {"limpSoftwareVersion", i.limpSoftwareVersion},
-                           {"limpModel", i.limpModel},             {"fileFormatNumber", i.fileFormatNumber},
+    nlohmann::json info = {{"driveTypeCode", i.driveTypeCode},
+                           {"modelCode", i.modelCode},
+                           {"softwareVersion", i.softwareVersion},
+                           {"driveTypeName", i.driveTypeName},
+                           {"modelSize", i.modelSize},
+                           {"creationDate", i.creationDate},
+                           {"lastModified", i.lastModified},
+                           {"lastFromDrive", i.lastFromDrive},
+                           {"lastToDrive", i.lastToDrive},
+                           {"limpSoftwareVersion", i.limpSoftwareVersion},
+                           {"limpModel", i.limpModel},
+                           {"fileFormatNumber", i.fileFormatNumber},
                            {"dataSheetFormatNumber", i.dataSheetFormatNumber},
-                           {"dataSheetVersion", i.dataSheetVersion}, {"description", i.description},
-                           {"serialNumber", i.serialNumber},       {"location", i.location},
-                           {"comments", i.comments},               {"motorManufacturer", i.motorManufacturer},
-                           {"motorModel", i.motorModel},           {"motorWiring", i.motorWiring}};
+                           {"dataSheetVersion", i.dataSheetVersion},
+                           {"description", i.description},
+                           {"serialNumber", i.serialNumber},
+                           {"location", i.location},
+                           {"comments", i.comments},
+                           {"motorManufacturer", i.motorManufacturer},
+                           {"motorModel", i.motorModel},
+                           {"motorWiring", i.motorWiring}};
     nlohmann::json values = nlohmann::json::array();
     for (const std::string& name : StoredParamNames(*s.GetEdsFile())) {
       const CParamInfo* p = s.FindParamInfo(name);
-      values.push_back({{"screen", p->GetScreen()}, {"name", name}, {"value", s.GetValue(name)},
-                        {"unit", UnitText(*p, "English")}});
+      values.push_back(
+          {{"screen", p->GetScreen()}, {"name", name}, {"value", s.GetValue(name)}, {"unit", UnitText(*p, "English")}});
     }
     return {{"fileInfo", info}, {"values", values}};
   }

@@ -65,13 +65,20 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     const char* v = argv[i + 1];
-    if (a == "--tcp") port = std::atoi(v);
-    else if (a == "--address") address = std::atoi(v);
-    else if (a == "--count") count = std::atoi(v);
-    else if (a == "--mode") mode = v;
-    else if (a == "--eds-dir") edsDir = v;
-    else if (a == "--poll-us") g_pollUs = std::atoi(v);
-    else return Fail("unknown option " + a);
+    if (a == "--tcp")
+      port = std::atoi(v);
+    else if (a == "--address")
+      address = std::atoi(v);
+    else if (a == "--count")
+      count = std::atoi(v);
+    else if (a == "--mode")
+      mode = v;
+    else if (a == "--eds-dir")
+      edsDir = v;
+    else if (a == "--poll-us")
+      g_pollUs = std::atoi(v);
+    else
+      return Fail("unknown option " + a);
   }
   if (port <= 0 || count <= 0 || (mode != "single" && mode != "status")) return Fail("usage");
 

@@ -34,7 +34,7 @@ namespace {
 using korvane::SimDrive;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint8_t kAddress = 1;  // RTU address and Modbus/TCP unit of the drive
+constexpr uint8_t kAddress = 1;             // RTU address and Modbus/TCP unit of the drive
 constexpr size_t kMaxRtuRequest = 9 + 255;  // function 15/16 with the largest byte count
 constexpr double kStepSeconds = 0.1;
 
@@ -124,7 +124,7 @@ korvane::SimSheet MakeSheet(uint8_t driveType) {
   p.push_back(loopA);
   p.push_back(loopB);
   p.push_back(Param("First", 40001, DT_UNSIGNED_INT16, READ_WRITE, 11, 0, 65535));
-  p.push_back(Param("Last", 40001 + 65534, DT_FLOAT32, READ_WRITE, -2.5, -10, 10));  // the last two wire addresses
+  p.push_back(Param("Last", 40001 + 65534, DT_FLOAT32, READ_WRITE, -2.5, -10, 10));      // the last two wire addresses
   p.push_back(Param("Beyond", 40001 + 65535, DT_UNSIGNED_INT32, READ_WRITE, 1, 0, 10));  // would wrap: not held
   p.push_back(Param("IdShadow", SimDrive::kDriveIdRegister, DT_UNSIGNED_INT16, READ_WRITE, 5, 0, 65535));
   // A table long enough for the largest read and write.
@@ -217,15 +217,11 @@ struct Rig {
   void CheckStatus() const {
     const uint16_t status = Reg(kStatusRegister);
     switch (drive.State()) {
-      case korvane::SimRunState::OFF:
-        Check(status == 0, "stopped drive shows its Off status");
-        break;
+      case korvane::SimRunState::OFF: Check(status == 0, "stopped drive shows its Off status"); break;
       case korvane::SimRunState::RUNNING:
         Check(status == 2 || status == 4, "running drive shows Running or Limiting");
         break;
-      case korvane::SimRunState::FAULT:
-        Check(status == 10, "tripped drive shows its Fault status");
-        break;
+      case korvane::SimRunState::FAULT: Check(status == 10, "tripped drive shows its Fault status"); break;
     }
     const float speed = Speed();
     Check(std::isfinite(speed) && std::fabs(speed) <= 1500.0f, "motor speed is a number within its range");
@@ -281,8 +277,10 @@ void CheckWriteOutcome(const Rig& rig, const WriteSpan& w, bool taken) {
   if (!w.isWrite) return;
   for (size_t k = 0; k < w.values.size(); ++k) {
     const uint16_t now = rig.drive.Get(static_cast<uint16_t>(w.start + k));
-    if (taken) Check(now == w.values[k], "a write the drive took reads back");
-    else Check(now == w.before[k], "a refused write changes nothing");
+    if (taken)
+      Check(now == w.values[k], "a write the drive took reads back");
+    else
+      Check(now == w.before[k], "a refused write changes nothing");
   }
 }
 
@@ -312,8 +310,7 @@ void CheckReplyPdu(const uint8_t* req, size_t reqLength, const uint8_t* reply, s
       Check(reqLength >= 6 && reqLength == 6u + req[5], "multiple write reply only to a whole request");
       Check(length == 5 && std::equal(reply, reply + 5, req), "multiple write reply echoes start and count");
       return;
-    default:
-      Fail("unknown function code answered without exception");
+    default: Fail("unknown function code answered without exception");
   }
 }
 
@@ -507,15 +504,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Rig rig(static_cast<uint8_t>(data[0] / 3));
   rig.CheckStatus();
   switch (data[0] % 3) {
-    case 0:
-      RunRtu(rig, data + 1, size - 1);
-      break;
-    case 1:
-      RunMbap(rig, data + 1, size - 1);
-      break;
-    default:
-      RunMeshlane(rig, data + 1, size - 1);
-      break;
+    case 0: RunRtu(rig, data + 1, size - 1); break;
+    case 1: RunMbap(rig, data + 1, size - 1); break;
+    default: RunMeshlane(rig, data + 1, size - 1); break;
   }
   return 0;
 }

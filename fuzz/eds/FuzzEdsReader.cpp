@@ -31,8 +31,7 @@ void Walk(const CEdsFile& sheet) {
       for (const CModelInfo& m : sheet.GetModels()) {
         info->GetDefault(m.size);
         if (const CNumerParamInfo* n = info->AsNumer()) {
-          if (!(n->GetMin(m.size) <= n->GetDefault(m.size) && n->GetDefault(m.size) <= n->GetMax(m.size)))
-            std::abort();
+          if (!(n->GetMin(m.size) <= n->GetDefault(m.size) && n->GetDefault(m.size) <= n->GetMax(m.size))) std::abort();
         }
       }
     }

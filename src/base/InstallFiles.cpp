@@ -40,8 +40,7 @@ DistributorStrings ParseDistributorStrings(const std::string& content) {
     const size_t e = content.find("\r\n", p + 1);
     const size_t q1 = content.find('"', p);
     const size_t q2 = q1 == std::string::npos ? std::string::npos : content.find('"', q1 + 1);
-    if (q1 != std::string::npos && e != std::string::npos && q1 + 1 <= e && q2 != std::string::npos &&
-        q2 + 1 == e) {
+    if (q1 != std::string::npos && e != std::string::npos && q1 + 1 <= e && q2 != std::string::npos && q2 + 1 == e) {
       value = content.substr(q1 + 1, q2 - q1 - 1);
       p = q2 + 1;
     }

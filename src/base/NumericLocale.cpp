@@ -1,10 +1,10 @@
 #include "NumericLocale.h"
 
+#include <locale.h>
 #include <atomic>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
-#include <locale.h>
 #include <vector>
 
 #include "MessageIds.h"
@@ -85,9 +85,7 @@ std::string FormatDouble(const char* format, double value, ENumericLocale locale
   return s;
 }
 
-std::string FormatDouble(const char* format, double value) {
-  return FormatDouble(format, value, GetNumericLocale());
-}
+std::string FormatDouble(const char* format, double value) { return FormatDouble(format, value, GetNumericLocale()); }
 
 std::string MonthName(int month, ENumericLocale locale) {
   static const char* const kEnglish[12] = {"January", "February", "March",     "April",   "May",      "June",

@@ -10,8 +10,7 @@ namespace korvane {
 class ISettingsStore {
  public:
   virtual ~ISettingsStore() = default;
-  virtual std::string GetString(const std::string& section, const std::string& name,
-                                const std::string& def) const = 0;
+  virtual std::string GetString(const std::string& section, const std::string& name, const std::string& def) const = 0;
   virtual int GetInt(const std::string& section, const std::string& name, int def) const = 0;
   virtual void SetString(const std::string& section, const std::string& name, const std::string& value) = 0;
   virtual void SetInt(const std::string& section, const std::string& name, int value) = 0;
@@ -24,8 +23,7 @@ bool ParseSettingInt(const std::string& text, int* value);
 // Settings held in memory (tests, and programs that keep nothing between runs).
 class CMemorySettings : public ISettingsStore {
  public:
-  std::string GetString(const std::string& section, const std::string& name,
-                        const std::string& def) const override;
+  std::string GetString(const std::string& section, const std::string& name, const std::string& def) const override;
   int GetInt(const std::string& section, const std::string& name, int def) const override;
   void SetString(const std::string& section, const std::string& name, const std::string& value) override;
   void SetInt(const std::string& section, const std::string& name, int value) override;

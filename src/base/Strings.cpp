@@ -22,8 +22,7 @@ std::span<const NumberedString> AllNumberedStrings() { return std::span<const Nu
 
 const char* EnglishString(int id) {
   auto all = AllNumberedStrings();
-  auto it = std::lower_bound(all.begin(), all.end(), id,
-                             [](const NumberedString& s, int v) { return s.id < v; });
+  auto it = std::lower_bound(all.begin(), all.end(), id, [](const NumberedString& s, int v) { return s.id < v; });
   if (it == all.end() || it->id != id) return nullptr;
   return it->text;
 }

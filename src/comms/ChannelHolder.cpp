@@ -32,8 +32,7 @@ CCommsChannel* CChannelHolder::GetChannel(const CCommsSettings& settings) {
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return channel_.get();
 }

@@ -91,9 +91,8 @@ void CCommsChannel::RemoveRequests(int owner) {
 }
 
 bool CCommsChannel::HasResult(int owner) const {
-  return std::any_of(queue_.begin(), queue_.end(), [owner](const Entry& e) {
-    return e.request.owner == owner && e.request.status != COMMS_PENDING;
-  });
+  return std::any_of(queue_.begin(), queue_.end(),
+                     [owner](const Entry& e) { return e.request.owner == owner && e.request.status != COMMS_PENDING; });
 }
 
 bool CCommsChannel::SpinUntilChanged(const std::atomic<uint64_t>& counter, uint64_t seen) {
@@ -194,8 +193,8 @@ void CCommsChannel::WorkerMain() {
       CloseLink();
       break;
     }
-    auto next = std::find_if(queue_.begin(), queue_.end(),
-                             [](const Entry& e) { return e.request.status == COMMS_PENDING; });
+    auto next =
+        std::find_if(queue_.begin(), queue_.end(), [](const Entry& e) { return e.request.status == COMMS_PENDING; });
     if (next == queue_.end()) {
       // A caller taking answers one at a time queues its next request within moments: watch
       // for it before sleeping. Woken early by a new request or a stop.

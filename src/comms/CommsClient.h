@@ -8,8 +8,8 @@ namespace korvane {
 // What a request needs to know about a parameter.
 struct CommsParamRef {
   std::string name;
-  int access = 0;    // READ_WRITE 0, READ_ONLY 1, WRITE_ONLY 2
-  int reg = 0;       // 4xxxx numbering
+  int access = 0;  // READ_WRITE 0, READ_ONLY 1, WRITE_ONLY 2
+  int reg = 0;     // 4xxxx numbering
   int dataType = 0;
 };
 
@@ -37,9 +37,9 @@ class CCommsClient {
   int TakeResult(CCommsRequest& request);
 
   // Identity requests (unsigned 16-bit reads).
-  bool ReadDriveId(int retries);                              // front
-  bool PollDriveId();                                         // back, no retries
-  bool ReadSoftwareVersion(int driveType, int retries);       // front
+  bool ReadDriveId(int retries);                         // front
+  bool PollDriveId();                                    // back, no retries
+  bool ReadSoftwareVersion(int driveType, int retries);  // front
 
   int GetClientId() const { return clientId_; }
   int GetDriveAddress() const { return driveAddress_; }

@@ -12,14 +12,14 @@ inline constexpr const char* kTagEEProm = "EEProm Register";
 
 // One read or write of a parameter's registers, copied by value between the queue and its users.
 struct CCommsRequest {
-  int owner = 0;           // client id of the requester
-  std::string tag;         // parameter name or one of the fixed tags
+  int owner = 0;    // client id of the requester
+  std::string tag;  // parameter name or one of the fixed tags
   bool isRead = true;
-  int dataType = 0;        // data type code
-  int driveAddress = 0;    // slave address / unit id
-  int reg = 0;             // first register, 4xxxx numbering
-  double value = 0.0;      // value to write, or value read
-  int retries = 0;         // extra attempts after a failed one
+  int dataType = 0;      // data type code
+  int driveAddress = 0;  // slave address / unit id
+  int reg = 0;           // first register, 4xxxx numbering
+  double value = 0.0;    // value to write, or value read
+  int retries = 0;       // extra attempts after a failed one
   int status = COMMS_PENDING;
 };
 

@@ -36,16 +36,12 @@ int DataTypeRegisters(int dataType) {
     case COMMS_SIGNED_INT8:
     case COMMS_UNSIGNED_INT8:
     case COMMS_SIGNED_INT16:
-    case COMMS_UNSIGNED_INT16:
-      return 1;
+    case COMMS_UNSIGNED_INT16: return 1;
     case COMMS_FLOAT32:
     case COMMS_SIGNED_INT32:
-    case COMMS_UNSIGNED_INT32:
-      return 2;
-    case COMMS_FLOAT64:
-      return 4;
-    default:
-      return 0;
+    case COMMS_UNSIGNED_INT32: return 2;
+    case COMMS_FLOAT64: return 4;
+    default: return 0;
   }
 }
 
@@ -65,16 +61,10 @@ bool PackValue(int dataType, double value, uint16_t (&registers)[kMaxValueRegist
     case COMMS_BOOL:
     case COMMS_UNSIGNED_INT8:
     case COMMS_SIGNED_INT16:
-    case COMMS_UNSIGNED_INT16:
-      registers[0] = static_cast<uint16_t>(LowBits(value, 16));
-      return true;
-    case COMMS_SIGNED_INT8:
-      registers[0] = static_cast<uint16_t>(LowBits(value, 8));
-      return true;
+    case COMMS_UNSIGNED_INT16: registers[0] = static_cast<uint16_t>(LowBits(value, 16)); return true;
+    case COMMS_SIGNED_INT8: registers[0] = static_cast<uint16_t>(LowBits(value, 8)); return true;
     case COMMS_SIGNED_INT32:
-    case COMMS_UNSIGNED_INT32:
-      Split32(LowBits(value, 32), registers);
-      return true;
+    case COMMS_UNSIGNED_INT32: Split32(LowBits(value, 32), registers); return true;
     case COMMS_FLOAT32: {
       float f;
       if (std::isnan(value)) {
@@ -91,36 +81,27 @@ bool PackValue(int dataType, double value, uint16_t (&registers)[kMaxValueRegist
       Split32(bits, registers);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
 double UnpackValue(int dataType, const uint16_t* registers) {
   switch (dataType) {
     case COMMS_ENUM:
-    case COMMS_UNSIGNED_INT16:
-      return registers[0];
-    case COMMS_BOOL:
-      return registers[0] != 0 ? 1.0 : 0.0;
-    case COMMS_SIGNED_INT8:
-      return static_cast<int8_t>(registers[0] & 0xFF);
-    case COMMS_UNSIGNED_INT8:
-      return registers[0] & 0xFF;
-    case COMMS_SIGNED_INT16:
-      return static_cast<int16_t>(registers[0]);
-    case COMMS_SIGNED_INT32:
-      return static_cast<int32_t>(Join32(registers));
-    case COMMS_UNSIGNED_INT32:
-      return Join32(registers);
+    case COMMS_UNSIGNED_INT16: return registers[0];
+    case COMMS_BOOL: return registers[0] != 0 ? 1.0 : 0.0;
+    case COMMS_SIGNED_INT8: return static_cast<int8_t>(registers[0] & 0xFF);
+    case COMMS_UNSIGNED_INT8: return registers[0] & 0xFF;
+    case COMMS_SIGNED_INT16: return static_cast<int16_t>(registers[0]);
+    case COMMS_SIGNED_INT32: return static_cast<int32_t>(Join32(registers));
+    case COMMS_UNSIGNED_INT32: return Join32(registers);
     case COMMS_FLOAT32: {
       const uint32_t bits = Join32(registers);
       float f;
       std::memcpy(&f, &bits, sizeof f);
       return f;
     }
-    default:
-      return 0.0;
+    default: return 0.0;
   }
 }
 

@@ -41,8 +41,7 @@ int CMeshlaneChannel::Execute(CCommsRequest& request) {
     recheck_ = false;
   }
   const int result = MeshlaneExecute(socket_, sequence_, request, kReplyTimeoutMs, AbortFlag());
-  recheck_ = result == COMMS_NO_REPLY || result == COMMS_NOT_SENT_OR_BAD_REPLY ||
-             result >= kMeshlaneSocketErrorBase;
+  recheck_ = result == COMMS_NO_REPLY || result == COMMS_NOT_SENT_OR_BAD_REPLY || result >= kMeshlaneSocketErrorBase;
   return result;
 }
 

@@ -16,8 +16,8 @@ bool Retryable(int result) { return result == COMMS_NO_REPLY || result == 253 ||
 
 }  // namespace
 
-int MeshlaneExchange(IDatagramIo& io, uint32_t& sequence, int command, int reg, uint16_t value,
-                     uint16_t* readValue, int timeoutMs) {
+int MeshlaneExchange(IDatagramIo& io, uint32_t& sequence, int command, int reg, uint16_t value, uint16_t* readValue,
+                     int timeoutMs) {
   uint8_t length;
   uint8_t replyLength;
   switch (command) {
@@ -33,8 +33,7 @@ int MeshlaneExchange(IDatagramIo& io, uint32_t& sequence, int command, int reg, 
       length = 6;
       replyLength = 2;
       break;
-    default:
-      return COMMS_NOT_SENT_OR_BAD_REPLY;
+    default: return COMMS_NOT_SENT_OR_BAD_REPLY;
   }
   ++sequence;
   uint8_t request[kMeshlaneDatagram] = {};

@@ -26,8 +26,8 @@ inline constexpr int kMeshlaneLastRegister = 0xFFFF;
 // COMMS_BAD_MESHLANE_REPLY (wrong marker, length or command), COMMS_NOT_SENT_OR_BAD_REPLY (bad
 // command or not sent), COMMS_CHECK_REFUSED (connection check state not 2), or
 // kMeshlaneSocketErrorBase + errno for a receive error.
-int MeshlaneExchange(IDatagramIo& io, uint32_t& sequence, int command, int reg, uint16_t value,
-                     uint16_t* readValue, int timeoutMs = 2000);
+int MeshlaneExchange(IDatagramIo& io, uint32_t& sequence, int command, int reg, uint16_t value, uint16_t* readValue,
+                     int timeoutMs = 2000);
 
 // A request of the queue: the exchanges with retries (on COMMS_NO_REPLY, 253 and 255), at most
 // AttemptsFor(retries). One exchange carries one 16-bit register: values of two or more

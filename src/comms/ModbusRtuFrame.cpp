@@ -81,9 +81,7 @@ size_t RtuReply::ReplyPartLength() const {
   return received_ > request_.size() ? received_ - request_.size() : 0;
 }
 
-const uint8_t* RtuReply::ReplyPart() const {
-  return echo_ ? buffer_.data() + request_.size() : buffer_.data();
-}
+const uint8_t* RtuReply::ReplyPart() const { return echo_ ? buffer_.data() + request_.size() : buffer_.data(); }
 
 size_t RtuReply::ExpectedLength() const {
   const size_t part = ReplyPartLength();

@@ -10,13 +10,18 @@ std::vector<uint8_t> BuildModbusTcpFrame(uint16_t transaction, const CCommsReque
   const uint16_t address = RegisterToAddress(static_cast<unsigned int>(request.reg));
   const int length = request.isRead ? 6 : 2 * count + 7;
   std::vector<uint8_t> frame = {
-      static_cast<uint8_t>(transaction & 0xFF), static_cast<uint8_t>(transaction >> 8),
-      0, 0,
-      static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF),
+      static_cast<uint8_t>(transaction & 0xFF),
+      static_cast<uint8_t>(transaction >> 8),
+      0,
+      0,
+      static_cast<uint8_t>(length >> 8),
+      static_cast<uint8_t>(length & 0xFF),
       static_cast<uint8_t>(request.driveAddress),
       static_cast<uint8_t>(request.isRead ? 3 : 16),
-      static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF),
-      static_cast<uint8_t>((count >> 8) & 0xFF), static_cast<uint8_t>(count & 0xFF),
+      static_cast<uint8_t>(address >> 8),
+      static_cast<uint8_t>(address & 0xFF),
+      static_cast<uint8_t>((count >> 8) & 0xFF),
+      static_cast<uint8_t>(count & 0xFF),
   };
   if (!request.isRead) {
     frame.push_back(static_cast<uint8_t>((2 * count) & 0xFF));

@@ -76,7 +76,7 @@ class TcpStream : public IStreamIo {
   uint8_t in_[512];
   size_t inStart_ = 0;
   size_t inEnd_ = 0;
-  bool settled_ = true;  // no exchange is waiting for (the rest of) a reply
+  bool settled_ = true;           // no exchange is waiting for (the rest of) a reply
   bool blockingReceive_ = false;  // receives block for a slice at most
 };
 

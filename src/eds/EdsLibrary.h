@@ -66,7 +66,7 @@ class CEdsLibrary {
   std::set<std::string> GetInvalidFiles() const { return invalid_; }
   std::set<std::string> GetUnsupportedFiles() const { return unsupported_; }  // unknown spec number
   std::set<std::string> GetOldFiles() const { return old_; }                  // spec number 1.0 / 1.1
-  std::vector<CEdsSummary> GetUnusedFiles() const { return unused_; }        // lost to another sheet
+  std::vector<CEdsSummary> GetUnusedFiles() const { return unused_; }         // lost to another sheet
 
   // Index lookups.
   const Index& GetIndex() const { return index_; }

@@ -131,9 +131,7 @@ class Parser {
   // ---- diagnostics ---------------------------------------------------------------------
 
   // A check's text, with the line of the token that follows the point of failure.
-  void Record(const std::string& text) {
-    diagnostics_.push_back(text + FormatC(" - on or about line %d", La1().line));
-  }
+  void Record(const std::string& text) { diagnostics_.push_back(text + FormatC(" - on or about line %d", La1().line)); }
 
   void SyntaxError(std::initializer_list<EEdsToken> expected) {
     const CEdsToken& t = La1();
@@ -845,8 +843,8 @@ class Parser {
       return false;
     if (!Expect(TOK_SYS_SPEED)) return false;
     if (!Role(TOK_SYS_MOTOR, roles, SYS_MOTOR_SPEED) || !Role(TOK_SYS_KEYBOARD, roles, SYS_KEYBOARD_SPEED) ||
-        !Role(TOK_SYS_REFERENCE, roles, SYS_REFERENCE_SPEED) ||
-        !Role(TOK_SYS_MIN_LIMIT, roles, SYS_MIN_SPEED_LIMIT) || !Role(TOK_SYS_MAX_LIMIT, roles, SYS_MAX_SPEED_LIMIT))
+        !Role(TOK_SYS_REFERENCE, roles, SYS_REFERENCE_SPEED) || !Role(TOK_SYS_MIN_LIMIT, roles, SYS_MIN_SPEED_LIMIT) ||
+        !Role(TOK_SYS_MAX_LIMIT, roles, SYS_MAX_SPEED_LIMIT))
       return false;
     std::string keyword;
     if (!KeyValue(TOK_SYS_LIMIT_TYPE, keyword)) {
@@ -866,8 +864,7 @@ class Parser {
     if (!Expect(TOK_SYS_TORQUE)) return false;
     if (!Role(TOK_SYS_MOTOR, roles, SYS_MOTOR_TORQUE) || !Role(TOK_SYS_KEYBOARD, roles, SYS_KEYBOARD_TORQUE) ||
         !Role(TOK_SYS_REFERENCE, roles, SYS_REFERENCE_TORQUE) ||
-        !Role(TOK_SYS_MIN_LIMIT, roles, SYS_MIN_TORQUE_LIMIT) ||
-        !Role(TOK_SYS_MAX_LIMIT, roles, SYS_MAX_TORQUE_LIMIT))
+        !Role(TOK_SYS_MIN_LIMIT, roles, SYS_MIN_TORQUE_LIMIT) || !Role(TOK_SYS_MAX_LIMIT, roles, SYS_MAX_TORQUE_LIMIT))
       return false;
 
     struct Display {
@@ -953,11 +950,11 @@ class Parser {
   // G21.
   bool StatusGroups(CSystemInfo::StatusGroupArray& groups) {
     static const EEdsToken kKeywords[STATUS_GROUP_COUNT] = {TOK_SYS_STATUS_OFF, TOK_SYS_STATUS_RUNNING,
-                                                           TOK_SYS_STATUS_LIMITING, TOK_SYS_STATUS_FAULT};
-    static const char* const kTexts[STATUS_GROUP_COUNT] = {
-        "Could not get enumeration list for Off status group", "Could not get enumeration list for Running status group",
-        "Could not get enumeration list for Limitimg status group",
-        "Could not get enumeration list for Fault status group"};
+                                                            TOK_SYS_STATUS_LIMITING, TOK_SYS_STATUS_FAULT};
+    static const char* const kTexts[STATUS_GROUP_COUNT] = {"Could not get enumeration list for Off status group",
+                                                           "Could not get enumeration list for Running status group",
+                                                           "Could not get enumeration list for Limitimg status group",
+                                                           "Could not get enumeration list for Fault status group"};
     for (int g = 0; g < STATUS_GROUP_COUNT; ++g) {
       if (!Expect(kKeywords[g]) || !NumberList(groups[static_cast<size_t>(g)])) {
         Record(kTexts[g]);

@@ -34,17 +34,33 @@ const char* KeywordAt(int i, const char* const (&keywords)[N]) {
 const char* const kDisplay[] = {"NORMAL", "SYSTEM", "HIDDEN"};
 const char* const kPrimary[] = {"NUMERICAL", "ENUMERATED"};
 const char* const kAccess[] = {"READ_WRITE", "READ_ONLY", "WRITE_ONLY", "CONST"};
-const char* const kSecondary[] = {"ENUM",         "FLOAT32",        "FLOAT64",       "BOOL",
-                                  "SIGNED_INT8",  "UNSIGNED_INT8",  "SIGNED_INT16",  "UNSIGNED_INT16",
-                                  "SIGNED_INT32", "UNSIGNED_INT32"};
+const char* const kSecondary[] = {"ENUM",          "FLOAT32",      "FLOAT64",        "BOOL",         "SIGNED_INT8",
+                                  "UNSIGNED_INT8", "SIGNED_INT16", "UNSIGNED_INT16", "SIGNED_INT32", "UNSIGNED_INT32"};
 const char* const kLimit[] = {"UPPER_ONLY", "UPPER_AND_LOWER"};
 
-const char* const kRoleNames[SYS_ROLE_COUNT] = {
-    "Quick Status",     "Start",           "Stop",          "Reset",          "Keyboard Mode",
-    "Reference Mode",   "Direction limit", "Motor Speed",   "Keyboard Speed", "Reference Speed",
-    "Min Speed limit",  "Max Speed limit", "Motor Torque",  "Keyboard Torque", "Reference Torque",
-    "Min Torque limit", "Max Torque limit", "Motor Current", "Output Voltage", "Bus Voltage",
-    "Motor Temperature", "Inverter Temperature", "Drive Status"};
+const char* const kRoleNames[SYS_ROLE_COUNT] = {"Quick Status",
+                                                "Start",
+                                                "Stop",
+                                                "Reset",
+                                                "Keyboard Mode",
+                                                "Reference Mode",
+                                                "Direction limit",
+                                                "Motor Speed",
+                                                "Keyboard Speed",
+                                                "Reference Speed",
+                                                "Min Speed limit",
+                                                "Max Speed limit",
+                                                "Motor Torque",
+                                                "Keyboard Torque",
+                                                "Reference Torque",
+                                                "Min Torque limit",
+                                                "Max Torque limit",
+                                                "Motor Current",
+                                                "Output Voltage",
+                                                "Bus Voltage",
+                                                "Motor Temperature",
+                                                "Inverter Temperature",
+                                                "Drive Status"};
 
 struct Span {
   int registers;

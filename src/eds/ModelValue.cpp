@@ -18,11 +18,10 @@ CModelValue CModelValue::FromTable(Table entries) {
   CModelValue v;
   v.isTable_ = true;
   // Stable so that, for a size listed twice, the first entry is the one kept.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  entries.erase(std::unique(entries.begin(), entries.end(),
-                            [](const auto& a, const auto& b) { return a.first == b.first; }),
-                entries.end());
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  entries.erase(
+      std::unique(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+      entries.end());
   v.table_ = std::move(entries);
   return v;
 }

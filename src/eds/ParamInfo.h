@@ -84,8 +84,12 @@ class CParamInfo {
   const CStringTable& GetLongNames() const { return common_.longNames; }
   const CStringTable& GetHelpTexts() const { return common_.helpTexts; }
   const CStringTable& GetExtHelpTexts() const { return common_.extHelpTexts; }
-  bool GetLongName(std::string_view language, std::string& text) const { return common_.longNames.Find(language, text); }
-  bool GetHelpText(std::string_view language, std::string& text) const { return common_.helpTexts.Find(language, text); }
+  bool GetLongName(std::string_view language, std::string& text) const {
+    return common_.longNames.Find(language, text);
+  }
+  bool GetHelpText(std::string_view language, std::string& text) const {
+    return common_.helpTexts.Find(language, text);
+  }
   bool GetExtHelpText(std::string_view language, std::string& text) const {
     return common_.extHelpTexts.Find(language, text);
   }

@@ -9,8 +9,8 @@ CSystemInfo::CSystemInfo() {
   directions_.fill(kNoEnum);
 }
 
-CSystemInfo::CSystemInfo(RoleArray roles, AbsMaxArray absMax, DirectionArray directions,
-                         StatusGroupArray statusGroups, ELimitType limitType)
+CSystemInfo::CSystemInfo(RoleArray roles, AbsMaxArray absMax, DirectionArray directions, StatusGroupArray statusGroups,
+                         ELimitType limitType)
     : roles_(std::move(roles)),
       absMax_(std::move(absMax)),
       directions_(std::move(directions)),

@@ -43,8 +43,7 @@ bool CDriveSession::Connect(const DriveConnectionChoice& choice) {
       settings = std::make_unique<CNetSettings>(COMMS_KIND_MESHLANE, choice.meshlaneAddress, choice.meshlanePort);
       driveAddress = 0;
       break;
-    default:
-      return false;
+    default: return false;
   }
   CCommsChannel* channel = channelSource_(*settings);
   settings.reset();

@@ -47,8 +47,10 @@ double CDemoDrive::SimulatedValue(const CParamInfo& param, const CParamSet* stat
       int role;
       double value;
     };
-    static constexpr Fixed kFixed[] = {{SYS_DIRECTION_LIMIT, 0},     {SYS_MIN_SPEED_LIMIT, -100},
-                                       {SYS_MAX_SPEED_LIMIT, 100},   {SYS_MIN_TORQUE_LIMIT, -150},
+    static constexpr Fixed kFixed[] = {{SYS_DIRECTION_LIMIT, 0},
+                                       {SYS_MIN_SPEED_LIMIT, -100},
+                                       {SYS_MAX_SPEED_LIMIT, 100},
+                                       {SYS_MIN_TORQUE_LIMIT, -150},
                                        {SYS_MAX_TORQUE_LIMIT, 150}};
     const std::string& name = param.GetSystemName();
     for (const Fixed& f : kFixed) {

@@ -15,10 +15,7 @@
 
 namespace korvane {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 std::string SoftwareVersionItemText(double version) {
   return LoadString(STR_SOFTWARE_VERSION) + " " + DotToRadix(FormatC("%.1f", version));
@@ -31,8 +28,7 @@ double ReadSoftwareVersionItem(const std::string& text) {
 
 std::string NoEdsCaption(const std::string& resourceCaption, const DriveIdentity& identity) {
   return resourceCaption + " - ID" + GetProgramVersion() + "-NOEDS-" +
-         FormatC("%d,%d,", identity.driveTypeCode, identity.modelCode) +
-         FormatDouble("%.1f", identity.softwareVersion);
+         FormatC("%d,%d,", identity.driveTypeCode, identity.modelCode) + FormatDouble("%.1f", identity.softwareVersion);
 }
 
 int NearestVersionIndex(const std::vector<double>& ascending, double version) {
@@ -121,8 +117,7 @@ const char* MissingKindKeyword(int kind) {
   }
 }
 
-bool CMissingSheetFlow::HandleFailedMatch(const CKPFException& failure, const DriveIdentity& identity,
-                                          CParamSet& set) {
+bool CMissingSheetFlow::HandleFailedMatch(const CKPFException& failure, const DriveIdentity& identity, CParamSet& set) {
   if (failure.code == 4) {
     // A sheet exists for the drive but cannot be read.
     ShowMessage(messages_, MSG_CORRUPT_SHEET, MT_ERROR, 0);

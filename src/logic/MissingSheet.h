@@ -27,8 +27,8 @@ inline constexpr const char* kNoEdsCaption = "No EDS for Drive";
 
 // One entry of the substitute list.
 struct CNoEdsChoice {
-  std::string text;     // as shown
-  uint8_t model = 0;    // model number (model list)
+  std::string text;      // as shown
+  uint8_t model = 0;     // model number (model list)
   double version = 0.0;  // software version (version list)
 
   bool operator==(const CNoEdsChoice&) const = default;
@@ -38,11 +38,11 @@ struct CNoEdsChoice {
 struct CNoEdsOffer {
   int kind = MISSING_DRIVE_TYPE;
   DriveIdentity identity;
-  std::string caption;       // with the "-NOEDS-" identification
-  bool advanced = false;     // "Advanced >>" is visible
-  int listLabel = 0;         // IDC_USE_MODEL_SIZE or IDC_USE_SOFTWARE_VERSION; 0 for kind 1
+  std::string caption;    // with the "-NOEDS-" identification
+  bool advanced = false;  // "Advanced >>" is visible
+  int listLabel = 0;      // IDC_USE_MODEL_SIZE or IDC_USE_SOFTWARE_VERSION; 0 for kind 1
   std::vector<CNoEdsChoice> choices;
-  int selected = -1;         // preselected entry, -1 when the list is empty
+  int selected = -1;  // preselected entry, -1 when the list is empty
 };
 
 // A software version as list and tree items show it: "Software Version 2.5", with the

@@ -20,7 +20,6 @@ namespace korvane {
 
 namespace {
 
-
 constexpr const char* kRule = "//=====================================================";
 
 // Wait cursor for the length of a scope.
@@ -222,12 +221,8 @@ bool CParamDoc::OpenRecent(int command) {
 void CParamDoc::ShowLoadError(const CKPFException& failure) {
   IUserPrompts* messages = services_.messages;
   switch (failure.code) {
-    case 0:
-      ShowMessage(messages, MSG_UNSUPPORTED_FILE, MT_ERROR, 0);
-      break;
-    case 2:
-      ShowMessage(messages, MSG_FILE_CORRUPT, MT_ERROR, 0);
-      break;
+    case 0: ShowMessage(messages, MSG_UNSUPPORTED_FILE, MT_ERROR, 0); break;
+    case 2: ShowMessage(messages, MSG_FILE_CORRUPT, MT_ERROR, 0); break;
     case 3:
       ShowMessage(messages,
                   failure.subCode == 2   ? MSG_PARSE_FILE_ERROR
@@ -246,8 +241,7 @@ void CParamDoc::ShowLoadError(const CKPFException& failure) {
         ShowMessage(messages, MSG_PARSE_FILE_ERROR, MT_ERROR, 0);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -360,8 +354,8 @@ bool CParamDoc::OnSaveAs() {
     RefreshTitle();
   }
   if (!services_.prompts) return false;
-  const std::string filter = LoadString(STR_KPF_FILTER) + " (*.kpf)|*.kpf|" + LoadString(STR_TEXT_FILES) +
-                             " (*.txt)|*.txt||";
+  const std::string filter =
+      LoadString(STR_KPF_FILTER) + " (*.kpf)|*.kpf|" + LoadString(STR_TEXT_FILES) + " (*.txt)|*.txt||";
   std::string path;
   if (!services_.prompts->AskSavePath(filter, "kpf", InitialFile(kLastSaveDirSetting), path)) return false;
   if (!EndsWithText(path, ".kpf") && !EndsWithText(path, ".txt")) path += ".kpf";
@@ -388,7 +382,7 @@ bool CParamDoc::SaveToPath(const std::string& path) {
     set_->SaveToFile(path, ParamFileHeaderComment());
     return true;
   } catch (const CKPFException& failure) {
-    message = failure.code != 5 ? MSG_FILE_ERROR
+    message = failure.code != 5                          ? MSG_FILE_ERROR
               : failure.subCode == KPF_WRITE_OPEN_FAILED ? MSG_OPEN_FOR_WRITING
                                                          : MSG_SAVE_FAILED;
   } catch (const std::exception&) {
@@ -476,8 +470,7 @@ bool CParamDoc::IsCommandEnabled(int command) const {
   const bool busy = IsBusy();
   switch (command) {
     case ID_PARAM_NEW:
-    case ID_PARAM_OPEN:
-      return true;
+    case ID_PARAM_OPEN: return true;
     case ID_PARAM_CLOSE:
     case ID_FILE_SAVE:
     case ID_PARAM_SAVE:
@@ -487,20 +480,13 @@ bool CParamDoc::IsCommandEnabled(int command) const {
     case ID_PRINT_OPTIONS:
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_DIRECT:
-    case ID_FILE_PRINT_PREVIEW:
-      return hasSet;
-    case ID_ALL_DEFAULT:
-      return hasSet && !busy;
-    case ID_ALL_TO_DRIVE:
-      return hasSet && IsConnected() && !busy;
-    case ID_ALL_FROM_DRIVE:
-      return IsConnected() && !busy;
-    case ID_STOP_COMMS:
-      return busy;
-    case ID_CONNECT:
-      return !busy;
-    default:
-      return command >= ID_FILE_MRU_FIRST && command <= ID_FILE_MRU_LAST;
+    case ID_FILE_PRINT_PREVIEW: return hasSet;
+    case ID_ALL_DEFAULT: return hasSet && !busy;
+    case ID_ALL_TO_DRIVE: return hasSet && IsConnected() && !busy;
+    case ID_ALL_FROM_DRIVE: return IsConnected() && !busy;
+    case ID_STOP_COMMS: return busy;
+    case ID_CONNECT: return !busy;
+    default: return command >= ID_FILE_MRU_FIRST && command <= ID_FILE_MRU_LAST;
   }
 }
 

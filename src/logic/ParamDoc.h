@@ -35,8 +35,8 @@ struct TransferOutcome {
     std::string name;
     int status = 0;
   };
-  int completed = 0;        // parameters read or written without error
-  std::string failedName;   // the request that stopped the transfer; empty when none did
+  int completed = 0;       // parameters read or written without error
+  std::string failedName;  // the request that stopped the transfer; empty when none did
   int failedStatus = 0;
   // Written, but the drive refused the store request: lost at its next power cycle.
   std::vector<Unstored> unstored;

@@ -16,7 +16,6 @@ namespace korvane {
 
 namespace {
 
-
 // Removes the first occurrence; completions come back in queue order, so it is near the front.
 void RemoveFirst(std::deque<std::string>& list, const std::string& name) {
   const auto it = std::find(list.begin(), list.end(), name);
@@ -60,8 +59,8 @@ bool CParamDoc::BindToDrive(const DriveIdentity& identified) {
     ISettingsStore* settings = services_.settings;
     if (!settings || settings->GetInt(kDocSettingsSection, kAlwaysCreateSetting, 0) != 1) {
       bool dontShowAgain = false;
-      const int answer = services_.messages ? services_.messages->ShowDontShowAgain(
-                                                  MSG_NO_FILE_OPEN, STR_ALWAYS_CREATE, 0, &dontShowAgain)
+      const int answer = services_.messages ? services_.messages->ShowDontShowAgain(MSG_NO_FILE_OPEN, STR_ALWAYS_CREATE,
+                                                                                    0, &dontShowAgain)
                                             : 0;
       if (answer == IDOK && dontShowAgain && settings) settings->SetInt(kDocSettingsSection, kAlwaysCreateSetting, 1);
       if (answer != IDOK) return false;
@@ -92,8 +91,8 @@ bool CParamDoc::BindToDrive(const DriveIdentity& identified) {
       drive.softwareVersion == sheetVersion || (limpVersion != 0.0 && drive.softwareVersion == limpVersion);
   if (modelMatches && versionMatches) return true;
 
-  const int answer = services_.prompts ? services_.prompts->AskDifferentDrive(LoadString(STR_DIFFERENT_SUBJECT))
-                                       : DIFFERENT_CANCEL;
+  const int answer =
+      services_.prompts ? services_.prompts->AskDifferentDrive(LoadString(STR_DIFFERENT_SUBJECT)) : DIFFERENT_CANCEL;
   if (answer == DIFFERENT_NEW_FILE) {
     CancelEdits();
     if (!SaveModified() || !MakeSetForDrive(drive)) return false;
@@ -135,8 +134,7 @@ bool CParamDoc::QueueWrite(const std::string& name) {
   const CParamInfo* info = set_->FindParamInfo(name);
   if (!info) return false;
   const double raw = set_->GetRawForDrive(name);
-  if (!services_.session->QueueDriveWrite(set_->GetDriveTypeCode(), info, raw, true, kDocRequestRetries))
-    return false;
+  if (!services_.session->QueueDriveWrite(set_->GetDriveTypeCode(), info, raw, true, kDocRequestRetries)) return false;
   pendingWrites_.push_back(name);
   storeRegisters_[info->GetModbusAddress()] = name;
   Notify(HINT_TRANSFER_STATE, info);
@@ -150,8 +148,9 @@ void CParamDoc::ResetTransferOutcome() {
 
 bool CParamDoc::ReportUnstored() {
   if (outcome_.unstored.empty()) return false;
-  std::string text = "The drive did not store these parameters; their new values will be lost when it is "
-                     "switched off:";
+  std::string text =
+      "The drive did not store these parameters; their new values will be lost when it is "
+      "switched off:";
   for (const TransferOutcome::Unstored& u : outcome_.unstored) {
     const CParamInfo* info = set_ ? set_->FindParamInfo(u.name) : nullptr;
     std::string name;

@@ -73,7 +73,7 @@ struct GroupsMenuItem {
 };
 
 struct GroupsMenu {
-  std::string title;                 // "&Groups"
+  std::string title;                  // "&Groups"
   std::vector<GroupsMenuItem> items;  // empty: the popup holds only a separator
 };
 

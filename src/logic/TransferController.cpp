@@ -11,8 +11,7 @@
 
 namespace korvane {
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 int CTransferController::ProgressPercent(int outstanding, int total) {
   if (total <= 0) return 0;
@@ -59,8 +58,7 @@ bool CTransferController::StartSelected(const TransferRows& selected, bool toDri
 
 bool CTransferController::StartAll(const TransferRows& shown, bool toDrive) {
   if (allFromDrive_ || allToDrive_) return false;
-  if (toDrive && ShowMessage(messages_, MSG_OVERWRITE_ALL, MT_WARNING, STR_WARNING, MB_OKCANCEL) != IDOK)
-    return false;
+  if (toDrive && ShowMessage(messages_, MSG_OVERWRITE_ALL, MT_WARNING, STR_WARNING, MB_OKCANCEL) != IDOK) return false;
   if (!doc_.CheckConnectedDrive()) return false;
   (toDrive ? allToDrive_ : allFromDrive_) = true;
 

@@ -21,8 +21,8 @@ bool IsSentToDrive(const CParamInfo& param) {
   return access != ACCESS_CONST && access != READ_ONLY && param.GetDisplayType() != DISPLAY_SYSTEM;
 }
 
-std::vector<WriteProblem> CheckValuesForDrive(const CParamSet& set, const std::vector<std::string>& names,
-                                              int linkKind, const std::string& language) {
+std::vector<WriteProblem> CheckValuesForDrive(const CParamSet& set, const std::vector<std::string>& names, int linkKind,
+                                              const std::string& language) {
   std::vector<WriteProblem> problems;
   for (const std::string& name : names) {
     const CParamInfo* p = set.FindParamInfo(name);
@@ -49,8 +49,8 @@ std::vector<WriteProblem> CheckValuesForDrive(const CParamSet& set, const std::v
     }
     // The limits are those of the set's model, with the scaling operands the set holds.
     if (!(value >= set.GetMin(name) && value <= set.GetMax(name)))
-      problems.push_back({name, withUnit(FileValueText(p->GetDisplayFormat(), value)),
-                          withUnit(RangeText(set, name, language))});
+      problems.push_back(
+          {name, withUnit(FileValueText(p->GetDisplayFormat(), value)), withUnit(RangeText(set, name, language))});
   }
   return problems;
 }

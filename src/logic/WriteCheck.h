@@ -25,7 +25,7 @@ bool IsSentToDrive(const CParamInfo& param);
 // Checks the values of `names` that a write would send, before anything is sent: every
 // number within its range for the set's model, every enumeration value one of its entries,
 // every data type carried by the link. Empty when all of them may be written.
-std::vector<WriteProblem> CheckValuesForDrive(const CParamSet& set, const std::vector<std::string>& names,
-                                              int linkKind, const std::string& language);
+std::vector<WriteProblem> CheckValuesForDrive(const CParamSet& set, const std::vector<std::string>& names, int linkKind,
+                                              const std::string& language);
 
 }  // namespace korvane

@@ -25,13 +25,13 @@ int LeadingNumber(std::string_view s) {
 }
 
 struct ParsedFormat {
-  bool valid = false;        // exactly one usable conversion
+  bool valid = false;          // exactly one usable conversion
   std::string prefix, suffix;  // literal text, "%%" already reduced to "%"
   std::string flags;
   int width = -1;
   int precision = -1;
   char conversion = 'f';
-  bool integer = false;      // d, i, o, u, x, X, c
+  bool integer = false;  // d, i, o, u, x, X, c
 };
 
 ParsedFormat Parse(std::string_view f) {
@@ -67,20 +67,29 @@ ParsedFormat Parse(std::string_view f) {
       while (i < f.size() && IsDigit(f[i])) ++i;
       precision = LeadingNumber(f.substr(start, i - start));
     }
-    while (i < f.size() && (f[i] == 'h' || f[i] == 'l' || f[i] == 'L' || f[i] == 'q' || f[i] == 'j' || f[i] == 'z' ||
-                            f[i] == 't'))
+    while (i < f.size() &&
+           (f[i] == 'h' || f[i] == 'l' || f[i] == 'L' || f[i] == 'q' || f[i] == 'j' || f[i] == 'z' || f[i] == 't'))
       ++i;
     if (i >= f.size()) return ParsedFormat{};
     const char conv = f[i++];
     bool integer = false;
     switch (conv) {
-      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-        break;
-      case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c':
-        integer = true;
-        break;
-      default:
-        return ParsedFormat{};
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A': break;
+      case 'd':
+      case 'i':
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'c': integer = true; break;
+      default: return ParsedFormat{};
     }
     if (++conversions > 1) return ParsedFormat{};
     p.flags = flags;

@@ -16,9 +16,18 @@ KpfMessage KpfErrorMessage(const CKPFException& e) {
   switch (e.code) {
     case 0: number = MSG_UNSUPPORTED_FILE; break;
     case 2: number = MSG_FILE_CORRUPT; break;
-    case 3: number = e.subCode == 2 ? MSG_PARSE_FILE_ERROR : e.subCode == 4 ? MSG_UNSUPPORTED_FILE : MSG_NOT_A_PARAM_FILE; break;
-    case 4: number = e.subCode == 20 ? MSG_NO_SHEET_FOR_FILE : e.subCode == 0 ? MSG_CORRUPT_SHEET : e.subCode == 2 ? MSG_PARSE_FILE_ERROR : 0; break;
-    case 5: number = e.subCode == 1 ? MSG_OPEN_FOR_WRITING : (e.subCode == 0 || e.subCode == 2) ? MSG_SAVE_FAILED : 0; break;
+    case 3:
+      number = e.subCode == 2 ? MSG_PARSE_FILE_ERROR : e.subCode == 4 ? MSG_UNSUPPORTED_FILE : MSG_NOT_A_PARAM_FILE;
+      break;
+    case 4:
+      number = e.subCode == 20  ? MSG_NO_SHEET_FOR_FILE
+               : e.subCode == 0 ? MSG_CORRUPT_SHEET
+               : e.subCode == 2 ? MSG_PARSE_FILE_ERROR
+                                : 0;
+      break;
+    case 5:
+      number = e.subCode == 1 ? MSG_OPEN_FOR_WRITING : (e.subCode == 0 || e.subCode == 2) ? MSG_SAVE_FAILED : 0;
+      break;
     default: break;
   }
   KpfMessage m;

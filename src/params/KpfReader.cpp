@@ -131,8 +131,7 @@ EKPFParseResult CKpfParser::Header() {
   std::string protocol;
   int64_t number = 0;
   const bool ok =
-      Field(KPF_EDS_SPEC_NUMBER, "Could not get eds format number",
-            [&] { return Real(info.dataSheetFormatNumber); }) &&
+      Field(KPF_EDS_SPEC_NUMBER, "Could not get eds format number", [&] { return Real(info.dataSheetFormatNumber); }) &&
       Field(KPF_EDS_VERSION, "Could not get eds version number", [&] { return Real(info.dataSheetVersion); }) &&
       TextField(KPF_PROTOCOL, "Could not get eds protocol name", protocol) &&
       TextField(KPF_CREATION_DATE, "Could not get kpf creation date", info.creationDate) &&
@@ -212,8 +211,8 @@ bool CKpfParser::Parameters(const CEdsFile& sheet) {
     // A system parameter's entry is made by the reader, so a line for it is a repeat;
     // but a name that is also a normal or hidden parameter is one entry, filled from the file.
     const CParamInfo* system = sheet.FindParam(DISPLAY_SYSTEM, name);
-    const bool systemOnly = system && HasStoredAccess(system->GetAccess()) &&
-                            !sheet.FindParam(DISPLAY_NORMAL, name) && !sheet.FindParam(DISPLAY_HIDDEN, name);
+    const bool systemOnly = system && HasStoredAccess(system->GetAccess()) && !sheet.FindParam(DISPLAY_NORMAL, name) &&
+                            !sheet.FindParam(DISPLAY_HIDDEN, name);
     if (systemOnly || !values.emplace(std::move(name), value).second) {
       Error("Error inserting Param Info Item - item is already inserted");
       return false;

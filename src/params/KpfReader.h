@@ -9,7 +9,12 @@
 namespace korvane {
 
 // Result of the header rule and of a whole reading.
-enum EKPFParseResult : int { KPF_PARSE_FAILED = 0, KPF_PARSE_OK = 1, KPF_PARSE_FILE_ERROR = 2, KPF_PARSE_UNSUPPORTED = 4 };
+enum EKPFParseResult : int {
+  KPF_PARSE_FAILED = 0,
+  KPF_PARSE_OK = 1,
+  KPF_PARSE_FILE_ERROR = 2,
+  KPF_PARSE_UNSUPPORTED = 4
+};
 
 struct KpfParseOutput {
   CParamFileInfo info;  // texts as in the file ("/" escapes still in place)

@@ -42,7 +42,8 @@ std::unique_ptr<CParamSet> MakeDestination(const DriveIdentity& identity, CEdsLi
 std::vector<std::string> DestinationOrder(const CParamSet& dest) {
   std::vector<std::string> names;
   const CEdsFile* sheet = dest.GetEdsFile();
-  for (const CEdsFile::ParamMap* map : {&sheet->GetNormalParams(), &sheet->GetHiddenParams(), &sheet->GetSystemParams()})
+  for (const CEdsFile::ParamMap* map :
+       {&sheet->GetNormalParams(), &sheet->GetHiddenParams(), &sheet->GetSystemParams()})
     for (const auto& entry : *map) names.push_back(entry.first);
   return TransferOrder(dest, names);
 }
@@ -136,8 +137,8 @@ std::unique_ptr<CParamSet> ConvertSet(const CParamSet& source, const DriveIdenti
   return dest;
 }
 
-std::unique_ptr<CParamSet> ConvertValues(const CParamMap& values, const DriveIdentity& identity,
-                                         CEdsLibrary* library, IMissingSheetHandler* missing, IUserPrompts* prompts) {
+std::unique_ptr<CParamSet> ConvertValues(const CParamMap& values, const DriveIdentity& identity, CEdsLibrary* library,
+                                         IMissingSheetHandler* missing, IUserPrompts* prompts) {
   std::unique_ptr<CParamSet> dest = MakeDestination(identity, library, missing, prompts);
   if (!dest) return nullptr;
   for (const std::string& name : DestinationOrder(*dest)) {

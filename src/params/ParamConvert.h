@@ -27,8 +27,8 @@ std::unique_ptr<CParamSet> ConvertSet(const CParamSet& source, const DriveIdenti
 
 // The same from the bare values read from a file (no sheet of their own): only normal
 // parameters are carried over.
-std::unique_ptr<CParamSet> ConvertValues(const CParamMap& values, const DriveIdentity& identity,
-                                         CEdsLibrary* library, IMissingSheetHandler* missing, IUserPrompts* prompts);
+std::unique_ptr<CParamSet> ConvertValues(const CParamMap& values, const DriveIdentity& identity, CEdsLibrary* library,
+                                         IMissingSheetHandler* missing, IUserPrompts* prompts);
 
 // Whether two scaling formulas are the same: per operand the link flag, the constant
 // (for constants) and the link text.

@@ -60,8 +60,8 @@ bool IsValidRangeText(std::string_view text, double minimum, double maximum, std
   return minimum <= x && x <= maximum;
 }
 
-UserValue ParseUserValue(const CParamSet& set, std::string_view name, std::string_view text,
-                         std::string_view language, std::string_view radix) {
+UserValue ParseUserValue(const CParamSet& set, std::string_view name, std::string_view text, std::string_view language,
+                         std::string_view radix) {
   UserValue result;
   const CParamInfo* info = set.FindParamInfo(name);
   if (!info) {

@@ -31,7 +31,7 @@ struct UserValue {
 // parameter accepts the name of a special value in `language` (its displayed number
 // is stored) or a number within the minimum and maximum texts; an enumerated parameter
 // accepts the name of one of its enumerations in `language` (exact, else ignoring case).
-UserValue ParseUserValue(const CParamSet& set, std::string_view name, std::string_view text,
-                         std::string_view language, std::string_view radix);
+UserValue ParseUserValue(const CParamSet& set, std::string_view name, std::string_view text, std::string_view language,
+                         std::string_view radix);
 
 }  // namespace korvane

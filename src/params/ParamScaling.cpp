@@ -67,7 +67,9 @@ bool HasScalingLinks(const CParamInfo* info) {
   return f.offset.isLink || f.base.isLink || f.multiplier.isLink || f.divider.isLink;
 }
 
-double GetResolution(const CParamSet& set, std::string_view name) { return GetResolution(set, set.FindParamInfo(name)); }
+double GetResolution(const CParamSet& set, std::string_view name) {
+  return GetResolution(set, set.FindParamInfo(name));
+}
 
 double GetResolution(const CParamSet& set, const CParamInfo* info) {
   if (!info) return 0.0;
@@ -179,7 +181,8 @@ bool FindHiddenRawStep(const CParamSet& set, const CParamInfo* info, double& raw
   if (!(engStep < shown * (1.0 - 1e-9))) return false;
   raw = lo;
   for (double r = lo; r + step <= hi && r < lo + 10000 * step; r = next(r)) {
-    if (FileValueText(format, RawToEngineering(set, info, r)) == FileValueText(format, RawToEngineering(set, info, next(r)))) {
+    if (FileValueText(format, RawToEngineering(set, info, r)) ==
+        FileValueText(format, RawToEngineering(set, info, next(r)))) {
       raw = r;
       break;
     }

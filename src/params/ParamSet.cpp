@@ -114,7 +114,8 @@ void CParamSet::CreateForDrive(const DriveIdentity& identity) {
   info.dataSheetVersion = loaded->GetEdsVersion();
 
   CParamMap values;
-  for (const CEdsFile::ParamMap* map : {&loaded->GetNormalParams(), &loaded->GetHiddenParams(), &loaded->GetSystemParams()})
+  for (const CEdsFile::ParamMap* map :
+       {&loaded->GetNormalParams(), &loaded->GetHiddenParams(), &loaded->GetSystemParams()})
     for (const auto& [name, param] : *map)
       if (HasStoredAccess(param->GetAccess())) values.emplace(name, 0.0);
 
@@ -287,7 +288,8 @@ uint8_t CParamSet::GetLimpModel() const {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   unsigned value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10u + static_cast<unsigned>(text[i] - '0');
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10u + static_cast<unsigned>(text[i] - '0');
   if (negative) value = 0u - value;
   return static_cast<uint8_t>(value & 0xFFu);
 }

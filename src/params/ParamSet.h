@@ -62,9 +62,9 @@ class CKPFException : public std::exception {
 
   int code;
   int subCode;
-  std::string text1;  // drive type name (code 4 / 20)
+  std::string text1;    // drive type name (code 4 / 20)
   double number = 0.0;  // software version (code 4 / 20)
-  std::string text2;  // model size (code 4 / 20)
+  std::string text2;    // model size (code 4 / 20)
 };
 
 // A file or platform error outside the record above (the path cannot be used at all).
@@ -76,7 +76,12 @@ class CKPFFileError : public std::exception {
 };
 
 // Writer results.
-enum EKPFWriteResult : int { KPF_WRITE_NO_SHEET = 0, KPF_WRITE_OPEN_FAILED = 1, KPF_WRITE_FAILED = 2, KPF_WRITE_OK = 3 };
+enum EKPFWriteResult : int {
+  KPF_WRITE_NO_SHEET = 0,
+  KPF_WRITE_OPEN_FAILED = 1,
+  KPF_WRITE_FAILED = 2,
+  KPF_WRITE_OK = 3
+};
 
 // Holds one use of a library sheet and gives it back exactly once.
 class CSheetLease {

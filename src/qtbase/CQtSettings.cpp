@@ -22,8 +22,7 @@ CQtSettings::CQtSettings(const QString& iniPath)
 
 CQtSettings::~CQtSettings() = default;
 
-std::string CQtSettings::GetString(const std::string& section, const std::string& name,
-                                   const std::string& def) const {
+std::string CQtSettings::GetString(const std::string& section, const std::string& name, const std::string& def) const {
   const QVariant v = settings_->value(Key(section, name));
   if (!v.isValid()) return def;
   return FromQString(v.toString());
@@ -45,9 +44,7 @@ void CQtSettings::SetInt(const std::string& section, const std::string& name, in
   settings_->setValue(Key(section, name), value);
 }
 
-void CQtSettings::Remove(const std::string& section, const std::string& name) {
-  settings_->remove(Key(section, name));
-}
+void CQtSettings::Remove(const std::string& section, const std::string& name) { settings_->remove(Key(section, name)); }
 
 void CQtSettings::Sync() { settings_->sync(); }
 

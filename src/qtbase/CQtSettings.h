@@ -19,8 +19,7 @@ class CQtSettings : public ISettingsStore {
   explicit CQtSettings(const QString& iniPath);
   ~CQtSettings() override;
 
-  std::string GetString(const std::string& section, const std::string& name,
-                        const std::string& def) const override;
+  std::string GetString(const std::string& section, const std::string& name, const std::string& def) const override;
   int GetInt(const std::string& section, const std::string& name, int def) const override;
   void SetString(const std::string& section, const std::string& name, const std::string& value) override;
   void SetInt(const std::string& section, const std::string& name, int value) override;

@@ -43,8 +43,8 @@ TEST(DistributorStrings, Parsing) {
     std::string first;
   } cases[] = {
       {"\"A\"\r\n\"B\"\r\n\"C\"\r\n\"D\"\r\n\"E\"\r\n", true, "A"},
-      {"name: \"A\"\r\nx\"B\"\r\n\"C\"\r\n\"D\"\r\n  \"E\"\r\n", true, "A"},  // text before the quotes
-      {"\"A\"\r\n\"B\"\r\n\"C\"\r\n\"D\"\r\n\"E\"", false, "A"},             // last entry without line end
+      {"name: \"A\"\r\nx\"B\"\r\n\"C\"\r\n\"D\"\r\n  \"E\"\r\n", true, "A"},     // text before the quotes
+      {"\"A\"\r\n\"B\"\r\n\"C\"\r\n\"D\"\r\n\"E\"", false, "A"},                 // last entry without line end
       {"\"A\"\n\"B\"\n\"C\"\n\"D\"\n\"E\"\n", false, "DSTR_CONFIG_TEXT_ERROR"},  // LF only
       {"\"A\" \r\n\"B\"\r\n\"C\"\r\n\"D\"\r\n\"E\"\r\n", false, "DSTR_CONFIG_TEXT_ERROR"},
       {"", false, "DSTR_CONFIG_TEXT_ERROR"},
@@ -59,9 +59,7 @@ TEST(DistributorStrings, Parsing) {
   EXPECT_EQ(full.entries[4], "E");
 }
 
-TEST(DistributorStrings, MissingFileFails) {
-  EXPECT_FALSE(ReadDistributorStrings("/nonexistent-dir").ok);
-}
+TEST(DistributorStrings, MissingFileFails) { EXPECT_FALSE(ReadDistributorStrings("/nonexistent-dir").ok); }
 
 TEST(LastUpdate, FormatsByPosition) {
   struct Case {

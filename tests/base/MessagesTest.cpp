@@ -21,7 +21,8 @@ TEST(MessageTitle, ComposedByType) {
       {MT_ERROR, "", "3.1.0.4", MSG_NO_SHEETS_FOUND, "Error - ID3.1.0.4-50062", EMessageIcon::ERROR},
       {MT_INFORMATION, "", "3.1.0.4", 1, "Information - ID3.1.0.4-1", EMessageIcon::INFORMATION},
       {MT_WARNING, "", "3.1.0.4", STR_WARNING, "Warning - ID3.1.0.4-50060", EMessageIcon::WARNING},
-      {MT_ERROR, "Comms Error 3", "3.1.0.4", MSG_COMMS_ERROR_TIMEOUT, "Comms Error 3 - ID3.1.0.4-50037", EMessageIcon::ERROR},
+      {MT_ERROR, "Comms Error 3", "3.1.0.4", MSG_COMMS_ERROR_TIMEOUT, "Comms Error 3 - ID3.1.0.4-50037",
+       EMessageIcon::ERROR},
       {MT_ERROR, "", "", MSG_NO_SHEETS_FOUND, "Error - ID-50062", EMessageIcon::ERROR},
   };
   for (const auto& c : cases) {

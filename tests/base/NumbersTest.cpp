@@ -16,10 +16,10 @@ TEST(ReadNumber, TableOfTexts) {
     const char* text;
     double expected;
   } cases[] = {
-      {"+5", 5.0},      {"-0.25", -0.25}, {"3,5", 3.5},   {"2.5", 2.5},     {"1.5E3", 3.0}, {"2E-1", -1.0},
-      {"1.2.3", 2.3},   {"12 A", 12.0},   {"abc", 0.0},   {"-", 0.0},       {"", 0.0},      {"+7", 7.0},
-      {"-0.75", -0.75}, {"5.", 5.0},      {".5", 0.5},    {"-.5", -0.5},    {"007", 7.0},   {"x-3", -3.0},
-      {"1,2,3", 2.3},   {"4-2", -2.0},     {"12.50 Hz", 12.5},
+      {"+5", 5.0},      {"-0.25", -0.25}, {"3,5", 3.5},       {"2.5", 2.5},  {"1.5E3", 3.0}, {"2E-1", -1.0},
+      {"1.2.3", 2.3},   {"12 A", 12.0},   {"abc", 0.0},       {"-", 0.0},    {"", 0.0},      {"+7", 7.0},
+      {"-0.75", -0.75}, {"5.", 5.0},      {".5", 0.5},        {"-.5", -0.5}, {"007", 7.0},   {"x-3", -3.0},
+      {"1,2,3", 2.3},   {"4-2", -2.0},    {"12.50 Hz", 12.5},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(ReadNumber(c.text), c.expected) << "text: " << c.text;
 }
@@ -62,8 +62,8 @@ TEST_F(LocaleTest, FormatFollowsNumericLocale) {
     double value;
     const char* expected;
   } cases[] = {
-      {ENumericLocale::ENGLISH, "%.2f", 12.5, "12.50"},  {ENumericLocale::GERMAN, "%.2f", 12.5, "12,50"},
-      {ENumericLocale::SPANISH, "%.1f", -0.25, "-0,2"},  {ENumericLocale::GERMAN, "%.0f", 3.0, "3"},
+      {ENumericLocale::ENGLISH, "%.2f", 12.5, "12.50"},    {ENumericLocale::GERMAN, "%.2f", 12.5, "12,50"},
+      {ENumericLocale::SPANISH, "%.1f", -0.25, "-0,2"},    {ENumericLocale::GERMAN, "%.0f", 3.0, "3"},
       {ENumericLocale::ENGLISH, "%8.3f", 1.0, "   1.000"}, {ENumericLocale::GERMAN, "%g", 0.5, "0,5"},
   };
   for (const auto& c : cases) {

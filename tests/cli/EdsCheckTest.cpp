@@ -60,8 +60,8 @@ TEST(EdsCheck, DisplayFormatCoarserThanTheRawStepIsAWarning) {
 // regenerating shows up here.
 TEST(EdsCheck, CommittedSheetsMatchTheirGenerator) {
   TempDir out;
-  const CommandResult gen =
-      RunCommand({"python3", (SourceDir() / "EDS" / "source" / "make_sheets.py").string(), "--out", out.Path()}, 120000);
+  const CommandResult gen = RunCommand(
+      {"python3", (SourceDir() / "EDS" / "source" / "make_sheets.py").string(), "--out", out.Path()}, 120000);
   ASSERT_EQ(gen.exitCode, 0) << gen.output;
   size_t compared = 0;
   for (const auto& e : fs::directory_iterator(fs::path(out.Path()))) {
@@ -88,9 +88,9 @@ std::string ReplaceFirst(std::string s, const std::string& from, const std::stri
 
 struct BrokenCase {
   const char* label;
-  const char* from;    // first occurrence replaced ...
-  const char* to;      // ... by this
-  int lineOffset;      // the diagnostics name the line of the token after the failure
+  const char* from;  // first occurrence replaced ...
+  const char* to;    // ... by this
+  int lineOffset;    // the diagnostics name the line of the token after the failure
   int result;
   std::vector<std::string> diagnostics;  // "%L" stands for the expected line number
 };
@@ -136,33 +136,61 @@ TEST_P(BrokenSheet, PrintsEveryDiagnosticInOrderAndExits1) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenSheet,
     ::testing::Values(
-        BrokenCase{"UnknownAccess", "Access=[READ_ONLY]", "Access=[READ_SOMETIMES]", 1, 0,
+        BrokenCase{"UnknownAccess",
+                   "Access=[READ_ONLY]",
+                   "Access=[READ_SOMETIMES]",
+                   1,
+                   0,
                    {"Unrecognised access type - on or about line %L",
                     "Error retrieving Param info item with index DriveStatus - on or about line %L",
                     "Error getting parameter information - on or about line %L"}},
-        BrokenCase{"MissingEquals", "[English]=[Drive status]", "[English][Drive status]", 0, 0,
+        BrokenCase{"MissingEquals",
+                   "[English]=[Drive status]",
+                   "[English][Drive status]",
+                   0,
+                   0,
                    {"line %L: syntax error at \"[Drive status]\" missing EqualsHd",
                     "Could not get the string from a string table entry the language English - on or about line %L",
                     "Error retrieving Long name array - on or about line %L",
                     "Error retrieving Param info item with index DriveStatus - on or about line %L",
                     "Error getting parameter information - on or about line %L"}},
-        BrokenCase{"RoleNamesNoParameter", "Start=[Start]", "Start=[Begin]", 1, 0,
+        BrokenCase{"RoleNamesNoParameter",
+                   "Start=[Start]",
+                   "Start=[Begin]",
+                   1,
+                   0,
                    {"Start index is in no parameter set - on or about line %L",
                     "Error getting system information - on or about line %L"}},
-        BrokenCase{"OldSpecNumber", "EDSSpecNumber=[2.0]", "EDSSpecNumber=[1.1]", 1, 4,
+        BrokenCase{"OldSpecNumber",
+                   "EDSSpecNumber=[2.0]",
+                   "EDSSpecNumber=[1.1]",
+                   1,
+                   4,
                    {"Old EDS Spec number - on or about line %L", "Error getting EDS information - on or about line %L",
                     "Error getting EDS header - on or about line %L"}},
-        BrokenCase{"UnknownSpecNumber", "EDSSpecNumber=[2.0]", "EDSSpecNumber=[1.5]", 1, 3,
-                   {"Unrecognised format number - on or about line %L",
-                    "Error getting EDS information - on or about line %L",
-                    "Error getting EDS header - on or about line %L"}},
+        BrokenCase{
+            "UnknownSpecNumber",
+            "EDSSpecNumber=[2.0]",
+            "EDSSpecNumber=[1.5]",
+            1,
+            3,
+            {"Unrecognised format number - on or about line %L", "Error getting EDS information - on or about line %L",
+             "Error getting EDS header - on or about line %L"}},
         // Drives report type and model in one byte each: a larger number is no drive at all.
-        BrokenCase{"DriveTypeAbove255", "DriveTypeNumber=[4]", "DriveTypeNumber=[260]", 1, 0,
+        BrokenCase{"DriveTypeAbove255",
+                   "DriveTypeNumber=[4]",
+                   "DriveTypeNumber=[260]",
+                   1,
+                   0,
                    {"Drive type number 260 is outside 0..255 - on or about line %L",
                     "Could not get drive type number - on or about line %L",
                     "Error getting drive information - on or about line %L",
                     "Error getting EDS header - on or about line %L"}},
-        BrokenCase{"ModelAbove255", "Model [2] Size", "Model [258] Size", 0, 0,
+        BrokenCase{"ModelAbove255",
+                   "Model [2] Size",
+                   "Model [258] Size",
+                   0,
+                   0,
                    {"Model number 258 is outside 0..255 - on or about line %L",
                     "Could not get model number - on or about line %L",
                     "Error getting supported model list - on or about line %L",
@@ -220,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"UnknownCommand", {"eds", "frobnicate"}, "subcommand"},
                       UsageCase{"NoCommand", {}, "subcommand"},
                       UsageCase{"ShowMissingFile", {"eds", "show", "/nonexistent/x.kpe"}, "/nonexistent/x.kpe"},
-                      UsageCase{"ListMissingDir", {"eds", "list", "--eds-dir", "/nonexistent/dir"}, "/nonexistent/dir"}),
+                      UsageCase{
+                          "ListMissingDir", {"eds", "list", "--eds-dir", "/nonexistent/dir"}, "/nonexistent/dir"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

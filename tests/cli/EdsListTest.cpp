@@ -78,7 +78,7 @@ TEST(EdsList, UnusableFilesGoToTheirProblemLists) {
   const std::string unknown = put("future.kpe", ReplaceFirst(good, "EDSSpecNumber=[2.0]", "EDSSpecNumber=[3.0]"));
   // Only the header is read while scanning: a broken body still gets indexed.
   const std::string body = put("pump-bad-body.kpe", ReplaceFirst(ReadFile(SourceDir() / "EDS" / "zp-pump-sw1.2.kpe"),
-                                                                  "Access=[READ_ONLY]", "Access=[NEVER]"));
+                                                                 "Access=[READ_ONLY]", "Access=[NEVER]"));
   put("notes.txt", "not a data sheet");
 
   const CommandResult r = RunCli({"eds", "list", "--json", "--eds-dir", fs::path(dir.Path()).string()});
@@ -98,8 +98,7 @@ TEST(EdsList, UnusableFilesGoToTheirProblemLists) {
   const CommandResult text = RunCli({"eds", "list", "--eds-dir", fs::path(dir.Path()).string()});
   EXPECT_EQ(text.exitCode, 0);
   for (const std::string& line : {"Invalid files (1)\n  " + broken, "Old format number (1)\n  " + old,
-                                  "Unsupported format number (1)\n  " + unknown,
-                                  "Unused files (1)\n  " + older}) {
+                                  "Unsupported format number (1)\n  " + unknown, "Unused files (1)\n  " + older}) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
   }
 }

@@ -36,7 +36,9 @@ CommandResult Cli(std::vector<std::string> args, const std::vector<std::string>&
   return RunCommand(args, timeoutMs);
 }
 
-std::string Describe(const CommandResult& r) { return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "stderr:\n" + r.err; }
+std::string Describe(const CommandResult& r) {
+  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
+}
 
 // "NAME = text" lines of get/set output.
 std::map<std::string, std::string> Values(const std::string& out) {
@@ -52,9 +54,9 @@ std::map<std::string, std::string> Values(const std::string& out) {
 
 // One holding register read with mbpoll, independent of the program under test.
 long ReadRegister(int tcpPort, int reg, int unit = 10) {
-  const CommandResult r = RunCommand({"mbpoll", "-m", "tcp", "-p", std::to_string(tcpPort), "-a", std::to_string(unit), "-r",
-                           std::to_string(reg - 40000), "-c", "1", "-1", "127.0.0.1"},
-                          10000);
+  const CommandResult r = RunCommand({"mbpoll", "-m", "tcp", "-p", std::to_string(tcpPort), "-a", std::to_string(unit),
+                                      "-r", std::to_string(reg - 40000), "-c", "1", "-1", "127.0.0.1"},
+                                     10000);
   std::smatch m;
   const std::regex re("\\[" + std::to_string(reg - 40000) + "\\]:\\s*(-?\\d+)");
   if (r.exitCode != 0 || !std::regex_search(r.out, m, re)) return -99999;
@@ -122,8 +124,7 @@ struct IdentityServer {
       argv.push_back("10");
       argv.push_back(std::to_string(alteredRegister));
     }
-    if (!peer.StartUntil(argv, "ready", error, 20000))
-      return false;
+    if (!peer.StartUntil(argv, "ready", error, 20000)) return false;
     port = std::atoi(peer.Value("ready").c_str());
     return port > 0;
   }
@@ -139,8 +140,8 @@ TEST(CliDriveIdentify, AgainstPymodbusServer) {
     const char* sheet;
   } cases[] = {
       {0x0403, 40140, 37, 4, 3, 3.7, nullptr, "zv-vector-sw3.7.kpe"},
-      {0x0102, 40620, 0x25, 1, 2, 2.5, nullptr, "zc-compact-sw2.5.kpe"},   // base 16
-      {0x0101, 40620, 0x2A, 1, 1, 3.0, nullptr, "zc-compact-sw3.0.kpe"},   // 0x2A: 2 + 10 tenths
+      {0x0102, 40620, 0x25, 1, 2, 2.5, nullptr, "zc-compact-sw2.5.kpe"},  // base 16
+      {0x0101, 40620, 0x2A, 1, 1, 3.0, nullptr, "zc-compact-sw3.0.kpe"},  // 0x2A: 2 + 10 tenths
       {0x0301, 40940, 12, 3, 1, 1.2, nullptr, "zp-pump-sw1.2.kpe"},
       {0x0463, 40140, 37, 4, 99, 3.7, "model", nullptr},
       {0x0401, 40140, 36, 4, 1, 3.6, "version", nullptr},
@@ -257,8 +258,7 @@ TEST(CliDriveIdentify, SerialDeviceThatCannotBeOpenedSaysWhy) {
       if (command == std::string("read")) args.push_back("--all");
       const CommandResult r = Cli(args, {"--serial", c.device});
       EXPECT_EQ(r.exitCode, 2) << Describe(r);
-      EXPECT_NE(r.err.find("cannot open the serial device " + c.device + ": " + c.reason), std::string::npos)
-          << r.err;
+      EXPECT_NE(r.err.find("cannot open the serial device " + c.device + ": " + c.reason), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("No drive could be found"), std::string::npos) << r.err;
     }
   }
@@ -282,7 +282,8 @@ TEST_F(SimTest, RepliesLaterThanTheTimeOut) {
       {"serial", {"no reply in time"}, {noDrive}},
   };
   const auto anyIn = [](const std::string& text, const std::vector<std::string>& parts) {
-    return std::any_of(parts.begin(), parts.end(), [&](const std::string& s) { return text.find(s) != std::string::npos; });
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const std::string& s) { return text.find(s) != std::string::npos; });
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);
@@ -345,7 +346,7 @@ TEST(CliDriveWatch, KeepsPollingThroughAnOutage) {
   auto start = [](Process& peer, const std::string& port) {
     std::string error;
     EXPECT_TRUE(peer.StartUntil({SimBinary(), "--eds", SampleEdsDir() + kVector, "--meshlane", port, "--seed", "1"},
-                           "ready", error))
+                                "ready", error))
         << error;
   };
   auto sim = std::make_unique<Process>();
@@ -400,8 +401,8 @@ TEST_F(SimTest, GetAndSetWithScalingOverEveryLink) {
     SCOPED_TRACE(link);
     const std::string speed = link == std::string("tcp") ? "-1234" : link == std::string("meshlane") ? "2345" : "-17";
     CommandResult r = Cli({"drive", "set", "KeyboardSpeed=" + speed, "AccelTime=12.3", "DcBrakeTime=Off",
-                       "KeyboardControlMode=Torque control"},
-                      sim.Connect(link));
+                           "KeyboardControlMode=Torque control"},
+                          sim.Connect(link));
     ASSERT_EQ(r.exitCode, 0) << Describe(r);
     auto v = Values(r.out);
     EXPECT_EQ(v["KeyboardSpeed"], speed + " rpm");
@@ -449,7 +450,7 @@ TEST_F(SimTest, LinkedOperandScalesValueAndRange) {
 
   // Operand and parameter in one command: the operand is checked and written first.
   r = Cli({"drive", "set", "CurrentLimit=12", "MotorRatedCurrent=5.0"}, tcp);
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);  // 12 A is outside 0.500..10.000 with the new 5 A
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);             // 12 A is outside 0.500..10.000 with the new 5 A
   EXPECT_EQ(ReadRegister(sim.TcpPort(), 40152), 100);  // and nothing was written, not even the operand
   r = Cli({"drive", "set", "CurrentLimit=12", "MotorRatedCurrent=10.0"}, tcp);
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
@@ -531,8 +532,8 @@ TEST_F(SimTest, AFailedRequestExitsTheSameFromEveryCommand) {
 
 TEST_F(SimTest, DroppedRepliesWithAndWithoutRetries) {
   StartSim(kVector, {"--drop-rate", "0.3", "--seed", "7"});
-  const std::vector<std::string> names = {"MotorSpeed", "MotorCurrent", "BusVoltage", "AccelTime", "DriveStatus",
-                                          "KeyboardSpeed"};
+  const std::vector<std::string> names = {"MotorSpeed", "MotorCurrent", "BusVoltage",
+                                          "AccelTime",  "DriveStatus",  "KeyboardSpeed"};
   std::vector<std::string> get = {"drive", "get"};
   get.insert(get.end(), names.begin(), names.end());
 
@@ -584,7 +585,8 @@ TEST_F(SimTest, StartWatchModesAndStop) {
   EXPECT_EQ(rows[0],
             "time,speed [rpm],torque [%],current [A],output-voltage [V],bus-voltage [V],motor-temperature [°C],"
             "inverter-temperature [°C],status,status-text,status-group");
-  const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3},-?\d+,-?\d+\.\d,\d+\.\d,\d+,\d+,-?\d+,-?\d+,\d+,[^,]+,(Off|Running|Limiting|Fault|none))");
+  const std::regex row(
+      R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3},-?\d+,-?\d+\.\d,\d+\.\d,\d+,\d+,-?\d+,-?\d+,\d+,[^,]+,(Off|Running|Limiting|Fault|none))");
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_TRUE(std::regex_match(rows[i], row)) << rows[i];
   // The motor runs up: the last speed is above zero and in the Running group.
   EXPECT_GT(std::stod(rows.back().substr(rows.back().find(',') + 1)), 0.0) << rows.back();

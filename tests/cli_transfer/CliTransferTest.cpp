@@ -3,8 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "DocSheets.h"
 #include "EdsLibrary.h"
@@ -50,9 +50,7 @@ class CliTransfer : public ::testing::Test {
     other.typeName = "Other Drive";
     WriteText(dir_ + "/eds/other_10.kpe", SheetText(other));
   }
-  void TearDown() override {
-    sim_.reset();
-  }
+  void TearDown() override { sim_.reset(); }
 
   void StartSim(const std::string& sheet, std::vector<std::string> extra = {}) {
     // A fresh peer each time: its lines (and so its ports) belong to one run.
@@ -201,7 +199,7 @@ TEST_F(CliTransfer, RefusedStoresAreNamedAndTheFileIsNotStamped) {
         << r.err;
   EXPECT_NE(r.err.find("wrote 5 of 5 parameters"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("saved"), std::string::npos) << r.out;
-  EXPECT_EQ(ReadText(file), before);  // no to-drive date
+  EXPECT_EQ(ReadText(file), before);                                  // no to-drive date
   EXPECT_EQ(Cli({"read", "AccelTime"}).out, "AccelTime = 33.3 s\n");  // written, only not stored
 }
 

@@ -44,9 +44,9 @@ std::vector<std::string> Master(int port, std::vector<std::string> args) {
 
 // The registers of a parameter as 16-bit words; empty when the read failed.
 std::vector<long> ReadWords(int port, const Target& t) {
-  const CommandResult r = RunCommand(Master(port, {"-r", std::to_string(t.reg - 40000), "-c", std::to_string(t.count),
-                                        "-t", "4:hex", "127.0.0.1"}),
-                          10000);
+  const CommandResult r = RunCommand(
+      Master(port, {"-r", std::to_string(t.reg - 40000), "-c", std::to_string(t.count), "-t", "4:hex", "127.0.0.1"}),
+      10000);
   std::vector<long> words;
   if (r.exitCode != 0) return words;
   const std::regex re("\\[(\\d+)\\]:\\s*0x([0-9A-Fa-f]+)");
@@ -80,7 +80,7 @@ std::vector<uint16_t> RandomWords(const Target& t, const std::string& size, std:
       const int p = dot == std::string::npos ? 0 : std::atoi(f.c_str() + dot + 1);
       const double unit = std::pow(10.0, -p);
       const long k = std::uniform_int_distribution<long>(static_cast<long>(std::ceil(lo / unit)),
-                                                          static_cast<long>(std::floor(hi / unit)))(rng);
+                                                         static_cast<long>(std::floor(hi / unit)))(rng);
       const float v = static_cast<float>(k * unit);
       uint32_t bits;
       std::memcpy(&bits, &v, 4);

@@ -29,7 +29,7 @@ using test::PtyPair;
 
 // Queues one request through the client and waits (bounded) for its outcome.
 std::optional<CCommsRequest> Transact(CCommsClient& client, bool isRead, int type, int reg, double value = 0.0,
-                                 int retries = 0) {
+                                      int retries = 0) {
   const CommsParamRef param{"P" + std::to_string(reg), 0, reg, type};
   const bool queued = isRead ? client.ReadParam(param, retries, 0) : client.WriteParam(1, param, value, false, retries);
   if (!queued) return std::nullopt;
@@ -153,8 +153,8 @@ TEST_F(SerialChannelPeerTest, EveryDataTypeAgainstLibmodbus) {
 
 TEST_F(SerialChannelPeerTest, PymodbusServer) {
   KORVANE_REQUIRE_PEER(test::PymodbusProblem());
-  ASSERT_TRUE(peer_.Start({"/usr/bin/python3", std::string(KORVANE_COMMS_TEST_DIR) + "/pymodbus_server.py", "--rtu", pty_.Peer(),
-                           "--unit", "3"}));
+  ASSERT_TRUE(peer_.Start({"/usr/bin/python3", std::string(KORVANE_COMMS_TEST_DIR) + "/pymodbus_server.py", "--rtu",
+                           pty_.Peer(), "--unit", "3"}));
   ASSERT_GE(peer_.WaitReady(15000), 0);
   CSerialChannel channel(CSerialSettings(2, 9600, 1));
   CCommsClient client(&channel, 3);
@@ -231,7 +231,8 @@ class TcpChannelPeerTest : public ::testing::Test {
     EXPECT_GT(port, 0);
     if (port <= 0) return nullptr;
     port_ = port;
-    return std::make_unique<CModbusTcpChannel>(CNetSettings(COMMS_KIND_MODBUS_TCP, "127.0.0.1", static_cast<uint16_t>(port)));
+    return std::make_unique<CModbusTcpChannel>(
+        CNetSettings(COMMS_KIND_MODBUS_TCP, "127.0.0.1", static_cast<uint16_t>(port)));
   }
   std::unique_ptr<CModbusTcpChannel> ConnectFault(const std::string& mode, const std::vector<std::string>& more = {}) {
     std::vector<std::string> argv = {test::PeersDir() + "/korvane-faultpeer", "--tcp", mode, "--set", "5=42"};
@@ -263,7 +264,8 @@ TEST_F(TcpChannelPeerTest, EveryDataTypeAgainstLibmodbus) {
 
 TEST_F(TcpChannelPeerTest, PymodbusServerAndUnitIds) {
   KORVANE_REQUIRE_PEER(test::PymodbusProblem());
-  auto channel = Connect({"/usr/bin/python3", std::string(KORVANE_COMMS_TEST_DIR) + "/pymodbus_server.py", "--tcp", "--unit", "4"});
+  auto channel = Connect(
+      {"/usr/bin/python3", std::string(KORVANE_COMMS_TEST_DIR) + "/pymodbus_server.py", "--tcp", "--unit", "4"});
   ASSERT_TRUE(channel);
   CCommsClient client(channel.get(), 4);
   for (const RoundTrip& c : {kRoundTrips[1], kRoundTrips[4], kRoundTrips[9]}) {
@@ -293,8 +295,14 @@ TEST_F(TcpChannelPeerTest, FaultyPeers) {
     int status;
   };
   const Case cases[] = {
-      {"good", 0},           {"silent", -10},        {"close-mid-reply", -10}, {"swap-transaction", -10},
-      {"wrong-unit", -12},   {"short-body", -12},    {"extra-registers", -12}, {"late-body", 0},
+      {"good", 0},
+      {"silent", -10},
+      {"close-mid-reply", -10},
+      {"swap-transaction", -10},
+      {"wrong-unit", -12},
+      {"short-body", -12},
+      {"extra-registers", -12},
+      {"late-body", 0},
       {"swap-transaction-once", -10},            // header rejected, its body still waiting
       {"trailing-bytes-once", 0},                // a whole reply, with more after it
       {"swap-transaction-late-body-once", -10},  // header rejected, its body arriving later
@@ -367,8 +375,8 @@ TEST_F(TcpChannelPeerTest, PeerRestartedOnItsPortIsConnectedAgain) {
     ASSERT_TRUE(away);
     EXPECT_NE(away->status, COMMS_OK);
   }
-  ASSERT_TRUE(peer_.Start({test::PeersDir() + "/korvane-faultpeer", "--tcp", "good", "--set", "5=43", "--port",
-                           std::to_string(port_)}));
+  ASSERT_TRUE(peer_.Start(
+      {test::PeersDir() + "/korvane-faultpeer", "--tcp", "good", "--set", "5=43", "--port", std::to_string(port_)}));
   ASSERT_EQ(peer_.WaitReady(15000), port_);
   auto back = Transact(client, true, COMMS_UNSIGNED_INT16, 40006);
   ASSERT_TRUE(back);
@@ -426,7 +434,8 @@ class MeshlaneChannelPeerTest : public ::testing::Test {
  protected:
   std::unique_ptr<CMeshlaneChannel> Connect(const std::string& mode) {
     if (!StartPeer(mode, 0)) return nullptr;
-    return std::make_unique<CMeshlaneChannel>(CNetSettings(COMMS_KIND_MESHLANE, "127.0.0.1", static_cast<uint16_t>(port_)));
+    return std::make_unique<CMeshlaneChannel>(
+        CNetSettings(COMMS_KIND_MESHLANE, "127.0.0.1", static_cast<uint16_t>(port_)));
   }
   bool StartPeer(const std::string& mode, int port) {
     EXPECT_TRUE(peer_.Start({test::PeersDir() + "/korvane-faultpeer", "--udp", mode, "--set", "40613=1027", "--log",
@@ -495,15 +504,9 @@ TEST_F(MeshlaneChannelPeerTest, ErrorCodesAndRetries) {
     size_t requests;
   };
   const Case cases[] = {
-      {"error-253-once", 1, 0, 2},
-      {"error-253-once", 0, 253, 1},
-      {"error-2", 3, 2, 1},
-      {"error-255", 2, 255, 3},
-      {"error-0", 0, -11, 1},
-      {"wrong-marker", 2, -11, 1},
-      {"wrong-length", 0, -11, 1},
-      {"wrong-command", 0, -11, 1},
-      {"silent-after-check", 1, -1, 2},
+      {"error-253-once", 1, 0, 2}, {"error-253-once", 0, 253, 1}, {"error-2", 3, 2, 1},
+      {"error-255", 2, 255, 3},    {"error-0", 0, -11, 1},        {"wrong-marker", 2, -11, 1},
+      {"wrong-length", 0, -11, 1}, {"wrong-command", 0, -11, 1},  {"silent-after-check", 1, -1, 2},
   };
   for (const Case& c : cases) {
     auto channel = Connect(c.mode);

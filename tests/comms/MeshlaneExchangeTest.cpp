@@ -95,11 +95,8 @@ TEST_F(MeshlaneTest, RetriesOnlyTimeOutsAnd253And255) {
     size_t sends;
   };
   const Case cases[] = {
-      {"error 253", 0xA5, 253, 2, 253, 3},
-      {"error 255 via 0xFF", 0xFF, 255, 1, 255, 2},
-      {"error 2", 0xA5, 2, 3, 2, 1},
-      {"time-out", 0, 0, 2, -1, 3},
-      {"time-out without retries", 0, 0, 0, -1, 1},
+      {"error 253", 0xA5, 253, 2, 253, 3}, {"error 255 via 0xFF", 0xFF, 255, 1, 255, 2}, {"error 2", 0xA5, 2, 3, 2, 1},
+      {"time-out", 0, 0, 2, -1, 3},        {"time-out without retries", 0, 0, 0, -1, 1},
   };
   for (const Case& c : cases) {
     ScriptedDatagrams io;

@@ -40,8 +40,8 @@ TEST(RtuFrame, RegisterNumbersMapToWireAddresses) {
     unsigned int reg;
     uint16_t address;
   };
-  for (const Case c : {Case{40001, 0}, Case{40613, 612}, Case{40002, 1}, Case{105536, 65535}, Case{105537, 0},
-                       Case{40000, 0xFFFF}}) {
+  for (const Case c :
+       {Case{40001, 0}, Case{40613, 612}, Case{40002, 1}, Case{105536, 65535}, Case{105537, 0}, Case{40000, 0xFFFF}}) {
     EXPECT_EQ(RegisterToAddress(c.reg), c.address) << c.reg;
   }
 }
@@ -53,14 +53,14 @@ TEST(RtuFrame, ReplyWindowFollowsBaudRate) {
     int64_t ms;
   };
   const Case cases[] = {
-      {true, 1, 500, 9600, 607},     // 530 character times
-      {true, 2, 500, 9600, 609},     // 532
-      {true, 4, 500, 1200, 4913},    // 536
-      {true, 1, 500, 115200, 50},    // 530
-      {true, 1, 0, 56000, 5},        // 30
-      {false, 1, 500, 9600, 610},    // 4 + 29 + 500 = 533
-      {false, 2, 500, 19200, 307},   // 537
-      {false, 4, 0, 9600, 51},       // 45
+      {true, 1, 500, 9600, 607},    // 530 character times
+      {true, 2, 500, 9600, 609},    // 532
+      {true, 4, 500, 1200, 4913},   // 536
+      {true, 1, 500, 115200, 50},   // 530
+      {true, 1, 0, 56000, 5},       // 30
+      {false, 1, 500, 9600, 610},   // 4 + 29 + 500 = 533
+      {false, 2, 500, 19200, 307},  // 537
+      {false, 4, 0, 9600, 51},      // 45
   };
   for (const Case& c : cases) {
     const int64_t ms = c.read ? RtuReadWindowMs(c.count, c.extra, c.baud) : RtuWriteWindowMs(c.count, c.extra, c.baud);
@@ -218,10 +218,10 @@ TEST_F(RtuReplyTest, ExpectedLengthRules) {
   // Without echo (the first byte already differs from the request's address).
   const Case cases[] = {
       {{0x02}, 8},
-      {{0x02, 0x03, 0x06}, 8},                // function 3 needs a fourth byte
-      {{0x02, 0x03, 0x06, 0x00}, 11},         // byte count + 5
-      {{0x02, 0x10, 0x00}, 8},                // write reply
-      {{0x02, 0x83}, 8},                      // exception needs a third byte
+      {{0x02, 0x03, 0x06}, 8},         // function 3 needs a fourth byte
+      {{0x02, 0x03, 0x06, 0x00}, 11},  // byte count + 5
+      {{0x02, 0x10, 0x00}, 8},         // write reply
+      {{0x02, 0x83}, 8},               // exception needs a third byte
       {{0x02, 0x83, 0x02}, 5},
       {{0x02, 0x90, 0x04}, 5},
   };

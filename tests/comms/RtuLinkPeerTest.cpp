@@ -33,8 +33,13 @@ class RtuLinkPeerTest : public ::testing::Test {
     ASSERT_GE(peer_.WaitReady(10000), 0) << argv[0];
   }
   void StartLibmodbus(int slave, std::vector<std::string> presets = {}) {
-    std::vector<std::string> argv = {test::PeersDir() + "/korvane-mbserver", "--rtu", pty_.Peer(), "--baud", "9600",
-                                     "--slave", std::to_string(slave)};
+    std::vector<std::string> argv = {test::PeersDir() + "/korvane-mbserver",
+                                     "--rtu",
+                                     pty_.Peer(),
+                                     "--baud",
+                                     "9600",
+                                     "--slave",
+                                     std::to_string(slave)};
     for (const auto& p : presets) {
       argv.push_back("--set");
       argv.push_back(p);
@@ -42,8 +47,14 @@ class RtuLinkPeerTest : public ::testing::Test {
     StartPeer(argv);
   }
   void StartFault(const std::string& mode, bool log = false) {
-    std::vector<std::string> argv = {test::PeersDir() + "/korvane-faultpeer", "--rtu", pty_.Peer(), mode,
-                                     "--set", "612=0x0403", "--set", "613=0x0025"};
+    std::vector<std::string> argv = {test::PeersDir() + "/korvane-faultpeer",
+                                     "--rtu",
+                                     pty_.Peer(),
+                                     mode,
+                                     "--set",
+                                     "612=0x0403",
+                                     "--set",
+                                     "613=0x0025"};
     if (log) argv.push_back("--log");
     StartPeer(argv);
   }
@@ -95,8 +106,8 @@ TEST_F(RtuLinkPeerTest, NonBlockingFormsFinishThroughWait) {
 
 TEST_F(RtuLinkPeerTest, PymodbusServerReadsWritesAndExceptions) {
   KORVANE_REQUIRE_PEER(test::PymodbusProblem());
-  StartPeer({"/usr/bin/python3", std::string(KORVANE_COMMS_TEST_DIR) + "/pymodbus_server.py", "--rtu", pty_.Peer(), "--unit", "9",
-             "--set", "612=0x0403"});
+  StartPeer({"/usr/bin/python3", std::string(KORVANE_COMMS_TEST_DIR) + "/pymodbus_server.py", "--rtu", pty_.Peer(),
+             "--unit", "9", "--set", "612=0x0403"});
   const int h = modbus_open(kPort, 9600, 0, 500);
   ASSERT_GE(h, 0);
   EXPECT_EQ(modbus_read(h, 9, 40613, 1, values_), 0);
@@ -129,17 +140,17 @@ struct FaultCase {
 
 TEST(RtuLinkFaultPeer, RepliesThePeerGets) {
   const FaultCase cases[] = {
-      {"good", false, 0},         {"echo", false, 0},   {"echo", true, 0},  {"bad-crc", false, -1},
-      {"short", false, -1},       {"long", false, 0},   {"huge", false, -1}, {"extra-registers", false, -4},
-      {"exception", false, 2},    {"exception", true, 2}, {"silent", false, -1},
+      {"good", false, 0},      {"echo", false, 0},     {"echo", true, 0},     {"bad-crc", false, -1},
+      {"short", false, -1},    {"long", false, 0},     {"huge", false, -1},   {"extra-registers", false, -4},
+      {"exception", false, 2}, {"exception", true, 2}, {"silent", false, -1},
   };
   unsetenv("KORVANE_COM4");
   for (const FaultCase& c : cases) {
     PtyPair pty;
     ASSERT_TRUE(pty.Create());
     test::Process peer;
-    ASSERT_TRUE(peer.Start({test::PeersDir() + "/korvane-faultpeer", "--rtu", pty.Peer(), c.mode, "--set",
-                            "612=0x0403", "--set", "613=0x0025"}));
+    ASSERT_TRUE(peer.Start({test::PeersDir() + "/korvane-faultpeer", "--rtu", pty.Peer(), c.mode, "--set", "612=0x0403",
+                            "--set", "613=0x0025"}));
     ASSERT_GE(peer.WaitReady(10000), 0);
     ASSERT_EQ(modbus_set_port_device(4, pty.Master().c_str()), 0);
     const int h = modbus_open(4, 9600, 0, 500);

@@ -1,6 +1,6 @@
 #pragma once
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <functional>
 #include <vector>

@@ -8,8 +8,18 @@ namespace korvane {
 namespace {
 
 TEST(SerialDevices, DefaultMapping) {
-  const char* expected[] = {"",           "/dev/ttyS0",   "/dev/ttyS1",   "/dev/ttyS2",   "/dev/ttyS3", "/dev/ttyUSB0",
-                            "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyUSB3", "/dev/ttyACM0", "/dev/ttyACM1", ""};
+  const char* expected[] = {"",
+                            "/dev/ttyS0",
+                            "/dev/ttyS1",
+                            "/dev/ttyS2",
+                            "/dev/ttyS3",
+                            "/dev/ttyUSB0",
+                            "/dev/ttyUSB1",
+                            "/dev/ttyUSB2",
+                            "/dev/ttyUSB3",
+                            "/dev/ttyACM0",
+                            "/dev/ttyACM1",
+                            ""};
   for (int port = 0; port <= 11; ++port) EXPECT_EQ(DefaultSerialDevice(port), expected[port]) << port;
 }
 

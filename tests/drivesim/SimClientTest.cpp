@@ -43,7 +43,8 @@ class SimClientTest : public ::testing::TestWithParam<LinkCase> {
     std::unique_ptr<CCommsSettings> settings;
     const std::string kind = GetParam().name;
     if (kind.rfind("ModbusTcp", 0) == 0) {
-      settings = std::make_unique<CNetSettings>(COMMS_KIND_MODBUS_TCP, "127.0.0.1", static_cast<uint16_t>(sim_.TcpPort()));
+      settings =
+          std::make_unique<CNetSettings>(COMMS_KIND_MODBUS_TCP, "127.0.0.1", static_cast<uint16_t>(sim_.TcpPort()));
     } else if (kind.rfind("Meshlane", 0) == 0) {
       settings =
           std::make_unique<CNetSettings>(COMMS_KIND_MESHLANE, "127.0.0.1", static_cast<uint16_t>(sim_.MeshlanePort()));
@@ -123,7 +124,9 @@ TEST_P(SimClientTest, TwoRegisterValuesWhereTheLinkCarriesThem) {
 TEST(SimClientMeshlane, ErrorCodesReachTheRequester) {
   SimProcess sim;
   std::string error;
-  ASSERT_TRUE(sim.Start(WithFixtureSheet({"--meshlane", "0", "--exception", "40101:253", "--exception", "40100:2", "--seed", "1"}), error))
+  ASSERT_TRUE(sim.Start(
+      WithFixtureSheet({"--meshlane", "0", "--exception", "40101:253", "--exception", "40100:2", "--seed", "1"}),
+      error))
       << error;
   CChannelHolder holder;
   CCommsChannel* channel =
@@ -139,18 +142,18 @@ TEST(SimClientMeshlane, ErrorCodesReachTheRequester) {
   EXPECT_EQ(r.status, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, SimClientTest,
-                         ::testing::Values(LinkCase{"ModbusTcp", {"--tcp", "0", "--model", "3", "--seed", "1"}, 1},
-                                           LinkCase{"Meshlane", {"--meshlane", "0", "--model", "3", "--seed", "1"}, 0},
-                                           LinkCase{"Serial", {"--rtu-pty", "-", "--model", "3", "--seed", "1"}, 1},
-                                           // The links' own defences: late replies, stale
-                                           // datagrams and a line that echoes.
-                                           LinkCase{"ModbusTcpDelayed",
-                                                    {"--tcp", "0", "--model", "3", "--delay-ms", "80", "--seed", "1"},
-                                                    1},
-                                           LinkCase{"MeshlaneStale", {"--meshlane", "0", "--model", "3", "--stale", "--seed", "1"}, 0},
-                                           LinkCase{"SerialEcho", {"--rtu-pty", "-", "--model", "3", "--echo", "--seed", "1"}, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Links, SimClientTest,
+    ::testing::Values(LinkCase{"ModbusTcp", {"--tcp", "0", "--model", "3", "--seed", "1"}, 1},
+                      LinkCase{"Meshlane", {"--meshlane", "0", "--model", "3", "--seed", "1"}, 0},
+                      LinkCase{"Serial", {"--rtu-pty", "-", "--model", "3", "--seed", "1"}, 1},
+                      // The links' own defences: late replies, stale
+                      // datagrams and a line that echoes.
+                      LinkCase{
+                          "ModbusTcpDelayed", {"--tcp", "0", "--model", "3", "--delay-ms", "80", "--seed", "1"}, 1},
+                      LinkCase{"MeshlaneStale", {"--meshlane", "0", "--model", "3", "--stale", "--seed", "1"}, 0},
+                      LinkCase{"SerialEcho", {"--rtu-pty", "-", "--model", "3", "--echo", "--seed", "1"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvane

@@ -115,7 +115,9 @@ int OpenSerial(const std::string& path) {
   return fd;
 }
 
-bool Send(int fd, const Bytes& bytes) { return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()); }
+bool Send(int fd, const Bytes& bytes) {
+  return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
 
 Bytes RecvDatagram(int fd, int timeoutMs) {
   pollfd p{fd, POLLIN, 0};
@@ -133,14 +135,37 @@ Bytes Datagram(Bytes b) {
 // Modbus/TCP read request for one register (transaction bytes as given).
 Bytes TcpRead(uint8_t t0, uint8_t t1, uint8_t unit, long reg, uint16_t count = 1) {
   const uint16_t a = static_cast<uint16_t>(reg - 40001);
-  return {t0, t1, 0, 0, 0, 6, unit, 3, static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a & 0xFF),
-          static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count & 0xFF)};
+  return {t0,
+          t1,
+          0,
+          0,
+          0,
+          6,
+          unit,
+          3,
+          static_cast<uint8_t>(a >> 8),
+          static_cast<uint8_t>(a & 0xFF),
+          static_cast<uint8_t>(count >> 8),
+          static_cast<uint8_t>(count & 0xFF)};
 }
 
 Bytes TcpWrite(uint8_t t0, long reg, uint16_t value) {
   const uint16_t a = static_cast<uint16_t>(reg - 40001);
-  return {t0, 0, 0, 0, 0, 9, 1, 16, static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a & 0xFF), 0, 1, 2,
-          static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)};
+  return {t0,
+          0,
+          0,
+          0,
+          0,
+          9,
+          1,
+          16,
+          static_cast<uint8_t>(a >> 8),
+          static_cast<uint8_t>(a & 0xFF),
+          0,
+          1,
+          2,
+          static_cast<uint8_t>(value >> 8),
+          static_cast<uint8_t>(value & 0xFF)};
 }
 
 class SimProcessTest : public ::testing::Test {
@@ -274,7 +299,7 @@ TEST_F(SimProcessTest, RtuOnItsOwnPseudoTerminal) {
   EXPECT_EQ(HexBytes(ReadBytes(fd.get(), 7, kReplyMs)), HexBytes(WithCrc({0x07, 0x03, 0x02, 0x04, 0x01})));
 
   EXPECT_EQ(sim.Stop(SIGTERM), 0);
-  struct stat st{};
+  struct stat st {};
   EXPECT_NE(lstat(link.c_str(), &st), 0) << "the link is removed on exit";
 }
 
@@ -347,7 +372,8 @@ TEST_F(SimProcessTest, OneDriveBehindEveryProtocolAtOnce) {
   ASSERT_TRUE(Send(tcp.get(), TcpWrite(1, 40101, 333)));
   ASSERT_EQ(ReadBytes(tcp.get(), 12, kReplyMs).size(), 12u);
   ASSERT_TRUE(Send(udp.get(), Datagram({0x00, 0x00, 0x01, 0x81, 0x04, 0x84, 0x9C, 0xA5})));
-  EXPECT_EQ(HexBytes(RecvDatagram(udp.get(), kReplyMs)), HexBytes(Datagram({0x00, 0x00, 0x01, 0x81, 0x04, 0x85, 0x01, 0x4D})));
+  EXPECT_EQ(HexBytes(RecvDatagram(udp.get(), kReplyMs)),
+            HexBytes(Datagram({0x00, 0x00, 0x01, 0x81, 0x04, 0x85, 0x01, 0x4D})));
   ASSERT_TRUE(Send(rtu.get(), WithCrc({0x01, 0x03, 0x00, 0x64, 0x00, 0x01})));
   EXPECT_EQ(HexBytes(ReadBytes(rtu.get(), 7, kReplyMs)), HexBytes(WithCrc({0x01, 0x03, 0x02, 0x01, 0x4D})));
 }
@@ -357,7 +383,7 @@ TEST_F(SimProcessTest, StopsCleanlyOnInterruptAndTerminate) {
     SimProcess sim;
     StartSim(sim, {"--tcp", "0", "--meshlane", "0", "--rtu-pty", dir_ + "/link", "--seed", "1"});
     EXPECT_EQ(sim.Stop(signal), 0) << signal;
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(lstat((dir_ + "/link").c_str(), &st), 0) << signal;
   }
 }
@@ -373,14 +399,14 @@ TEST_F(SimProcessTest, RefusesUnusableArguments) {
   };
   const std::string sheet = FixtureSheetPath();
   const Case cases[] = {
-      {{"--eds", sheet}, 1},                                            // nothing to serve
-      {{"--eds", sheet, "--tcp", "0", "--exception", "40100"}, 1},      // no code
-      {{"--eds", sheet, "--tcp", "0", "--exception", "39999:2"}, 1},    // not a holding register
-      {{"--eds", sheet, "--tcp", "0", "--exception", "40100:0"}, 1},    // code 0 is no exception
+      {{"--eds", sheet}, 1},                                          // nothing to serve
+      {{"--eds", sheet, "--tcp", "0", "--exception", "40100"}, 1},    // no code
+      {{"--eds", sheet, "--tcp", "0", "--exception", "39999:2"}, 1},  // not a holding register
+      {{"--eds", sheet, "--tcp", "0", "--exception", "40100:0"}, 1},  // code 0 is no exception
       {{"--eds", sheet, "--tcp", "0", "--parity", "mark"}, 1},
-      {{"--eds", sheet, "--tcp", "0", "--model", "2"}, 2},              // the sheet has models 1 and 3
+      {{"--eds", sheet, "--tcp", "0", "--model", "2"}, 2},  // the sheet has models 1 and 3
       {{"--eds", garbage, "--tcp", "0"}, 2},
-      {{"--eds", sheet, "--rtu-pty", realFile}, 3},                     // never replaces a real file
+      {{"--eds", sheet, "--rtu-pty", realFile}, 3},  // never replaces a real file
       {{"--eds", sheet, "--rtu-device", dir_ + "/none"}, 3},
       {{"--eds", sheet, "--tcp", "0", "--bind", "localhost"}, 3},
   };
@@ -405,7 +431,8 @@ TEST_F(SimProcessTest, MbpollOverModbusTcp) {
   SimProcess sim;
   StartSim(sim, {"--tcp", "0", "--seed", "1"});
   const std::string port = std::to_string(sim.TcpPort());
-  CommandResult r = RunCommand({"mbpoll", "-m", "tcp", "-p", port, "-a", "1", "-r", "613", "-c", "1", "-1", "127.0.0.1"}, 15000);
+  CommandResult r =
+      RunCommand({"mbpoll", "-m", "tcp", "-p", port, "-a", "1", "-r", "613", "-c", "1", "-1", "127.0.0.1"}, 15000);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("[613]: \t1025"), std::string::npos) << r.output;
 
@@ -432,13 +459,16 @@ TEST_F(SimProcessTest, MbpollOverTheSimulatorsPseudoTerminal) {
   const std::string link = dir_ + "/drive";
   SimProcess sim;
   StartSim(sim, {"--rtu-pty", link, "--address", "3", "--seed", "1"});
-  CommandResult r = RunCommand({"mbpoll", "-m", "rtu", "-b", "19200", "-P", "none", "-a", "3", "-r", "140", "-1", link}, 15000);
+  CommandResult r =
+      RunCommand({"mbpoll", "-m", "rtu", "-b", "19200", "-P", "none", "-a", "3", "-r", "140", "-1", link}, 15000);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("[140]: \t37"), std::string::npos) << r.output;
-  r = RunCommand({"mbpoll", "-m", "rtu", "-b", "19200", "-P", "none", "-a", "3", "-r", "301", "-1", link, "250"}, 15000);
+  r = RunCommand({"mbpoll", "-m", "rtu", "-b", "19200", "-P", "none", "-a", "3", "-r", "301", "-1", link, "250"},
+                 15000);
   EXPECT_NE(r.output.find("Written 1 references"), std::string::npos) << r.output;
   r = RunCommand({"mbpoll", "-m", "rtu", "-b", "19200", "-P", "none", "-a", "3", "-r", "302", "-1", link}, 15000);
-  EXPECT_NE(r.output.find("[302]: \t250"), std::string::npos) << "the reference speed follows the keyboard\n" << r.output;
+  EXPECT_NE(r.output.find("[302]: \t250"), std::string::npos) << "the reference speed follows the keyboard\n"
+                                                              << r.output;
 }
 
 TEST_F(SimProcessTest, PymodbusOverTcpAndRtu) {
@@ -449,9 +479,9 @@ TEST_F(SimProcessTest, PymodbusOverTcpAndRtu) {
                                       std::to_string(sim.TcpPort()), sim.PtyPath()},
                                      30000);
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  for (const char* line : {"tcp drive-id 1025\n", "tcp write-float ok\n", "tcp read-float 0 16320\n",
-                           "tcp input-registers exception 1\n", "tcp write-read-only exception 2\n", "rtu version 37\n",
-                           "rtu write ok\n", "rtu read 50 77\n"})
+  for (const char* line :
+       {"tcp drive-id 1025\n", "tcp write-float ok\n", "tcp read-float 0 16320\n", "tcp input-registers exception 1\n",
+        "tcp write-read-only exception 2\n", "rtu version 37\n", "rtu write ok\n", "rtu read 50 77\n"})
     EXPECT_NE(r.output.find(line), std::string::npos) << line << r.output;
 }
 

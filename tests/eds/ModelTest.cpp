@@ -53,7 +53,7 @@ TEST(EdsFile, NameSearchOrderIsNormalHiddenSystem) {
 
 TEST(EdsFile, MapsIterateInByteOrder) {
   SheetText s;
-  s.params = {NumParam("b"), NumParam("B"), NumParam("a"), EnumParam("Mode"), SheetText::SystemParam("Status"),
+  s.params = {NumParam("b"),    NumParam("B"), NumParam("a"), EnumParam("Mode"), SheetText::SystemParam("Status"),
               NumParam("Speed")};
   const auto sheet = Load(s);
   ASSERT_NE(sheet, nullptr);

@@ -29,9 +29,8 @@ struct ParamText {
 
   std::string Text() const {
     return "Parameter[" + name + "]\n" + "DisplayType=[" + display + "]\n" + "PrimaryType=[" + primary + "]\n" +
-           "LongName:" + longName + "\n" + "HelpText:" + help + "\n" + "HelpTextExt:" + helpExt + "\n" +
-           "Screen=[" + screen + "]\n" + "Access=[" + access + "]\n" + "ModbusAddress=" + modbus + "\n" + def +
-           "\n" + details;
+           "LongName:" + longName + "\n" + "HelpText:" + help + "\n" + "HelpTextExt:" + helpExt + "\n" + "Screen=[" +
+           screen + "]\n" + "Access=[" + access + "]\n" + "ModbusAddress=" + modbus + "\n" + def + "\n" + details;
   }
 };
 
@@ -122,16 +121,29 @@ struct SheetText {
 
   std::string Header() const {
     return "EDSInformation:\n"
-           "EDSSpecNumber=" + specNumber + "\n"
-           "EDSVersion=" + edsVersion + "\n"
+           "EDSSpecNumber=" +
+           specNumber +
+           "\n"
+           "EDSVersion=" +
+           edsVersion +
+           "\n"
            "CreationDate=[1-Jan-2020]\n"
            "SupportedProtocol=[MODBUS]\n"
-           "SupportedLanguages:" + languages + "\n"
+           "SupportedLanguages:" +
+           languages +
+           "\n"
            "DriveInformation:\n"
-           "DriveTypeName=[" + typeName + "]\n"
-           "DriveTypeNumber=" + typeNumber + "\n"
-           "SoftwareVersion=" + swVersion + "\n"
-           "SupportedModels:\n" + models;
+           "DriveTypeName=[" +
+           typeName +
+           "]\n"
+           "DriveTypeNumber=" +
+           typeNumber +
+           "\n"
+           "SoftwareVersion=" +
+           swVersion +
+           "\n"
+           "SupportedModels:\n" +
+           models;
   }
 
   std::string Text() const {

@@ -66,45 +66,53 @@ INSTANTIATE_TEST_SUITE_P(
         // takes the next character with it.
         TokenCase{"Parame Model", {TOK_MODEL}, {"Model"}, 1},
         TokenCase{"ParameterInfo [1]", {TOK_FLOAT_NUM}, {"[1]"}, 1},
-        TokenCase{"Min=[1]MinTable:MinLimit=", {TOK_MIN, TOK_FLOAT_NUM, TOK_MIN_TABLE, TOK_SYS_MIN_LIMIT},
-                  {"Min=", "[1]", "MinTable:", "MinLimit="}, 0},
-        TokenCase{"Enumeration[1]Enumerations:", {TOK_ENUM, TOK_FLOAT_NUM, TOK_ENUM_LIST},
-                  {"Enumeration", "[1]", "Enumerations:"}, 0},
-        TokenCase{"SpecialValue[1]SpecialValues:", {TOK_SPECIAL_VALUE, TOK_FLOAT_NUM, TOK_SPECIAL_VALUES},
-                  {"SpecialValue", "[1]", "SpecialValues:"}, 0},
+        TokenCase{"Min=[1]MinTable:MinLimit=",
+                  {TOK_MIN, TOK_FLOAT_NUM, TOK_MIN_TABLE, TOK_SYS_MIN_LIMIT},
+                  {"Min=", "[1]", "MinTable:", "MinLimit="},
+                  0},
+        TokenCase{"Enumeration[1]Enumerations:",
+                  {TOK_ENUM, TOK_FLOAT_NUM, TOK_ENUM_LIST},
+                  {"Enumeration", "[1]", "Enumerations:"},
+                  0},
+        TokenCase{"SpecialValue[1]SpecialValues:",
+                  {TOK_SPECIAL_VALUE, TOK_FLOAT_NUM, TOK_SPECIAL_VALUES},
+                  {"SpecialValue", "[1]", "SpecialValues:"},
+                  0},
         TokenCase{"Mode:Model", {TOK_SYS_MODE, TOK_MODEL}, {"Mode:", "Model"}, 0},
         TokenCase{"Groups", {TOK_GROUP, TOK_RUBBISH}, {"Group", "s"}, 0},
         // The scaling pieces.
         TokenCase{"Scaling=[((RawValue+[0])*P[k]*[1])/[10]]",
                   {TOK_SCALING1, TOK_FLOAT_NUM, TOK_SCALING2, TOK_PARAM_IDX, TOK_STRING_VALUE, TOK_SCALING3,
                    TOK_FLOAT_NUM, TOK_SCALING4, TOK_FLOAT_NUM, TOK_SCALING5},
-                  {"Scaling=[((RawValue+", "[0]", ")*", "P", "[k]", "*", "[1]", ")/", "[10]", "]"}, 0},
+                  {"Scaling=[((RawValue+", "[0]", ")*", "P", "[k]", "*", "[1]", ")/", "[10]", "]"},
+                  0},
         TokenCase{"(),)", {TOK_OPEN_ROUND, TOK_CLOSE_ROUND, TOK_COMMA, TOK_CLOSE_ROUND}, {"(", ")", ",", ")"}, 0},
-        TokenCase{"And Count= QuickStatus=", {TOK_PLUS, TOK_COUNT, TOK_SYS_QUICK_STATUS},
-                  {"And", "Count=", "QuickStatus="}, 0},
+        TokenCase{"And Count= QuickStatus=",
+                  {TOK_PLUS, TOK_COUNT, TOK_SYS_QUICK_STATUS},
+                  {"And", "Count=", "QuickStatus="},
+                  0},
         // Bracketed numbers and texts.
         TokenCase{"[12][ 12][+5][-0.25][5.][1.5E3][2E-1][1E+2]",
                   {TOK_FLOAT_NUM, TOK_STRING_VALUE, TOK_FLOAT_NUM, TOK_FLOAT_NUM, TOK_FLOAT_NUM, TOK_FLOAT_NUM,
                    TOK_FLOAT_NUM, TOK_FLOAT_NUM},
-                  {"[12]", "[ 12]", "[+5]", "[-0.25]", "[5.]", "[1.5E3]", "[2E-1]", "[1E+2]"}, 0},
+                  {"[12]", "[ 12]", "[+5]", "[-0.25]", "[5.]", "[1.5E3]", "[2E-1]", "[1E+2]"},
+                  0},
         TokenCase{"[.5][+][1E][1e3][1,5][12 ][]",
                   {TOK_STRING_VALUE, TOK_STRING_VALUE, TOK_STRING_VALUE, TOK_STRING_VALUE, TOK_STRING_VALUE,
                    TOK_STRING_VALUE, TOK_STRING_VALUE},
-                  {"[.5]", "[+]", "[1E]", "[1e3]", "[1,5]", "[12 ]", "[]"}, 0},
+                  {"[.5]", "[+]", "[1E]", "[1e3]", "[1,5]", "[12 ]", "[]"},
+                  0},
         TokenCase{"[a\nb]", {TOK_STRING_VALUE}, {"[a\nb]"}, 0},
         // Characters that begin no token.
         TokenCase{"#x%1", {TOK_RUBBISH, TOK_RUBBISH, TOK_RUBBISH, TOK_RUBBISH}, {"#", "x", "%", "1"}, 0},
         TokenCase{"\xC4Model", {TOK_RUBBISH, TOK_MODEL}, {"\xC4", "Model"}, 0},
         // Comments.
-        TokenCase{"/* note */Model", {TOK_MODEL}, {"Model"}, 0},
-        TokenCase{"/**/Model", {TOK_MODEL}, {"Model"}, 0},
+        TokenCase{"/* note */Model", {TOK_MODEL}, {"Model"}, 0}, TokenCase{"/**/Model", {TOK_MODEL}, {"Model"}, 0},
         TokenCase{"// note\nModel", {TOK_MODEL}, {"Model"}, 0},
         TokenCase{"/* a/b */ Model", {TOK_RUBBISH, TOK_SCALING3, TOK_MODEL}, {"b", "*", "Model"}, 2},
         TokenCase{"/* a*b */ Model", {TOK_SCALING3, TOK_MODEL}, {"*", "Model"}, 2},
-        TokenCase{"/x Model", {TOK_MODEL}, {"Model"}, 1},
-        TokenCase{"Model// no line feed", {TOK_MODEL}, {"Model"}, 1},
-        TokenCase{"Model/* open", {TOK_MODEL}, {"Model"}, 1},
-        TokenCase{"Model[open", {TOK_MODEL}, {"Model"}, 1}));
+        TokenCase{"/x Model", {TOK_MODEL}, {"Model"}, 1}, TokenCase{"Model// no line feed", {TOK_MODEL}, {"Model"}, 1},
+        TokenCase{"Model/* open", {TOK_MODEL}, {"Model"}, 1}, TokenCase{"Model[open", {TOK_MODEL}, {"Model"}, 1}));
 
 TEST(Tokenizer, InvalidTokenMessageNamesLineAndText) {
   const Lexed l = Lex("\n\nParame x");
@@ -223,7 +231,7 @@ TEST(EdsSource, WholeFileReadingDropsCrLfAcrossPieceBoundaries) {
   constexpr size_t kPiece = 64 * 1024;
   std::string text(3 * kPiece + 100, 'x');
   for (size_t i = 0; i < text.size(); i += 61) text[i] = '\n';
-  text[kPiece - 1] = '\r';      // pair split: CR ends the first piece, LF starts the next
+  text[kPiece - 1] = '\r';  // pair split: CR ends the first piece, LF starts the next
   text[kPiece] = '\n';
   text[2 * kPiece - 1] = '\r';  // lone CR at a piece's end, kept
   text[2 * kPiece] = 'y';

@@ -25,13 +25,11 @@ TEST(CheckConnection, QuietPollsThenDialog) {
     int sleeps;  // 100 ms naps before the dialog
     int dialogTicks;
   } cases[] = {
-      {1, 0, false, 0, 0},       // answered at once: no window, no sleep
-      {2, 0, false, 1, 0},
-      {30, 0, false, 29, 0},     // the 30th quiet poll still answers without a window
-      {31, 0, true, 29, 1},      // first dialog tick ends it
-      {35, 0, true, 29, 5},
-      {1, -1, false, 0, 0},      // a failure ends it just the same
-      {40, 2, true, 29, 10},     // exception 2 is the drive's answer, told apart from Cancel
+      {1, 0, false, 0, 0},                           // answered at once: no window, no sleep
+      {2, 0, false, 1, 0},   {30, 0, false, 29, 0},  // the 30th quiet poll still answers without a window
+      {31, 0, true, 29, 1},                          // first dialog tick ends it
+      {35, 0, true, 29, 5},  {1, -1, false, 0, 0},   // a failure ends it just the same
+      {40, 2, true, 29, 10},                         // exception 2 is the drive's answer, told apart from Cancel
   };
   for (const auto& c : cases) {
     FakeIdentification ident{c.answerAt, c.result};

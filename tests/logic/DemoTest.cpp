@@ -168,6 +168,6 @@ TEST_F(DemoTest, QueueSurvivesReconnectionAndFlush) {
   session.FlushRequests();
   EXPECT_EQ(session.AskAbortRequests(false), 1);  // nothing of a requester outstanding
   EXPECT_TRUE(messages.shown.empty());
-  EXPECT_TRUE(session.RunConnectionDialog());     // demo again
+  EXPECT_TRUE(session.RunConnectionDialog());  // demo again
   EXPECT_EQ(session.CountOutstanding(), 2);
 }

@@ -20,8 +20,7 @@ class FakeChannel : public CCommsChannel {
     double value = 0.0;
   };
 
-  explicit FakeChannel(const CCommsSettings& settings, bool opens = true)
-      : CCommsChannel(settings), opens_(opens) {
+  explicit FakeChannel(const CCommsSettings& settings, bool opens = true) : CCommsChannel(settings), opens_(opens) {
     StartWorker();
   }
   ~FakeChannel() override {

@@ -11,12 +11,8 @@ TEST(DecodeDriveId, SplitsTypeAndModel) {
     double value;
     int type, model;
   } cases[] = {
-      {1027, 4, 3},      // 0x0403
-      {0, 0, 0},
-      {255, 0, 255},
-      {256, 1, 0},
-      {65535, 255, 255},
-      {0x0C01, 12, 1},
+      {1027, 4, 3},  // 0x0403
+      {0, 0, 0},    {255, 0, 255}, {256, 1, 0}, {65535, 255, 255}, {0x0C01, 12, 1},
   };
   for (const auto& c : cases) {
     const DecodedDriveId id = DecodeDriveId(c.value);
@@ -31,11 +27,10 @@ TEST(DecodeSoftwareVersion, BaseDependsOnDriveType) {
     double value;
     double version;
   } cases[] = {
-      {4, 37, 3.7},   // base 10
-      {1, 37, 2.5},   // 0x25, base 16
-      {1, 42, 3.0},   // 0x2A: minor digit 10 carries into the version
-      {2, 0x31, 3.1}, {5, 0x20, 2.0}, {3, 12, 1.2}, {6, 99, 9.9}, {200, 41, 4.1},
-      {4, 0, 0.0},
+      {4, 37, 3.7},  // base 10
+      {1, 37, 2.5},  // 0x25, base 16
+      {1, 42, 3.0},  // 0x2A: minor digit 10 carries into the version
+      {2, 0x31, 3.1}, {5, 0x20, 2.0}, {3, 12, 1.2}, {6, 99, 9.9}, {200, 41, 4.1}, {4, 0, 0.0},
   };
   for (const auto& c : cases) {
     const auto v = DecodeSoftwareVersion(static_cast<uint8_t>(c.type), c.value);

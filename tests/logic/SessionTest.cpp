@@ -145,7 +145,7 @@ TEST_F(SessionTest, IdentifiesDriveFromBothRegisters) {
     DriveIdentity expected;
   } cases[] = {
       {1027, 40140, 37, {4, 3, 3.7}},
-      {0x0102, 40620, 0x2A, {1, 2, 3.0}},     // base 16
+      {0x0102, 40620, 0x2A, {1, 2, 3.0}},  // base 16
       {0x0301, 40940, 21, {3, 1, 2.1}},
       {0x0507, 40620, 0x25, {5, 7, 2.5}},
       {200 * 256 + 9, 40140, 12, {200, 9, 1.2}},  // unknown types read the last row's register
@@ -281,16 +281,14 @@ TEST_F(SessionTest, StrayCompletionEndsIdentification) {
   ASSERT_TRUE(WaitFor([&] { return session.CountOutstanding() == 0; }));
   EXPECT_EQ(session.IdentifyStep(), kIdentifyRunning);  // Drive Id: version read queued in front
   ASSERT_TRUE(WaitFor([&] { return session.CountOutstanding() == 0; }));
-  EXPECT_EQ(session.IdentifyStep(), 0);                 // the version completes first
-  EXPECT_EQ(session.IdentifyStep(), kIdentifyFailed);   // then the parameter read: not ours
+  EXPECT_EQ(session.IdentifyStep(), 0);                // the version completes first
+  EXPECT_EQ(session.IdentifyStep(), kIdentifyFailed);  // then the parameter read: not ours
 }
 
 TEST_F(SessionTest, AccessRulesForQueueing) {
-  auto sheet = MakeSheet({{"RW", READ_WRITE, 41000},
-                          {"RO", READ_ONLY, 41001},
-                          {"WO", WRITE_ONLY, 41002},
-                          {"CO", ACCESS_CONST, 41003}},
-                         {});
+  auto sheet = MakeSheet(
+      {{"RW", READ_WRITE, 41000}, {"RO", READ_ONLY, 41001}, {"WO", WRITE_ONLY, 41002}, {"CO", ACCESS_CONST, 41003}},
+      {});
   // Nothing is queued without a connection.
   EXPECT_FALSE(session.QueueDriveRead(sheet->FindParam("RW"), 0));
   EXPECT_FALSE(session.QueueDriveWrite(4, sheet->FindParam("RW"), 1, false, 0));
@@ -406,5 +404,6 @@ TEST_F(SessionTest, DisconnectDropsOurRequests) {
 
 TEST(CommsErrorMessage, TimeoutHasItsOwnMessage) {
   EXPECT_EQ(CDriveSession::CommsErrorMessage(-1), MSG_COMMS_ERROR_TIMEOUT);
-  for (int status : {0, 1, 2, -2, -10, -12, 300}) EXPECT_EQ(CDriveSession::CommsErrorMessage(status), MSG_COMMS_ERROR_OTHER);
+  for (int status : {0, 1, 2, -2, -10, -12, 300})
+    EXPECT_EQ(CDriveSession::CommsErrorMessage(status), MSG_COMMS_ERROR_OTHER);
 }

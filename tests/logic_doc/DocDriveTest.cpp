@@ -114,14 +114,11 @@ TEST_F(DocFixture, SameTypeMatchesOnModelAndVersionOrOnTheLimpRecord) {
     bool matches;
     bool differs;
   } cases[] = {
-      {0, 0.0, {5, 1, 1.0}, true, false},
-      {0, 0.0, {5, 2, 1.0}, false, true},
-      {0, 0.0, {5, 1, 2.0}, false, true},
-      {9, 0.0, {5, 9, 1.0}, true, true},   // the file was used with model 9 before
-      {0, 2.3, {5, 1, 2.3}, true, true},   // ... or with software 2.3
-      {9, 2.3, {5, 9, 2.3}, true, true},
-      {9, 0.0, {5, 9, 2.3}, false, true},
-      {0, 0.0, {5, 0, 1.0}, false, true},  // an "OFF" record is no model 0
+      {0, 0.0, {5, 1, 1.0}, true, false},  {0, 0.0, {5, 2, 1.0}, false, true},
+      {0, 0.0, {5, 1, 2.0}, false, true},  {9, 0.0, {5, 9, 1.0}, true, true},  // the file was used with model 9 before
+      {0, 2.3, {5, 1, 2.3}, true, true},                                       // ... or with software 2.3
+      {9, 2.3, {5, 9, 2.3}, true, true},   {9, 0.0, {5, 9, 2.3}, false, true},
+      {0, 0.0, {5, 0, 1.0}, false, true},   // an "OFF" record is no model 0
       {0, 0.0, {5, 1, 1.04}, true, false},  // versions are compared to one decimal
   };
   for (const Case& c : cases) {
@@ -384,8 +381,11 @@ TEST_F(TransferFixture, RefusedStoresAreNamedAndTheTransferIsNotStamped) {
     prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
     prompts.shown.clear();
     const bool started = c.all ? transfer.StartAll(Shown(), true)
-                               : transfer.StartSelected([] { return std::vector<std::string>{"AccelTime", "Mode"}; },
-                                                        true);
+                               : transfer.StartSelected(
+                                     [] {
+                                       return std::vector<std::string>{"AccelTime", "Mode"};
+                                     },
+                                     true);
     ASSERT_TRUE(started);
     EXPECT_EQ(Run(transfer), -1);
     EXPECT_EQ(progress.ended, std::vector<int>{-1});
@@ -405,7 +405,8 @@ TEST_F(TransferFixture, RefusedStoresAreNamedAndTheTransferIsNotStamped) {
     ASSERT_FALSE(prompts.shown.empty());
     EXPECT_EQ(prompts.shown.back().number, MSG_COMMS_ERROR_OTHER);
     for (const std::string& n : c.unstored)
-      EXPECT_NE(prompts.shown.back().box.text.find(n + " long (4)"), std::string::npos) << prompts.shown.back().box.text;
+      EXPECT_NE(prompts.shown.back().box.text.find(n + " long (4)"), std::string::npos)
+          << prompts.shown.back().box.text;
     EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastToDrive, "0");
   }
 }
@@ -451,8 +452,8 @@ TEST_F(TransferFixture, QueueingOneParameterWeighsWritesTwiceAndCountsRefusals) 
     bool toDrive;
     int weight;
   } cases[] = {
-      {"AccelTime", true, 2}, {"AccelTime", false, 1}, {"DcBus", true, 0},   {"DcBus", false, 1},
-      {"SaveCmd", true, 2},   {"SaveCmd", false, 0},   {"FwBuild", true, 0}, {"FwBuild", false, 0},
+      {"AccelTime", true, 2}, {"AccelTime", false, 1}, {"DcBus", true, 0},       {"DcBus", false, 1},
+      {"SaveCmd", true, 2},   {"SaveCmd", false, 0},   {"FwBuild", true, 0},     {"FwBuild", false, 0},
       {"Status", false, 0},   {"StartCmd", true, 0},   {"HiddenGain", false, 1},
   };
   for (bool connected : {false, true}) {
@@ -505,7 +506,7 @@ TEST_F(TransferFixture, CompletionHintsTellChangedReadsApart) {
   ASSERT_TRUE(doc->QueueRead("Ratio"));
   EXPECT_EQ(DrainCompletions(), 0);
   EXPECT_EQ(view.hints, (std::vector<std::pair<int, std::string>>{{HINT_TRANSFER_STATE, "AccelTime"},
-                                                                   {HINT_TRANSFER_STATE, "Ratio"},
-                                                                   {HINT_TRANSFER_STATE, "AccelTime"},
-                                                                   {HINT_READ_CHANGED, "Ratio"}}));
+                                                                  {HINT_TRANSFER_STATE, "Ratio"},
+                                                                  {HINT_TRANSFER_STATE, "AccelTime"},
+                                                                  {HINT_READ_CHANGED, "Ratio"}}));
 }

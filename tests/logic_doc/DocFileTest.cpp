@@ -165,7 +165,9 @@ TEST_F(DocFixture, OlderOrNewerSheetVersionOffersConversion) {
     const char* fileVersion;
     int question;
     int answer;
-  } cases[] = {{"0.5", MSG_SHEET_VERSION_LOWER, IDOK}, {"2.0", MSG_SHEET_VERSION_HIGHER, IDOK}, {"0.5", MSG_SHEET_VERSION_LOWER, IDCANCEL}};
+  } cases[] = {{"0.5", MSG_SHEET_VERSION_LOWER, IDOK},
+               {"2.0", MSG_SHEET_VERSION_HIGHER, IDOK},
+               {"0.5", MSG_SHEET_VERSION_LOWER, IDCANCEL}};
   for (const Case& c : cases) {
     ASSERT_TRUE(doc->MakeSetForDrive({5, 2, 2.0}));
     doc->GetParamSet()->GetFileInfo().description = "Press line]2";
@@ -229,11 +231,8 @@ TEST_F(DocFixture, SaveAsNamingRules) {
     std::string written;
     bool becomesPath;
   } cases[] = {
-      {"plant", "plant.kpf", true},
-      {"report.txt", "report.txt", false},
-      {"PLANT.KPF", "PLANT.KPF.kpf", true},
-      {"unit.kpf", "unit.kpf", true},
-      {"notes.TXT", "notes.TXT.kpf", true},
+      {"plant", "plant.kpf", true},   {"report.txt", "report.txt", false},  {"PLANT.KPF", "PLANT.KPF.kpf", true},
+      {"unit.kpf", "unit.kpf", true}, {"notes.TXT", "notes.TXT.kpf", true},
   };
   for (const Case& c : cases) {
     doc = nullptr;
@@ -250,17 +249,16 @@ TEST_F(DocFixture, SaveAsNamingRules) {
       EXPECT_FALSE(doc->IsModified());
       EXPECT_EQ(doc->RecentFiles().Entries().front(), written);
       EXPECT_EQ(settings.GetString("UserSettings", "LastSaveKPFDir", ""), files.Path());
-      EXPECT_EQ(ReadText(written).rfind("//=====================================================\r\n//    Korvane ", 0), 0u);
+      EXPECT_EQ(ReadText(written).rfind("//=====================================================\r\n//    Korvane ", 0),
+                0u);
     } else {
       EXPECT_EQ(doc->GetPath(), "") << c.typed;
       EXPECT_TRUE(doc->IsModified()) << c.typed;
       EXPECT_EQ(ReadText(written).rfind("Fan 7\r\n", 0), 0u);  // a report starts with the description
-      EXPECT_TRUE(doc->RecentFiles().Entries().empty() ||
-                  doc->RecentFiles().Entries().front() != written);
+      EXPECT_TRUE(doc->RecentFiles().Entries().empty() || doc->RecentFiles().Entries().front() != written);
     }
   }
-  EXPECT_EQ(prompts.saveRequests[0].first,
-            "Korvane Parameter files (*.kpf)|*.kpf|Text Files (*.txt)|*.txt||");
+  EXPECT_EQ(prompts.saveRequests[0].first, "Korvane Parameter files (*.kpf)|*.kpf|Text Files (*.txt)|*.txt||");
   EXPECT_EQ(prompts.saveRequests[0].second, "./*.kpf");
 }
 
@@ -445,18 +443,12 @@ TEST_F(DocFixture, CommandEnabling) {
     int command;
     bool noSet, withSet, connected, busy;
   } cases[] = {
-      {ID_PARAM_NEW, true, true, true, true},
-      {ID_PARAM_OPEN, true, true, true, true},
-      {ID_FILE_MRU_FIRST + 1, true, true, true, true},
-      {ID_PARAM_CLOSE, false, true, true, true},
-      {ID_PARAM_SAVE, false, true, true, true},
-      {ID_PARAM_SAVE_AS, false, true, true, true},
-      {ID_DRIVE_INFO, false, true, true, true},
-      {ID_PARAM_CONVERT, false, true, true, true},
-      {ID_ALL_DEFAULT, false, true, true, false},
-      {ID_ALL_TO_DRIVE, false, false, true, false},
-      {ID_ALL_FROM_DRIVE, false, false, true, false},
-      {ID_STOP_COMMS, false, false, false, true},
+      {ID_PARAM_NEW, true, true, true, true},          {ID_PARAM_OPEN, true, true, true, true},
+      {ID_FILE_MRU_FIRST + 1, true, true, true, true}, {ID_PARAM_CLOSE, false, true, true, true},
+      {ID_PARAM_SAVE, false, true, true, true},        {ID_PARAM_SAVE_AS, false, true, true, true},
+      {ID_DRIVE_INFO, false, true, true, true},        {ID_PARAM_CONVERT, false, true, true, true},
+      {ID_ALL_DEFAULT, false, true, true, false},      {ID_ALL_TO_DRIVE, false, false, true, false},
+      {ID_ALL_FROM_DRIVE, false, false, true, false},  {ID_STOP_COMMS, false, false, false, true},
       {ID_CONNECT, true, true, true, false},
   };
   for (const Case& c : cases) EXPECT_EQ(doc->IsCommandEnabled(c.command), c.noSet) << c.command;

@@ -18,7 +18,7 @@ struct SheetParam {
   std::string format = "%.0f";
   std::string unit = "NO_UNIT";
   std::string scaling[4] = {"[0]", "[1]", "[1]", "[1]"};  // offset, base, multiplier, divider
-  std::vector<std::pair<int, std::string>> entries;    // enumerations
+  std::vector<std::pair<int, std::string>> entries;       // enumerations
   std::string screen = "1.01";
 };
 

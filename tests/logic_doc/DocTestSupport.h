@@ -134,7 +134,7 @@ class ScriptedDocPrompts : public IUserPrompts, public IParamDocPrompts {
   std::deque<std::pair<int, bool>> dontShowAgainAnswers;
   int beeps = 0;
   std::vector<CNoEdsOffer> noEdsOffers;
-  std::deque<std::pair<int, int>> noEdsAnswers;  // result, chosen index (-1: keep)
+  std::deque<std::pair<int, int>> noEdsAnswers;                                 // result, chosen index (-1: keep)
   std::vector<std::pair<std::string, std::string>> openRequests, saveRequests;  // filter, initial file
   std::deque<std::optional<std::string>> openAnswers, saveAnswers;
   std::vector<DriveChooserRequest> chooserRequests;

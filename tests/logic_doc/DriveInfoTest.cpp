@@ -118,7 +118,9 @@ TEST(DriveInfoText, LengthCountsCharacters) {
   EXPECT_EQ(DriveInfoTextLength(""), 0u);
   EXPECT_EQ(DriveInfoTextLength("abc"), 3u);
   EXPECT_EQ(DriveInfoTextLength("M\xC3\xBCller"), 6u);
-  EXPECT_EQ(DriveInfoTextLength("\xE2\x82\xAC" "5"), 2u);
+  EXPECT_EQ(DriveInfoTextLength("\xE2\x82\xAC"
+                                "5"),
+            2u);
   EXPECT_EQ(DriveInfoTextLength("caf\xE9"), 4u);  // not UTF-8: one byte, one character
   EXPECT_EQ(DriveInfoTextLength("\xC3"), 1u);     // cut short
 }

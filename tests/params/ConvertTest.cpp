@@ -69,19 +69,19 @@ TEST_F(ConvertTest, NumericalValuesByTheirRules) {
   source_->SetValueFromUser("HiddenGain", 77);
   auto dest = Convert();
   EXPECT_DOUBLE_EQ(dest->GetValue("MotorPoles"), 7.0);   // same scaling: the value
-  EXPECT_NEAR(dest->GetValue("Gain"), -7.1, 1e-12);       // rounded to "%.1f"
-  EXPECT_DOUBLE_EQ(dest->GetValue("AccelTime"), 200.0);   // clamped to the new maximum
-  EXPECT_NEAR(dest->GetValue("Offset"), -12.3, 1e-12);    // other scaling, same unit: the value
+  EXPECT_NEAR(dest->GetValue("Gain"), -7.1, 1e-12);      // rounded to "%.1f"
+  EXPECT_DOUBLE_EQ(dest->GetValue("AccelTime"), 200.0);  // clamped to the new maximum
+  EXPECT_NEAR(dest->GetValue("Offset"), -12.3, 1e-12);   // other scaling, same unit: the value
   // Other scaling and unit: raw 624 carries over. The destination shows one decimal of a
   // 0.01 step, so the value stays exact (it shows as 6.2) and writes back as 624.
   EXPECT_DOUBLE_EQ(dest->GetValue("Current"), 6.24);
   EXPECT_EQ(ValueText(*dest, "Current", "English"), "6.2");
   EXPECT_DOUBLE_EQ(dest->GetRawForDrive("Current"), 624.0);
-  EXPECT_DOUBLE_EQ(dest->GetValue("DcBus"), 560.0);       // read-only values carry over too
+  EXPECT_DOUBLE_EQ(dest->GetValue("DcBus"), 560.0);  // read-only values carry over too
   EXPECT_DOUBLE_EQ(dest->GetValue("HiddenGain"), 77.0);
-  EXPECT_DOUBLE_EQ(dest->GetValue("FwBuild"), 18.0);      // constants keep the destination's
-  EXPECT_DOUBLE_EQ(dest->GetValue("NewParam"), 6.0);      // unknown to the source: default
-  EXPECT_DOUBLE_EQ(dest->GetValue("Status"), 0.0);        // system parameters are never carried
+  EXPECT_DOUBLE_EQ(dest->GetValue("FwBuild"), 18.0);  // constants keep the destination's
+  EXPECT_DOUBLE_EQ(dest->GetValue("NewParam"), 6.0);  // unknown to the source: default
+  EXPECT_DOUBLE_EQ(dest->GetValue("Status"), 0.0);    // system parameters are never carried
   EXPECT_FALSE(dest->IsParam("Coarse"));
   EXPECT_FALSE(dest->IsDescribed());
   EXPECT_DOUBLE_EQ(dest->GetFileInfo().softwareVersion, 2.0);
@@ -111,7 +111,7 @@ TEST_F(ConvertTest, EnumerationsByTextThenNumberThenDefault) {
     const char* sourceText;
     double dest;
   } cases[] = {
-      {1, "Torque", 0},    // the text exists under another number
+      {1, "Torque", 0},  // the text exists under another number
       {0, "Speed", 1},
       {2, "Position", 2},  // text unknown, the number exists ("Vector")
       {3, "Off", 1},       // neither: the destination default
@@ -125,9 +125,9 @@ TEST_F(ConvertTest, EnumerationsByTextThenNumberThenDefault) {
 }
 
 TEST_F(ConvertTest, ValuesFromAFileCarryNormalParametersOnly) {
-  const CParamMap values = {{"AccelTime", 250.0}, {"Mode", 3},          {"MotorPoles", 9},
-                            {"HiddenGain", 77},   {"FwBuild", 99},      {"Offset", -1.234},
-                            {"Current", 31.25},   {"Unknown", 5},       {"Status", 4}};
+  const CParamMap values = {{"AccelTime", 250.0}, {"Mode", 3},     {"MotorPoles", 9},
+                            {"HiddenGain", 77},   {"FwBuild", 99}, {"Offset", -1.234},
+                            {"Current", 31.25},   {"Unknown", 5},  {"Status", 4}};
   auto dest = ConvertValues(values, target_, library_.get(), nullptr, nullptr);
   ASSERT_NE(dest, nullptr);
   EXPECT_DOUBLE_EQ(dest->GetValue("AccelTime"), 200.0);

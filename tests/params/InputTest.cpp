@@ -42,7 +42,7 @@ TEST_F(InputTest, TypedValues) {
       {"Timeout", "50.1", USER_VALUE_OUT_OF_RANGE, 0},
       {"Offset", "-50.0", USER_VALUE_OK, -50.0},
       {"Offset", "-50.1", USER_VALUE_OUT_OF_RANGE, 0},
-      {"Coarse", "0", USER_VALUE_OK, 0.0},  // the minimum as shown, not raw 4 / 10
+      {"Coarse", "0", USER_VALUE_OK, 0.0},       // the minimum as shown, not raw 4 / 10
       {"Sci", "500000", USER_VALUE_OK, 500000},  // exponent format: limits in fixed point
       {"Sci", "2000000", USER_VALUE_OUT_OF_RANGE, 0},
       {"Mode", "Torque", USER_VALUE_OK, 1},

@@ -217,7 +217,7 @@ TEST_F(KpfFileTest, WriterLayoutFieldByField) {
   const std::string rest = text.substr(expectedHead.size());
   EXPECT_EQ(rest.substr(0, rest.find("\r\n") + 2), "ParamCount=[" + std::to_string(stored.size()) + "]\r\n");
   size_t lines = 0;
-  for (size_t at = rest.find("\r\n[") ; at != std::string::npos; at = rest.find("\r\n[", at + 1)) ++lines;
+  for (size_t at = rest.find("\r\n["); at != std::string::npos; at = rest.find("\r\n[", at + 1)) ++lines;
   EXPECT_EQ(lines, stored.size());
   for (const char* line : {"[1.02]\t[Current]\t=\t[31.25]\t[A]\r\n", "[2.01]\t[Mode]\t=\t[2]\t[]\r\n",
                            "[1.05]\t[Gain]\t=\t[-7.125]\t[%]\r\n", "[4.05]\t[Sci]\t=\t[98765.25]\t[Nm]\r\n",
@@ -289,8 +289,8 @@ TEST_F(KpfFileTest, LongTextsKeepTheirFirst98CharactersOrSplit) {
   set->GetFileInfo().description = long120;
   set->GetFileInfo().location = long120;
   const std::string text = SavedText(*set);
-  EXPECT_NE(text.find("Location:\r\n[" + std::string(50, 'a') + "]\r\n[" + std::string(10, 'a') +
-                      std::string(40, 'b') + "]\r\n[" + std::string(20, 'b') + "]\r\n\r\nComments:"),
+  EXPECT_NE(text.find("Location:\r\n[" + std::string(50, 'a') + "]\r\n[" + std::string(10, 'a') + std::string(40, 'b') +
+                      "]\r\n[" + std::string(20, 'b') + "]\r\n\r\nComments:"),
             std::string::npos);
   auto back = Load(dir_.File("saved.kpf"));
   EXPECT_EQ(back->GetFileInfo().description, long120.substr(0, 98));
@@ -331,15 +331,15 @@ TEST_F(KpfFileTest, MissingOrWrongDataSheet) {
     std::string text;
     int code, subCode;
   } cases[] = {
-      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[12]"), 4, 20},   // no such drive type
+      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[12]"), 4, 20},  // no such drive type
       // A type or model that does not fit the drive's byte is no valid file (its low byte
       // would name drive 7 and load as if it were).
       {with("DriveTypeNumber=[7]", "DriveTypeNumber=[263]"), 3, 0},
       {with("ModelNumber=[1]", "ModelNumber=[257]"), 3, 0},
       {with("DriveTypeNumber=[7]", "DriveTypeNumber=[-249]"), 3, 0},
       {with("SoftwareVersion=[1.0]", "SoftwareVersion=[1.5]"), 4, 20},
-      {with("ModelNumber=[1]", "ModelNumber=[9]"), 4, 20},             // the sheet has no model 9
-      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[8]"), 4, 0},      // the sheet is corrupt
+      {with("ModelNumber=[1]", "ModelNumber=[9]"), 4, 20},         // the sheet has no model 9
+      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[8]"), 4, 0},  // the sheet is corrupt
   };
   for (const Case& c : cases) EXPECT_EQ(LoadError(c.text), std::make_pair(c.code, c.subCode)) << c.code;
 
@@ -403,10 +403,10 @@ TEST_F(KpfFileTest, ValuesMustMatchTheSheet) {
       {"unknown name instead", edit(good, "[AccelTime]", "[Nonsense]"), 2, 0},
       {"a value that is text", edit(good, "[5.0]\t[s]", "[five]\t[s]"), 3, 0},
       {"text after the end", good + "[x]", 3, 0},
-      {"system parameter stored", edit(edit(good, accelLine, accelLine + "[0.01]\t[Status]\t=\t[4]\t[]\r\n"),
-                                       count, countMore), 3, 0},
-      {"write-only parameter stored", edit(edit(good, accelLine, accelLine + "[3.03]\t[SaveCmd]\t=\t[1]\t[]\r\n"),
-                                           count, countMore), 2, 0},
+      {"system parameter stored",
+       edit(edit(good, accelLine, accelLine + "[0.01]\t[Status]\t=\t[4]\t[]\r\n"), count, countMore), 3, 0},
+      {"write-only parameter stored",
+       edit(edit(good, accelLine, accelLine + "[3.03]\t[SaveCmd]\t=\t[1]\t[]\r\n"), count, countMore), 2, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(LoadError(c.text), std::make_pair(c.code, c.subCode)) << c.what;
   EXPECT_EQ(KpfErrorMessage(CKPFException(2, 0)).number, MSG_FILE_CORRUPT);

@@ -265,7 +265,8 @@ TEST_F(ParamSetTest, StampTransferSetsOneDate) {
   set->StampTransfer(false);
   const std::string& date = set->GetFileInfo().lastFromDrive;
   bool german = false;
-  for (int m = 1; m <= 12; ++m) german |= date.find("-" + MonthName(m, ENumericLocale::GERMAN) + "-") != std::string::npos;
+  for (int m = 1; m <= 12; ++m)
+    german |= date.find("-" + MonthName(m, ENumericLocale::GERMAN) + "-") != std::string::npos;
   EXPECT_TRUE(german) << date;
 }
 

@@ -80,8 +80,8 @@ class SampleSheetRoundTrip : public ParamsTest, public ::testing::WithParamInter
   }
 
   std::unique_ptr<CParamSet> SetFor(const CModelInfo& model) {
-    return MakeSet(*sheet_.library, DriveIdentity{sheet_.eds->GetDriveTypeNumber(), model.number,
-                                                  sheet_.eds->GetSoftwareVersion()});
+    return MakeSet(*sheet_.library,
+                   DriveIdentity{sheet_.eds->GetDriveTypeNumber(), model.number, sheet_.eds->GetSoftwareVersion()});
   }
 
   template <typename F>

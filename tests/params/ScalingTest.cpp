@@ -28,9 +28,9 @@ TEST_F(ScalingTest, ConversionsBothWays) {
       {"MotorPoles", 1234, 1234},  // identity scaling
       {"Offset", -25, -2.5},       // divided by 10
       {"Offset", 0, 0},
-      {"Current", 247, 12.35},     // divided by 20, "%.2f"
-      {"Gain", 5, 1.25},           // FLOAT32, divided by 4
-      {"Mode", 3, 3},              // enumerated values are never scaled
+      {"Current", 247, 12.35},  // divided by 20, "%.2f"
+      {"Gain", 5, 1.25},        // FLOAT32, divided by 4
+      {"Mode", 3, 3},           // enumerated values are never scaled
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(RawToEngineering(*set_, c.name, c.raw), c.engineering) << c.name;
@@ -43,14 +43,11 @@ TEST_F(ScalingTest, TypedValuesRoundHalvesUpToTheResolution) {
     const char* name;
     double typed, stored, raw;
   } cases[] = {
-      {"Offset", -2.54, -2.5, -25},
-      {"Offset", -2.56, -2.6, -26},  // floor(-25.6 + 0.5) = -26 tenths
-      {"Offset", -2.55, -2.5, -25},  // a half rounds upward
-      {"Offset", 2.55, 2.6, 26},
-      {"Current", 1.23, 1.20, 24},   // largest multiple of 0.05 not above 1.23
-      {"Current", 1.27, 1.25, 25},
-      {"Gain", 1.2504, 1.25, 5},     // FLOAT32: "%.3f", steps of 0.001 / 4
-      {"Gain", 2.003, 2.003, 8.012},  // a float register keeps the fraction
+      {"Offset", -2.54, -2.5, -25},  {"Offset", -2.56, -2.6, -26},  // floor(-25.6 + 0.5) = -26 tenths
+      {"Offset", -2.55, -2.5, -25},                                 // a half rounds upward
+      {"Offset", 2.55, 2.6, 26},     {"Current", 1.23, 1.20, 24},   // largest multiple of 0.05 not above 1.23
+      {"Current", 1.27, 1.25, 25},   {"Gain", 1.2504, 1.25, 5},     // FLOAT32: "%.3f", steps of 0.001 / 4
+      {"Gain", 2.003, 2.003, 8.012},                                // a float register keeps the fraction
       {"MotorPoles", 4.5, 5, 5},
   };
   for (const Case& c : cases) {
@@ -110,9 +107,12 @@ TEST_F(ScalingTest, EnumeratedTexts) {
     const char* language;
     const char* text;
   } cases[] = {
-      {2.6, "English", "Off"},   {2.4, "English", "Position"}, {1, "German", "Moment"},
+      {2.6, "English", "Off"},
+      {2.4, "English", "Position"},
+      {1, "German", "Moment"},
       {0, "French", ""},  // the entry exists, the language does not
-      {7, "English", kUnrecognisedEnum},  {-0.7, "English", "Speed"},  // -0.2 truncates to 0
+      {7, "English", kUnrecognisedEnum},
+      {-0.7, "English", "Speed"},  // -0.2 truncates to 0
       {1e12, "English", kUnrecognisedEnum},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatValue(*set_, "Mode", c.value, c.language), c.text) << c.value;
@@ -164,8 +164,8 @@ TEST(DisplayFormat, DecimalPlaces) {
   struct Case {
     const char* format;
     int places;
-  } cases[] = {{"%.2f", 2}, {"%8.3f", 3}, {"%.0f", 0}, {"%d", 0}, {"%f", 0},     {"%8f", 0},
-               {"%.f", 0},  {"", 0},      {"%.12f", 12}, {"%.3e", 3}, {"%.99999999f", 1000}};
+  } cases[] = {{"%.2f", 2},   {"%8.3f", 3}, {"%.0f", 0},          {"%d", 0}, {"%f", 0}, {"%8f", 0}, {"%.f", 0}, {"", 0},
+               {"%.12f", 12}, {"%.3e", 3},  {"%.99999999f", 1000}};
   for (const Case& c : cases) EXPECT_EQ(DecimalPlaces(c.format), c.places) << c.format;
 }
 
@@ -178,14 +178,14 @@ TEST(DisplayFormat, ShownAndFileTexts) {
   } cases[] = {
       {"%.2f", 1.5, "1.50", "1.50"},
       {"%.1f", -2.5, "-2.5", "-2.5"},
-      {"%8.2f", -2.5, "   -2.50", "-2.50"},      // no padding in the file
+      {"%8.2f", -2.5, "   -2.50", "-2.50"},  // no padding in the file
       {"%-8.1f", 3, "3.0     ", "3.0"},
-      {"%.2e", 12345, "1.23e+04", "12345.00"},   // exponents never reach the file
+      {"%.2e", 12345, "1.23e+04", "12345.00"},  // exponents never reach the file
       {"%g", 0.5, "0.5", "0.500000"},
       {"%d", 42, "42", "42.000000"},
       {"%5.1f%%", 12.5, " 12.5%", "12.5"},
       {"%.1f A", 3, "3.0 A", "3.0"},
-      {"%s", 7, "7", "7"},                       // no usable conversion
+      {"%s", 7, "7", "7"},  // no usable conversion
       {"%*d", 7, "7", "7"},
       {"%f%f", 7, "7", "7"},
       {"", 7, "7", "7"},

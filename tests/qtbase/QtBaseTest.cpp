@@ -72,7 +72,10 @@ TEST(QtSettings, MachineWideUpdateValue) {
 TEST(QtText, Utf8AndLatin1) {
   EXPECT_EQ(ToQString("Drehzahl \xC3\xBC"), QString::fromUtf8("Drehzahl ü"));
   // Not valid UTF-8: each byte stays one character.
-  EXPECT_EQ(ToQString("Temp \xB0" "C"), QString::fromLatin1("Temp \xB0" "C"));
+  EXPECT_EQ(ToQString("Temp \xB0"
+                      "C"),
+            QString::fromLatin1("Temp \xB0"
+                                "C"));
   EXPECT_EQ(FromQString(QString::fromUtf8("Año")), "A\xC3\xB1o");
 }
 

@@ -23,13 +23,13 @@ std::string PymodbusProblem();
 
 // A test whose peer program is missing is skipped with the reason; in CI it fails instead, so
 // that a machine without the peer never passes by skipping. `problem` is "" when the peer works.
-#define KORVANE_REQUIRE_PEER(problem)                                                 \
-  do {                                                                                \
-    const std::string korvanePeerProblem_ = (problem);                                \
-    if (!korvanePeerProblem_.empty()) {                                               \
-      if (::korvane::test::InCi()) FAIL() << korvanePeerProblem_ << " (CI is set)";   \
-      GTEST_SKIP() << korvanePeerProblem_;                                            \
-    }                                                                                 \
+#define KORVANE_REQUIRE_PEER(problem)                                               \
+  do {                                                                              \
+    const std::string korvanePeerProblem_ = (problem);                              \
+    if (!korvanePeerProblem_.empty()) {                                             \
+      if (::korvane::test::InCi()) FAIL() << korvanePeerProblem_ << " (CI is set)"; \
+      GTEST_SKIP() << korvanePeerProblem_;                                          \
+    }                                                                               \
   } while (0)
 
 // A pseudo-terminal pair made by socat: bytes written to one end come out of the other.

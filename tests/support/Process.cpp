@@ -32,8 +32,8 @@ void CloseFd(int& fd) {
 // Forks and execs argv. *in (when given) receives the write end of the child's stdin, else
 // stdin is /dev/null; *out the read end of its stdout; *err the read end of its stderr, else
 // stderr goes where `mode` says.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, int* in, int* out,
-            int* err, Stderr mode) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, int* in, int* out, int* err,
+            Stderr mode) {
   int pin[2] = {-1, -1}, pout[2] = {-1, -1}, perr[2] = {-1, -1};
   auto closeAll = [&] {
     for (int* p : {pin, pout, perr}) {

@@ -20,8 +20,8 @@ bool SimProcess::Start(const std::vector<std::string>& args, std::string& error)
 }
 
 bool SimProcess::StartAllLinks(const std::string& sheet, const std::vector<std::string>& extra, std::string& error) {
-  std::vector<std::string> args{"--eds",   sheet, "--tcp", "0", "--meshlane", "0", "--rtu-pty", "-",
-                                "--address", "10", "--baud", "19200"};
+  std::vector<std::string> args{"--eds",     sheet, "--tcp",     "0",  "--meshlane", "0",
+                                "--rtu-pty", "-",   "--address", "10", "--baud",     "19200"};
   args.insert(args.end(), extra.begin(), extra.end());
   if (!Start(args, error)) return false;
   if (TcpPort() > 0 && MeshlanePort() > 0 && !PtyPath().empty()) return true;

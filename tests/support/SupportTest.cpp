@@ -19,11 +19,13 @@ namespace {
 const char* const kNoSuchModule = "the Python module korvane_no_such_module";
 
 void RequireMissingPeer() {
-  KORVANE_REQUIRE_PEER(ProbeProblem({"/usr/bin/python3", "-c", "import korvane_no_such_module"}, kNoSuchModule,
-                                    "python3-korvane-none"));
+  KORVANE_REQUIRE_PEER(
+      ProbeProblem({"/usr/bin/python3", "-c", "import korvane_no_such_module"}, kNoSuchModule, "python3-korvane-none"));
 }
 
-void RequireWorkingPeer() { KORVANE_REQUIRE_PEER(ProbeProblem({"/usr/bin/python3", "-c", "pass"}, "python3", "python3")); }
+void RequireWorkingPeer() {
+  KORVANE_REQUIRE_PEER(ProbeProblem({"/usr/bin/python3", "-c", "pass"}, "python3", "python3"));
+}
 
 // Sets CI for one test, restoring what was there.
 class CiVariable : public ::testing::Test {
@@ -65,8 +67,8 @@ TEST_F(CiVariable, MissingPeerFailsInCiAndIsSkippedElsewhere) {
     const char* ci;  // nullptr: unset
     Type expected;
   };
-  for (const Case& c : {Case{"true", Type::kFatalFailure}, Case{"1", Type::kFatalFailure},
-                        Case{nullptr, Type::kSkip}, Case{"", Type::kSkip}, Case{"false", Type::kSkip}}) {
+  for (const Case& c : {Case{"true", Type::kFatalFailure}, Case{"1", Type::kFatalFailure}, Case{nullptr, Type::kSkip},
+                        Case{"", Type::kSkip}, Case{"false", Type::kSkip}}) {
     if (c.ci) {
       setenv("CI", c.ci, 1);
     } else {
@@ -82,8 +84,8 @@ TEST_F(CiVariable, WorkingPeerNeitherFailsNorSkips) {
 }
 
 TEST(ProbeProblem, NamesTheToolThePackageAndTheReason) {
-  const std::string p = ProbeProblem({"/usr/bin/python3", "-c", "import korvane_no_such_module"}, kNoSuchModule,
-                                     "python3-korvane-none");
+  const std::string p =
+      ProbeProblem({"/usr/bin/python3", "-c", "import korvane_no_such_module"}, kNoSuchModule, "python3-korvane-none");
   EXPECT_NE(p.find(kNoSuchModule), std::string::npos) << p;
   EXPECT_NE(p.find("python3-korvane-none"), std::string::npos) << p;
   EXPECT_NE(p.find("ModuleNotFoundError"), std::string::npos) << p;

@@ -34,11 +34,11 @@ struct TextShape {
   std::map<std::string, int> markers;    // replaced words: X, TABNAME, LANGNAME, ...
   int lineBreaks = 0;
   int tabs = 0;
-  std::string accelerator;               // menu text after the tab, e.g. "Ctrl+N"
-  int listSeparators = 0;                // "||" between the entries of a list text
-  int mnemonics = 0;                     // "&" before a menu or button letter
-  std::string leading;                   // blanks and line breaks at the start
-  std::string trailing;                  // ... and at the end
+  std::string accelerator;  // menu text after the tab, e.g. "Ctrl+N"
+  int listSeparators = 0;   // "||" between the entries of a list text
+  int mnemonics = 0;        // "&" before a menu or button letter
+  std::string leading;      // blanks and line breaks at the start
+  std::string trailing;     // ... and at the end
 };
 
 bool IsWordChar(char c) {

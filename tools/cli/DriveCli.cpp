@@ -86,10 +86,10 @@ std::string OneLine(std::string text) {
 
 std::string StatusText(int status) {
   static const std::map<int, const char*> kExceptions = {{1, "illegal function"},
-                                                          {2, "illegal data address"},
-                                                          {3, "illegal data value"},
-                                                          {4, "drive failure"},
-                                                          {6, "drive busy"}};
+                                                         {2, "illegal data address"},
+                                                         {3, "illegal data value"},
+                                                         {4, "drive failure"},
+                                                         {6, "drive busy"}};
   switch (status) {
     case COMMS_OK: return "success";
     case COMMS_NO_REPLY: return "no reply in time";
@@ -119,11 +119,13 @@ std::string StatusText(int status) {
 
 void AddDriveOptions(CLI::App& cmd, DriveOptions& o) {
   cmd.add_option("--tcp", o.tcp, "drive on Modbus/TCP at HOST[:PORT] (default port 502)")->group("Connection");
-  cmd.add_option("--meshlane", o.meshlane, "drive on Meshlane at HOST[:PORT] (default port 48556)")->group("Connection");
+  cmd.add_option("--meshlane", o.meshlane, "drive on Meshlane at HOST[:PORT] (default port 48556)")
+      ->group("Connection");
   cmd.add_option("--serial", o.serial, "drive on serial Modbus RTU at COMn or a device path")->group("Connection");
   cmd.add_option("--baud", o.baud, "serial baud rate (default 9600)")->group("Connection");
   cmd.add_option("--parity", o.parity, "serial parity: none, odd or even (default even)")->group("Connection");
-  cmd.add_option("--address", o.address, "drive address / unit id (default 10; Meshlane uses none)")->group("Connection");
+  cmd.add_option("--address", o.address, "drive address / unit id (default 10; Meshlane uses none)")
+      ->group("Connection");
   cmd.add_option("--retries", o.retries, "extra attempts after a failed request (default 1)")->group("Connection");
   cmd.add_flag("--demo", o.demo, "no drive: the built-in demo drive answers reads")->group("Connection");
   cmd.add_option("--eds-dir", o.edsDir, "data-sheet directory (default: the installation's)")->group("Connection");
@@ -203,8 +205,8 @@ bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, 
   }
   choice.baudRate = o.baud;
   const std::string parity = Lower(o.parity);
-  const auto known = std::find_if(std::begin(kParities), std::end(kParities),
-                                  [&](const Parity& p) { return parity == p.name; });
+  const auto known =
+      std::find_if(std::begin(kParities), std::end(kParities), [&](const Parity& p) { return parity == p.name; });
   if (known == std::end(kParities)) {
     error = "--parity " + o.parity + ": give none, odd or even";
     return false;
@@ -285,13 +287,11 @@ std::string CDriveContext::Describe() const {
   switch (choice_.kind) {
     case COMMS_KIND_MODBUS_TCP:
       return FormatC("Modbus/TCP %s:%u unit %d", choice_.tcpAddress.c_str(), choice_.tcpPort, choice_.tcpDriveAddress);
-    case COMMS_KIND_MESHLANE:
-      return FormatC("Meshlane %s:%u", choice_.meshlaneAddress.c_str(), choice_.meshlanePort);
+    case COMMS_KIND_MESHLANE: return FormatC("Meshlane %s:%u", choice_.meshlaneAddress.c_str(), choice_.meshlanePort);
     case COMMS_KIND_SERIAL:
       return FormatC("serial %s, %d baud, parity %s, address %d", options_.serial.c_str(), choice_.baudRate,
                      ParityName(choice_.parity), choice_.serialDriveAddress);
-    default:
-      return "no connection";
+    default: return "no connection";
   }
 }
 
@@ -345,9 +345,8 @@ bool CDriveContext::Open() {
     set->CreateForDrive(identity);
   } catch (const CKPFException& e) {
     const int missing = MissingKindOf(e);
-    const std::string what = missing != 0
-                                 ? std::string("no data sheet supports this ") + MissingKindText(missing)
-                                 : FormatC("the data sheet cannot be used (error %d/%d)", e.code, e.subCode);
+    const std::string what = missing != 0 ? std::string("no data sheet supports this ") + MissingKindText(missing)
+                                          : FormatC("the data sheet cannot be used (error %d/%d)", e.code, e.subCode);
     PrintError(what + FormatC(" (drive type %d, model %d, software version %.1f)", identity.driveTypeCode,
                               identity.modelCode, identity.softwareVersion));
     SetExitStatus(kExitFailed);
@@ -388,8 +387,8 @@ std::string CDriveContext::ValueWithUnit(const std::string& name) const {
   const std::string unit = UnitText(*set_, name, language_);
   // A special value's name stands alone ("Off", not "Off s").
   const CParamInfo* p = set_->FindParamInfo(name);
-  const bool named = p && p->IsNumerical() &&
-                     value != FormatDouble(p->GetDisplayFormat().c_str(), set_->GetValue(name));
+  const bool named =
+      p && p->IsNumerical() && value != FormatDouble(p->GetDisplayFormat().c_str(), set_->GetValue(name));
   return unit.empty() || named ? value : value + " " + unit;
 }
 
@@ -404,16 +403,15 @@ void CDriveContext::Fail(const std::string& text, const std::string& brief) {
 
 void CDriveContext::ReportCommsError(const CCommsRequest& request) {
   const int message = CDriveSession::CommsErrorMessage(request.status);
-  Fail(FormatC("Comms Error %d: ", request.status) + OneLine(LoadString(message)) + " " + LongName(request.tag) +
-           " [" + request.tag + "]: " + StatusText(request.status) + " (" + Describe() + ")",
+  Fail(FormatC("Comms Error %d: ", request.status) + OneLine(LoadString(message)) + " " + LongName(request.tag) + " [" +
+           request.tag + "]: " + StatusText(request.status) + " (" + Describe() + ")",
        request.tag + ": " + StatusText(request.status));
 }
 
 void CDriveContext::NoteUnstored(const CCommsRequest& request) {
   const auto it = storeNames_.find(static_cast<int>(request.value));
-  unstored_.emplace_back(
-      it != storeNames_.end() ? it->second : FormatC("register %d", static_cast<int>(request.value)),
-      request.status);
+  unstored_.emplace_back(it != storeNames_.end() ? it->second : FormatC("register %d", static_cast<int>(request.value)),
+                         request.status);
 }
 
 bool CDriveContext::Collect(size_t expected, std::vector<CCommsRequest>& done) {

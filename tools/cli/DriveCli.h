@@ -135,7 +135,7 @@ class CDriveContext {
   std::string language_ = "English";
   bool quiet_ = false;
   std::string lastFailure_;
-  std::map<int, std::string> storeNames_;  // register of each write with a store -> name
+  std::map<int, std::string> storeNames_;              // register of each write with a store -> name
   std::vector<std::pair<std::string, int>> unstored_;  // name, status
 };
 

@@ -17,10 +17,10 @@
 #include "MessageIds.h"
 #include "MissingSheet.h"
 #include "NumericLocale.h"
-#include "Strings.h"
 #include "ParamInput.h"
 #include "ParamScaling.h"
 #include "ParamTransfer.h"
+#include "Strings.h"
 
 namespace korvane {
 
@@ -133,9 +133,7 @@ bool ParseValue(const CParamSet& set, const CParamInfo& p, const std::string& la
   if (set.HasValue(name)) {
     const UserValue v = ParseUserValue(set, name, text, language, LoadString(STR_RADIX_POINT));
     switch (v.status) {
-      case USER_VALUE_OK:
-        value = v.value;
-        return true;
+      case USER_VALUE_OK: value = v.value; return true;
       case USER_VALUE_UNKNOWN_ENUM:
         error = "'" + text + "' is not one of the values of " + name + ": " + EntryNames(p, language);
         return false;
@@ -251,8 +249,8 @@ void RunSet(const SetOptions& o) {
     const std::string& n = p->GetSystemName();
     if (!p->IsReadable() || !ctx.Set().HasValue(n)) continue;
     const double held = ctx.Set().GetRawForDrive(n);
-    const bool same = p->GetSecondaryType() == DT_FLOAT32 ? static_cast<float>(held) == static_cast<float>(w.raw)
-                                                          : held == w.raw;
+    const bool same =
+        p->GetSecondaryType() == DT_FLOAT32 ? static_cast<float>(held) == static_cast<float>(w.raw) : held == w.raw;
     if (!same) {
       PrintError(n + ": " + asked[n] + " was written, but the drive holds " + ctx.ValueWithUnit(n));
       SetExitStatus(cli::kExitUsage);

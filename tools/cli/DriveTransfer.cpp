@@ -272,10 +272,8 @@ std::string CTransferRun::Describe() const {
   switch (choice_.kind) {
     case COMMS_KIND_MODBUS_TCP:
       return FormatC("Modbus/TCP %s:%u unit %d", choice_.tcpAddress.c_str(), choice_.tcpPort, choice_.tcpDriveAddress);
-    case COMMS_KIND_MESHLANE:
-      return FormatC("Meshlane %s:%u", choice_.meshlaneAddress.c_str(), choice_.meshlanePort);
-    default:
-      return FormatC("serial %s, address %d", o_.drive.serial.c_str(), choice_.serialDriveAddress);
+    case COMMS_KIND_MESHLANE: return FormatC("Meshlane %s:%u", choice_.meshlaneAddress.c_str(), choice_.meshlanePort);
+    default: return FormatC("serial %s, address %d", o_.drive.serial.c_str(), choice_.serialDriveAddress);
   }
 }
 
@@ -339,8 +337,8 @@ bool CTransferRun::Bind() {
 // How far a transfer that failed got, and what stopped it.
 void CTransferRun::ReportStop(bool toDrive, const char* why) {
   const TransferOutcome& out = doc_->GetTransferOutcome();
-  std::string text = FormatC("%s %d of %d parameters", toDrive ? "wrote" : "read", out.completed,
-                             controller_->GetQueued());
+  std::string text =
+      FormatC("%s %d of %d parameters", toDrive ? "wrote" : "read", out.completed, controller_->GetQueued());
   if (!out.failedName.empty())
     text += "; the first that failed: " + out.failedName + " (" + cli::StatusText(out.failedStatus) + ")";
   else if (why)
@@ -497,15 +495,16 @@ bool Verify(CTransferRun& run) {
     names.push_back(n);
     sent[n] = {set.GetRawForDrive(n), ValueText(set, n, "English")};
   }
-  if (!run.Transfer(false, [&] { return names; }, false)) return false;
+  if (!run.Transfer(
+          false, [&] { return names; }, false))
+    return false;
   int differences = 0;
   for (const std::string& n : names) {
     const double back = set.GetRawForDrive(n);
     const double want = sent[n].first;
     if (std::fabs(back - want) <= 1e-6 * std::max(1.0, std::fabs(want))) continue;
     ++differences;
-    std::cout << "differs: " << n << ": file " << sent[n].second << ", drive " << ValueText(set, n, "English")
-              << "\n";
+    std::cout << "differs: " << n << ": file " << sent[n].second << ", drive " << ValueText(set, n, "English") << "\n";
   }
   std::cout << FormatC("verified %zu parameters: %d differ\n", names.size(), differences);
   if (differences) SetExitStatus(cli::kExitUsage);
@@ -516,8 +515,9 @@ void RunWrite(const TransferOptions& o) {
   // Defaults go to a drive only when asked for by name; a new default file is not what a
   // file given to write means.
   if (o.newFile) {
-    PrintError("--new does not apply to drive write: give --defaults to write the data sheet's defaults, or "
-               "--convert to write the file's values to a drive of another model or software version");
+    PrintError(
+        "--new does not apply to drive write: give --defaults to write the data sheet's defaults, or "
+        "--convert to write the file's values to a drive of another model or software version");
     SetExitStatus(cli::kExitUsage);
     return;
   }
@@ -544,8 +544,7 @@ void RunWrite(const TransferOptions& o) {
   const std::vector<WriteProblem> problems =
       CheckValuesForDrive(*doc.GetParamSet(), doc.TransferNames(true), run.LinkKind(), "English");
   if (!problems.empty()) {
-    for (const WriteProblem& p : problems)
-      PrintError(p.name + " = " + p.value + ": allowed " + p.allowed);
+    for (const WriteProblem& p : problems) PrintError(p.name + " = " + p.value + ": allowed " + p.allowed);
     PrintError(FormatC("nothing was written: %zu value%s cannot be sent to the drive at ", problems.size(),
                        problems.size() == 1 ? "" : "s") +
                run.Describe());
@@ -594,8 +593,9 @@ void AddDriveTransferCommands(CLI::App& app) {
       "read", "Read parameters from the drive into a parameter file (a new default-filled one, or --file)");
   readCmd->add_option("names", read->names, "parameter system names (or --all)");
   readCmd->add_flag("--all", read->all, "all parameters, as All From Drive does");
-  readCmd->add_option("-o,--output", read->output, "save the file here (\".kpf\" is appended unless it ends in "
-                                                   "\".kpf\" or \".txt\"; \".txt\" writes a text report)");
+  readCmd->add_option("-o,--output", read->output,
+                      "save the file here (\".kpf\" is appended unless it ends in "
+                      "\".kpf\" or \".txt\"; \".txt\" writes a text report)");
   readCmd->add_option("--file", read->file, "read into this existing parameter file (saved back unless -o)")
       ->check(CLI::ExistingFile);
   readCmd->add_flag("--json", read->json, "print JSON");
@@ -606,14 +606,15 @@ void AddDriveTransferCommands(CLI::App& app) {
   auto write = std::make_shared<TransferOptions>();
   write->toDrive = true;
   CLI::App* writeCmd = drive->add_subcommand(
-      "write", "Write every parameter of a parameter file (or the data sheet's defaults) to the drive, each with "
-               "its store request");
+      "write",
+      "Write every parameter of a parameter file (or the data sheet's defaults) to the drive, each with "
+      "its store request");
   writeCmd->add_option("file", write->file, "parameter file")->check(CLI::ExistingFile);
   writeCmd->add_flag("--defaults", write->defaults,
                      "write the defaults of the drive's data sheet instead of a file (with --yes)");
   writeCmd->add_flag("--yes", write->yes, "confirm overwriting all parameter values on the drive");
   writeCmd->add_flag("--save", write->save,
-                    "save the file with its new last-to-drive date (only after a complete write and verify)");
+                     "save the file with its new last-to-drive date (only after a complete write and verify)");
   writeCmd->add_flag("--verify", write->verify, "read every written parameter back and list the differences");
   AddBindingOptions(*writeCmd, *write);
   cli::AddDriveOptions(*writeCmd, write->drive);

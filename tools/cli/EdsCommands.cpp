@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "CliCommon.h"
+#include "DisplayFormat.h"
 #include "EdsFile.h"
 #include "EdsJson.h"
 #include "EdsLibrary.h"
 #include "EdsReader.h"
 #include "InstallPaths.h"
 #include "NumericLocale.h"
-#include "DisplayFormat.h"
 #include "ParamScaling.h"
 #include "ParamSet.h"
 
@@ -127,9 +127,9 @@ std::vector<std::string> CoarseFormatWarnings(const std::string& file, const CEd
         named.insert(name);
         const CParamInfo* p = set.FindParamInfo(name);
         const std::string& format = p->GetDisplayFormat();
-        warnings.push_back("warning: " + name + ": display format \"" + format + "\" is coarser than the raw step (model " +
-                           model.size + ": raw " + Number(raw) + " and the next both show as " +
-                           FormatDisplay(format, RawToEngineering(set, p, raw)) +
+        warnings.push_back("warning: " + name + ": display format \"" + format +
+                           "\" is coarser than the raw step (model " + model.size + ": raw " + Number(raw) +
+                           " and the next both show as " + FormatDisplay(format, RawToEngineering(set, p, raw)) +
                            "); such values are rounded when saved to a parameter file");
       }
     }
@@ -154,8 +154,8 @@ void RunCheck(const CheckOptions& o) {
     const std::vector<std::string> warnings =
         code == EDS_LOAD_OK && sheet ? CoarseFormatWarnings(file, *sheet) : std::vector<std::string>();
     if (o.json) {
-      all.push_back(Json{{"file", file}, {"result", static_cast<int>(code)}, {"diagnostics", diagnostics},
-                         {"warnings", warnings}});
+      all.push_back(Json{
+          {"file", file}, {"result", static_cast<int>(code)}, {"diagnostics", diagnostics}, {"warnings", warnings}});
       continue;
     }
     std::cout << file << ": " << static_cast<int>(code) << " (" << ResultText(code) << ")\n";
@@ -175,9 +175,7 @@ struct ShowOptions {
   std::string lang;
 };
 
-std::string Text(const CStringTable& t, const std::string& lang) {
-  return std::string(t.Lookup(lang).value_or(""));
-}
+std::string Text(const CStringTable& t, const std::string& lang) { return std::string(t.Lookup(lang).value_or("")); }
 
 std::string PerModel(const CModelValue& v, const std::vector<CModelInfo>& models) {
   if (!v.IsTable()) return Number(v.GetConstant());
@@ -208,11 +206,10 @@ void PrintParam(const CParamInfo& p, const std::vector<CModelInfo>& models, cons
     n->GetUnit(lang, unit);
     if (unit == kNoUnit) unit.clear();
     const CScalingFormula& s = n->GetScaling();
-    std::cout << ", min " << PerModel(n->GetMin(), models) << ", max " << PerModel(n->GetMax(), models)
-              << " (raw)\n";
+    std::cout << ", min " << PerModel(n->GetMin(), models) << ", max " << PerModel(n->GetMax(), models) << " (raw)\n";
     std::cout << "    format " << n->GetDisplayFormat() << ", unit [" << unit << "], scaling ((raw + "
-              << OperandText(s.offset) << ") * " << OperandText(s.base) << " * " << OperandText(s.multiplier)
-              << ") / " << OperandText(s.divider) << "\n";
+              << OperandText(s.offset) << ") * " << OperandText(s.base) << " * " << OperandText(s.multiplier) << ") / "
+              << OperandText(s.divider) << "\n";
   } else {
     std::cout << "\n";
   }
@@ -316,7 +313,8 @@ void AddEdsCommands(CLI::App& app) {
   listCmd->callback([list] { RunList(*list); });
 
   auto check = std::make_shared<CheckOptions>();
-  CLI::App* checkCmd = eds->add_subcommand("check", "Read data sheets fully and print their result codes and diagnostics");
+  CLI::App* checkCmd =
+      eds->add_subcommand("check", "Read data sheets fully and print their result codes and diagnostics");
   checkCmd->add_option("files", check->files, "data-sheet files")->required();
   checkCmd->add_flag("--json", check->json, "print JSON");
   checkCmd->callback([check] { RunCheck(*check); });

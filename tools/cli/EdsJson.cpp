@@ -88,14 +88,10 @@ Json Paths(const std::set<std::string>& paths) {
 Json SheetToJson(const CEdsFile& sheet) {
   const CEdsHeader& h = sheet.GetHeader();
   Json out;
-  out["header"] = Json{{"edsVersion", h.edsVersion},
-                       {"specNumber", h.specNumber},
-                       {"languages", h.languages},
-                       {"driveTypeNumber", h.driveTypeNumber},
-                       {"driveTypeName", h.driveTypeName},
-                       {"softwareVersion", h.softwareVersion},
-                       {"creationDate", h.creationDate},
-                       {"protocol", h.protocol},
+  out["header"] = Json{{"edsVersion", h.edsVersion},       {"specNumber", h.specNumber},
+                       {"languages", h.languages},         {"driveTypeNumber", h.driveTypeNumber},
+                       {"driveTypeName", h.driveTypeName}, {"softwareVersion", h.softwareVersion},
+                       {"creationDate", h.creationDate},   {"protocol", h.protocol},
                        {"models", Models(h.models)}};
 
   Json params = Json::array();

@@ -79,16 +79,19 @@ class ReportMissingSheet : public IMissingSheetHandler {
   static void ReportNoSheet(const CKPFException& failure, const DriveIdentity& identity) {
     if (failure.code == 4) {
       const KpfMessage m = KpfErrorMessage(failure);
-      if (m.number) Fail(m.number, m.text);
-      else Fail(0, "the data sheet cannot be loaded (result " + std::to_string(failure.subCode) + ")");
+      if (m.number)
+        Fail(m.number, m.text);
+      else
+        Fail(0, "the data sheet cannot be loaded (result " + std::to_string(failure.subCode) + ")");
       return;
     }
     static const char* const kWhat[] = {"drive type", "software version", "model"};
     const int which = failure.subCode >= 0 && failure.subCode <= 2 ? failure.subCode : 0;
-    Fail(0, FormatC("No EDS for Drive - ID%s-NOEDS-%d,%d,%.1f: ", GetProgramVersion().c_str(),
-                    identity.driveTypeCode, identity.modelCode, identity.softwareVersion) +
+    Fail(0, FormatC("No EDS for Drive - ID%s-NOEDS-%d,%d,%.1f: ", GetProgramVersion().c_str(), identity.driveTypeCode,
+                    identity.modelCode, identity.softwareVersion) +
                 "Korvane has failed to find a supporting electronic data sheet for the drive you are trying to "
-                "connect to. (" + kWhat[which] + " not supported)");
+                "connect to. (" +
+                kWhat[which] + " not supported)");
   }
 };
 
@@ -270,8 +273,8 @@ void RunShow(const ShowOptions& o) {
     std::string value = ValueText(*set, name, lang);
     const std::string unit = UnitText(*set, name, lang);
     if (!unit.empty()) value += " " + unit;
-    std::cout << (set->IsNonDefault(name) ? "# " : "  ") << "[" << set->FindParamInfo(name)->GetScreen() << "] "
-              << name << " = " << value << "  (default " << DefaultText(*set, name, lang);
+    std::cout << (set->IsNonDefault(name) ? "# " : "  ") << "[" << set->FindParamInfo(name)->GetScreen() << "] " << name
+              << " = " << value << "  (default " << DefaultText(*set, name, lang);
     const std::string range = RangeText(*set, name, lang);
     if (!range.empty()) std::cout << ", range " << range;
     std::cout << ")\n";
@@ -307,17 +310,15 @@ void RunSet(const SetOptions& o) {
     const std::string text = a.substr(eq + 1);
     const UserValue v = ParseUserValue(*set, name, text, lang, LoadString(STR_RADIX_POINT));
     switch (v.status) {
-      case USER_VALUE_OK:
-        values.emplace_back(name, v.value);
-        continue;
+      case USER_VALUE_OK: values.emplace_back(name, v.value); continue;
       case USER_VALUE_UNKNOWN_PARAM: Fail(0, "the data sheet has no parameter '" + name + "'"); return;
-      case USER_VALUE_READ_ONLY: Fail(MSG_READ_ONLY_PARAMETER, LoadString(MSG_READ_ONLY_PARAMETER) + "\n(" + name + ")"); return;
-      case USER_VALUE_NOT_STORED:
-        Fail(0, "'" + name + "' is write-only: parameter files hold no value for it");
+      case USER_VALUE_READ_ONLY:
+        Fail(MSG_READ_ONLY_PARAMETER, LoadString(MSG_READ_ONLY_PARAMETER) + "\n(" + name + ")");
         return;
+      case USER_VALUE_NOT_STORED: Fail(0, "'" + name + "' is write-only: parameter files hold no value for it"); return;
       case USER_VALUE_OUT_OF_RANGE:
-        Fail(MSG_VALUE_OUT_OF_RANGE, LoadString(MSG_VALUE_OUT_OF_RANGE) + "\n" + name + " = " + text + "; " + LoadString(STR_RANGE_LABEL) +
-                        RangeText(*set, name, lang));
+        Fail(MSG_VALUE_OUT_OF_RANGE, LoadString(MSG_VALUE_OUT_OF_RANGE) + "\n" + name + " = " + text + "; " +
+                                         LoadString(STR_RANGE_LABEL) + RangeText(*set, name, lang));
         return;
       case USER_VALUE_UNKNOWN_ENUM: {
         Fail(0, "'" + text + "' is not one of the values of " + name + ": " +

@@ -22,8 +22,12 @@ void PrintError(const std::string& text) { std::cerr << "korvane-cli: " << text 
 
 }  // namespace korvane::cli
 
-namespace korvane { void AddKpfCommands(CLI::App& app); }  // tools/cli/KpfCommands.cpp
-namespace korvane { void AddDriveTransferCommands(CLI::App& app); }  // tools/cli/DriveTransfer.cpp
+namespace korvane {
+void AddKpfCommands(CLI::App& app);
+}  // namespace korvane
+namespace korvane {
+void AddDriveTransferCommands(CLI::App& app);
+}  // namespace korvane
 
 int main(int argc, char** argv) {
   korvane::UseHugeHeapPages();

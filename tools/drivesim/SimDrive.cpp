@@ -20,20 +20,13 @@ double ClampToType(int type, double value) {
   switch (type) {
     case DT_BOOL:
     case DT_ENUM:
-    case DT_UNSIGNED_INT16:
-      return std::clamp(value, 0.0, 65535.0);
-    case DT_SIGNED_INT8:
-      return std::clamp(value, -128.0, 127.0);
-    case DT_UNSIGNED_INT8:
-      return std::clamp(value, 0.0, 255.0);
-    case DT_SIGNED_INT16:
-      return std::clamp(value, -32768.0, 32767.0);
-    case DT_SIGNED_INT32:
-      return std::clamp(value, -2147483648.0, 2147483647.0);
-    case DT_UNSIGNED_INT32:
-      return std::clamp(value, 0.0, 4294967295.0);
-    default:
-      return value;
+    case DT_UNSIGNED_INT16: return std::clamp(value, 0.0, 65535.0);
+    case DT_SIGNED_INT8: return std::clamp(value, -128.0, 127.0);
+    case DT_UNSIGNED_INT8: return std::clamp(value, 0.0, 255.0);
+    case DT_SIGNED_INT16: return std::clamp(value, -32768.0, 32767.0);
+    case DT_SIGNED_INT32: return std::clamp(value, -2147483648.0, 2147483647.0);
+    case DT_UNSIGNED_INT32: return std::clamp(value, 0.0, 4294967295.0);
+    default: return value;
   }
 }
 
@@ -210,12 +203,9 @@ double SimDrive::StatusValue(SimRunState state, bool limiting) const {
   }
   const double running = g[STATUS_RUNNING].empty() ? 1.0 : g[STATUS_RUNNING].front();
   switch (state) {
-    case SimRunState::RUNNING:
-      return (limiting && !g[STATUS_LIMITING].empty()) ? g[STATUS_LIMITING].front() : running;
-    case SimRunState::FAULT:
-      return g[STATUS_FAULT].empty() ? off : g[STATUS_FAULT].front();
-    default:
-      return off;
+    case SimRunState::RUNNING: return (limiting && !g[STATUS_LIMITING].empty()) ? g[STATUS_LIMITING].front() : running;
+    case SimRunState::FAULT: return g[STATUS_FAULT].empty() ? off : g[STATUS_FAULT].front();
+    default: return off;
   }
 }
 
@@ -311,7 +301,8 @@ void SimDrive::RangeOf(int motorRole, int minRole, int maxRole, double fallback,
     // Engineering value of the raw maximum, through the motor parameter's own scaling.
     const double o = Operand(p.scaling[0], 0), b = Operand(p.scaling[1], 0);
     const double mu = Operand(p.scaling[2], 0), d = Operand(p.scaling[3], 0);
-    if (!p.enumerated && d != 0.0) span = std::max(std::fabs((o + p.rawMax) * b * mu / d), std::fabs((o + p.rawMin) * b * mu / d));
+    if (!p.enumerated && d != 0.0)
+      span = std::max(std::fabs((o + p.rawMax) * b * mu / d), std::fabs((o + p.rawMin) * b * mu / d));
   }
   if (!std::isfinite(span)) span = fallback;
   // A limit that is not a number (half of a float written, say) is no limit.

@@ -7,12 +7,12 @@ namespace korvane {
 
 // Misbehaviour the simulator can be told to show, for testing the other side's handling.
 struct SimFaultConfig {
-  double dropRate = 0.0;       // share of requests that get no answer at all (0..1)
-  double badCrcRate = 0.0;     // share of RTU replies sent with a broken CRC (0..1)
-  int delayMs = 0;             // every reply leaves this late
+  double dropRate = 0.0;           // share of requests that get no answer at all (0..1)
+  double badCrcRate = 0.0;         // share of RTU replies sent with a broken CRC (0..1)
+  int delayMs = 0;                 // every reply leaves this late
   std::map<long, int> exceptions;  // register (4xxxx numbering) -> exception / error code
-  bool echo = false;           // RTU: the line echoes the master's bytes back
-  bool stale = false;          // Meshlane: the previous reply arrives again before each reply
+  bool echo = false;               // RTU: the line echoes the master's bytes back
+  bool stale = false;              // Meshlane: the previous reply arrives again before each reply
   uint64_t seed = 1;
 };
 

@@ -15,7 +15,6 @@ inline constexpr uint8_t kMeshlaneMarker = 0x81;
 // cannot carry out gets a failed reply (command + 0x21, error code in byte 6; 0xFF for a
 // command it does not know) with the Modbus exception numbering: 1 unknown command,
 // 2 register not held or not writable, 3 wrong length byte or value refused.
-bool SimHandleMeshlane(SimDrive& drive, const SimFaults& faults, const uint8_t* request, size_t length,
-                       uint8_t* reply);
+bool SimHandleMeshlane(SimDrive& drive, const SimFaults& faults, const uint8_t* request, size_t length, uint8_t* reply);
 
 }  // namespace korvane

@@ -67,8 +67,7 @@ bool SimHandlePdu(SimDrive& drive, const SimFaults& faults, const uint8_t* pdu, 
       PutBe16(reply, count);
       return true;
     }
-    default:
-      return Exception(function, MB_ILLEGAL_FUNCTION, broadcast, reply);
+    default: return Exception(function, MB_ILLEGAL_FUNCTION, broadcast, reply);
   }
 }
 

@@ -147,7 +147,7 @@ bool SimServer::OpenPty(std::string& error) {
   fcntl(rtuFd_, F_SETFD, FD_CLOEXEC);
   if (!options_.rtuPtyLink.empty()) {
     // Replace a link left behind by an earlier run, but never a real file.
-    struct stat st{};
+    struct stat st {};
     if (lstat(options_.rtuPtyLink.c_str(), &st) == 0) {
       if (!S_ISLNK(st.st_mode)) {
         error = options_.rtuPtyLink + " exists and is not a symbolic link";
@@ -397,8 +397,10 @@ void SimServer::Run(int stopFd) {
     auto now = Clock::now();
     if (rtuFd_ < 0 && !options_.rtuDevice.empty() && !options_.rtuPty && now >= rtuRetryAt_) {
       std::string error;
-      if (OpenDevice(error)) Log("rtu: %s open again", options_.rtuDevice.c_str());
-      else rtuRetryAt_ = now + kDeviceRetry;
+      if (OpenDevice(error))
+        Log("rtu: %s open again", options_.rtuDevice.c_str());
+      else
+        rtuRetryAt_ = now + kDeviceRetry;
     }
 
     auto wake = nextStep;

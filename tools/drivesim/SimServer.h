@@ -18,16 +18,16 @@ class SimFaults;
 
 struct SimServerOptions {
   std::string bindAddress = "127.0.0.1";
-  int tcpPort = -1;            // < 0: no Modbus/TCP
-  int meshlanePort = -1;       // < 0: no Meshlane
-  std::string rtuDevice;       // serial device to serve Modbus RTU on
-  bool rtuPty = false;         // serve Modbus RTU on a pseudo-terminal of our own
-  std::string rtuPtyLink;      // symbolic link to the pseudo-terminal ("" for none)
+  int tcpPort = -1;        // < 0: no Modbus/TCP
+  int meshlanePort = -1;   // < 0: no Meshlane
+  std::string rtuDevice;   // serial device to serve Modbus RTU on
+  bool rtuPty = false;     // serve Modbus RTU on a pseudo-terminal of our own
+  std::string rtuPtyLink;  // symbolic link to the pseudo-terminal ("" for none)
   int baud = 19200;
-  char parity = 'N';           // 'N', 'O' or 'E'
-  uint8_t address = 1;         // RTU slave address and Modbus/TCP unit id
-  int tickMs = 50;             // motor model step
-  bool verbose = false;        // one line per request on stderr
+  char parity = 'N';     // 'N', 'O' or 'E'
+  uint8_t address = 1;   // RTU slave address and Modbus/TCP unit id
+  int tickMs = 50;       // motor model step
+  bool verbose = false;  // one line per request on stderr
 };
 
 // The drive's network and serial side: one single-threaded poll() loop serving every

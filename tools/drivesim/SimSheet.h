@@ -30,8 +30,8 @@ struct SimParam {
   double rawMax = -1.0;
   std::vector<int32_t> enumValues;  // enumerated parameters; empty means "any value"
   // ((raw + offset) * base * multiplier) / divider
-  std::array<SimOperand, 4> scaling{SimOperand{false, 0.0, {}}, SimOperand{false, 1.0, {}},
-                                    SimOperand{false, 1.0, {}}, SimOperand{false, 1.0, {}}};
+  std::array<SimOperand, 4> scaling{SimOperand{false, 0.0, {}}, SimOperand{false, 1.0, {}}, SimOperand{false, 1.0, {}},
+                                    SimOperand{false, 1.0, {}}};
 };
 
 struct SimSheet {

@@ -47,17 +47,22 @@ bool ParseException(const std::string& text, long& reg, int& code) {
 
 bool ParseParity(std::string text, char& parity) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (text == "none" || text == "n") parity = 'N';
-  else if (text == "odd" || text == "o") parity = 'O';
-  else if (text == "even" || text == "e") parity = 'E';
-  else return false;
+  if (text == "none" || text == "n")
+    parity = 'N';
+  else if (text == "odd" || text == "o")
+    parity = 'O';
+  else if (text == "even" || text == "e")
+    parity = 'E';
+  else
+    return false;
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Simulated drive for Korvane: serves one drive of a data sheet over Modbus/TCP, Meshlane and Modbus RTU."};
+  CLI::App app{
+      "Simulated drive for Korvane: serves one drive of a data sheet over Modbus/TCP, Meshlane and Modbus RTU."};
   std::string edsPath;
   int model = -1;
   int address = 1;
@@ -117,7 +122,8 @@ int main(int argc, char** argv) {
     long reg = 0;
     int code = 0;
     if (!ParseException(e, reg, code)) {
-      std::fprintf(stderr, "korvane-drivesim: --exception %s: expected REGISTER:CODE, register 40001..105536, code 1..255\n",
+      std::fprintf(stderr,
+                   "korvane-drivesim: --exception %s: expected REGISTER:CODE, register 40001..105536, code 1..255\n",
                    e.c_str());
       return 1;
     }

@@ -62,7 +62,8 @@ uint16_t Crc(const uint8_t* data, size_t n) {
   uint16_t crc = 0xFFFF;
   for (size_t i = 0; i < n; ++i) {
     crc ^= data[i];
-    for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    for (int b = 0; b < 8; ++b)
+      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
   }
   return crc;
 }
@@ -240,8 +241,13 @@ void ServeTcpClient(int fd, const std::string& faultMode) {
 
     std::vector<uint8_t> body;
     if (!Serve(pdu, body, mode == "extra-registers" ? 1 : 0)) body = {static_cast<uint8_t>(pdu[0] | 0x80), 2};
-    std::vector<uint8_t> reply = {header[0], header[1], 0, 0, static_cast<uint8_t>((body.size() + 1) >> 8),
-                                  static_cast<uint8_t>((body.size() + 1) & 0xFF), header[6]};
+    std::vector<uint8_t> reply = {header[0],
+                                  header[1],
+                                  0,
+                                  0,
+                                  static_cast<uint8_t>((body.size() + 1) >> 8),
+                                  static_cast<uint8_t>((body.size() + 1) & 0xFF),
+                                  header[6]};
     reply.insert(reply.end(), body.begin(), body.end());
     if (mode == "swap-transaction" || mode == "swap-transaction-late-body") std::swap(reply[0], reply[1]);
     if (mode == "late-body" || mode == "swap-transaction-late-body") {
@@ -324,9 +330,7 @@ int RunUdp(const std::string& mode) {
     const uint8_t command = in[5];
     const unsigned reg = static_cast<unsigned>(in[6] << 8 | in[7]);
     uint8_t out[16] = {in[0], in[1], in[2], 0x81};
-    const auto send = [&](const uint8_t* d) {
-      sendto(fd, d, 16, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
-    };
+    const auto send = [&](const uint8_t* d) { sendto(fd, d, 16, 0, reinterpret_cast<sockaddr*>(&from), fromLen); };
     if (mode == "silent") continue;
     if (command == 0x82) {
       out[4] = 3;
@@ -342,10 +346,22 @@ int RunUdp(const std::string& mode) {
       out[6] = code;
       send(out);
     };
-    if (mode == "error-2") { fail(2); continue; }
-    if (mode == "error-0") { fail(0); continue; }
-    if (mode == "error-255") { fail(255); continue; }
-    if (mode == "error-253-once" && served == 1) { fail(253); continue; }
+    if (mode == "error-2") {
+      fail(2);
+      continue;
+    }
+    if (mode == "error-0") {
+      fail(0);
+      continue;
+    }
+    if (mode == "error-255") {
+      fail(255);
+      continue;
+    }
+    if (mode == "error-253-once" && served == 1) {
+      fail(253);
+      continue;
+    }
     if (command == 0x84) {
       out[4] = 4;
       out[5] = 0x85;
@@ -381,7 +397,9 @@ int RunUdp(const std::string& mode) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: korvane-faultpeer --rtu DEVICE MODE | --tcp MODE | --udp MODE [--set A=V] [--slave ID] [--port N] [--log]\n");
+  std::fprintf(
+      stderr,
+      "usage: korvane-faultpeer --rtu DEVICE MODE | --tcp MODE | --udp MODE [--set A=V] [--slave ID] [--port N] [--log]\n");
   return 2;
 }
 

@@ -24,12 +24,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const char* a = argv[i];
     const char* v = argv[i + 1];
-    if (!strcmp(a, "--tcp")) port = atoi(v);
-    else if (!strcmp(a, "--rtu")) device = v;
-    else if (!strcmp(a, "--baud")) baud = atoi(v);
-    else if (!strcmp(a, "--count")) count = atoi(v);
-    else if (!strcmp(a, "--reg")) reg = atoi(v);
-    else if (!strcmp(a, "--slave")) slave = atoi(v);
+    if (!strcmp(a, "--tcp"))
+      port = atoi(v);
+    else if (!strcmp(a, "--rtu"))
+      device = v;
+    else if (!strcmp(a, "--baud"))
+      baud = atoi(v);
+    else if (!strcmp(a, "--count"))
+      count = atoi(v);
+    else if (!strcmp(a, "--reg"))
+      reg = atoi(v);
+    else if (!strcmp(a, "--slave"))
+      slave = atoi(v);
     else {
       fprintf(stderr, "unknown option %s\n", a);
       return 2;

@@ -25,8 +25,9 @@ static void on_signal(int sig) {
 }
 
 static int usage(void) {
-  fprintf(stderr, "usage: korvane-mbserver --tcp [--port P] | --rtu DEVICE [--baud B] [--parity N|E|O]\n"
-                  "       [--slave ID] [--registers N] [--set ADDR=VALUE]...\n");
+  fprintf(stderr,
+          "usage: korvane-mbserver --tcp [--port P] | --rtu DEVICE [--baud B] [--parity N|E|O]\n"
+          "       [--slave ID] [--registers N] [--set ADDR=VALUE]...\n");
   return 2;
 }
 
