@@ -2,16 +2,19 @@
 # Every target in this tree is our own (libraries from the system come in through -isystem
 # include paths, whose warnings the compiler does not report), so warnings stop the build.
 # KORVANE_WERROR=OFF lets a newer compiler with new warnings build anyway.
+# Sanitizer builds keep the warnings but not as errors: the instrumentation makes GCC's
+# flow analysis report false array-bounds and maybe-uninitialized warnings inside the
+# standard library, and the plain build already holds our code to no warnings.
 option(KORVANE_WERROR "Treat compiler warnings in Korvane's own code as errors" ON)
 add_compile_options(-Wall -Wextra)
-if(KORVANE_WERROR)
+if(KORVANE_WERROR AND (NOT KORVANE_SANITIZE OR KORVANE_SANITIZE STREQUAL ""))
   add_compile_options(-Werror)
 endif()
 
 if(KORVANE_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  # The sanitizer instrumentation makes GCC warn about std::function inside <regex> as maybe
-  # uninitialized; a false warning in library code must not stop the build.
+  # The instrumentation makes GCC warn about std::function inside <regex> as maybe
+  # uninitialized, once per file that uses it; silence that noise.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-Wno-maybe-uninitialized)
   endif()
