@@ -10,8 +10,14 @@ is MSG_... for a message-box text and STR_... for any other text. From it this t
   * translations/korvane_de.ts     Qt Linguist sources, context "KorvaneStrings",
   * translations/korvane_es.ts     source = English text, comment = the number
 
-  ts_tool.py generate   rewrite the three files from strings.tsv
-  ts_tool.py check      exit 1 when any of them differs from what strings.tsv gives
+ui_strings.tsv (one row per window text: Qt context, English, German, Spanish; same escapes)
+holds the texts of windows, menus and dialogs that the code passes through tr(); they go into
+the same two catalogs under their own contexts.
+
+  ts_tool.py generate           rewrite the files from strings.tsv and ui_strings.tsv
+  ts_tool.py check              exit 1 when any of them differs from what the tables give
+  ts_tool.py coverage FILE.ts   exit 1 when a text that lupdate found in the sources (FILE.ts)
+                                has no row in ui_strings.tsv, or a row is no longer used
 """
 
 import pathlib
@@ -26,6 +32,8 @@ INC = ROOT / "src" / "base" / "StringTableData.inc"
 IDS = ROOT / "src" / "base" / "MessageIds.h"
 CONTEXT = "KorvaneStrings"
 HEADER = "id\tname\ten\tde\tes"
+UI_TSV = HERE / "ui_strings.tsv"
+UI_HEADER = "context\ten\tde\tes"
 # A row is (number, name, English, German, Spanish); the column of each translation in it.
 LANGUAGES = {"de": ("de_DE", 3), "es": ("es_ES", 4)}
 NAME = re.compile(r"(MSG|STR)_[A-Z0-9]+(_[A-Z0-9]+)*")
@@ -97,6 +105,35 @@ def read_table():
     return rows
 
 
+def read_ui_table():
+    """Rows (context, English, German, Spanish) of the window texts, in file order."""
+    if not UI_TSV.exists():
+        return []
+    lines = UI_TSV.read_text(encoding="utf-8").split("\n")
+    if not lines or lines[0] != UI_HEADER:
+        raise TableError("ui_strings.tsv: first line must be the header context/en/de/es")
+    rows = []
+    seen = set()
+    for n, line in enumerate(lines[1:], start=2):
+        if not line:
+            continue
+        fields = line.split("\t")
+        if len(fields) != 4:
+            raise TableError(f"ui_strings.tsv:{n}: expected 4 fields, found {len(fields)}")
+        context = fields[0]
+        if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_:]*", context):
+            raise TableError(f"ui_strings.tsv:{n}: {context!r} is not a class name")
+        texts = [unescape(f, f"ui_strings.tsv:{n}") for f in fields[1:]]
+        for lang, text in zip(("en", "de", "es"), texts):
+            if not text:
+                raise TableError(f"ui_strings.tsv:{n}: empty {lang} text")
+        if (context, texts[0]) in seen:
+            raise TableError(f"ui_strings.tsv:{n}: {context} / {texts[0]!r} appears twice")
+        seen.add((context, texts[0]))
+        rows.append((context, *texts))
+    return rows
+
+
 def c_literal(text):
     out = []
     for c in text:
@@ -152,7 +189,7 @@ def xml_text(text):
             .replace('"', "&quot;").replace("'", "&apos;"))
 
 
-def render_ts(rows, lang):
+def render_ts(rows, lang, ui_rows=()):
     code, column = LANGUAGES[lang]
     out = ['<?xml version="1.0" encoding="utf-8"?>',
            "<!DOCTYPE TS>",
@@ -165,14 +202,30 @@ def render_ts(rows, lang):
                 f"        <comment>{row[0]}</comment>",
                 f"        <translation>{xml_text(row[column])}</translation>",
                 "    </message>"]
-    out += ["</context>", "</TS>"]
+    out.append("</context>")
+    # Window texts, one context per class, in the order the classes first appear.
+    contexts = []
+    for row in ui_rows:
+        if row[0] not in contexts:
+            contexts.append(row[0])
+    for context in contexts:
+        out += ["<context>", f"    <name>{context}</name>"]
+        for row in ui_rows:
+            if row[0] != context:
+                continue
+            out += ["    <message>",
+                    f"        <source>{xml_text(row[1])}</source>",
+                    f"        <translation>{xml_text(row[column - 1])}</translation>",
+                    "    </message>"]
+        out.append("</context>")
+    out.append("</TS>")
     return "\n".join(out) + "\n"
 
 
-def outputs(rows):
+def outputs(rows, ui_rows=()):
     files = {INC: render_inc(rows), IDS: render_ids(rows)}
     for lang in LANGUAGES:
-        files[HERE / f"korvane_{lang}.ts"] = render_ts(rows, lang)
+        files[HERE / f"korvane_{lang}.ts"] = render_ts(rows, lang, ui_rows)
     return files
 
 
@@ -182,10 +235,12 @@ def parse_ts(path):
     found = {}
     for context in root.iter("context"):
         name = context.findtext("name")
+        if name != CONTEXT:
+            continue  # window texts: compared as a whole file by check()
         for message in context.iter("message"):
             comment = message.findtext("comment") or ""
-            if name != CONTEXT or not comment.isdigit():
-                raise TableError(f"{path.name}: message outside {CONTEXT} or without a number")
+            if not comment.isdigit():
+                raise TableError(f"{path.name}: message in {CONTEXT} without a number")
             ident = int(comment)
             if ident in found:
                 raise TableError(f"{path.name}: number {ident} appears twice")
@@ -193,9 +248,31 @@ def parse_ts(path):
     return root.get("language"), found
 
 
-def check(rows):
+def source_texts(path):
+    """(context, source) of every message lupdate found in the sources."""
+    root = ET.parse(path).getroot()
+    found = set()
+    for context in root.iter("context"):
+        name = context.findtext("name")
+        for message in context.iter("message"):
+            found.add((name, message.findtext("source") or ""))
+    return found
+
+
+def coverage(ui_rows, lupdate_ts):
+    used = source_texts(lupdate_ts)
+    have = {(row[0], row[1]) for row in ui_rows}
     problems = []
-    for path, text in outputs(rows).items():
+    for context, text in sorted(used - have):
+        problems.append(f"no translation for {context} / {text!r} (add a row to ui_strings.tsv)")
+    for context, text in sorted(have - used):
+        problems.append(f"ui_strings.tsv row {context} / {text!r} is no longer used in the sources")
+    return problems
+
+
+def check(rows, ui_rows=()):
+    problems = []
+    for path, text in outputs(rows, ui_rows).items():
         if not path.exists():
             problems.append(f"{path.relative_to(ROOT)} is missing")
         elif path.read_text(encoding="utf-8") != text:
@@ -219,17 +296,25 @@ def check(rows):
 
 
 def main(argv):
-    if len(argv) != 2 or argv[1] not in ("generate", "check"):
+    if not ((len(argv) == 2 and argv[1] in ("generate", "check")) or (len(argv) == 3 and argv[1] == "coverage")):
         sys.stderr.write(__doc__)
         return 2
     try:
         rows = read_table()
+        ui_rows = read_ui_table()
         if argv[1] == "generate":
-            for path, text in outputs(rows).items():
+            for path, text in outputs(rows, ui_rows).items():
                 path.write_text(text, encoding="utf-8", newline="\n")
-            print(f"{len(rows)} numbered texts written")
+            print(f"{len(rows)} numbered texts and {len(ui_rows)} window texts written")
             return 0
-        problems = check(rows)
+        if argv[1] == "coverage":
+            problems = coverage(ui_rows, pathlib.Path(argv[2]))
+            for p in problems:
+                sys.stderr.write(f"ts_tool: {p}\n")
+            if not problems:
+                print(f"every one of {len(ui_rows)} window texts is translated")
+            return 1 if problems else 0
+        problems = check(rows, ui_rows)
     except (TableError, ET.ParseError) as e:
         sys.stderr.write(f"ts_tool: {e}\n")
         return 1
