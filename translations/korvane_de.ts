@@ -949,6 +949,24 @@ Möchten Sie das wirklich tun?</translation>
         <translation>&amp;Öffnen</translation>
     </message>
     <message>
+        <source>Korvane was closed by the system while the parameter file
+%1
+had unsaved changes. They were kept in the recovery copy
+%2
+Would you like to open the recovery copy now?</source>
+        <comment>51000</comment>
+        <translation>Korvane wurde vom System beendet, während die Parameterdatei
+%1
+ungespeicherte Änderungen hatte. Sie wurden in der Wiederherstellungskopie
+%2
+aufbewahrt. Möchten Sie die Wiederherstellungskopie jetzt öffnen?</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <comment>51001</comment>
+        <translation>Unbenannt</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>

@@ -949,6 +949,24 @@ Are you sure you want to do that?</source>
         <translation>&amp;Abrir</translation>
     </message>
     <message>
+        <source>Korvane was closed by the system while the parameter file
+%1
+had unsaved changes. They were kept in the recovery copy
+%2
+Would you like to open the recovery copy now?</source>
+        <comment>51000</comment>
+        <translation>El sistema cerró Korvane mientras el archivo de parámetros
+%1
+tenía cambios sin guardar. Se conservaron en la copia de recuperación
+%2
+¿Desea abrir ahora la copia de recuperación?</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <comment>51001</comment>
+        <translation>Sin título</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>

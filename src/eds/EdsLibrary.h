@@ -67,6 +67,12 @@ class CEdsLibrary {
   std::set<std::string> GetUnsupportedFiles() const { return unsupported_; }  // unknown spec number
   std::set<std::string> GetOldFiles() const { return old_; }                  // spec number 1.0 / 1.1
   std::vector<CEdsSummary> GetUnusedFiles() const { return unused_; }         // lost to another sheet
+  // After the files of a list were removed from the disk.
+  void ClearInvalidFiles() { invalid_.clear(); }
+  void ClearUnusedAndOldFiles() {
+    unused_.clear();
+    old_.clear();
+  }
 
   // Index lookups.
   const Index& GetIndex() const { return index_; }
