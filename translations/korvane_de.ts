@@ -1061,4 +1061,249 @@ Drucken</translation>
         <translation>Initialisierung von Windows Sockets fehlgeschlagen.</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CLanguageSelectDlg</name>
+    <message>
+        <source>Language Select</source>
+        <translation>Sprachauswahl</translation>
+    </message>
+    <message>
+        <source>Please choose a language from the options below</source>
+        <translation>Bitte wählen Sie unten eine Sprache aus</translation>
+    </message>
+    <message>
+        <source>All Korvane platform strings will be displayed in the choosen language</source>
+        <translation>Alle Texte von Korvane werden in der gewählten Sprache angezeigt</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CUserOptionsDlg</name>
+    <message>
+        <source>User Options</source>
+        <translation>Benutzeroptionen</translation>
+    </message>
+    <message>
+        <source>Language Override</source>
+        <translation>&amp;Sprache festlegen</translation>
+    </message>
+    <message>
+        <source>(Korvane will display all text in the override language until the operating system settings are changed to use a different language.)</source>
+        <translation>(Korvane zeigt alle Texte in dieser Sprache an, bis in den Einstellungen des Betriebssystems eine andere Sprache eingestellt wird.)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CMainFrame</name>
+    <message>
+        <source>Toolbar</source>
+        <translation>Symbolleiste</translation>
+    </message>
+    <message>
+        <source>Open a parameter file with File &gt; Open... or drop a .kpf file here.</source>
+        <translation>Öffnen Sie eine Parameterdatei mit Datei &gt; Öffnen... oder ziehen Sie eine .kpf-Datei hierher.</translation>
+    </message>
+    <message>
+        <source>Activate the Drive Parameters window
+Drive Parameters</source>
+        <translation>Fenster Antriebsparameter aktivieren
+Antriebsparameter</translation>
+    </message>
+    <message>
+        <source>Activate the Drive Status window
+Drive Status</source>
+        <translation>Fenster Antriebsstatus aktivieren
+Antriebsstatus</translation>
+    </message>
+    <message>
+        <source>&amp;Monitor Drives</source>
+        <translation>Antriebe ü&amp;berwachen</translation>
+    </message>
+    <message>
+        <source>&amp;Connect</source>
+        <translation>&amp;Verbinden</translation>
+    </message>
+    <message>
+        <source>Add, remove and inspect the electronic data sheets
+EDS Maintenance</source>
+        <translation>Elektronische Datenblätter hinzufügen, entfernen und prüfen
+EDS-Verwaltung</translation>
+    </message>
+    <message>
+        <source>Choose the language Korvane shows its texts in
+Options</source>
+        <translation>Sprache der Texte von Korvane wählen
+Optionen</translation>
+    </message>
+    <message>
+        <source>Display program information, version number and copyright
+About</source>
+        <translation>Programminformationen, Versionsnummer und Copyright anzeigen
+Info</translation>
+    </message>
+    <message>
+        <source>Quit the application; prompts to save documents
+Exit</source>
+        <translation>Programm beenden; fragt nach dem Speichern von Dokumenten
+Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;New...</source>
+        <translation>&amp;Neu...</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>Ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>Drive &amp;Information...</source>
+        <translation>Antriebs&amp;informationen...</translation>
+    </message>
+    <message>
+        <source>Conve&amp;rt...</source>
+        <translation>&amp;Konvertieren...</translation>
+    </message>
+    <message>
+        <source>Display full pages
+Print Preview</source>
+        <translation>Ganze Seiten anzeigen
+Seitenansicht</translation>
+    </message>
+    <message>
+        <source>Page Set&amp;up...</source>
+        <translation>Seite ein&amp;richten...</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>All &amp;Default</source>
+        <translation>Alle auf &amp;Standard</translation>
+    </message>
+    <message>
+        <source>All &amp;To Drive</source>
+        <translation>Alle &amp;zum Antrieb</translation>
+    </message>
+    <message>
+        <source>All &amp;From Drive</source>
+        <translation>Alle &amp;vom Antrieb</translation>
+    </message>
+    <message>
+        <source>Stop &amp;Comms</source>
+        <translation>&amp;Kommunikation anhalten</translation>
+    </message>
+    <message>
+        <source>Find &amp;Next</source>
+        <translation>&amp;Weitersuchen</translation>
+    </message>
+    <message>
+        <source>Find &amp;Previous</source>
+        <translation>&amp;Rückwärts suchen</translation>
+    </message>
+    <message>
+        <source>&amp;Access</source>
+        <translation>&amp;Zugriff</translation>
+    </message>
+    <message>
+        <source>&amp;Screen</source>
+        <translation>&amp;Bildschirm</translation>
+    </message>
+    <message>
+        <source>&amp;Description</source>
+        <translation>&amp;Beschreibung</translation>
+    </message>
+    <message>
+        <source>&amp;Value</source>
+        <translation>&amp;Wert</translation>
+    </message>
+    <message>
+        <source>&amp;Unit</source>
+        <translation>&amp;Einheit</translation>
+    </message>
+    <message>
+        <source>&amp;Modified</source>
+        <translation>&amp;Geändert</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Show the trend of the drive&apos;s values
+Trend</source>
+        <translation>Verlauf der Antriebswerte anzeigen
+Verlauf</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>&amp;Ausschneiden</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Einfügen</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>Next Window</source>
+        <translation>Nächstes Fenster</translation>
+    </message>
+    <message>
+        <source>Previous Window</source>
+        <translation>Vorheriges Fenster</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>Fenster schließen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Parameters</source>
+        <translation>&amp;Parameter</translation>
+    </message>
+    <message>
+        <source>&amp;Sort By</source>
+        <translation>&amp;Sortieren nach</translation>
+    </message>
+    <message>
+        <source>&amp;Controls</source>
+        <translation>&amp;Steuerung</translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation>&amp;Fenster</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+</context>
 </TS>

@@ -1061,4 +1061,249 @@ Imprimir</translation>
         <translation>Error al inicializar Windows Sockets.</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CLanguageSelectDlg</name>
+    <message>
+        <source>Language Select</source>
+        <translation>Selección de idioma</translation>
+    </message>
+    <message>
+        <source>Please choose a language from the options below</source>
+        <translation>Elija un idioma de las opciones siguientes</translation>
+    </message>
+    <message>
+        <source>All Korvane platform strings will be displayed in the choosen language</source>
+        <translation>Todos los textos de Korvane se mostrarán en el idioma elegido</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CUserOptionsDlg</name>
+    <message>
+        <source>User Options</source>
+        <translation>Opciones de usuario</translation>
+    </message>
+    <message>
+        <source>Language Override</source>
+        <translation>&amp;Idioma preferido</translation>
+    </message>
+    <message>
+        <source>(Korvane will display all text in the override language until the operating system settings are changed to use a different language.)</source>
+        <translation>(Korvane mostrará todos los textos en este idioma hasta que se cambie el idioma en la configuración del sistema operativo.)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CMainFrame</name>
+    <message>
+        <source>Toolbar</source>
+        <translation>Barra de herramientas</translation>
+    </message>
+    <message>
+        <source>Open a parameter file with File &gt; Open... or drop a .kpf file here.</source>
+        <translation>Abra un archivo de parámetros con Archivo &gt; Abrir... o arrastre aquí un archivo .kpf.</translation>
+    </message>
+    <message>
+        <source>Activate the Drive Parameters window
+Drive Parameters</source>
+        <translation>Activar la ventana Parámetros del variador
+Parámetros del variador</translation>
+    </message>
+    <message>
+        <source>Activate the Drive Status window
+Drive Status</source>
+        <translation>Activar la ventana Estado del variador
+Estado del variador</translation>
+    </message>
+    <message>
+        <source>&amp;Monitor Drives</source>
+        <translation>&amp;Supervisar variadores</translation>
+    </message>
+    <message>
+        <source>&amp;Connect</source>
+        <translation>&amp;Conectar</translation>
+    </message>
+    <message>
+        <source>Add, remove and inspect the electronic data sheets
+EDS Maintenance</source>
+        <translation>Añadir, eliminar y examinar las hojas de datos electrónicas
+Mantenimiento de EDS</translation>
+    </message>
+    <message>
+        <source>Choose the language Korvane shows its texts in
+Options</source>
+        <translation>Elegir el idioma de los textos de Korvane
+Opciones</translation>
+    </message>
+    <message>
+        <source>Display program information, version number and copyright
+About</source>
+        <translation>Mostrar información del programa, número de versión y copyright
+Acerca de</translation>
+    </message>
+    <message>
+        <source>Quit the application; prompts to save documents
+Exit</source>
+        <translation>Salir de la aplicación; pregunta si se guardan los documentos
+Salir</translation>
+    </message>
+    <message>
+        <source>&amp;New...</source>
+        <translation>&amp;Nuevo...</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>&amp;Abrir...</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Cerrar</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Guardar</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Guardar &amp;como...</translation>
+    </message>
+    <message>
+        <source>Drive &amp;Information...</source>
+        <translation>&amp;Información del variador...</translation>
+    </message>
+    <message>
+        <source>Conve&amp;rt...</source>
+        <translation>Conve&amp;rtir...</translation>
+    </message>
+    <message>
+        <source>Display full pages
+Print Preview</source>
+        <translation>Mostrar páginas completas
+Vista previa</translation>
+    </message>
+    <message>
+        <source>Page Set&amp;up...</source>
+        <translation>Con&amp;figurar página...</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimir</translation>
+    </message>
+    <message>
+        <source>All &amp;Default</source>
+        <translation>&amp;Todos por defecto</translation>
+    </message>
+    <message>
+        <source>All &amp;To Drive</source>
+        <translation>Todos &amp;al variador</translation>
+    </message>
+    <message>
+        <source>All &amp;From Drive</source>
+        <translation>Todos &amp;del variador</translation>
+    </message>
+    <message>
+        <source>Stop &amp;Comms</source>
+        <translation>&amp;Detener comunicación</translation>
+    </message>
+    <message>
+        <source>Find &amp;Next</source>
+        <translation>Buscar &amp;siguiente</translation>
+    </message>
+    <message>
+        <source>Find &amp;Previous</source>
+        <translation>Buscar &amp;anterior</translation>
+    </message>
+    <message>
+        <source>&amp;Access</source>
+        <translation>&amp;Acceso</translation>
+    </message>
+    <message>
+        <source>&amp;Screen</source>
+        <translation>&amp;Pantalla</translation>
+    </message>
+    <message>
+        <source>&amp;Description</source>
+        <translation>&amp;Descripción</translation>
+    </message>
+    <message>
+        <source>&amp;Value</source>
+        <translation>&amp;Valor</translation>
+    </message>
+    <message>
+        <source>&amp;Unit</source>
+        <translation>&amp;Unidad</translation>
+    </message>
+    <message>
+        <source>&amp;Modified</source>
+        <translation>&amp;Modificado</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Tendencia</translation>
+    </message>
+    <message>
+        <source>Show the trend of the drive&apos;s values
+Trend</source>
+        <translation>Mostrar la tendencia de los valores del variador
+Tendencia</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copiar</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>Cor&amp;tar</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Pegar</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Deshacer</translation>
+    </message>
+    <message>
+        <source>Next Window</source>
+        <translation>Ventana siguiente</translation>
+    </message>
+    <message>
+        <source>Previous Window</source>
+        <translation>Ventana anterior</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>Cerrar ventana</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Archivo</translation>
+    </message>
+    <message>
+        <source>&amp;Parameters</source>
+        <translation>&amp;Parámetros</translation>
+    </message>
+    <message>
+        <source>&amp;Sort By</source>
+        <translation>&amp;Ordenar por</translation>
+    </message>
+    <message>
+        <source>&amp;Controls</source>
+        <translation>&amp;Controles</translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation>&amp;Ventana</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>A&amp;yuda</translation>
+    </message>
+</context>
 </TS>

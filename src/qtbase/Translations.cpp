@@ -1,6 +1,7 @@
 #include "Translations.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 #include <memory>
 
@@ -14,6 +15,11 @@ namespace korvane {
 
 namespace {
 std::unique_ptr<QTranslator>& ActiveTranslator() {
+  static std::unique_ptr<QTranslator> translator;
+  return translator;
+}
+// Qt's own texts (standard buttons, file dialogs), from the system's Qt translations.
+std::unique_ptr<QTranslator>& QtTranslator() {
   static std::unique_ptr<QTranslator> translator;
   return translator;
 }
@@ -33,8 +39,18 @@ bool LoadLanguageCatalog(const QString& languageCode, const QString& directory) 
     QCoreApplication::removeTranslator(active.get());
     active.reset();
   }
+  if (auto& qt = QtTranslator()) {
+    QCoreApplication::removeTranslator(qt.get());
+    qt.reset();
+  }
   bool ok = true;
   if (!languageCode.isEmpty() && languageCode != QLatin1String("en")) {
+    auto qt = std::make_unique<QTranslator>();
+    // Missing Qt texts only leave standard buttons in English: not worth a message.
+    if (qt->load(QStringLiteral("qtbase_") + languageCode, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      QCoreApplication::installTranslator(qt.get());
+      QtTranslator() = std::move(qt);
+    }
     auto translator = std::make_unique<QTranslator>();
     if (translator->load(QStringLiteral("korvane_") + languageCode, directory)) {
       QCoreApplication::installTranslator(translator.get());

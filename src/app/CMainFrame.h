@@ -1,0 +1,175 @@
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <map>
+
+#include "ParamDocInterfaces.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+#include <QProgressBar>
+class QStackedWidget;
+class QToolBar;
+
+namespace korvane {
+
+class CEdsFile;
+class CParamDoc;
+class ISettingsStore;
+class IUserPrompts;
+struct CModelInfo;
+struct CParamFileInfo;
+
+// Command identifiers of the frame's menus, toolbars and accelerators.
+namespace cmd {
+inline constexpr int kParamWindow = 32772;
+inline constexpr int kStatusWindow = 32773;
+inline constexpr int kMonitor = 32775;
+inline constexpr int kOptions = 32799;
+inline constexpr int kEdsMaintenance = 32800;
+inline constexpr int kStartDrive = 32808;
+inline constexpr int kStopDrive = 32809;
+inline constexpr int kSpeedMode = 32810;
+inline constexpr int kTorqueMode = 32811;
+inline constexpr int kFindNext = 32812;
+inline constexpr int kFindPrevious = 32813;
+inline constexpr int kTrend = 32814;
+inline constexpr int kCloseWindow = 32796;
+inline constexpr int kSelectedDefault = 32789;
+inline constexpr int kSelectedToDrive = 32797;
+inline constexpr int kSelectedFromDrive = 32798;
+inline constexpr int kProperties = 32818;
+inline constexpr int kSortFirst = 32801;  // .. 32806
+inline constexpr int kAbout = 57664;
+inline constexpr int kExit = 57665;
+inline constexpr int kCopy = 57634;
+inline constexpr int kCut = 57635;
+inline constexpr int kFind = 57636;
+inline constexpr int kPaste = 57637;
+inline constexpr int kSelectAll = 57642;
+inline constexpr int kUndo = 57643;
+inline constexpr int kNextWindow = 57680;
+inline constexpr int kPreviousWindow = 57681;
+inline constexpr int kPageSetup = 32790;
+}  // namespace cmd
+
+// What the frame needs from the program around it. Every member may be empty; an empty
+// handler leaves its command unavailable.
+struct MainFrameServices {
+  CParamDoc* document = nullptr;
+  ISettingsStore* settings = nullptr;
+  IUserPrompts* messages = nullptr;
+  std::string displayLanguage = "English";
+  std::function<void(QWidget*)> showAbout;
+  std::function<void(QWidget*)> showOptions;
+  std::function<void(QWidget*)> runEdsMaintenance;
+};
+
+// The main window: two child windows in a stack (the parameter window and the drive status
+// window), one current at a time, with the menus, toolbar, status bar and title of the
+// current one. Commands whose window does not exist yet stay unavailable.
+class CMainFrame : public QMainWindow, public IParamDocFrame {
+  Q_OBJECT
+
+ public:
+  explicit CMainFrame(const MainFrameServices& services, QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // Title part of one window (0 parameter window, 1 status window); `fileInfo` null when
+  // there is none.
+  void SetTitleInfo(int window, const CEdsFile* sheet, const CModelInfo* model, const CParamFileInfo* fileInfo,
+                    bool limp);
+  void SetConnectedToolbar(bool connected);
+  bool IsConnectedToolbar() const { return connectedToolbar_; }
+  void SetStatusTexts(const QString& help, const std::string& range, const std::string& defaultText);
+  void ShowProgress();
+  void SetProgress(int percent);
+  void HideProgress();
+  QProgressBar* Progress() const { return progress_; }
+  // Message 50074 for a window; true for OK.
+  bool ShowLanguageWarning(const QString& windowName);
+
+  int CurrentWindow() const { return current_; }
+  QWidget* ParamFrame() const { return children_[0]; }
+  QWidget* StatusFrame() const { return children_[1]; }
+  void SetDocument(CParamDoc* document) {
+    services_.document = document;
+    UpdateCommandStates();
+  }
+  // The children are placeholders until their windows plug in here.
+  void SetChildWindow(int window, QWidget* child);
+
+  QAction* Action(int command) const;
+  QToolBar* ToolBar() const { return toolbar_; }
+  QLabel* RangePane() const { return rangePane_; }
+  // Ids of the toolbar's buttons in order, 0 for a separator.
+  std::vector<int> ToolbarCommands() const;
+  QString ComposedTitle() const;
+
+  // Restores "MainWndRect" onto a screen that exists and shows the window.
+  void RestorePlacementAndShow();
+  void SavePlacement();
+  // Opens one file as if it was dropped: saves changes first if the user wants.
+  bool OpenDroppedFile(const QString& path);
+  // Switches without the user; the status window is refused while it has no window.
+  void ActivateParamWindow();
+  bool ActivateStatusWindow();
+  // Updates which commands are available (the platform's idle update).
+  void UpdateCommandStates();
+  // A close that asks nothing and keeps nothing waiting (system shut-down).
+  void SetClosingWithoutQuestions(bool on) { closingWithoutQuestions_ = on; }
+
+  // IParamDocFrame
+  void UpdateTitle(const ParamDocTitle& title) override;
+  void RebuildGroupsMenu(const GroupsMenu& menu) override;
+  void ShowConnectedToolbar() override { SetConnectedToolbar(true); }
+  bool IsParamWindowMode() const override { return current_ == 0; }
+
+ signals:
+  void titleChanged(const QString& title);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  QAction* MakeAction(int command, const QString& text, const QString& icon = QString());
+  void CreateActions();
+  void CreateMenus();
+  void CreateStatusBar();
+  void LoadToolbar();
+  void ShowMenusFor(int window);
+  void ShowTitle();
+  bool WaitForTransfers();
+  void ForwardToFocus(const char* slot);
+
+  MainFrameServices services_;
+  int current_ = 0;
+  std::array<QString, 2> titles_;
+  bool connectedToolbar_ = false;
+  bool closingWithoutQuestions_ = false;
+  QStackedWidget* stack_ = nullptr;
+  std::array<QPointer<QWidget>, 2> children_;
+  QToolBar* toolbar_ = nullptr;
+  QLabel* helpPane_ = nullptr;
+  QLabel* rangePane_ = nullptr;
+  QLabel* edgePane_ = nullptr;
+  QPointer<QProgressBar> progress_;
+  std::map<int, QAction*> actions_;
+  std::vector<int> toolbarCommands_;
+  QMenu* paramFileMenu_ = nullptr;
+  QMenu* parametersMenu_ = nullptr;
+  QMenu* groupsMenu_ = nullptr;
+  QMenu* statusFileMenu_ = nullptr;
+  QMenu* controlsMenu_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+  QMenu* recentMenuAnchor_ = nullptr;
+};
+
+}  // namespace korvane

@@ -1,0 +1,105 @@
+// Saves PNG pictures of the desktop program's windows and dialogs in one language.
+// Usage: korvane-shots OUTDIR LANGUAGE-NAME   (e.g. "German"); settings come from
+// XDG_CONFIG_HOME, so run it with a fresh one.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+
+#include "AppMain.h"
+#include "CKorvaneApp.h"
+#include "CMainFrame.h"
+#include "InstallPaths.h"
+#include "LanguageDialogs.h"
+#include "MessageIds.h"
+#include "ParamDoc.h"
+#include "QtText.h"
+#include "Strings.h"
+#include "UserPrompts.h"
+
+using namespace korvane;
+
+namespace {
+
+QString g_out;
+QString g_prefix;
+
+void Save(QWidget* w, const QString& name) {
+  QApplication::processEvents();
+  if (w->width() < 8 || w->height() < 8) return;  // an empty menu
+  const QString path = g_out + QStringLiteral("/") + g_prefix + QStringLiteral("-") + name + QStringLiteral(".png");
+  if (!w->grab().save(path)) std::fprintf(stderr, "korvane-shots: cannot write %s\n", qPrintable(path));
+}
+
+// Grabs the modal dialog `open` brings up, then closes it.
+void ShotOfModal(const QString& name, const std::function<void()>& open) {
+  QTimer::singleShot(300, [name] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+      std::fprintf(stderr, "korvane-shots: no dialog for %s\n", qPrintable(name));
+      return;
+    }
+    Save(modal, name);
+    if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+  });
+  open();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: korvane-shots OUTDIR LANGUAGE\n");
+    return 2;
+  }
+  SetProgramFilePath(QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath().toStdString());
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Zentrik"));
+  QApplication::setApplicationName(QStringLiteral("Korvane"));
+  g_out = QString::fromLocal8Bit(argv[1]);
+  const QString language = QString::fromLocal8Bit(argv[2]);
+  g_prefix = language == QLatin1String("German")    ? QStringLiteral("de")
+             : language == QLatin1String("Spanish") ? QStringLiteral("es")
+                                                    : QStringLiteral("en");
+  QDir().mkpath(g_out);
+
+  CKorvaneApp korvane;
+  StartOptions options;
+  options.splash = false;
+  options.systemLanguage = language;
+  if (argc > 3) options.file = QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath();
+  korvane.Start(options);
+  CMainFrame* frame = korvane.Frame();
+  frame->showNormal();
+  frame->resize(1100, 700);
+
+  QTimer::singleShot(800, [&] {
+    Save(frame, QStringLiteral("main-window"));
+    // Each menu of the parameter window, opened under its title.
+    int i = 0;
+    for (QAction* top : frame->menuBar()->actions()) {
+      QMenu* menu = top->menu();
+      if (!menu) continue;
+      frame->UpdateCommandStates();
+      menu->popup(frame->mapToGlobal(QPoint(10, 10)));
+      QApplication::processEvents();
+      Save(menu, QStringLiteral("menu-%1").arg(++i));
+      menu->hide();
+    }
+    ShotOfModal(QStringLiteral("user-options"), [&] { korvane.RunUserOptions(frame); });
+    ShotOfModal(QStringLiteral("language-select"), [&] {
+      CLanguageSelectDlg dialog(frame);
+      dialog.exec();
+    });
+    ShotOfModal(QStringLiteral("language-warning"), [&] { frame->ShowLanguageWarning(QStringLiteral("Status")); });
+    if (frame->Action(cmd::kAbout)->isEnabled())
+      ShotOfModal(QStringLiteral("about"), [&] { frame->Action(cmd::kAbout)->trigger(); });
+    QTimer::singleShot(100, &app, &QApplication::quit);
+  });
+  return app.exec();
+}
