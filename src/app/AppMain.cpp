@@ -85,6 +85,11 @@ int RunKorvaneApp(int argc, char** argv) {
   if (!parser.positionalArguments().isEmpty())
     options.file = QFileInfo(parser.positionalArguments().front()).absoluteFilePath();
   if (!korvane.Start(options)) return 1;
+  // Lets a test (or a script) wait for the window instead of guessing how long start-up takes.
+  if (qEnvironmentVariableIsSet("KORVANE_ANNOUNCE_READY")) {
+    std::printf("ready\n");
+    std::fflush(stdout);
+  }
   return app.exec();
 }
 

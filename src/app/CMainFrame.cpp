@@ -471,6 +471,7 @@ void CMainFrame::ShowProgress() {
   progress_ = new QProgressBar(statusBar());
   progress_->setObjectName(QStringLiteral("TransferProgress"));
   progress_->setRange(0, 100);
+  progress_->setValue(0);
   progress_->setTextVisible(false);
   progress_->setFixedWidth(200);
   statusBar()->insertWidget(0, progress_);

@@ -16,7 +16,8 @@ class CLanguageSelectDlg : public QDialog {
   // Runs the dialog modally and answers 0, 1 or 2.
   int Run();
 
- protected:
+ public slots:
+  // The close box: English.
   void reject() override;
 
  private:
