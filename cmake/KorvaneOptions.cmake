@@ -11,6 +11,12 @@ if(KORVANE_WERROR AND (NOT KORVANE_SANITIZE OR KORVANE_SANITIZE STREQUAL ""))
   add_compile_options(-Werror)
 endif()
 
+# Sanitizer builds are for finding faults, not for speed: lighter optimisation and line-only
+# debug information build markedly faster and still give exact stack traces.
+if(KORVANE_SANITIZE STREQUAL "address" OR KORVANE_SANITIZE STREQUAL "thread")
+  add_compile_options(-O1 -g1)
+endif()
+
 if(KORVANE_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   # The instrumentation makes GCC warn about std::function inside <regex> as maybe

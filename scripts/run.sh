@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Quick start, first command: install what is missing, build, and run Korvane's main job on the
-# bundled sample data sheets: index the data sheets, then start the simulated demo drive and
-# identify it and read a few of its parameters over Modbus/TCP, as the desktop program does.
+# Quick start, first command: install what is missing, build, and start Korvane on the bundled
+# sample data sheets with the simulated demo drive running (drive type 4, model 1, software
+# 3.7) on Modbus/TCP and the connection settings pointing at it. The demo keeps its settings
+# in build/demo-settings, so the user's own settings are never touched.
+# Without a display it says so and runs the headless demo: the data sheets, then the drive
+# identified and a few parameters read through the same session the desktop program uses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-tools.sh
 bash scripts/build.sh
-BIN=${KORVANE_BUILD_DIR:-build}/bin
+BUILD=${KORVANE_BUILD_DIR:-build}
+BIN=$BUILD/bin
 
 echo "== data sheets (korvane-cli eds list)"
 "$BIN/korvane-cli" eds list
@@ -24,6 +28,25 @@ for _ in $(seq 1 100); do
 done
 port=$(sed -n 's/^tcp \([0-9]*\).*/\1/p' "$out")
 [ -n "$port" ] || { echo "the simulator did not start"; exit 1; }
-echo "drive listening on 127.0.0.1:$port"
-"$BIN/korvane-cli" drive identify --tcp "127.0.0.1:$port"
-"$BIN/korvane-cli" drive get --tcp "127.0.0.1:$port" DriveStatus MotorRatedCurrent CurrentLimit AccelTime
+echo "drive listening on 127.0.0.1:$port (Modbus/TCP, drive address 10)"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  settings=$(cd "$BUILD" && pwd)/demo-settings
+  mkdir -p "$settings/Zentrik"
+  cat >"$settings/Zentrik/Korvane.ini" <<INI
+[COMMS_SETTINGS]
+LastProtocol=1
+MBTCP_DRIVE_ADDR=10
+MBTCP_IP_ADDR_0=127.0.0.1
+MBTCP_IP_PORT_0=$port
+INI
+  echo
+  echo "== korvane (the desktop program); close its window to stop the demo drive"
+  XDG_CONFIG_HOME="$settings" "$BIN/korvane"
+else
+  echo
+  echo "No display (DISPLAY and WAYLAND_DISPLAY are not set): the desktop program cannot start here."
+  echo "The headless demo follows instead."
+  "$BIN/korvane-cli" drive identify --tcp "127.0.0.1:$port"
+  "$BIN/korvane-cli" drive get --tcp "127.0.0.1:$port" DriveStatus MotorRatedCurrent CurrentLimit AccelTime
+fi

@@ -47,8 +47,9 @@ void CSplashWnd::paintEvent(QPaintEvent*) {
 
 bool CSplashWnd::eventFilter(QObject*, QEvent* event) {
   switch (event->type()) {
-    case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
+      return true;  // no shortcut either; the key press that follows dismisses
+    case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::NonClientAreaMouseButtonPress:
