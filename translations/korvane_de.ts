@@ -967,6 +967,26 @@ aufbewahrt. Möchten Sie die Wiederherstellungskopie jetzt öffnen?</translation
         <translation>Unbenannt</translation>
     </message>
     <message>
+        <source>The drive address must be a number from 1 to 247.</source>
+        <comment>51002</comment>
+        <translation>Die Antriebsadresse muss eine Zahl von 1 bis 247 sein.</translation>
+    </message>
+    <message>
+        <source>The port number must be a number from 1 to 65535.</source>
+        <comment>51003</comment>
+        <translation>Die Portnummer muss eine Zahl von 1 bis 65535 sein.</translation>
+    </message>
+    <message>
+        <source>The baud rate must be a whole number, for example 9600 or 19200.</source>
+        <comment>51004</comment>
+        <translation>Die Baudrate muss eine ganze Zahl sein, zum Beispiel 9600 oder 19200.</translation>
+    </message>
+    <message>
+        <source>Enter the IP address or the host name of the drive.</source>
+        <comment>51005</comment>
+        <translation>Geben Sie die IP-Adresse oder den Hostnamen des Antriebs ein.</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>

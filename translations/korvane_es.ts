@@ -967,6 +967,26 @@ tenía cambios sin guardar. Se conservaron en la copia de recuperación
         <translation>Sin título</translation>
     </message>
     <message>
+        <source>The drive address must be a number from 1 to 247.</source>
+        <comment>51002</comment>
+        <translation>La dirección del variador debe ser un número del 1 al 247.</translation>
+    </message>
+    <message>
+        <source>The port number must be a number from 1 to 65535.</source>
+        <comment>51003</comment>
+        <translation>El número de puerto debe ser un número del 1 al 65535.</translation>
+    </message>
+    <message>
+        <source>The baud rate must be a whole number, for example 9600 or 19200.</source>
+        <comment>51004</comment>
+        <translation>La velocidad en baudios debe ser un número entero, por ejemplo 9600 o 19200.</translation>
+    </message>
+    <message>
+        <source>Enter the IP address or the host name of the drive.</source>
+        <comment>51005</comment>
+        <translation>Introduzca la dirección IP o el nombre de host del variador.</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>
