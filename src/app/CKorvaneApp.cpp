@@ -17,6 +17,7 @@
 #include "CKorvaneApp.h"
 #include "CMainFrame.h"
 #include "CQtDocPrompts.h"
+#include "CQtDrivePrompts.h"
 #include "CQtPrompts.h"
 #include "CQtSettings.h"
 #include "CSplashWnd.h"
@@ -51,7 +52,8 @@ void OnTerminationSignal(int) {
 CKorvaneApp::CKorvaneApp()
     : settings_(std::make_unique<CQtSettings>()),
       messages_(std::make_unique<CQtPrompts>()),
-      docPrompts_(std::make_unique<CQtDocPrompts>()) {}
+      docPrompts_(std::make_unique<CQtDocPrompts>()),
+      drivePrompts_(std::make_unique<CQtDrivePrompts>(*settings_)) {}
 
 CKorvaneApp::~CKorvaneApp() { Shutdown(); }
 
@@ -99,6 +101,7 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   frame_ = std::make_unique<CMainFrame>(frameServices);
   messages_->SetMainWindow(frame_.get());
   docPrompts_->SetOwner(frame_.get());
+  drivePrompts_->SetOwner(frame_.get());
 
   ParamDocServices services;
   services.library = &library_;
@@ -106,8 +109,9 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   services.prompts = docPrompts_.get();
   services.settings = settings_.get();
   services.frame = frame_.get();
-  // The connection dialogs plug in here; without them there is no drive to talk to.
-  session_ = std::make_unique<CDriveSession>(holder_, messages_.get(), nullptr);
+  session_ = std::make_unique<CDriveSession>(holder_, messages_.get(), drivePrompts_.get());
+  // The quiet identification polls wait through the event loop, so the window stays painted.
+  session_->SetSleeper(WaitInEventLoop);
   services.session = session_.get();
   doc_ = std::make_unique<CParamDoc>(services);
   doc_->SetDisplayLanguage(displayLanguage_);

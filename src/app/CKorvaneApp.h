@@ -17,6 +17,7 @@ class CDriveSession;
 class CMainFrame;
 class CParamDoc;
 class CQtDocPrompts;
+class CQtDrivePrompts;
 class CQtPrompts;
 class CQtSettings;
 
@@ -68,6 +69,7 @@ class CKorvaneApp : public QObject {
   std::unique_ptr<CQtSettings> settings_;
   std::unique_ptr<CQtPrompts> messages_;
   std::unique_ptr<CQtDocPrompts> docPrompts_;
+  std::unique_ptr<CQtDrivePrompts> drivePrompts_;
   CEdsLibrary library_;
   CChannelHolder holder_;
   std::unique_ptr<CDriveSession> session_;

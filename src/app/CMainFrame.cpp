@@ -160,6 +160,11 @@ void CMainFrame::CreateActions() {
   a = MakeAction(ID_CONNECT, tr("&Connect"), QStringLiteral(":/icons/connect.svg"));
   a->setShortcut(QKS(Qt::Key_F5));
   SetPrompt(a, N(STR_CMD_CONNECTIONS_WINDOW));
+  connect(a, &QAction::triggered, this, [this] {
+    // The parameter window's Connect; the status window brings its own.
+    if (current_ == 0 && services_.document) services_.document->ConnectDrive();
+    UpdateCommandStates();
+  });
 
   a = MakeAction(cmd::kEdsMaintenance, MenuText(STR_MENU_EDS_MAINTENANCE));
   SetPrompt(a, tr("Add, remove and inspect the electronic data sheets\nEDS Maintenance"));
@@ -570,6 +575,7 @@ void CMainFrame::UpdateCommandStates() {
   // The document's own commands that need no window beyond file dialogs.
   for (int c : {ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS, ID_ALL_DEFAULT, ID_STOP_COMMS})
     Action(c)->setEnabled(docEnabled(c));
+  Action(ID_CONNECT)->setEnabled(current_ == 0 && doc && doc->GetSession() && docEnabled(ID_CONNECT));
   // Recent files.
   const auto entries = doc ? doc->RecentFiles().Entries() : std::vector<std::string>{};
   for (int i = 0; i < static_cast<int>(CParamDocRecentFiles::kMaxEntries); ++i) {

@@ -143,14 +143,22 @@ std::optional<FormProblem> CheckConnectionForm(const ConnectionForm& f) {
     return FormProblem{page, field, LoadString(message)};
   };
   // A drive address outside the Modbus range would address another drive or every drive.
-  if (Trimmed(f.serialDriveAddress) != "demo" && !NumberIn(f.serialDriveAddress, 1, 247))
-    return problem(0, "serialDriveAddress", MSG_BAD_DRIVE_ADDRESS);
-  if (!NumberIn(f.baudRate, 1, 4000000)) return problem(0, "baudRate", MSG_BAD_BAUD_RATE);
-  if (!NumberIn(f.tcpDriveAddress, 1, 247)) return problem(1, "tcpDriveAddress", MSG_BAD_DRIVE_ADDRESS);
-  if (!NumberIn(f.tcpPort, 1, 65535)) return problem(1, "tcpPort", MSG_BAD_PORT_NUMBER);
-  if (!NumberIn(f.meshlanePort, 1, 65535)) return problem(2, "meshlanePort", MSG_BAD_PORT_NUMBER);
-  if (f.kind == 1 && Trimmed(f.tcpAddress).empty()) return problem(1, "tcpAddress", MSG_NO_DRIVE_HOST);
-  if (f.kind == 2 && Trimmed(f.meshlaneAddress).empty()) return problem(2, "meshlaneAddress", MSG_NO_DRIVE_HOST);
+  switch (f.kind) {
+    case 0:
+      if (Trimmed(f.serialDriveAddress) != "demo" && !NumberIn(f.serialDriveAddress, 1, 247))
+        return problem(0, "serialDriveAddress", MSG_BAD_DRIVE_ADDRESS);
+      if (!NumberIn(f.baudRate, 1, 4000000)) return problem(0, "baudRate", MSG_BAD_BAUD_RATE);
+      break;
+    case 1:
+      if (Trimmed(f.tcpAddress).empty()) return problem(1, "tcpAddress", MSG_NO_DRIVE_HOST);
+      if (!NumberIn(f.tcpDriveAddress, 1, 247)) return problem(1, "tcpDriveAddress", MSG_BAD_DRIVE_ADDRESS);
+      if (!NumberIn(f.tcpPort, 1, 65535)) return problem(1, "tcpPort", MSG_BAD_PORT_NUMBER);
+      break;
+    case 2:
+      if (Trimmed(f.meshlaneAddress).empty()) return problem(2, "meshlaneAddress", MSG_NO_DRIVE_HOST);
+      if (!NumberIn(f.meshlanePort, 1, 65535)) return problem(2, "meshlanePort", MSG_BAD_PORT_NUMBER);
+      break;
+  }
   return std::nullopt;
 }
 

@@ -65,8 +65,8 @@ struct FormProblem {
   std::string message;
 };
 // Checks what OK would use: drive addresses 1..247 (or "demo" on the serial page), ports
-// 1..65535, a baud rate that is a positive number and an address on the chosen network page.
-// Every page is checked, since OK stores all of them; nothing when all is well.
+// 1..65535, a baud rate that is a positive number and an address on a network page. Only the
+// page in use is checked (the others are stored as they are); nothing when all is well.
 std::optional<FormProblem> CheckConnectionForm(const ConnectionForm& form);
 
 // What the session gets after OK.

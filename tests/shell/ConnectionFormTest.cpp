@@ -98,10 +98,32 @@ TEST(ConnectionForm, RefusedValuesNameTheirField) {
       {"address text", [](ConnectionForm& f) { f.serialDriveAddress = "12a"; }, "serialDriveAddress"},
       {"Demo is not demo", [](ConnectionForm& f) { f.serialDriveAddress = "Demo"; }, "serialDriveAddress"},
       {"baud empty", [](ConnectionForm& f) { f.baudRate = ""; }, "baudRate"},
-      {"tcp drive 300", [](ConnectionForm& f) { f.tcpDriveAddress = "300"; }, "tcpDriveAddress"},
-      {"tcp port 0", [](ConnectionForm& f) { f.tcpPort = "0"; }, "tcpPort"},
-      {"tcp port 65536", [](ConnectionForm& f) { f.tcpPort = "65536"; }, "tcpPort"},
-      {"meshlane port", [](ConnectionForm& f) { f.meshlanePort = "-1"; }, "meshlanePort"},
+      {"tcp drive 300",
+       [](ConnectionForm& f) {
+         f.kind = 1;
+         f.tcpDriveAddress = "300";
+       },
+       "tcpDriveAddress"},
+      {"tcp port 0",
+       [](ConnectionForm& f) {
+         f.kind = 1;
+         f.tcpPort = "0";
+       },
+       "tcpPort"},
+      {"tcp port 65536",
+       [](ConnectionForm& f) {
+         f.kind = 1;
+         f.tcpPort = "65536";
+       },
+       "tcpPort"},
+      {"meshlane port",
+       [](ConnectionForm& f) {
+         f.kind = 2;
+         f.meshlaneAddress = "::1";
+         f.meshlanePort = "-1";
+       },
+       "meshlanePort"},
+      {"meshlane without address", [](ConnectionForm& f) { f.kind = 2; }, "meshlaneAddress"},
       {"tcp without address",
        [](ConnectionForm& f) {
          f.kind = 1;
@@ -118,8 +140,9 @@ TEST(ConnectionForm, RefusedValuesNameTheirField) {
     EXPECT_EQ(problem->field, c.field) << c.what;
     EXPECT_FALSE(problem->message.empty());
   }
-  // A Modbus/TCP address is only needed when that page is the one used.
+  // Only the page in use is checked.
   ConnectionForm serial;
+  serial.tcpPort = "0";
   EXPECT_FALSE(CheckConnectionForm(serial).has_value());
 }
 
