@@ -1043,4 +1043,69 @@ Drucken</translation>
         <translation>Initialisierung von Windows Sockets fehlgeschlagen.</translation>
     </message>
 </context>
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>About Korvane</source>
+        <translation>Über Korvane</translation>
+    </message>
+    <message>
+        <source>Korvane - commissioning and parameter tool for variable-speed drives</source>
+        <translation>Korvane - Inbetriebnahme- und Parameterwerkzeug für drehzahlveränderbare Antriebe</translation>
+    </message>
+    <message>
+        <source>Copyright © 2002-2026 Zentrik Electronics Ltd. All rights reserved.</source>
+        <translation>Copyright © 2002-2026 Zentrik Electronics Ltd. Alle Rechte vorbehalten.</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Compiled:</source>
+        <translation>Kompiliert:</translation>
+    </message>
+    <message>
+        <source>Disk Space:</source>
+        <translation>Speicherplatz:</translation>
+    </message>
+    <message>
+        <source>Available Memory:</source>
+        <translation>Verfügbarer Arbeitsspeicher:</translation>
+    </message>
+    <message>
+        <source>&amp;Included Components:</source>
+        <translation>&amp;Enthaltene Komponenten:</translation>
+    </message>
+    <message>
+        <source>Distributed by Zentrik Electronics Ltd</source>
+        <translation>Vertrieb durch Zentrik Electronics Ltd</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CHLinkSheet</name>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Address (URL):</source>
+        <translation>Adresse (URL):</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CHyperLink</name>
+    <message>
+        <source>The desktop already holds a link named &quot;%1&quot;.
+Do you want to replace it?</source>
+        <translation>Auf dem Desktop gibt es bereits eine Verknüpfung namens „%1“.
+Soll sie ersetzt werden?</translation>
+    </message>
+    <message>
+        <source>The link could not be saved as
+%1</source>
+        <translation>Die Verknüpfung konnte nicht gespeichert werden als
+%1</translation>
+    </message>
+</context>
 </TS>

@@ -1043,4 +1043,69 @@ Imprimir</translation>
         <translation>Error al inicializar Windows Sockets.</translation>
     </message>
 </context>
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>About Korvane</source>
+        <translation>Acerca de Korvane</translation>
+    </message>
+    <message>
+        <source>Korvane - commissioning and parameter tool for variable-speed drives</source>
+        <translation>Korvane - herramienta de puesta en marcha y parámetros para accionamientos de velocidad variable</translation>
+    </message>
+    <message>
+        <source>Copyright © 2002-2026 Zentrik Electronics Ltd. All rights reserved.</source>
+        <translation>Copyright © 2002-2026 Zentrik Electronics Ltd. Todos los derechos reservados.</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Versión:</translation>
+    </message>
+    <message>
+        <source>Compiled:</source>
+        <translation>Compilado:</translation>
+    </message>
+    <message>
+        <source>Disk Space:</source>
+        <translation>Espacio en disco:</translation>
+    </message>
+    <message>
+        <source>Available Memory:</source>
+        <translation>Memoria disponible:</translation>
+    </message>
+    <message>
+        <source>&amp;Included Components:</source>
+        <translation>Componentes &amp;incluidos:</translation>
+    </message>
+    <message>
+        <source>Distributed by Zentrik Electronics Ltd</source>
+        <translation>Distribuido por Zentrik Electronics Ltd</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CHLinkSheet</name>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Address (URL):</source>
+        <translation>Dirección (URL):</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CHyperLink</name>
+    <message>
+        <source>The desktop already holds a link named &quot;%1&quot;.
+Do you want to replace it?</source>
+        <translation>El escritorio ya contiene un acceso directo llamado «%1».
+¿Desea reemplazarlo?</translation>
+    </message>
+    <message>
+        <source>The link could not be saved as
+%1</source>
+        <translation>No se pudo guardar el acceso directo como
+%1</translation>
+    </message>
+</context>
 </TS>
