@@ -5,12 +5,15 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTabWidget>
 
 #include "CAboutDlg.h"
 #include "CHyperLink.h"
 #include "InstallPaths.h"
+#include "Paths.h"
 #include "ProgramVersion.h"
 #include "TempDir.h"
+#include "Translations.h"
 #include "WidgetWatch.h"
 
 using namespace korvane;
@@ -144,6 +147,27 @@ TEST_F(AboutDlgTest, DistributorAddressOfAnotherSchemeIsNotOpened) {
   EXPECT_EQ(link->Address(), QStringLiteral("file:///etc/passwd"));
   EXPECT_FALSE(link->Open());
   EXPECT_EQ(opened, 0);
+}
+
+// The window texts reach the catalogs under the names the code looks them up by.
+TEST_F(AboutDlgTest, GermanTexts) {
+  const QString catalogs = QString::fromStdString((korvane::test::BuildDir() / "translations").string());
+  ASSERT_TRUE(LoadLanguageCatalog(QStringLiteral("de"), catalogs));
+  QString title, caption, component, link, replaceText;
+  {
+    CAboutDlg dlg;
+    title = dlg.windowTitle();
+    caption = Child<QLabel>(dlg, "memoryCaption")->text();
+    component = Child<QPlainTextEdit>(dlg, "componentsEdit")->toPlainText().section('\n', 0, 0);
+  }
+  CHLinkSheet sheet(QStringLiteral("Link"), QStringLiteral("https://korvane.example/"));
+  const QString tab = sheet.findChild<QTabWidget*>()->tabText(0);
+  LoadLanguageCatalog(QStringLiteral("en"), catalogs);
+  EXPECT_EQ(title, QStringLiteral("Über Korvane"));
+  EXPECT_EQ(caption, QStringLiteral("Verfügbarer Arbeitsspeicher:"));
+  EXPECT_TRUE(component.startsWith(QStringLiteral("Anwendung: korvane"))) << component.toStdString();
+  EXPECT_EQ(tab, QStringLiteral("Allgemein"));
+  EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Eigenschaften"));
 }
 
 TEST_F(AboutDlgTest, ShowAboutBoxIsModal) {

@@ -1,7 +1,12 @@
 #pragma once
 #include <QApplication>
+#include <QString>
 #include <QTimer>
 #include <functional>
+#include <ostream>
+
+// Failed comparisons of texts print the text, not its UTF-16 code units.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace korvane::test {
 
