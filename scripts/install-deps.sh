@@ -18,6 +18,8 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   # Xvfb for the widget screenshots; Qt needs at least one font to draw text.
   xvfb xauth fontconfig fonts-dejavu-core
+  # Checks the desktop entry (desktop-file-validate); the Debian package recommends it too.
+  desktop-file-utils
   # Optional compiler cache for repeated builds: CMAKE_CXX_COMPILER_LAUNCHER=ccache.
   ccache
 )

@@ -1326,4 +1326,151 @@ Verlauf</translation>
         <translation>&amp;Hilfe</translation>
     </message>
 </context>
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>About Korvane</source>
+        <translation>Über Korvane</translation>
+    </message>
+    <message>
+        <source>Korvane - commissioning and parameter tool for variable-speed drives</source>
+        <translation>Korvane - Inbetriebnahme- und Parameterwerkzeug für drehzahlveränderbare Antriebe</translation>
+    </message>
+    <message>
+        <source>Copyright © 2002-2026 Zentrik Electronics Ltd. All rights reserved.</source>
+        <translation>Copyright © 2002-2026 Zentrik Electronics Ltd. Alle Rechte vorbehalten.</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Compiled:</source>
+        <translation>Kompiliert:</translation>
+    </message>
+    <message>
+        <source>Disk Space:</source>
+        <translation>Speicherplatz:</translation>
+    </message>
+    <message>
+        <source>Available Memory:</source>
+        <translation>Verfügbarer Arbeitsspeicher:</translation>
+    </message>
+    <message>
+        <source>&amp;Included Components:</source>
+        <translation>&amp;Enthaltene Komponenten:</translation>
+    </message>
+    <message>
+        <source>Distributed by Zentrik Electronics Ltd</source>
+        <translation>Vertrieb durch Zentrik Electronics Ltd</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CHLinkSheet</name>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Address (URL):</source>
+        <translation>Adresse (URL):</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CHyperLink</name>
+    <message>
+        <source>The desktop already holds a link named &quot;%1&quot;.
+Do you want to replace it?</source>
+        <translation>Auf dem Desktop gibt es bereits eine Verknüpfung namens „%1“.
+Soll sie ersetzt werden?</translation>
+    </message>
+    <message>
+        <source>The link could not be saved as
+%1</source>
+        <translation>Die Verknüpfung konnte nicht gespeichert werden als
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CCheckConnectionDlg</name>
+    <message>
+        <source>Checking Connection...</source>
+        <translation>Verbindung wird geprüft...</translation>
+    </message>
+    <message>
+        <source>Waiting for the drive to answer...</source>
+        <translation>Warten auf die Antwort des Antriebs...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CDriveConnectionDlg</name>
+    <message>
+        <source>Drive Connection</source>
+        <translation>Antriebsverbindung</translation>
+    </message>
+    <message>
+        <source>Connection &amp;Type</source>
+        <translation>&amp;Verbindungsart</translation>
+    </message>
+    <message>
+        <source>Serial Port</source>
+        <translation>Serielle Schnittstelle</translation>
+    </message>
+    <message>
+        <source>Modbus/TCP</source>
+        <translation>Modbus/TCP</translation>
+    </message>
+    <message>
+        <source>Meshlane</source>
+        <translation>Meshlane</translation>
+    </message>
+    <message>
+        <source>&amp;Port</source>
+        <translation>&amp;Schnittstelle</translation>
+    </message>
+    <message>
+        <source>&amp;Baudrate</source>
+        <translation>&amp;Baudrate</translation>
+    </message>
+    <message>
+        <source>Drive &amp;Address</source>
+        <translation>Antriebs&amp;adresse</translation>
+    </message>
+    <message>
+        <source>1 to 247, or demo for the built-in demonstration drive</source>
+        <translation>1 bis 247, oder demo für den eingebauten Demonstrationsantrieb</translation>
+    </message>
+    <message>
+        <source>P&amp;arity</source>
+        <translation>P&amp;arität</translation>
+    </message>
+    <message>
+        <source>No serial port was found on this computer.</source>
+        <translation>Auf diesem Computer wurde keine serielle Schnittstelle gefunden.</translation>
+    </message>
+    <message>
+        <source>&amp;IP Address</source>
+        <translation>&amp;IP-Adresse</translation>
+    </message>
+    <message>
+        <source>IP address (192.168.0.20, fd00::20) or host name</source>
+        <translation>IP-Adresse (192.168.0.20, fd00::20) oder Hostname</translation>
+    </message>
+    <message>
+        <source>Port &amp;Number</source>
+        <translation>Port&amp;nummer</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
 </TS>

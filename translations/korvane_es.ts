@@ -1326,4 +1326,151 @@ Tendencia</translation>
         <translation>A&amp;yuda</translation>
     </message>
 </context>
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>About Korvane</source>
+        <translation>Acerca de Korvane</translation>
+    </message>
+    <message>
+        <source>Korvane - commissioning and parameter tool for variable-speed drives</source>
+        <translation>Korvane - herramienta de puesta en marcha y parámetros para accionamientos de velocidad variable</translation>
+    </message>
+    <message>
+        <source>Copyright © 2002-2026 Zentrik Electronics Ltd. All rights reserved.</source>
+        <translation>Copyright © 2002-2026 Zentrik Electronics Ltd. Todos los derechos reservados.</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Versión:</translation>
+    </message>
+    <message>
+        <source>Compiled:</source>
+        <translation>Compilado:</translation>
+    </message>
+    <message>
+        <source>Disk Space:</source>
+        <translation>Espacio en disco:</translation>
+    </message>
+    <message>
+        <source>Available Memory:</source>
+        <translation>Memoria disponible:</translation>
+    </message>
+    <message>
+        <source>&amp;Included Components:</source>
+        <translation>Componentes &amp;incluidos:</translation>
+    </message>
+    <message>
+        <source>Distributed by Zentrik Electronics Ltd</source>
+        <translation>Distribuido por Zentrik Electronics Ltd</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CHLinkSheet</name>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Address (URL):</source>
+        <translation>Dirección (URL):</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CHyperLink</name>
+    <message>
+        <source>The desktop already holds a link named &quot;%1&quot;.
+Do you want to replace it?</source>
+        <translation>El escritorio ya contiene un acceso directo llamado «%1».
+¿Desea reemplazarlo?</translation>
+    </message>
+    <message>
+        <source>The link could not be saved as
+%1</source>
+        <translation>No se pudo guardar el acceso directo como
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CCheckConnectionDlg</name>
+    <message>
+        <source>Checking Connection...</source>
+        <translation>Comprobando la conexión...</translation>
+    </message>
+    <message>
+        <source>Waiting for the drive to answer...</source>
+        <translation>Esperando la respuesta del variador...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CDriveConnectionDlg</name>
+    <message>
+        <source>Drive Connection</source>
+        <translation>Conexión con el variador</translation>
+    </message>
+    <message>
+        <source>Connection &amp;Type</source>
+        <translation>&amp;Tipo de conexión</translation>
+    </message>
+    <message>
+        <source>Serial Port</source>
+        <translation>Puerto serie</translation>
+    </message>
+    <message>
+        <source>Modbus/TCP</source>
+        <translation>Modbus/TCP</translation>
+    </message>
+    <message>
+        <source>Meshlane</source>
+        <translation>Meshlane</translation>
+    </message>
+    <message>
+        <source>&amp;Port</source>
+        <translation>&amp;Puerto</translation>
+    </message>
+    <message>
+        <source>&amp;Baudrate</source>
+        <translation>&amp;Velocidad (baudios)</translation>
+    </message>
+    <message>
+        <source>Drive &amp;Address</source>
+        <translation>&amp;Dirección del variador</translation>
+    </message>
+    <message>
+        <source>1 to 247, or demo for the built-in demonstration drive</source>
+        <translation>1 a 247, o demo para el variador de demostración integrado</translation>
+    </message>
+    <message>
+        <source>P&amp;arity</source>
+        <translation>P&amp;aridad</translation>
+    </message>
+    <message>
+        <source>No serial port was found on this computer.</source>
+        <translation>No se encontró ningún puerto serie en este ordenador.</translation>
+    </message>
+    <message>
+        <source>&amp;IP Address</source>
+        <translation>Dirección &amp;IP</translation>
+    </message>
+    <message>
+        <source>IP address (192.168.0.20, fd00::20) or host name</source>
+        <translation>Dirección IP (192.168.0.20, fd00::20) o nombre de host</translation>
+    </message>
+    <message>
+        <source>Port &amp;Number</source>
+        <translation>&amp;Número de puerto</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
 </TS>
