@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "CAboutDlg.h"
 #include "CDriveSession.h"
 #include "CKorvaneApp.h"
 #include "CMainFrame.h"
@@ -98,6 +99,7 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   frameServices.messages = messages_.get();
   frameServices.displayLanguage = displayLanguage_;
   frameServices.showOptions = [this](QWidget* owner) { RunUserOptions(owner); };
+  frameServices.showAbout = [](QWidget* owner) { ShowAboutBox(owner); };
   frame_ = std::make_unique<CMainFrame>(frameServices);
   messages_->SetMainWindow(frame_.get());
   docPrompts_->SetOwner(frame_.get());

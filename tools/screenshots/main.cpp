@@ -12,7 +12,11 @@
 #include <functional>
 
 #include "AppMain.h"
+#include "CCheckConnectionDlg.h"
+#include "CDriveConnectionDlg.h"
 #include "CKorvaneApp.h"
+#include "CQtSettings.h"
+#include "DrivePrompts.h"
 #include "CMainFrame.h"
 #include "InstallPaths.h"
 #include "LanguageDialogs.h"
@@ -97,6 +101,23 @@ int main(int argc, char** argv) {
       dialog.exec();
     });
     ShotOfModal(QStringLiteral("language-warning"), [&] { frame->ShowLanguageWarning(QStringLiteral("Status")); });
+    for (int kind = 0; kind < 3; ++kind) {
+      korvane.Settings().SetInt("COMMS_SETTINGS", "LastProtocol", kind);
+      if (kind == 1) {
+        korvane.Settings().SetString("COMMS_SETTINGS", "MBTCP_IP_ADDR_0", "192.168.10.20");
+        korvane.Settings().SetString("COMMS_SETTINGS", "MBTCP_IP_ADDR_1", "drive-7.plant.local");
+      }
+      ShotOfModal(QStringLiteral("drive-connection-%1").arg(kind), [&] {
+        CDriveConnectionDlg dialog(korvane.Settings(), frame,
+                                   {{1, QStringLiteral("/dev/ttyS0"), QString()},
+                                    {5, QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART")}});
+        dialog.exec();
+      });
+    }
+    ShotOfModal(QStringLiteral("checking-connection"), [&] {
+      CCheckConnectionDlg dialog([] { return kIdentifyRunning; }, frame);
+      dialog.Run();
+    });
     if (frame->Action(cmd::kAbout)->isEnabled())
       ShotOfModal(QStringLiteral("about"), [&] { frame->Action(cmd::kAbout)->trigger(); });
     QTimer::singleShot(100, &app, &QApplication::quit);
