@@ -36,7 +36,8 @@ inline std::string MakeParamFile(const test::TempDir& dir, const std::string& na
 // each (window title + text for boxes, the object name otherwise).
 class ModalAnswerer {
  public:
-  explicit ModalAnswerer(QMessageBox::StandardButton answer = QMessageBox::NoButton) : answer_(answer) {}
+  explicit ModalAnswerer(QMessageBox::StandardButton answer = QMessageBox::NoButton, bool acceptDialogs = false)
+      : answer_(answer), acceptDialogs_(acceptDialogs) {}
 
   void Run(const std::function<void()>& action) {
     QTimer timer;
@@ -56,7 +57,10 @@ class ModalAnswerer {
           box->reject();
       } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
         seen.push_back(dialog->objectName().toStdString());
-        dialog->reject();
+        if (acceptDialogs_)
+          dialog->accept();
+        else
+          dialog->reject();
       }
     });
     timer.start();
@@ -68,6 +72,7 @@ class ModalAnswerer {
 
  private:
   QMessageBox::StandardButton answer_;
+  bool acceptDialogs_;
 };
 
 // Lets queued work (posted calls, single-shot timers) run, without sleeping the thread.

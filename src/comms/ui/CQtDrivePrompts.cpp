@@ -10,7 +10,7 @@
 namespace korvane {
 
 bool CQtDrivePrompts::RunConnectionDialog(DriveConnectionChoice& choice) {
-  CDriveConnectionDlg dialog(settings_, owner_);
+  CDriveConnectionDlg dialog(settings_, owner_, ports_());
   if (dialog.exec() != QDialog::Accepted) return false;
   choice = dialog.Choice();
   return true;

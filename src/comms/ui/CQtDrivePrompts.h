@@ -2,6 +2,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
+#include "CDriveConnectionDlg.h"
 #include "DrivePrompts.h"
 
 namespace korvane {
@@ -14,6 +18,8 @@ class CQtDrivePrompts : public IDrivePrompts {
  public:
   CQtDrivePrompts(ISettingsStore& settings, QWidget* owner = nullptr) : settings_(settings), owner_(owner) {}
   void SetOwner(QWidget* owner) { owner_ = owner; }
+  // Where the serial ports offered come from (the system's, unless a test says otherwise).
+  void SetPortSource(std::function<std::vector<SerialPortOffer>()> source) { ports_ = std::move(source); }
 
   bool RunConnectionDialog(DriveConnectionChoice& choice) override;
   void SetWaitCursor(bool on) override;
@@ -22,6 +28,7 @@ class CQtDrivePrompts : public IDrivePrompts {
  private:
   ISettingsStore& settings_;
   QPointer<QWidget> owner_;
+  std::function<std::vector<SerialPortOffer>()> ports_ = SystemSerialPorts;
 };
 
 // Waits `ms` through the event loop: the window keeps painting and answering meanwhile.
