@@ -570,6 +570,59 @@ TEST_F(MeshlaneChannelPeerTest, UnansweredConnectionCheckIsTriedTwice) {
   EXPECT_EQ(Logged(), 2u);
 }
 
+// Dropping a channel while its worker waits for a drive that never answers hands the worker a
+// stop and returns: the caller is not held for the reply time-out. Shown by the order of
+// events at the peer: had the caller been held, the worker would have timed out and sent
+// its retry before the caller got back.
+TEST_F(MeshlaneChannelPeerTest, DroppingTheChannelDoesNotWaitForASilentDrive) {
+  for (bool throughHolder : {false, true}) {
+    SCOPED_TRACE(throughHolder ? "holder" : "destructor");
+    ASSERT_TRUE(StartPeer("silent-after-check", 0));
+    CChannelHolder holder;
+    std::unique_ptr<CMeshlaneChannel> own;
+    CCommsChannel* channel = nullptr;
+    const CNetSettings settings(COMMS_KIND_MESHLANE, "127.0.0.1", static_cast<uint16_t>(port_));
+    if (throughHolder) {
+      channel = holder.GetChannel(settings);
+    } else {
+      own = std::make_unique<CMeshlaneChannel>(settings);
+      channel = own.get();
+    }
+    std::string line;
+    ASSERT_TRUE(peer_.ReadLine(line, 5000));  // the connection check
+    ASSERT_TRUE(WaitConnected(*channel, true));
+    CCommsClient client(channel, 0);
+    ASSERT_TRUE(client.ReadParam(CommsParamRef{"A", 0, 40613, COMMS_UNSIGNED_INT16}, 1, 0));
+    ASSERT_TRUE(peer_.ReadLine(line, 5000));  // the read: the worker now waits for its reply
+    if (throughHolder) {
+      holder.Reset();
+    } else {
+      own.reset();
+    }
+    // No retry reached the peer: the worker was stopped inside its first reply wait.
+    EXPECT_EQ(Logged(), 0u);
+    peer_.Stop();
+  }
+}
+
+TEST_F(TcpChannelPeerTest, DroppingTheChannelDoesNotWaitForASilentDrive) {
+  CChannelHolder holder;
+  std::vector<std::string> argv = {test::PeersDir() + "/korvane-faultpeer", "--tcp", "silent", "--log"};
+  EXPECT_TRUE(peer_.Start(argv));
+  const int port = peer_.WaitReady(15000);
+  ASSERT_GT(port, 0);
+  CCommsChannel* channel =
+      holder.GetChannel(CNetSettings(COMMS_KIND_MODBUS_TCP, "127.0.0.1", static_cast<uint16_t>(port)));
+  ASSERT_NE(channel, nullptr);
+  ASSERT_TRUE(WaitConnected(*channel, true));
+  CCommsClient client(channel, 1);
+  ASSERT_TRUE(client.ReadParam(CommsParamRef{"A", 0, 40001, COMMS_UNSIGNED_INT16}, 1, 0));
+  std::string line;
+  ASSERT_TRUE(peer_.ReadLine(line, 5000));
+  holder.Reset();
+  EXPECT_EQ(peer_.CollectLines(300).size(), 0u);
+}
+
 TEST(MeshlaneChannel, NobodyListening) {
   CMeshlaneChannel channel(CNetSettings(COMMS_KIND_MESHLANE, "127.0.0.1", UnusedPort(SOCK_DGRAM)));
   ASSERT_TRUE(WaitConnected(channel, false));
