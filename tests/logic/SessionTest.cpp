@@ -83,7 +83,7 @@ TEST_F(SessionTest, ConnectionKindsBuildTheirSettingsAndAddress) {
   } cases[] = {{COMMS_KIND_SERIAL, 12}, {COMMS_KIND_MODBUS_TCP, 7}, {COMMS_KIND_MESHLANE, 0}};
   prompts.choice.serialPort = 3;
   prompts.choice.baudRate = 19200;
-  prompts.choice.parity = 0;
+  prompts.choice.parity = PARITY_ODD;
   prompts.choice.serialDriveAddress = 12;
   prompts.choice.meshlaneAddress = "127.0.0.2";
   prompts.choice.meshlanePort = 48000;
@@ -98,7 +98,7 @@ TEST_F(SessionTest, ConnectionKindsBuildTheirSettingsAndAddress) {
       const auto& s = dynamic_cast<const CSerialSettings&>(*lastSettings);
       EXPECT_EQ(s.port, 3);
       EXPECT_EQ(s.baudRate, 19200);
-      EXPECT_EQ(s.parity, 0);
+      EXPECT_EQ(s.parity, PARITY_ODD);
     } else {
       const auto& s = dynamic_cast<const CNetSettings&>(*lastSettings);
       EXPECT_EQ(s.address, c.kind == COMMS_KIND_MODBUS_TCP ? "127.0.0.1" : "127.0.0.2");

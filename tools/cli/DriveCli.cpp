@@ -52,11 +52,11 @@ bool ParseInt(const std::string& text, long lo, long hi, long& value) {
 // option and for naming the connection.
 struct Parity {
   const char* name;
-  int code;
+  ESerialParity code;
 };
-constexpr Parity kParities[] = {{"odd", 0}, {"even", 1}, {"none", 2}};
+constexpr Parity kParities[] = {{"odd", PARITY_ODD}, {"even", PARITY_EVEN}, {"none", PARITY_NONE}};
 
-const char* ParityName(int code) {
+const char* ParityName(ESerialParity code) {
   for (const Parity& p : kParities)
     if (p.code == code) return p.name;
   return "unknown";
