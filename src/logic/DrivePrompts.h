@@ -18,6 +18,7 @@ struct DriveConnectionChoice {
   int serialPort = 1;  // 1 for COM1, 0 when no port was chosen
   int baudRate = 9600;
   ESerialParity parity = PARITY_EVEN;
+  std::string serialDevice;  // a device path named instead of the port's own, or empty
   int serialDriveAddress = 10;
 
   // Modbus/TCP page.

@@ -4,6 +4,7 @@
 #include "ScriptedPrompts.h"
 
 using namespace korvane;
+using korvane::testing::RecordingWaiter;
 using korvane::testing::ScriptedDrivePrompts;
 
 namespace {
@@ -34,8 +35,9 @@ TEST(CheckConnection, QuietPollsThenDialog) {
   for (const auto& c : cases) {
     FakeIdentification ident{c.answerAt, c.result};
     ScriptedDrivePrompts prompts;
-    std::vector<int> sleeps;
-    const int r = RunCheckConnection(std::ref(ident), &prompts, [&](int ms) { sleeps.push_back(ms); });
+    RecordingWaiter waiter;
+    const int r = RunCheckConnection(std::ref(ident), &prompts, waiter);
+    const std::vector<int>& sleeps = waiter.waits;
     EXPECT_EQ(r, c.result) << c.answerAt;
     EXPECT_NE(r, kCheckCancelled) << c.answerAt;
     EXPECT_EQ(prompts.dialogsShown, c.dialogShown ? 1 : 0) << c.answerAt;
@@ -50,8 +52,8 @@ TEST(CheckConnection, CancelInDialogReturnsTheCancelCode) {
   FakeIdentification ident{1000, 0};
   ScriptedDrivePrompts prompts;
   prompts.cancelAfterTicks = 3;
-  int sleeps = 0;
-  EXPECT_EQ(RunCheckConnection(std::ref(ident), &prompts, [&](int) { ++sleeps; }), kCheckCancelled);
+  RecordingWaiter waiter;
+  EXPECT_EQ(RunCheckConnection(std::ref(ident), &prompts, waiter), kCheckCancelled);
   EXPECT_EQ(prompts.dialogsShown, 1);
   EXPECT_EQ(prompts.dialogTicks, 3);
   EXPECT_EQ(ident.polls, 33);
@@ -60,8 +62,8 @@ TEST(CheckConnection, CancelInDialogReturnsTheCancelCode) {
 
 TEST(CheckConnection, WithoutPromptsPollsUntilTheStepEnds) {
   FakeIdentification ident{45, -1};
-  int sleeps = 0;
-  EXPECT_EQ(RunCheckConnection(std::ref(ident), nullptr, [&](int) { ++sleeps; }), -1);
+  RecordingWaiter waiter;
+  EXPECT_EQ(RunCheckConnection(std::ref(ident), nullptr, waiter), -1);
   EXPECT_EQ(ident.polls, 45);
-  EXPECT_EQ(sleeps, 44);
+  EXPECT_EQ(waiter.waits.size(), 44u);
 }

@@ -37,7 +37,7 @@ class SessionTest : public ::testing::Test {
       for (const auto& [reg, value] : registers) channel->Set(reg, value.value, value.status);
       return channel.get();
     });
-    session.SetSleeper([](int) { std::this_thread::sleep_for(1ms); });
+    session.SetWaiter(&waiter);
     prompts.choice.kind = COMMS_KIND_MODBUS_TCP;
     prompts.choice.tcpAddress = "127.0.0.1";
     prompts.choice.tcpPort = 1502;
@@ -54,6 +54,7 @@ class SessionTest : public ::testing::Test {
   CChannelHolder holder;
   ScriptedMessages messages;
   ScriptedDrivePrompts prompts;
+  RecordingWaiter waiter{1};
   bool linkOpens = true;
   std::map<int, FakeChannel::Answer> registers;
   std::unique_ptr<CCommsSettings> lastSettings;
