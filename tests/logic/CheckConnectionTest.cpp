@@ -1,6 +1,14 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include "ChannelHolder.h"
 #include "CheckConnection.h"
+#include "CommsClient.h"
+#include "CommsParamRef.h"
+#include "DataTypePacking.h"
 #include "ScriptedPrompts.h"
 
 using namespace korvane;
@@ -66,4 +74,31 @@ TEST(CheckConnection, WithoutPromptsPollsUntilTheStepEnds) {
   EXPECT_EQ(RunCheckConnection(std::ref(ident), nullptr, waiter), -1);
   EXPECT_EQ(ident.polls, 45);
   EXPECT_EQ(waiter.waits.size(), 44u);
+}
+
+// A dropped channel whose worker waits for a reply is kept until the worker has seen its
+// stop, and freed by the wait for dropped channels.
+TEST(WaitInterface, DroppedChannelsAreFreedOnceTheirWorkersEnd) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 4), 0);  // connections are taken by the backlog and never answered
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+
+  CChannelHolder holder;
+  CCommsChannel* channel = holder.GetChannel(CNetSettings(COMMS_KIND_MODBUS_TCP, "127.0.0.1", ntohs(addr.sin_port)));
+  ASSERT_NE(channel, nullptr);
+  ASSERT_TRUE(channel->IsConnected());
+  CCommsClient client(channel, 1);
+  ASSERT_TRUE(client.ReadParam(CommsParamRef{"A", 0, 40001, COMMS_UNSIGNED_INT16}, 3, 0));
+  holder.Reset();
+  EXPECT_EQ(holder.GetCurrent(), nullptr);
+  CSleepingWaiter waiter(1);
+  EXPECT_TRUE(WaitForDroppedChannels(holder, waiter, 20000));
+  EXPECT_EQ(holder.RetiredCount(), 0u);
+  close(listener);
 }
