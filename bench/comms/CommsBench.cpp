@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     channel = std::make_unique<CModbusTcpChannel>(
         CNetSettings(COMMS_KIND_MODBUS_TCP, "127.0.0.1", static_cast<uint16_t>(tcpPort)));
   } else if (serialPort > 0) {
-    channel = std::make_unique<CSerialChannel>(CSerialSettings(serialPort, baud, 2));
+    channel = std::make_unique<CSerialChannel>(CSerialSettings(serialPort, baud, PARITY_NONE));
   } else {
     std::fprintf(stderr, "usage: comms_bench --tcp PORT | --rtu PORT_NUMBER [--baud B] [--count N]\n");
     return 2;

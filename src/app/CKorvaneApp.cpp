@@ -35,6 +35,7 @@
 #include "Strings.h"
 #include "Translations.h"
 #include "UserPrompts.h"
+#include "WaitInterface.h"
 
 namespace korvane {
 
@@ -113,7 +114,7 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   services.frame = frame_.get();
   session_ = std::make_unique<CDriveSession>(holder_, messages_.get(), drivePrompts_.get());
   // The quiet identification polls wait through the event loop, so the window stays painted.
-  session_->SetSleeper(WaitInEventLoop);
+  session_->SetWaiter(&EventLoopWaiter());
   services.session = session_.get();
   doc_ = std::make_unique<CParamDoc>(services);
   doc_->SetDisplayLanguage(displayLanguage_);
@@ -200,6 +201,9 @@ void CKorvaneApp::Shutdown() {
   shutDown_ = true;
   if (session_) session_->Disconnect();
   holder_.Reset();
+  // A dropped channel's worker ends within a receive slice; bounded so a stuck link cannot
+  // keep the program from ending (the holder joins whatever is left when it goes).
+  WaitForDroppedChannels(holder_, EventLoopWaiter(), 2000);
   if (settings_) settings_->Sync();
 }
 

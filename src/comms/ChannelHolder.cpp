@@ -6,12 +6,23 @@
 
 namespace korvane {
 
-CChannelHolder::~CChannelHolder() { Reset(); }
+CChannelHolder::~CChannelHolder() {
+  Reset();
+  // The stops were handed over already; each join takes a wait slice at most.
+  retired_.clear();
+}
+
+void CChannelHolder::FreeEndedChannels() {
+  std::erase_if(retired_, [](const std::unique_ptr<CCommsChannel>& c) { return c->WorkerEnded(); });
+}
 
 void CChannelHolder::Reset() {
+  FreeEndedChannels();
   if (!channel_) return;
   channel_->RemoveRequests(0);
-  channel_.reset();
+  channel_->RequestStop();
+  retired_.push_back(std::move(channel_));
+  FreeEndedChannels();
 }
 
 CCommsChannel* CChannelHolder::GetChannel(const CCommsSettings& settings) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "CommsChannel.h"
 
@@ -18,11 +19,17 @@ class CChannelHolder {
   // settings object.
   CCommsChannel* GetChannel(const CCommsSettings& settings);
   CCommsChannel* GetCurrent() const { return channel_.get(); }
-  // Drops the current channel with all its requests.
+  // Drops the current channel with all its requests. Returns without waiting for the
+  // channel's worker: the channel is kept until its worker has ended and freed later.
   void Reset();
+  // Channels dropped whose workers have not been seen to end yet.
+  size_t RetiredCount() const { return retired_.size(); }
+  // Frees the dropped channels whose workers have ended.
+  void FreeEndedChannels();
 
  private:
   std::unique_ptr<CCommsChannel> channel_;
+  std::vector<std::unique_ptr<CCommsChannel>> retired_;
 };
 
 }  // namespace korvane

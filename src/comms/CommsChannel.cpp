@@ -11,7 +11,6 @@ constexpr auto kIdleWait = std::chrono::milliseconds(100);
 // Longer than any link takes to open or fail (a connect or a connection check with its retry),
 // so that the channel's state is known when its constructor returns.
 constexpr auto kStartWait = std::chrono::milliseconds(5000);
-constexpr auto kStopWait = std::chrono::milliseconds(5000);
 // How long a side keeps watching for the other before it goes to sleep. Long enough to cover
 // a caller that takes an answer and queues the next request, short enough not to matter when
 // the channel is idle.
@@ -163,16 +162,24 @@ void CCommsChannel::StartWorker() {
   changed_.wait_for(lock, kStartWait, [this] { return linkTried_ || workerDone_; });
 }
 
+void CCommsChannel::RequestStop() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  // Set even while not connected: a worker still opening its link must not go on to serve.
+  stopRequested_ = true;
+  // Whatever the worker is waiting for was asked by a caller that is gone: the outcome would
+  // be dropped, so there is no point in waiting out a silent drive.
+  abort_ = true;
+  changed_.notify_all();
+}
+
+bool CCommsChannel::WorkerEnded() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return workerDone_;
+}
+
 void CCommsChannel::StopWorker() {
   if (!worker_.joinable()) return;
-  {
-    std::unique_lock<std::recursive_mutex> lock(lock_);
-    // Set even while not connected: a worker still opening its link must not go on to serve.
-    stopRequested_ = true;
-    changed_.notify_all();
-    changed_.wait_for(lock, kStopWait, [this] { return workerDone_; });
-  }
-  abort_ = true;
+  RequestStop();
   worker_.join();
 }
 

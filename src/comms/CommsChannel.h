@@ -42,6 +42,11 @@ class CCommsChannel {
   bool IsConnected();
   const CCommsSettings& GetSettings() const { return *settings_; }
 
+  // Tells the worker to stop and returns at once: the link's waits and retries end early and
+  // the worker closes the link. The channel must stay alive until WorkerEnded.
+  void RequestStop();
+  bool WorkerEnded();
+
  protected:
   explicit CCommsChannel(const CCommsSettings& settings);
 
@@ -53,10 +58,10 @@ class CCommsChannel {
   virtual int Execute(CCommsRequest& request) = 0;
 
   void StartWorker();
-  // Asks the worker to stop and waits up to 5 s for it to close the link; after that the link's
-  // waits are cut short. Always joins: the channel is never freed under a running worker.
+  // RequestStop, then joins: the channel is never freed under a running worker. The stop cuts
+  // the link's waits short, so this takes one wait slice rather than a reply time-out.
   void StopWorker();
-  // True once the stop wait has run out: links end blocking waits and retries early.
+  // True once a stop was asked for: links end blocking waits and retries early.
   bool AbortRequested() const { return abort_.load(std::memory_order_relaxed); }
   const std::atomic<bool>* AbortFlag() const { return &abort_; }
 

@@ -17,17 +17,21 @@ class CCommsSettings {
   int kind;
 };
 
-// Serial Modbus RTU. Parity code: 0 odd, 1 even, 2 none.
+// Serial parity, one coding from the connection page down to the line: the numbers are those
+// of the link's exported open call (1 odd, 2 even, anything else none).
+enum ESerialParity : int { PARITY_NONE = 0, PARITY_ODD = 1, PARITY_EVEN = 2 };
+
+// Serial Modbus RTU.
 class CSerialSettings : public CCommsSettings {
  public:
   CSerialSettings() : CCommsSettings(COMMS_KIND_SERIAL) {}
-  CSerialSettings(int port, int baudRate, int parity)
+  CSerialSettings(int port, int baudRate, ESerialParity parity)
       : CCommsSettings(COMMS_KIND_SERIAL), port(port), baudRate(baudRate), parity(parity) {}
   std::unique_ptr<CCommsSettings> Clone() const override { return std::make_unique<CSerialSettings>(*this); }
 
   int port = 1;
   int baudRate = 9600;
-  int parity = 2;
+  ESerialParity parity = PARITY_NONE;
 };
 
 // Modbus/TCP (kind 1) or Meshlane (kind 2): the drive's address as typed, and the port.

@@ -6,17 +6,11 @@
 namespace korvane {
 
 CSerialChannel::CSerialChannel(const CSerialSettings& settings)
-    : CCommsChannel(settings), port_(settings.port), baud_(settings.baudRate), parity_(LinkParity(settings.parity)) {
+    : CCommsChannel(settings), port_(settings.port), baud_(settings.baudRate), parity_(settings.parity) {
   StartWorker();
 }
 
 CSerialChannel::~CSerialChannel() { StopWorker(); }
-
-int CSerialChannel::LinkParity(int settingsParity) {
-  if (settingsParity == 0) return 1;
-  if (settingsParity == 2) return 0;
-  return 2;
-}
 
 int CSerialChannel::Execute(CCommsRequest& request) {
   const int refused = CheckCarried(request.dataType, request.reg, 2, kLastRegister);

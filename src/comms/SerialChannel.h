@@ -10,8 +10,6 @@ class CSerialChannel final : public CCommsChannel {
   explicit CSerialChannel(const CSerialSettings& settings);
   ~CSerialChannel() override;
 
-  // Settings parity (0 odd, 1 even, 2 none) to the link's code (1 odd, 2 even, 0 none).
-  static int LinkParity(int settingsParity);
   // Extra reply time of every transaction, in character times.
   static constexpr int kExtraCharacterTimes = 500;
 
@@ -21,7 +19,7 @@ class CSerialChannel final : public CCommsChannel {
  private:
   int port_;
   int baud_;
-  int parity_;
+  ESerialParity parity_;
 };
 
 }  // namespace korvane

@@ -6,6 +6,7 @@
 #include "MessageIds.h"
 #include "ParamInfo.h"
 #include "UserPrompts.h"
+#include "korvane_modbus.h"
 
 namespace korvane {
 
@@ -33,6 +34,8 @@ bool CDriveSession::Connect(const DriveConnectionChoice& choice) {
   switch (choice.kind) {
     case COMMS_KIND_SERIAL:
       settings = std::make_unique<CSerialSettings>(choice.serialPort, choice.baudRate, choice.parity);
+      // A device named for this connection serves the port from now on.
+      if (!choice.serialDevice.empty()) modbus_set_port_device(choice.serialPort, choice.serialDevice.c_str());
       driveAddress = choice.serialDriveAddress;
       break;
     case COMMS_KIND_MODBUS_TCP:
@@ -69,7 +72,7 @@ bool CDriveSession::CheckDrive(bool showMessages, int retries, DriveIdentity* id
     return false;
   }
   identificationRetries_ = retries;
-  const int result = RunCheckConnection([this] { return IdentifyStep(); }, drivePrompts_, sleep_);
+  const int result = RunCheckConnection([this] { return IdentifyStep(); }, drivePrompts_, *waiter_);
   lastCheckResult_ = result;
   if (result == 0) {
     if (identity) *identity = GetDriveIdentity();

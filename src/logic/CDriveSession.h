@@ -12,6 +12,7 @@
 #include "DriveIdentity.h"
 #include "DrivePrompts.h"
 #include "MessageIds.h"
+#include "WaitInterface.h"
 
 namespace korvane {
 
@@ -80,16 +81,18 @@ class CDriveSession {
   void SetDemoParamSet(const CParamSet* statusSet) { demoSet_ = statusSet; }
   size_t DemoQueueSize() const { return demo_.Size(); }
 
-  // Test seams: where channels come from, the random source and the sleeps of the wait.
+  // How the session waits (the quiet polls before the Checking Connection prompt); the
+  // waiter must outlive the session. Also a test seam, as are the two below.
+  void SetWaiter(IWaiter* waiter) { waiter_ = waiter ? waiter : &SleepingWaiter(); }
+  // Where channels come from, and the random source of the demo drive.
   void SetChannelSource(ChannelSource source) { channelSource_ = std::move(source); }
   void SetRandomSource(RandomSource random) { demo_.SetRandomSource(std::move(random)); }
-  void SetSleeper(Sleeper sleep) { sleep_ = std::move(sleep); }
 
  private:
   ChannelSource channelSource_;
   IUserPrompts* messages_;
   IDrivePrompts* drivePrompts_;
-  Sleeper sleep_ = SleepMs;
+  IWaiter* waiter_ = &SleepingWaiter();
 
   int32_t busy_ = 0;
   std::unique_ptr<CCommsClient> requester_;

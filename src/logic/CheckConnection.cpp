@@ -1,13 +1,8 @@
 #include "CheckConnection.h"
 
-#include <chrono>
-#include <thread>
-
 namespace korvane {
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-int RunCheckConnection(const std::function<int()>& identifyStep, IDrivePrompts* prompts, const Sleeper& sleep) {
+int RunCheckConnection(const std::function<int()>& identifyStep, IDrivePrompts* prompts, IWaiter& waiter) {
   if (prompts) prompts->SetWaitCursor(true);
   int result = kIdentifyRunning;
   for (int polls = 1;; ++polls) {
@@ -17,7 +12,7 @@ int RunCheckConnection(const std::function<int()>& identifyStep, IDrivePrompts* 
       result = prompts->ShowCheckingConnection(identifyStep);
       break;
     }
-    sleep(kIdentifyPollMs);
+    waiter.WaitMs(kIdentifyPollMs);
   }
   if (prompts) prompts->SetWaitCursor(false);
   return result;

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "DrivePrompts.h"
+#include "WaitInterface.h"
 
 namespace korvane {
 
@@ -10,13 +11,10 @@ namespace korvane {
 inline constexpr int kQuietIdentifyPolls = 30;
 inline constexpr int kIdentifyPollMs = 100;
 
-using Sleeper = std::function<void(int ms)>;
-void SleepMs(int ms);
-
 // Waits for an identification: polls `identifyStep` quietly, then lets the prompts show
 // the cancellable wait dialog. Returns the step's final answer, or kCheckCancelled.
 // Without prompts it keeps polling quietly until the step ends.
 int RunCheckConnection(const std::function<int()>& identifyStep, IDrivePrompts* prompts,
-                       const Sleeper& sleep = SleepMs);
+                       IWaiter& waiter = SleepingWaiter());
 
 }  // namespace korvane

@@ -169,8 +169,8 @@ DriveConnectionChoice ChoiceFromForm(const ConnectionForm& f) {
   c.serialDriveAddress = c.demo ? 0 : static_cast<int>(LeadingNumber(f.serialDriveAddress));
   c.serialPort = PortNumberFromText(f.serialPort);
   c.baudRate = static_cast<int>(LeadingNumber(f.baudRate));
-  static constexpr int kParityCodes[] = {2, 0, 1};  // None, Odd, Even
-  c.parity = f.parityIndex >= 0 && f.parityIndex < 3 ? kParityCodes[f.parityIndex] : 1;
+  static constexpr ESerialParity kParities[] = {PARITY_NONE, PARITY_ODD, PARITY_EVEN};  // the list's order
+  c.parity = f.parityIndex >= 0 && f.parityIndex < 3 ? kParities[f.parityIndex] : PARITY_EVEN;
   c.tcpAddress = Trimmed(f.tcpAddress);
   c.tcpPort = static_cast<uint16_t>(LeadingNumber(f.tcpPort));
   c.tcpDriveAddress = static_cast<int>(LeadingNumber(f.tcpDriveAddress));

@@ -5,11 +5,15 @@
 #include <memory>
 
 #include "CommsRequest.h"
+#include "DriveIdentity.h"
 
 namespace korvane {
 
 class CParamInfo;
 class CParamSet;
+
+// The drive demo mode pretends to be connected to: no identification is made for it.
+inline constexpr DriveIdentity kDemoDriveIdentity{4, 1, 3.7};
 
 // Uniform 32-bit draws; the session's demo answers and invented values come from it.
 using RandomSource = std::function<uint32_t()>;

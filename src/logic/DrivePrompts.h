@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "CommsSettings.h"
+
 namespace korvane {
 
 // What the Drive Connection dialog hands over after OK: the chosen connection type and
@@ -15,7 +17,8 @@ struct DriveConnectionChoice {
   // Serial page.
   int serialPort = 1;  // 1 for COM1, 0 when no port was chosen
   int baudRate = 9600;
-  int parity = 1;  // 0 odd, 1 even, 2 none
+  ESerialParity parity = PARITY_EVEN;
+  std::string serialDevice;  // a device path named instead of the port's own, or empty
   int serialDriveAddress = 10;
 
   // Modbus/TCP page.

@@ -1,6 +1,8 @@
 #include "TransferController.h"
 
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 #include "CDriveSession.h"
@@ -8,10 +10,9 @@
 #include "ParamDoc.h"
 #include "ParamSet.h"
 #include "UserPrompts.h"
+#include "WaitInterface.h"
 
 namespace korvane {
-
-namespace {}  // namespace
 
 int CTransferController::ProgressPercent(int outstanding, int total) {
   if (total <= 0) return 0;
@@ -99,6 +100,29 @@ int CTransferController::Poll() {
   allFromDrive_ = false;
   allToDrive_ = false;
   return outstanding;
+}
+
+int CTransferController::WaitForEnd(IWaiter& waiter, int stallMs) {
+  int result = kTransferStalled;
+  int last = -2;
+  auto lastChange = std::chrono::steady_clock::now();
+  waiter.WaitUntil(
+      [&] {
+        const int n = Poll();
+        const auto now = std::chrono::steady_clock::now();
+        if (n <= 0) {
+          result = n;
+          return true;
+        }
+        if (n != last) {
+          last = n;
+          lastChange = now;
+          return false;
+        }
+        return now - lastChange > std::chrono::milliseconds(stallMs);
+      },
+      std::numeric_limits<int>::max());
+  return result;
 }
 
 }  // namespace korvane

@@ -8,6 +8,7 @@ namespace korvane {
 class CParamDoc;
 class CParamInfo;
 class IUserPrompts;
+class IWaiter;
 
 // Where a running transfer shows itself: the progress bar of the status bar and the timer
 // that polls the transfer (the parameter window's 30 ms timer, or a loop of a program).
@@ -51,6 +52,11 @@ class CTransferController {
   // One timer tick: the outstanding count, or 0 / -1 when the transfer has ended (-1: a
   // request failed, or the drive did not store every value written).
   int Poll();
+  // Polls until the transfer ends, waiting `pollMs` between polls with `waiter` (a program
+  // without a timer). Answers as Poll at the end, or kTransferStalled when the outstanding
+  // count stood still for `stallMs`: the requests are then still queued.
+  static constexpr int kTransferStalled = -2;
+  int WaitForEnd(IWaiter& waiter, int stallMs);
 
   bool IsRunning() const { return running_; }
   bool IsAllFromDriveRunning() const { return allFromDrive_; }

@@ -150,7 +150,7 @@ class ConnectionToSimulator : public ::testing::Test {
     ASSERT_TRUE(sim_.StartAllLinks((test::SourceDir() / "EDS" / "zv-vector-sw3.7.kpe").string(), extra_, error))
         << error;
     prompts_.SetPortSource([this] { return std::vector<SerialPortOffer>{{3, ToPty(), "pseudo terminal"}}; });
-    session_.SetSleeper(WaitInEventLoop);
+    session_.SetWaiter(&EventLoopWaiter());
   }
   QString ToPty() { return QString::fromStdString(sim_.PtyPath()); }
 

@@ -116,10 +116,12 @@ namespace {
 struct IdentityServer {
   Process peer;
   int port = 0;
-  bool Start(int driveId, int versionRegister, int versionValue, std::string& error, int alteredRegister = 0) {
+  bool Start(int driveId, int versionRegister, int versionValue, std::string& error, int alteredRegister = 0,
+             const std::string& host = "127.0.0.1") {
     const std::string script = std::string(CLI_DRIVE_TEST_DIR) + "/identity_server.py";
-    std::vector<std::string> argv{"/usr/bin/python3", script, std::to_string(driveId), std::to_string(versionRegister),
-                                  std::to_string(versionValue)};
+    std::vector<std::string> argv{
+        "/usr/bin/python3",          script, "--host", host, std::to_string(driveId), std::to_string(versionRegister),
+        std::to_string(versionValue)};
     if (alteredRegister) {
       argv.push_back("10");
       argv.push_back(std::to_string(alteredRegister));
@@ -130,6 +132,19 @@ struct IdentityServer {
   }
 };
 }  // namespace
+
+// A drive on an IPv6 address, written with its port in brackets.
+TEST(CliDriveIdentify, OverIpv6Loopback) {
+  IdentityServer server;
+  std::string error;
+  ASSERT_TRUE(server.Start(0x0403, 40140, 37, error, 0, "::1")) << error;
+  const CommandResult r =
+      Cli({"drive", "identify", "--json"}, {"--tcp", "[::1]:" + std::to_string(server.port), "--address", "10"});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  const Json j = Json::parse(r.out);
+  EXPECT_EQ(j["driveType"], 4);
+  EXPECT_EQ(j["model"], 3);
+}
 
 TEST(CliDriveIdentify, AgainstPymodbusServer) {
   struct Case {

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """A Modbus/TCP server holding only a drive's identity registers, for the CLI tests.
 
-Usage: identity_server.py DRIVE_ID_VALUE VERSION_REGISTER VERSION_VALUE [UNIT [ALTERED_REGISTER]]
+Usage: identity_server.py [--host ADDRESS] DRIVE_ID_VALUE VERSION_REGISTER VERSION_VALUE [UNIT [ALTERED_REGISTER]]
 A value written to ALTERED_REGISTER is kept one lower, as a drive that takes a write and holds
-something else. Listens on 127.0.0.1 on a free port and prints "ready PORT" once it accepts connections.
+something else. Listens on ADDRESS (default 127.0.0.1) on a free port and prints "ready PORT" once it accepts connections.
 """
 import asyncio
 import sys
@@ -26,6 +26,10 @@ class AlteringBlock(ModbusSequentialDataBlock):
 
 
 async def main():
+    host = "127.0.0.1"
+    if len(sys.argv) > 2 and sys.argv[1] == "--host":
+        host = sys.argv[2]
+        del sys.argv[1:3]
     drive_id = int(sys.argv[1])
     version_register = int(sys.argv[2])
     version_value = int(sys.argv[3])
@@ -39,7 +43,7 @@ async def main():
     block = AlteringBlock(0, regs, altered)
     slave = ModbusSlaveContext(hr=block, zero_mode=True)
     context = ModbusServerContext(slaves={unit: slave}, single=False)
-    server = ModbusTcpServer(context, address=("127.0.0.1", 0), allow_reuse_address=True)
+    server = ModbusTcpServer(context, address=(host, 0), allow_reuse_address=True)
     task = asyncio.create_task(server.serve_forever())
     for _ in range(200):
         if server.server is not None:

@@ -125,7 +125,7 @@ TEST_F(SerialChannelPeerTest, EveryDataTypeAgainstLibmodbus) {
   ASSERT_TRUE(peer_.Start({test::PeersDir() + "/korvane-mbserver", "--rtu", pty_.Peer(), "--baud", "9600", "--slave",
                            "12", "--set", "612=0x0403"}));
   ASSERT_GE(peer_.WaitReady(10000), 0);
-  CSerialChannel channel(CSerialSettings(2, 9600, 2));
+  CSerialChannel channel(CSerialSettings(2, 9600, PARITY_NONE));
   ASSERT_TRUE(channel.IsConnected());
   CCommsClient client(&channel, 12);
   auto id = Transact(client, true, COMMS_UNSIGNED_INT16, 40613);
@@ -156,7 +156,7 @@ TEST_F(SerialChannelPeerTest, PymodbusServer) {
   ASSERT_TRUE(peer_.Start({"/usr/bin/python3", std::string(KORVANE_COMMS_TEST_DIR) + "/pymodbus_server.py", "--rtu",
                            pty_.Peer(), "--unit", "3"}));
   ASSERT_GE(peer_.WaitReady(15000), 0);
-  CSerialChannel channel(CSerialSettings(2, 9600, 1));
+  CSerialChannel channel(CSerialSettings(2, 9600, PARITY_EVEN));
   CCommsClient client(&channel, 3);
   for (const RoundTrip& c : {kRoundTrips[1], kRoundTrips[6], kRoundTrips[8]}) {
     auto w = Transact(client, false, c.type, 40301, c.written);
@@ -172,7 +172,7 @@ TEST_F(SerialChannelPeerTest, PymodbusServer) {
 TEST_F(SerialChannelPeerTest, EchoingLineAndUnopenablePort) {
   ASSERT_TRUE(peer_.Start({test::PeersDir() + "/korvane-faultpeer", "--rtu", pty_.Peer(), "echo", "--set", "5=99"}));
   ASSERT_GE(peer_.WaitReady(10000), 0);
-  CSerialChannel channel(CSerialSettings(2, 19200, 0));
+  CSerialChannel channel(CSerialSettings(2, 19200, PARITY_ODD));
   CCommsClient client(&channel, 1);
   auto r = Transact(client, true, COMMS_UNSIGNED_INT16, 40006, 0, 2);
   ASSERT_TRUE(r);
@@ -192,7 +192,7 @@ TEST_F(SerialChannelPeerTest, EchoingLineAndUnopenablePort) {
 TEST_F(SerialChannelPeerTest, RegistersOutsideTheRangeAreNotSent) {
   ASSERT_TRUE(peer_.Start({test::PeersDir() + "/korvane-faultpeer", "--rtu", pty_.Peer(), "good", "--log"}));
   ASSERT_GE(peer_.WaitReady(10000), 0);
-  CSerialChannel channel(CSerialSettings(2, 19200, 2));
+  CSerialChannel channel(CSerialSettings(2, 19200, PARITY_NONE));
   CCommsClient client(&channel, 1);
   const struct {
     int type;
@@ -212,13 +212,6 @@ TEST_F(SerialChannelPeerTest, RegistersOutsideTheRangeAreNotSent) {
   ASSERT_TRUE(inside);
   EXPECT_EQ(inside->status, 2);
   EXPECT_EQ(peer_.CollectLines(300).size(), 1u);
-}
-
-TEST(SerialChannel, ParityCodesMapToTheLinks) {
-  EXPECT_EQ(CSerialChannel::LinkParity(0), 1);  // odd
-  EXPECT_EQ(CSerialChannel::LinkParity(1), 2);  // even
-  EXPECT_EQ(CSerialChannel::LinkParity(2), 0);  // none
-  EXPECT_EQ(CSerialChannel::LinkParity(7), 2);
 }
 
 // ---- Modbus/TCP -----------------------------------------------------------------------------
@@ -570,6 +563,59 @@ TEST_F(MeshlaneChannelPeerTest, UnansweredConnectionCheckIsTriedTwice) {
   EXPECT_EQ(Logged(), 2u);
 }
 
+// Dropping a channel while its worker waits for a drive that never answers hands the worker a
+// stop and returns: the caller is not held for the reply time-out. Shown by the order of
+// events at the peer: had the caller been held, the worker would have timed out and sent
+// its retry before the caller got back.
+TEST_F(MeshlaneChannelPeerTest, DroppingTheChannelDoesNotWaitForASilentDrive) {
+  for (bool throughHolder : {false, true}) {
+    SCOPED_TRACE(throughHolder ? "holder" : "destructor");
+    ASSERT_TRUE(StartPeer("silent-after-check", 0));
+    CChannelHolder holder;
+    std::unique_ptr<CMeshlaneChannel> own;
+    CCommsChannel* channel = nullptr;
+    const CNetSettings settings(COMMS_KIND_MESHLANE, "127.0.0.1", static_cast<uint16_t>(port_));
+    if (throughHolder) {
+      channel = holder.GetChannel(settings);
+    } else {
+      own = std::make_unique<CMeshlaneChannel>(settings);
+      channel = own.get();
+    }
+    std::string line;
+    ASSERT_TRUE(peer_.ReadLine(line, 5000));  // the connection check
+    ASSERT_TRUE(WaitConnected(*channel, true));
+    CCommsClient client(channel, 0);
+    ASSERT_TRUE(client.ReadParam(CommsParamRef{"A", 0, 40613, COMMS_UNSIGNED_INT16}, 1, 0));
+    ASSERT_TRUE(peer_.ReadLine(line, 5000));  // the read: the worker now waits for its reply
+    if (throughHolder) {
+      holder.Reset();
+    } else {
+      own.reset();
+    }
+    // No retry reached the peer: the worker was stopped inside its first reply wait.
+    EXPECT_EQ(Logged(), 0u);
+    peer_.Stop();
+  }
+}
+
+TEST_F(TcpChannelPeerTest, DroppingTheChannelDoesNotWaitForASilentDrive) {
+  CChannelHolder holder;
+  std::vector<std::string> argv = {test::PeersDir() + "/korvane-faultpeer", "--tcp", "silent", "--log"};
+  EXPECT_TRUE(peer_.Start(argv));
+  const int port = peer_.WaitReady(15000);
+  ASSERT_GT(port, 0);
+  CCommsChannel* channel =
+      holder.GetChannel(CNetSettings(COMMS_KIND_MODBUS_TCP, "127.0.0.1", static_cast<uint16_t>(port)));
+  ASSERT_NE(channel, nullptr);
+  ASSERT_TRUE(WaitConnected(*channel, true));
+  CCommsClient client(channel, 1);
+  ASSERT_TRUE(client.ReadParam(CommsParamRef{"A", 0, 40001, COMMS_UNSIGNED_INT16}, 1, 0));
+  std::string line;
+  ASSERT_TRUE(peer_.ReadLine(line, 5000));
+  holder.Reset();
+  EXPECT_EQ(peer_.CollectLines(300).size(), 0u);
+}
+
 TEST(MeshlaneChannel, NobodyListening) {
   CMeshlaneChannel channel(CNetSettings(COMMS_KIND_MESHLANE, "127.0.0.1", UnusedPort(SOCK_DGRAM)));
   ASSERT_TRUE(WaitConnected(channel, false));
@@ -581,7 +627,7 @@ TEST(MeshlaneChannel, NobodyListening) {
 
 TEST(ChannelHolder, MakesTheChannelOfTheSettingsKind) {
   CChannelHolder holder;
-  CSerialSettings serial(9, 9600, 2);
+  CSerialSettings serial(9, 9600, PARITY_NONE);
   EXPECT_NE(dynamic_cast<CSerialChannel*>(holder.GetChannel(serial)), nullptr);
   serial.baudRate = 19200;  // the channel keeps its own copy
   const auto* kept = dynamic_cast<const CSerialSettings*>(&holder.GetCurrent()->GetSettings());
@@ -604,12 +650,12 @@ TEST(ChannelHolder, ReplacingTheChannelDropsPendingRequests) {
   unsetenv("KORVANE_COM8");
   ASSERT_EQ(modbus_set_port_device(8, pty.Master().c_str()), 0);
   CChannelHolder holder;
-  CCommsChannel* first = holder.GetChannel(CSerialSettings(8, 9600, 2));
+  CCommsChannel* first = holder.GetChannel(CSerialSettings(8, 9600, PARITY_NONE));
   ASSERT_NE(first, nullptr);
   CCommsClient client(first, 1);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(client.ReadParam(CommsParamRef{"X", 0, 40001 + i, 7}, 0, 0));
   EXPECT_GE(first->CountPending(0), 4);  // nobody answers: each waits for its reply window
-  CCommsChannel* second = holder.GetChannel(CSerialSettings(8, 9600, 2));
+  CCommsChannel* second = holder.GetChannel(CSerialSettings(8, 9600, PARITY_NONE));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->CountPending(0), 0);
   EXPECT_EQ(second->NewClientId(), 1);

@@ -51,7 +51,7 @@ class SimClientTest : public ::testing::TestWithParam<LinkCase> {
     } else {
       // Port 10 is redirected to the simulator's terminal for this process only.
       setenv("KORVANE_COM10", sim_.PtyPath().c_str(), 1);
-      settings = std::make_unique<CSerialSettings>(10, 19200, 2);
+      settings = std::make_unique<CSerialSettings>(10, 19200, PARITY_NONE);
     }
     channel_ = holder_.GetChannel(*settings);
     ASSERT_NE(channel_, nullptr);

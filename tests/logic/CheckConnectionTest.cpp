@@ -1,9 +1,18 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include "ChannelHolder.h"
 #include "CheckConnection.h"
+#include "CommsClient.h"
+#include "CommsParamRef.h"
+#include "DataTypePacking.h"
 #include "ScriptedPrompts.h"
 
 using namespace korvane;
+using korvane::testing::RecordingWaiter;
 using korvane::testing::ScriptedDrivePrompts;
 
 namespace {
@@ -34,8 +43,9 @@ TEST(CheckConnection, QuietPollsThenDialog) {
   for (const auto& c : cases) {
     FakeIdentification ident{c.answerAt, c.result};
     ScriptedDrivePrompts prompts;
-    std::vector<int> sleeps;
-    const int r = RunCheckConnection(std::ref(ident), &prompts, [&](int ms) { sleeps.push_back(ms); });
+    RecordingWaiter waiter;
+    const int r = RunCheckConnection(std::ref(ident), &prompts, waiter);
+    const std::vector<int>& sleeps = waiter.waits;
     EXPECT_EQ(r, c.result) << c.answerAt;
     EXPECT_NE(r, kCheckCancelled) << c.answerAt;
     EXPECT_EQ(prompts.dialogsShown, c.dialogShown ? 1 : 0) << c.answerAt;
@@ -50,8 +60,8 @@ TEST(CheckConnection, CancelInDialogReturnsTheCancelCode) {
   FakeIdentification ident{1000, 0};
   ScriptedDrivePrompts prompts;
   prompts.cancelAfterTicks = 3;
-  int sleeps = 0;
-  EXPECT_EQ(RunCheckConnection(std::ref(ident), &prompts, [&](int) { ++sleeps; }), kCheckCancelled);
+  RecordingWaiter waiter;
+  EXPECT_EQ(RunCheckConnection(std::ref(ident), &prompts, waiter), kCheckCancelled);
   EXPECT_EQ(prompts.dialogsShown, 1);
   EXPECT_EQ(prompts.dialogTicks, 3);
   EXPECT_EQ(ident.polls, 33);
@@ -60,8 +70,35 @@ TEST(CheckConnection, CancelInDialogReturnsTheCancelCode) {
 
 TEST(CheckConnection, WithoutPromptsPollsUntilTheStepEnds) {
   FakeIdentification ident{45, -1};
-  int sleeps = 0;
-  EXPECT_EQ(RunCheckConnection(std::ref(ident), nullptr, [&](int) { ++sleeps; }), -1);
+  RecordingWaiter waiter;
+  EXPECT_EQ(RunCheckConnection(std::ref(ident), nullptr, waiter), -1);
   EXPECT_EQ(ident.polls, 45);
-  EXPECT_EQ(sleeps, 44);
+  EXPECT_EQ(waiter.waits.size(), 44u);
+}
+
+// A dropped channel whose worker waits for a reply is kept until the worker has seen its
+// stop, and freed by the wait for dropped channels.
+TEST(WaitInterface, DroppedChannelsAreFreedOnceTheirWorkersEnd) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 4), 0);  // connections are taken by the backlog and never answered
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+
+  CChannelHolder holder;
+  CCommsChannel* channel = holder.GetChannel(CNetSettings(COMMS_KIND_MODBUS_TCP, "127.0.0.1", ntohs(addr.sin_port)));
+  ASSERT_NE(channel, nullptr);
+  ASSERT_TRUE(channel->IsConnected());
+  CCommsClient client(channel, 1);
+  ASSERT_TRUE(client.ReadParam(CommsParamRef{"A", 0, 40001, COMMS_UNSIGNED_INT16}, 3, 0));
+  holder.Reset();
+  EXPECT_EQ(holder.GetCurrent(), nullptr);
+  CSleepingWaiter waiter(1);
+  EXPECT_TRUE(WaitForDroppedChannels(holder, waiter, 20000));
+  EXPECT_EQ(holder.RetiredCount(), 0u);
+  close(listener);
 }

@@ -8,8 +8,30 @@
 
 #include "DrivePrompts.h"
 #include "UserPrompts.h"
+#include "WaitInterface.h"
 
 namespace korvane::testing {
+
+// Records every wait and naps `napMs` instead, so the waits of a test cost next to nothing.
+class RecordingWaiter : public IWaiter {
+ public:
+  explicit RecordingWaiter(int napMs = 0) : napMs_(napMs) {}
+  void WaitMs(int ms) override {
+    waits.push_back(ms);
+    if (napMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(napMs_));
+  }
+  bool WaitUntil(const std::function<bool()>& done, int timeoutMs) override {
+    for (int waited = 0;; waited += 1) {
+      if (done()) return true;
+      if (waited >= timeoutMs) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  std::vector<int> waits;
+
+ private:
+  int napMs_;
+};
 
 // Message boxes: records every box and answers from a script (IDOK when the script is empty).
 class ScriptedMessages : public IUserPrompts {

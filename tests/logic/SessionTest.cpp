@@ -37,7 +37,7 @@ class SessionTest : public ::testing::Test {
       for (const auto& [reg, value] : registers) channel->Set(reg, value.value, value.status);
       return channel.get();
     });
-    session.SetSleeper([](int) { std::this_thread::sleep_for(1ms); });
+    session.SetWaiter(&waiter);
     prompts.choice.kind = COMMS_KIND_MODBUS_TCP;
     prompts.choice.tcpAddress = "127.0.0.1";
     prompts.choice.tcpPort = 1502;
@@ -54,6 +54,7 @@ class SessionTest : public ::testing::Test {
   CChannelHolder holder;
   ScriptedMessages messages;
   ScriptedDrivePrompts prompts;
+  RecordingWaiter waiter{1};
   bool linkOpens = true;
   std::map<int, FakeChannel::Answer> registers;
   std::unique_ptr<CCommsSettings> lastSettings;
@@ -83,7 +84,7 @@ TEST_F(SessionTest, ConnectionKindsBuildTheirSettingsAndAddress) {
   } cases[] = {{COMMS_KIND_SERIAL, 12}, {COMMS_KIND_MODBUS_TCP, 7}, {COMMS_KIND_MESHLANE, 0}};
   prompts.choice.serialPort = 3;
   prompts.choice.baudRate = 19200;
-  prompts.choice.parity = 0;
+  prompts.choice.parity = PARITY_ODD;
   prompts.choice.serialDriveAddress = 12;
   prompts.choice.meshlaneAddress = "127.0.0.2";
   prompts.choice.meshlanePort = 48000;
@@ -98,7 +99,7 @@ TEST_F(SessionTest, ConnectionKindsBuildTheirSettingsAndAddress) {
       const auto& s = dynamic_cast<const CSerialSettings&>(*lastSettings);
       EXPECT_EQ(s.port, 3);
       EXPECT_EQ(s.baudRate, 19200);
-      EXPECT_EQ(s.parity, 0);
+      EXPECT_EQ(s.parity, PARITY_ODD);
     } else {
       const auto& s = dynamic_cast<const CNetSettings&>(*lastSettings);
       EXPECT_EQ(s.address, c.kind == COMMS_KIND_MODBUS_TCP ? "127.0.0.1" : "127.0.0.2");

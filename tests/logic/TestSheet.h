@@ -17,11 +17,15 @@ struct TestParam {
   ESecondaryType type = DT_UNSIGNED_INT16;
   double divider = 1.0;
   std::string format = "%.0f";
+  std::string dividerLink = "";  // the divider is this parameter's value instead of `divider`
+  std::string unit = "rpm";
 };
 
 // A drive type 4, version 3.7 sheet with one model (number 1, size "S1"), built in memory.
 inline std::unique_ptr<CEdsFile> MakeSheet(const std::vector<TestParam>& params,
-                                           const std::vector<std::pair<int, std::string>>& roles) {
+                                           const std::vector<std::pair<int, std::string>>& roles,
+                                           const CSystemInfo::StatusGroupArray& statusGroups = {},
+                                           const CSystemInfo::AbsMaxArray& absMax = {}) {
   CEdsFile::ParamMap normal;
   for (const TestParam& p : params) {
     ParamCommon common;
@@ -39,8 +43,9 @@ inline std::unique_ptr<CEdsFile> MakeSheet(const std::vector<TestParam>& params,
       d.minimum = CModelValue::Constant(p.min);
       d.maximum = CModelValue::Constant(p.max);
       d.displayFormat = p.format;
-      d.scaling.divider = CScalingOperand::Constant(p.divider);
-      d.units = CStringTable::FromPairs({{"English", "rpm"}});
+      d.scaling.divider =
+          p.dividerLink.empty() ? CScalingOperand::Constant(p.divider) : CScalingOperand::Link(p.dividerLink);
+      d.units = CStringTable::FromPairs({{"English", p.unit}});
       normal[p.name] = std::make_unique<CNumerParamInfo>(common, d);
     }
   }
@@ -56,7 +61,7 @@ inline std::unique_ptr<CEdsFile> MakeSheet(const std::vector<TestParam>& params,
   header.softwareVersion = 3.7;
   header.models = {CModelInfo{1, "Model one", "S1"}};
   return std::make_unique<CEdsFile>(header, std::move(normal), CEdsFile::ParamMap{}, CEdsFile::ParamMap{},
-                                    CSystemInfo(roleArray, {}, {"0", "1", "2"}, {}, UPPER_AND_LOWER),
+                                    CSystemInfo(roleArray, absMax, {"0", "1", "2"}, statusGroups, UPPER_AND_LOWER),
                                     CEdsFile::GroupList{});
 }
 

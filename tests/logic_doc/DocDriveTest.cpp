@@ -510,3 +510,22 @@ TEST_F(TransferFixture, CompletionHintsTellChangedReadsApart) {
                                                                   {HINT_TRANSFER_STATE, "AccelTime"},
                                                                   {HINT_READ_CHANGED, "Ratio"}}));
 }
+
+// A program without a timer runs a transfer to its end through its waiter; a transfer that
+// stops moving is handed back as stalled with its requests still queued.
+TEST_F(TransferFixture, WaitingForTheEndOfATransfer) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  Connect();
+  CTransferController transfer(*doc, &prompts, nullptr);
+  ASSERT_TRUE(transfer.StartAll(Shown(), false));
+  EXPECT_EQ(transfer.WaitForEnd(shortWaits, 10000), 0);
+  EXPECT_DOUBLE_EQ(doc->GetParamSet()->GetValue("Speed"), 2700.0);
+  EXPECT_FALSE(transfer.IsRunning());
+
+  channel->Hold();
+  for (const char* name : {"AccelTime", "Ratio"}) transfer.QueueOne(*doc->GetParamSet()->FindParamInfo(name), false);
+  EXPECT_EQ(transfer.WaitForEnd(shortWaits, 50), CTransferController::kTransferStalled);
+  EXPECT_EQ(session->CountOutstanding(), 2);
+  channel->Release();
+  EXPECT_EQ(transfer.WaitForEnd(shortWaits, 10000), 0);
+}

@@ -347,7 +347,7 @@ class DocFixture : public ::testing::Test {
       for (const auto& [reg, value] : driveValues) channel->Set(reg, value);
       return channel.get();
     });
-    session->SetSleeper([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    session->SetWaiter(&shortWaits);
     MakeDoc();
   }
   void TearDown() override {
@@ -400,6 +400,11 @@ class DocFixture : public ::testing::Test {
   TempDir files;
   CEdsLibrary library;
   CChannelHolder holder;
+  // The session's quiet identification polls nap 1 ms instead of 100.
+  struct ShortWaiter : CSleepingWaiter {
+    ShortWaiter() : CSleepingWaiter(1) {}
+    void WaitMs(int) override { CSleepingWaiter::WaitMs(1); }
+  } shortWaits;
   std::unique_ptr<CDriveSession> session;
   std::unique_ptr<FakeDriveChannel> channel;
   ScriptedDocPrompts prompts;

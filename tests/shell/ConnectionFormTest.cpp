@@ -64,12 +64,12 @@ TEST(ConnectionForm, WhatOkHandsToTheSession) {
     int driveAddress;
     int portNumber;
     int baudRate;
-    int parityCode;
+    ESerialParity parity;
   } cases[] = {
-      {"10", "Com1", "9600", 2, false, 10, 1, 9600, 1},
-      {"demo", "Com3", "19200", 0, true, 0, 3, 19200, 2},
-      {"247", "Com10", "56000", 1, false, 247, 10, 56000, 0},
-      {"5", "ttyUSB0", "1200", 2, false, 5, 0, 1200, 1},
+      {"10", "Com1", "9600", 2, false, 10, 1, 9600, PARITY_EVEN},
+      {"demo", "Com3", "19200", 0, true, 0, 3, 19200, PARITY_NONE},
+      {"247", "Com10", "56000", 1, false, 247, 10, 56000, PARITY_ODD},
+      {"5", "ttyUSB0", "1200", 2, false, 5, 0, 1200, PARITY_EVEN},
   };
   for (const Case& c : cases) {
     ConnectionForm f;
@@ -83,7 +83,7 @@ TEST(ConnectionForm, WhatOkHandsToTheSession) {
     EXPECT_EQ(choice.serialDriveAddress, c.driveAddress) << c.address;
     EXPECT_EQ(choice.serialPort, c.portNumber) << c.port;
     EXPECT_EQ(choice.baudRate, c.baudRate) << c.baud;
-    EXPECT_EQ(choice.parity, c.parityCode) << c.parityIndex;
+    EXPECT_EQ(choice.parity, c.parity) << c.parityIndex;
   }
 }
 

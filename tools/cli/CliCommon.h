@@ -24,10 +24,6 @@ int GetExitStatus();
 // "korvane-cli: <text>" on stderr.
 void PrintError(const std::string& text);
 
-// The names of an enumerated parameter's entries in `language`, joined by ", " (for the
-// message that a typed name is none of them).
-std::string EntryNames(const CParamInfo& param, const std::string& language);
-
 }  // namespace korvane::cli
 
 namespace korvane {

@@ -2,29 +2,20 @@
 // session, and bounded waits for the requests it queues.
 #include "DriveCli.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <map>
-#include <thread>
 
 #include "CliCommon.h"
 #include "CommsStatus.h"
+#include "ConnectionText.h"
 #include "InstallPaths.h"
-#include "MeshlaneExchange.h"
 #include "MissingSheet.h"
 #include "NumericLocale.h"
 #include "ParamScaling.h"
 #include "ParamTransfer.h"
-#include "SerialAccess.h"
-#include "SerialDevices.h"
+#include "StatusModel.h"
 #include "Strings.h"
 
 namespace korvane::cli {
@@ -33,89 +24,7 @@ namespace {
 
 constexpr int kPollMs = 5;
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
-bool ParseInt(const std::string& text, long lo, long hi, long& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-  value = v;
-  return true;
-}
-
-// The parities by name, with the connection choice's codes: one table for reading the
-// option and for naming the connection.
-struct Parity {
-  const char* name;
-  int code;
-};
-constexpr Parity kParities[] = {{"odd", 0}, {"even", 1}, {"none", 2}};
-
-const char* ParityName(int code) {
-  for (const Parity& p : kParities)
-    if (p.code == code) return p.name;
-  return "unknown";
-}
-
 }  // namespace
-
-std::string EntryNames(const CParamInfo& p, const std::string& language) {
-  std::string names;
-  for (const CEnumEntry& e : p.GetEntries()) {
-    names += (names.empty() ? "" : ", ") + std::string(e.texts.Lookup(language).value_or(""));
-  }
-  return names;
-}
-
-std::string OneLine(std::string text) {
-  for (char& c : text)
-    if (c == '\n' || c == '\r') c = ' ';
-  std::string out;
-  for (char c : text) {
-    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-std::string StatusText(int status) {
-  static const std::map<int, const char*> kExceptions = {{1, "illegal function"},
-                                                         {2, "illegal data address"},
-                                                         {3, "illegal data value"},
-                                                         {4, "drive failure"},
-                                                         {6, "drive busy"}};
-  switch (status) {
-    case COMMS_OK: return "success";
-    case COMMS_NO_REPLY: return "no reply in time";
-    case COMMS_SERIAL_NOT_SENT: return "serial link not open, or the request could not be sent";
-    case COMMS_TOO_MANY_VALUES: return "more register values than requested";
-    case COMMS_BAD_REPLY_HEADER: return "no valid reply header (time-out or connection lost)";
-    case COMMS_BAD_MESHLANE_REPLY: return "malformed Meshlane reply";
-    case COMMS_NOT_SENT_OR_BAD_REPLY: return "request not sent or reply not valid";
-    case COMMS_RECONNECT_FAILED: return "connection lost and could not be made again";
-    case COMMS_CHECK_REFUSED: return "Meshlane connection check refused";
-    case COMMS_VALUE_NOT_CARRIED: return "the link cannot carry this data type; nothing was sent";
-    case COMMS_REGISTER_OUT_OF_RANGE: return "register number outside the Modbus range; nothing was sent";
-    case kIdentifyFailed: return "the connection could not be used";
-    default: break;
-  }
-  if (status >= 1 && status <= 255) {
-    auto it = kExceptions.find(status);
-    return FormatC("exception %d", status) + (it != kExceptions.end() ? std::string(" (") + it->second + ")" : "");
-  }
-  // Meshlane hands a receive error over as its base plus errno (a drive gone from a UDP
-  // port answers "Connection refused").
-  if (status > kMeshlaneSocketErrorBase && status < kMeshlaneSocketErrorBase + 4096)
-    return FormatC("socket error %d (%s)", status, std::strerror(status - kMeshlaneSocketErrorBase));
-  if (status > 255) return FormatC("socket error %d", status);
-  return FormatC("error %d", status);
-}
 
 void AddDriveOptions(CLI::App& cmd, DriveOptions& o) {
   cmd.add_option("--tcp", o.tcp, "drive on Modbus/TCP at HOST[:PORT] (default port 502)")->group("Connection");
@@ -131,55 +40,18 @@ void AddDriveOptions(CLI::App& cmd, DriveOptions& o) {
   cmd.add_option("--eds-dir", o.edsDir, "data-sheet directory (default: the installation's)")->group("Connection");
 }
 
-bool ParseHostPort(const std::string& text, uint16_t defaultPort, std::string& address, uint16_t& port,
-                   std::string& error) {
-  std::string host = text;
-  port = defaultPort;
-  const size_t colon = text.rfind(':');
-  if (colon != std::string::npos) {
-    long p = 0;
-    if (!ParseInt(text.substr(colon + 1), 1, 65535, p)) {
-      error = "'" + text + "': the port must be a number from 1 to 65535";
-      return false;
-    }
-    port = static_cast<uint16_t>(p);
-    host = text.substr(0, colon);
-  }
-  if (host.empty()) {
-    error = "'" + text + "': no host";
-    return false;
-  }
-  in_addr numeric{};
-  if (inet_pton(AF_INET, host.c_str(), &numeric) == 1) {
-    address = host;
-    return true;
-  }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
-    error = "'" + host + "': unknown host";
-    return false;
-  }
-  char buf[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, buf, sizeof buf);
-  freeaddrinfo(found);
-  address = buf;
-  return true;
-}
-
 bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, std::string& error) {
   const int ways = !o.tcp.empty() + !o.meshlane.empty() + !o.serial.empty() + (o.demo ? 1 : 0);
   if (ways != 1) {
     error = "give exactly one of --tcp, --meshlane, --serial or --demo";
     return false;
   }
-  if (o.address < 0 || o.address > 255) {
-    error = FormatC("--address %d: a drive address is 0 to 255", o.address);
+  if (!CheckDriveAddress(o.address, error)) {
+    error = FormatC("--address %d: ", o.address) + error;
     return false;
   }
-  if (o.retries < 0 || o.retries > 100) {
-    error = FormatC("--retries %d: give 0 to 100", o.retries);
+  if (!CheckRetries(o.retries, error)) {
+    error = FormatC("--retries %d: ", o.retries) + error;
     return false;
   }
   choice = DriveConnectionChoice{};
@@ -204,31 +76,15 @@ bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, 
     return false;
   }
   choice.baudRate = o.baud;
-  const std::string parity = Lower(o.parity);
-  const auto known =
-      std::find_if(std::begin(kParities), std::end(kParities), [&](const Parity& p) { return parity == p.name; });
-  if (known == std::end(kParities)) {
+  if (!ParseParityName(o.parity, choice.parity)) {
     error = "--parity " + o.parity + ": give none, odd or even";
     return false;
   }
-  choice.parity = known->code;
-  long port = 0;
-  if (Lower(o.serial).rfind("com", 0) == 0 && ParseInt(o.serial.substr(3), 1, 10, port)) {
-    choice.serialPort = static_cast<int>(port);
-  } else if (o.serial.find('/') != std::string::npos) {
-    // A device path stands in for port 1, the way a configured port would.
-    setenv("KORVANE_COM1", o.serial.c_str(), 1);
-    choice.serialPort = 1;
-  } else {
-    error = "--serial " + o.serial + ": give COM1 to COM10 or a device path";
+  if (!ParseSerialTarget(o.serial, choice.serialPort, choice.serialDevice, error)) {
+    error = "--serial " + o.serial + ": " + error;
     return false;
   }
   return true;
-}
-
-std::string SerialDeviceProblem(const DriveConnectionChoice& choice) {
-  if (choice.demo || choice.kind != COMMS_KIND_SERIAL) return {};
-  return CheckSerialDevice(ResolveSerialDevice(choice.serialPort));
 }
 
 int CCliMessages::ShowMessageBox(int number, const MessageBoxSpec& box) {
@@ -251,7 +107,7 @@ int CCliDrivePrompts::ShowCheckingConnection(const std::function<int()>& poll) {
   PrintError("waiting for the drive to answer...");
   const auto end = std::chrono::steady_clock::now() + limit_;
   for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kIdentifyPollMs));
+    waiter_.WaitMs(kIdentifyPollMs);
     const int r = poll();
     if (r != kIdentifyRunning) return r;
     if (std::chrono::steady_clock::now() >= end) {
@@ -282,18 +138,7 @@ std::chrono::milliseconds CDriveContext::QuietLimit() const {
   return std::chrono::milliseconds(2000 + (options_.retries + 1) * 4000);
 }
 
-std::string CDriveContext::Describe() const {
-  if (choice_.demo) return "the demo drive";
-  switch (choice_.kind) {
-    case COMMS_KIND_MODBUS_TCP:
-      return FormatC("Modbus/TCP %s:%u unit %d", choice_.tcpAddress.c_str(), choice_.tcpPort, choice_.tcpDriveAddress);
-    case COMMS_KIND_MESHLANE: return FormatC("Meshlane %s:%u", choice_.meshlaneAddress.c_str(), choice_.meshlanePort);
-    case COMMS_KIND_SERIAL:
-      return FormatC("serial %s, %d baud, parity %s, address %d", options_.serial.c_str(), choice_.baudRate,
-                     ParityName(choice_.parity), choice_.serialDriveAddress);
-    default: return "no connection";
-  }
-}
+std::string CDriveContext::Describe() const { return DescribeConnection(choice_, options_.serial); }
 
 bool CDriveContext::Identify(DriveIdentity& identity) {
   std::string error;
@@ -316,7 +161,7 @@ bool CDriveContext::Identify(DriveIdentity& identity) {
   }
   if (session_->IsDemoMode()) {
     // The demo drive always is this one.
-    identity = DriveIdentity{4, 1, 3.7};
+    identity = kDemoDriveIdentity;
     return true;
   }
   if (!session_->CheckDrive(true, options_.retries, &identity)) {
@@ -376,20 +221,11 @@ bool CDriveContext::FindParams(const std::vector<std::string>& names, std::vecto
 }
 
 std::string CDriveContext::LongName(const std::string& name) const {
-  const CParamInfo* p = set_ ? set_->FindParamInfo(name) : nullptr;
-  std::string text;
-  if (p && p->GetLongName(language_, text) && !text.empty()) return text;
-  return name;
+  return set_ ? LongNameOf(*set_, name, language_) : name;
 }
 
 std::string CDriveContext::ValueWithUnit(const std::string& name) const {
-  const std::string value = ValueText(*set_, name, language_);
-  const std::string unit = UnitText(*set_, name, language_);
-  // A special value's name stands alone ("Off", not "Off s").
-  const CParamInfo* p = set_->FindParamInfo(name);
-  const bool named =
-      p && p->IsNumerical() && value != FormatDouble(p->GetDisplayFormat().c_str(), set_->GetValue(name));
-  return unit.empty() || named ? value : value + " " + unit;
+  return korvane::ValueWithUnit(*set_, name, language_);
 }
 
 void CDriveContext::Fail(const std::string& text, const std::string& brief) {
@@ -446,7 +282,7 @@ bool CDriveContext::Collect(size_t expected, std::vector<CCommsRequest>& done) {
       session_->FlushRequests();
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    waiter_.WaitMs(kPollMs);
   }
   return true;
 }
@@ -526,7 +362,7 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
       SetExitStatus(kExitUsage);
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    waiter_.WaitMs(kPollMs);
   }
   CCommsRequest r;
   while (session_->NextCompletion(r) == 1) {

@@ -11,7 +11,9 @@
 #include "DrivePrompts.h"
 #include "EdsLibrary.h"
 #include "ParamSet.h"
+#include "StatusTexts.h"
 #include "UserPrompts.h"
+#include "WaitInterface.h"
 
 namespace CLI {
 class App;
@@ -36,13 +38,6 @@ void AddDriveOptions(CLI::App& cmd, DriveOptions& o);
 // Turns the options into what the connection dialog would hand over. False with a message
 // for contradictory or malformed options.
 bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, std::string& error);
-// "HOST[:PORT]" with a name resolved to a numeric IPv4 address.
-bool ParseHostPort(const std::string& text, uint16_t defaultPort, std::string& address, uint16_t& port,
-                   std::string& error);
-
-// Why the serial device of a choice cannot be opened; empty when it can or the choice is
-// not serial.
-std::string SerialDeviceProblem(const DriveConnectionChoice& choice);
 
 // Message boxes as lines on stderr; questions answer Cancel.
 class CCliMessages : public IUserPrompts {
@@ -65,6 +60,7 @@ class CCliDrivePrompts : public IDrivePrompts {
   DriveConnectionChoice choice_;
   std::chrono::milliseconds limit_;
   bool timedOut_ = false;
+  CSleepingWaiter waiter_;
 };
 
 // What a finished read left behind.
@@ -135,13 +131,9 @@ class CDriveContext {
   std::string language_ = "English";
   bool quiet_ = false;
   std::string lastFailure_;
+  CSleepingWaiter waiter_;
   std::map<int, std::string> storeNames_;              // register of each write with a store -> name
   std::vector<std::pair<std::string, int>> unstored_;  // name, status
 };
-
-// A request status as words: "no reply in time", "Modbus exception 2 (illegal data address)".
-std::string StatusText(int status);
-// A numbered text on one line.
-std::string OneLine(std::string text);
 
 }  // namespace korvane::cli

@@ -20,7 +20,9 @@
 #include "ParamInput.h"
 #include "ParamScaling.h"
 #include "ParamTransfer.h"
+#include "RunControl.h"
 #include "Strings.h"
+#include "ValueInput.h"
 
 namespace korvane {
 
@@ -30,7 +32,6 @@ namespace {
 
 using cli::CDriveContext;
 using cli::DriveOptions;
-using cli::EntryNames;
 using cli::Json;
 using cli::PrintError;
 using cli::SetExitStatus;
@@ -114,58 +115,6 @@ struct SetOptions {
   bool noStore = false;
 };
 
-bool ParseStrictNumber(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
-
-// A typed value, checked as the parameter-file command and the parameter editors check it.
-// Write-only parameters have no value in a set, so they get the same rules here: a value
-// name, or a number within the limits.
-bool ParseValue(const CParamSet& set, const CParamInfo& p, const std::string& language, const std::string& text,
-                double& value, std::string& error) {
-  const std::string& name = p.GetSystemName();
-  if (set.HasValue(name)) {
-    const UserValue v = ParseUserValue(set, name, text, language, LoadString(STR_RADIX_POINT));
-    switch (v.status) {
-      case USER_VALUE_OK: value = v.value; return true;
-      case USER_VALUE_UNKNOWN_ENUM:
-        error = "'" + text + "' is not one of the values of " + name + ": " + EntryNames(p, language);
-        return false;
-      case USER_VALUE_OUT_OF_RANGE: {
-        const std::string unit = UnitText(set, name, language);
-        error = name + " = " + text + " is out of range; " + LoadString(STR_RANGE_LABEL) +
-                RangeText(set, name, language) + (unit.empty() ? "" : " " + unit);
-        return false;
-      }
-      default:
-        error = "'" + name + "' cannot be written: its access is " + AccessTypeKeyword(p.GetAccess());
-        return false;
-    }
-  }
-  for (const CEnumEntry& e : p.GetEntries()) {
-    const auto t = e.texts.Lookup(language);
-    if (t && *t == text) {
-      value = p.IsEnumerated() ? e.value : RawToEngineering(set, name, e.value);
-      return true;
-    }
-  }
-  double x = 0;
-  if (p.IsEnumerated() || !ParseStrictNumber(text, x) || !(x >= set.GetMin(name) && x <= set.GetMax(name))) {
-    error = name + ": '" + text + "' is " +
-            (p.IsEnumerated() ? "not one of its values: " + EntryNames(p, language)
-                              : "not a number within " + RangeText(set, name, language));
-    return false;
-  }
-  value = x;
-  return true;
-}
-
 void RunSet(const SetOptions& o) {
   std::vector<std::string> names;
   std::vector<std::string> texts;
@@ -208,19 +157,12 @@ void RunSet(const SetOptions& o) {
     const CParamInfo* p = params[i];
     double value = 0;
     std::string error;
-    if (!ParseValue(ctx.Set(), *p, ctx.Language(), texts[i], value, error)) {
+    if (!ParseTypedValue(ctx.Set(), *p, ctx.Language(), texts[i], value, error)) {
       PrintError(error);
       SetExitStatus(cli::kExitUsage);
       return;
     }
-    double raw = 0;
-    if (ctx.Set().HasValue(n)) {
-      ctx.Set().SetValueFromUser(n, value);
-      raw = ctx.Set().GetRawForDrive(n);
-    } else {
-      raw = p->IsEnumerated() ? value : EngineeringToRaw(ctx.Set(), n, RoundEngineering(ctx.Set(), n, value));
-    }
-    writes.push_back({p, raw});
+    writes.push_back({p, RawForTypedValue(ctx.Set(), *p, value)});
   }
   // What was asked, as the drive's own text, for a readback that does not match.
   std::map<std::string, std::string> asked;
@@ -260,63 +202,36 @@ void RunSet(const SetOptions& o) {
 
 // ---- drive start | stop | reset | speed-mode | torque-mode ---------------------------------
 
-enum class ECommand { START, STOP, RESET, SPEED_MODE, TORQUE_MODE };
-
 struct CommandOptions {
   DriveOptions drive;
-  ECommand command = ECommand::START;
+  ERunCommand command = ERunCommand::START;
 };
 
 void RunCommand(const CommandOptions& o) {
   CDriveContext ctx(o.drive);
   if (!ctx.Open()) return;
-  const CEdsFile& sheet = *ctx.Set().GetEdsFile();
-  auto role = [&](int r) -> const CParamInfo* {
-    return sheet.GetSystemInfo().IsRoleAssigned(r) ? ctx.Set().FindParamInfo(sheet.GetRoleParam(r)) : nullptr;
-  };
-  auto missing = [&](const char* what) {
-    PrintError(std::string("the drive's data sheet names no ") + what + " parameter; nothing was written");
+  const RunPlan plan = PlanRunCommand(ctx.Set(), o.command);
+  if (!plan.missing.empty()) {
+    PrintError("the drive's data sheet names no " + plan.missing + " parameter; nothing was written");
     SetExitStatus(cli::kExitUsage);
-  };
-  std::vector<CDriveContext::Write> writes;
-  auto pulse = [&](const CParamInfo* p) {
-    writes.push_back({p, 1});
-    writes.push_back({p, 0});
-  };
-  const CParamInfo* modeParam = nullptr;
-  switch (o.command) {
-    case ECommand::START:
-      if (!role(SYS_START)) return missing("Start");
-      pulse(role(SYS_START));
-      break;
-    case ECommand::STOP:
-      // As the STOP/RESET button: a stop pulse, then a reset pulse.
-      if (!role(SYS_STOP)) return missing("Stop");
-      pulse(role(SYS_STOP));
-      if (role(SYS_RESET)) pulse(role(SYS_RESET));
-      break;
-    case ECommand::RESET:
-      if (!role(SYS_RESET)) return missing("Reset");
-      pulse(role(SYS_RESET));
-      break;
-    case ECommand::SPEED_MODE:
-    case ECommand::TORQUE_MODE:
-      modeParam = role(SYS_KEYBOARD_MODE);
-      if (!modeParam || !role(SYS_REFERENCE_MODE)) return missing("control mode");
-      writes.push_back({modeParam, o.command == ECommand::TORQUE_MODE ? 1.0 : 0.0});
-      break;
+    return;
   }
+  std::vector<CDriveContext::Write> writes;
+  for (const RunPlan::Write& w : plan.writes) writes.push_back({w.param, w.raw});
   if (!ctx.WriteAll(writes, false)) return;
-  if (modeParam) {
-    if (modeParam->IsReadable()) {
-      if (!ctx.ReadIntoSet({modeParam->GetSystemName()})) return;
-      std::cout << modeParam->GetSystemName() << " = " << ctx.ValueWithUnit(modeParam->GetSystemName()) << "\n";
+  if (const CParamInfo* mode = plan.readBack) {
+    if (mode->IsReadable()) {
+      if (!ctx.ReadIntoSet({mode->GetSystemName()})) return;
+      std::cout << mode->GetSystemName() << " = " << ctx.ValueWithUnit(mode->GetSystemName()) << "\n";
     } else {
-      std::cout << modeParam->GetSystemName() << " written\n";
+      std::cout << mode->GetSystemName() << " written\n";
     }
     return;
   }
-  const CParamInfo* status = role(SYS_DRIVE_STATUS);
+  const CEdsFile& sheet = *ctx.Set().GetEdsFile();
+  const CParamInfo* status = sheet.GetSystemInfo().IsRoleAssigned(SYS_DRIVE_STATUS)
+                                 ? ctx.Set().FindParamInfo(sheet.GetRoleParam(SYS_DRIVE_STATUS))
+                                 : nullptr;
   if (status && status->IsReadable() && ctx.ReadIntoSet({status->GetSystemName()})) {
     std::cout << "Drive status: " << ctx.ValueWithUnit(status->GetSystemName()) << "\n";
   } else {
@@ -354,14 +269,14 @@ void AddDriveCommands(CLI::App& app) {
   struct Named {
     const char* name;
     const char* help;
-    ECommand command;
+    ERunCommand command;
   };
   static const Named kCommands[] = {
-      {"start", "Start the drive (start pulse)", ECommand::START},
-      {"stop", "Stop the drive and reset it (stop and reset pulses)", ECommand::STOP},
-      {"reset", "Reset the drive (reset pulse)", ECommand::RESET},
-      {"speed-mode", "Switch the drive to speed control", ECommand::SPEED_MODE},
-      {"torque-mode", "Switch the drive to torque control", ECommand::TORQUE_MODE},
+      {"start", "Start the drive (start pulse)", ERunCommand::START},
+      {"stop", "Stop the drive and reset it (stop and reset pulses)", ERunCommand::STOP},
+      {"reset", "Reset the drive (reset pulse)", ERunCommand::RESET},
+      {"speed-mode", "Switch the drive to speed control", ERunCommand::SPEED_MODE},
+      {"torque-mode", "Switch the drive to torque control", ERunCommand::TORQUE_MODE},
   };
   for (const Named& n : kCommands) {
     auto o = std::make_shared<CommandOptions>();

@@ -16,6 +16,7 @@
 #include "CDriveSession.h"
 #include "ChannelHolder.h"
 #include "CliCommon.h"
+#include "ConnectionText.h"
 #include "DriveCli.h"
 #include "DriveInfo.h"
 #include "EdsJson.h"
@@ -31,6 +32,7 @@
 #include "SettingsStore.h"
 #include "Strings.h"
 #include "TransferController.h"
+#include "WaitInterface.h"
 #include "WriteCheck.h"
 
 namespace korvane {
@@ -163,14 +165,14 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
   }
 
  private:
-  static std::string OneLineText(const std::string& text) { return cli::OneLine(text); }
+  static std::string OneLineText(const std::string& text) { return OneLine(text); }
   void Note(const std::string& text) { PrintError(text); }
   void Print(int number, const MessageBoxSpec& box) {
     ++errors_;
     std::string title = box.title;
     const size_t id = title.find(" - ID");
     if (id != std::string::npos) title.erase(id);
-    PrintError(title + ": " + cli::OneLine(box.text) + FormatC(" (message %d)", number));
+    PrintError(title + ": " + OneLine(box.text) + FormatC(" (message %d)", number));
   }
 
   const TransferOptions& o_;
@@ -218,18 +220,21 @@ class CCliIdentifyWait : public IDrivePrompts {
   }
   void SetWaitCursor(bool) override {}
   int ShowCheckingConnection(const std::function<int()>& poll) override {
-    const auto end = std::chrono::steady_clock::now() + limit_;
-    for (;;) {
-      const int r = poll();
-      if (r != kIdentifyRunning) return r;
-      if (std::chrono::steady_clock::now() >= end) return kCheckCancelled;
-      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-    }
+    int r = kIdentifyRunning;
+    if (!waiter_.WaitUntil(
+            [&] {
+              r = poll();
+              return r != kIdentifyRunning;
+            },
+            static_cast<int>(limit_.count())))
+      return kCheckCancelled;
+    return r;
   }
 
  private:
   DriveConnectionChoice choice_;
   std::chrono::milliseconds limit_;
+  CSleepingWaiter waiter_{kPollMs};
 };
 
 // Everything a transfer command works with, wired as the desktop program wires it.
@@ -263,6 +268,12 @@ class CTransferRun {
   std::unique_ptr<CParamDoc> doc_;
   CCliProgress progress_;
   std::unique_ptr<CTransferController> controller_;
+  // A command waits only for the drive: the quiet identification polls are short, and a
+  // transfer is polled far more often than the window's timer would.
+  struct ShortWaiter : CSleepingWaiter {
+    ShortWaiter() : CSleepingWaiter(kPollMs) {}
+    void WaitMs(int) override { CSleepingWaiter::WaitMs(kPollMs); }
+  } shortWaits_;
 
   void Unbound();
   void ReportStop(bool toDrive, const char* why);
@@ -289,7 +300,7 @@ bool CTransferRun::Setup() {
     SetExitStatus(cli::kExitUsage);
     return false;
   }
-  if (const std::string problem = cli::SerialDeviceProblem(choice_); !problem.empty()) {
+  if (const std::string problem = SerialDeviceProblem(choice_); !problem.empty()) {
     PrintError(problem);
     SetExitStatus(cli::kExitUsage);
     return false;
@@ -303,7 +314,7 @@ bool CTransferRun::Setup() {
   drivePrompts_ = std::make_unique<CCliIdentifyWait>(
       choice_, std::chrono::milliseconds(2 * (2000 + (kDocRequestRetries + 1) * 4000)));
   session_ = std::make_unique<CDriveSession>(holder_, &prompts_, drivePrompts_.get());
-  session_->SetSleeper([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs)); });
+  session_->SetWaiter(&shortWaits_);
   ParamDocServices services;
   services.library = &library_;
   services.session = session_.get();
@@ -340,12 +351,12 @@ void CTransferRun::ReportStop(bool toDrive, const char* why) {
   std::string text =
       FormatC("%s %d of %d parameters", toDrive ? "wrote" : "read", out.completed, controller_->GetQueued());
   if (!out.failedName.empty())
-    text += "; the first that failed: " + out.failedName + " (" + cli::StatusText(out.failedStatus) + ")";
+    text += "; the first that failed: " + out.failedName + " (" + StatusText(out.failedStatus) + ")";
   else if (why)
     text += std::string("; ") + why;
   PrintError(text);
   for (const TransferOutcome::Unstored& u : out.unstored)
-    PrintError("not stored: " + u.name + " (" + cli::StatusText(u.status) +
+    PrintError("not stored: " + u.name + " (" + StatusText(u.status) +
                "): the drive refused the store request and keeps the value only until it is switched off");
   SetExitStatus(cli::kExitUsage);
 }
@@ -357,26 +368,15 @@ bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
     return false;
   }
   // The links have their own time-outs; this only guards against a session that stalls.
-  const auto limit = std::chrono::seconds(30);
-  auto lastChange = std::chrono::steady_clock::now();
-  int last = -2;
-  for (;;) {
-    const int n = controller_->Poll();
-    if (n <= 0) {
-      if (n == 0) return true;
-      ReportStop(toDrive, nullptr);
-      return false;
-    }
-    if (n != last) {
-      last = n;
-      lastChange = std::chrono::steady_clock::now();
-    } else if (std::chrono::steady_clock::now() - lastChange > limit) {
-      doc_->OnStopComms();
-      ReportStop(toDrive, ("the drive stopped answering (" + Describe() + ")").c_str());
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  const int n = controller_->WaitForEnd(shortWaits_, 30000);
+  if (n == 0) return true;
+  if (n == CTransferController::kTransferStalled) {
+    doc_->OnStopComms();
+    ReportStop(toDrive, ("the drive stopped answering (" + Describe() + ")").c_str());
+    return false;
   }
+  ReportStop(toDrive, nullptr);
+  return false;
 }
 
 // The normal parameters in key order: the list of the parameter window with all parameters.

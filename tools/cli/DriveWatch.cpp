@@ -1,5 +1,6 @@
 // korvane-cli drive watch: the live values of the status window, as lines and as CSV.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -7,12 +8,13 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 #include "CliCommon.h"
 #include "DriveCli.h"
 #include "NumericLocale.h"
 #include "ParamScaling.h"
+#include "StatusModel.h"
+#include "WaitInterface.h"
 
 namespace korvane {
 
@@ -32,32 +34,6 @@ struct WatchOptions {
   int count = 0;
   bool stopOnError = false;
 };
-
-struct Column {
-  int role;
-  const char* label;
-};
-// What the status window shows, in its order.
-constexpr Column kColumns[] = {
-    {SYS_MOTOR_SPEED, "speed"},
-    {SYS_MOTOR_TORQUE, "torque"},
-    {SYS_MOTOR_CURRENT, "current"},
-    {SYS_OUTPUT_VOLTAGE, "output-voltage"},
-    {SYS_BUS_VOLTAGE, "bus-voltage"},
-    {SYS_MOTOR_TEMPERATURE, "motor-temperature"},
-    {SYS_INVERTER_TEMPERATURE, "inverter-temperature"},
-    {SYS_DRIVE_STATUS, "status"},
-};
-
-const char* GroupName(int group) {
-  switch (group) {
-    case STATUS_OFF: return "Off";
-    case STATUS_RUNNING: return "Running";
-    case STATUS_LIMITING: return "Limiting";
-    case STATUS_FAULT: return "Fault";
-    default: return "none";
-  }
-}
 
 std::string Timestamp() {
   const auto now = std::chrono::system_clock::now();
@@ -89,21 +65,9 @@ void RunWatch(const WatchOptions& o) {
   CDriveContext ctx(o.drive);
   if (!ctx.Open()) return;
   const CEdsFile& sheet = *ctx.Set().GetEdsFile();
-
-  struct Shown {
-    const Column* column;
-    std::string name;
-  };
-  std::vector<Shown> shown;
+  const std::vector<StatusColumn> shown = StatusColumns(ctx.Set());
   std::vector<std::string> names;
-  for (const Column& c : kColumns) {
-    if (!sheet.GetSystemInfo().IsRoleAssigned(c.role)) continue;
-    const std::string& name = sheet.GetRoleParam(c.role);
-    const CParamInfo* p = ctx.Set().FindParamInfo(name);
-    if (!p || !p->IsReadable()) continue;
-    shown.push_back({&c, name});
-    names.push_back(name);
-  }
+  for (const StatusColumn& c : shown) names.push_back(c.name);
   if (shown.empty()) {
     PrintError("the drive's data sheet names no status parameter to watch");
     SetExitStatus(cli::kExitUsage);
@@ -119,10 +83,10 @@ void RunWatch(const WatchOptions& o) {
       return;
     }
     csv << "time";
-    for (const Shown& s : shown) {
+    for (const StatusColumn& s : shown) {
       const std::string unit = UnitText(ctx.Set(), s.name, ctx.Language());
-      csv << "," << CsvField(unit.empty() ? s.column->label : std::string(s.column->label) + " [" + unit + "]");
-      if (s.column->role == SYS_DRIVE_STATUS) csv << ",status-text,status-group";
+      csv << "," << CsvField(unit.empty() ? s.label : std::string(s.label) + " [" + unit + "]");
+      if (s.role == SYS_DRIVE_STATUS) csv << ",status-text,status-group";
     }
     csv << "\n";
   }
@@ -133,6 +97,7 @@ void RunWatch(const WatchOptions& o) {
   // An outage shows in the rows and polling goes on until the drive answers again, unless
   // the first failure is to end the command.
   ctx.SetQuiet(!o.stopOnError);
+  CSleepingWaiter waiter(10);
   for (int cycle = 0; (o.count == 0 || cycle < o.count) && !g_stop; ++cycle) {
     const auto start = std::chrono::steady_clock::now();
     const bool read = ctx.ReadIntoSet(names);
@@ -142,29 +107,24 @@ void RunWatch(const WatchOptions& o) {
       std::cout << time << "  " << ctx.LastFailure() << std::endl;
       if (csv.is_open()) {
         csv << time;
-        for (const Shown& s : shown) csv << (s.column->role == SYS_DRIVE_STATUS ? ",,," : ",");
+        for (const StatusColumn& s : shown) csv << (s.role == SYS_DRIVE_STATUS ? ",,," : ",");
         csv << "\n";
         csv.flush();
       }
     } else {
       std::string line = time;
-      for (const Shown& s : shown) {
-        line += "  " + std::string(s.column->label) + " " + ctx.ValueWithUnit(s.name);
-        if (s.column->role == SYS_DRIVE_STATUS) {
-          line += FormatC(" (%s)", GroupName(sheet.GetStatusGroup(ctx.Set().GetValue(s.name))));
-        }
-      }
+      for (const StatusColumn& s : shown) line += "  " + ColumnText(ctx.Set(), s, ctx.Language());
       std::cout << line << std::endl;
       if (csv.is_open()) {
         csv << time;
-        for (const Shown& s : shown) {
+        for (const StatusColumn& s : shown) {
           const double v = ctx.Set().GetValue(s.name);
           const CParamInfo* p = ctx.Set().FindParamInfo(s.name);
           // Files always use "." whatever the display language.
           csv << "," << FormatDouble(p->GetDisplayFormat().c_str(), v, ENumericLocale::ENGLISH);
-          if (s.column->role == SYS_DRIVE_STATUS) {
+          if (s.role == SYS_DRIVE_STATUS) {
             csv << "," << CsvField(ValueText(ctx.Set(), s.name, ctx.Language())) << ","
-                << GroupName(sheet.GetStatusGroup(v));
+                << PanelStatusGroupName(PanelStatusGroup(sheet, v));
           }
         }
         csv << "\n";
@@ -172,9 +132,10 @@ void RunWatch(const WatchOptions& o) {
       }
     }
     if (o.count != 0 && cycle + 1 >= o.count) break;
-    const auto next = start + std::chrono::milliseconds(o.intervalMs);
-    while (!g_stop && std::chrono::steady_clock::now() < next)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        start + std::chrono::milliseconds(o.intervalMs) - std::chrono::steady_clock::now());
+    // Woken early by an interrupt.
+    waiter.WaitUntil([] { return g_stop.load(); }, static_cast<int>(std::max<int64_t>(0, left.count())));
   }
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);

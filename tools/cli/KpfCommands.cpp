@@ -22,6 +22,7 @@
 #include "ParamSet.h"
 #include "ProgramVersion.h"
 #include "Radix.h"
+#include "StatusTexts.h"
 #include "Strings.h"
 #include "UserPrompts.h"
 
@@ -321,8 +322,8 @@ void RunSet(const SetOptions& o) {
                                          LoadString(STR_RANGE_LABEL) + RangeText(*set, name, lang));
         return;
       case USER_VALUE_UNKNOWN_ENUM: {
-        Fail(0, "'" + text + "' is not one of the values of " + name + ": " +
-                    cli::EntryNames(*set->FindParamInfo(name), lang));
+        Fail(0,
+             "'" + text + "' is not one of the values of " + name + ": " + EntryNames(*set->FindParamInfo(name), lang));
         return;
       }
     }

@@ -33,11 +33,32 @@ int CQtDrivePrompts::ShowCheckingConnection(const std::function<int()>& poll) {
   return result;
 }
 
-void WaitInEventLoop(int ms) {
+void CEventLoopWaiter::WaitMs(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  // User input waits until the check is over; painting and timers go on.
   loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool CEventLoopWaiter::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll;
+  bool ok = false;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) {
+      ok = true;
+      loop.quit();
+    }
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  poll.start(5);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return ok || done();
+}
+
+IWaiter& EventLoopWaiter() {
+  static CEventLoopWaiter waiter;
+  return waiter;
 }
 
 }  // namespace korvane

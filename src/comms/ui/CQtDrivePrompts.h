@@ -7,6 +7,7 @@
 
 #include "CDriveConnectionDlg.h"
 #include "DrivePrompts.h"
+#include "WaitInterface.h"
 
 namespace korvane {
 
@@ -31,7 +32,14 @@ class CQtDrivePrompts : public IDrivePrompts {
   std::function<std::vector<SerialPortOffer>()> ports_ = SystemSerialPorts;
 };
 
-// Waits `ms` through the event loop: the window keeps painting and answering meanwhile.
-void WaitInEventLoop(int ms);
+// Waits through the event loop: windows keep painting and timers keep running meanwhile;
+// user input waits until the wait is over, so no command can start in between.
+class CEventLoopWaiter : public IWaiter {
+ public:
+  void WaitMs(int ms) override;
+  bool WaitUntil(const std::function<bool()>& done, int timeoutMs) override;
+};
+// One shared waiter for the user-interface thread.
+IWaiter& EventLoopWaiter();
 
 }  // namespace korvane
