@@ -52,8 +52,7 @@ int RunKorvaneApp(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("korvane"));
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QStringLiteral("Korvane: commissioning and maintenance of variable-speed drives."));
+  parser.setApplicationDescription(QStringLiteral("Korvane: commissioning and maintenance of variable-speed drives."));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A parameter file (.kpf) to open."),

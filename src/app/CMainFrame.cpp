@@ -54,11 +54,11 @@ void SetPrompt(QAction* action, const QString& prompt) {
 }
 
 // Toolbar contents by window and connection.
-const std::vector<int> kParamToolbar = {ID_CONNECT,       cmd::kParamWindow,  cmd::kStatusWindow, cmd::kMonitor, 0,
-                                        ID_ALL_DEFAULT,   ID_ALL_TO_DRIVE,    ID_ALL_FROM_DRIVE,  ID_STOP_COMMS, 0,
-                                        ID_PARAM_NEW,     ID_PARAM_OPEN,      ID_PARAM_SAVE,      ID_FILE_PRINT_DIRECT};
-const std::vector<int> kStatusToolbar = {ID_CONNECT, cmd::kParamWindow, cmd::kStatusWindow, cmd::kMonitor, 0,
-                                         cmd::kTrend};
+const std::vector<int> kParamToolbar = {ID_CONNECT,     cmd::kParamWindow, cmd::kStatusWindow, cmd::kMonitor,       0,
+                                        ID_ALL_DEFAULT, ID_ALL_TO_DRIVE,   ID_ALL_FROM_DRIVE,  ID_STOP_COMMS,       0,
+                                        ID_PARAM_NEW,   ID_PARAM_OPEN,     ID_PARAM_SAVE,      ID_FILE_PRINT_DIRECT};
+const std::vector<int> kStatusToolbar = {ID_CONNECT, cmd::kParamWindow, cmd::kStatusWindow, cmd::kMonitor,
+                                         0,          cmd::kTrend};
 
 // Buttons whose picture changes when a drive is connected.
 const std::map<int, const char*> kConnectedPictures = {{ID_CONNECT, ":/icons/connect-on.svg"},
@@ -70,8 +70,7 @@ std::string FileDescription(const CParamFileInfo* info) { return info ? info->de
 
 }  // namespace
 
-CMainFrame::CMainFrame(const MainFrameServices& services, QWidget* parent)
-    : QMainWindow(parent), services_(services) {
+CMainFrame::CMainFrame(const MainFrameServices& services, QWidget* parent) : QMainWindow(parent), services_(services) {
   InitAppResources();
   setObjectName(QStringLiteral("MainFrame"));
   titles_[0] = titles_[1] = N(STR_KORVANE);
@@ -297,10 +296,12 @@ void CMainFrame::CreateActions() {
   // Window cycling: with two windows, next and previous are both "the other one".
   a = MakeAction(cmd::kNextWindow, tr("Next Window"));
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_Tab));
-  connect(a, &QAction::triggered, this, [this] { current_ == 0 ? ActivateStatusWindow() : (ActivateParamWindow(), true); });
+  connect(a, &QAction::triggered, this,
+          [this] { current_ == 0 ? ActivateStatusWindow() : (ActivateParamWindow(), true); });
   a = MakeAction(cmd::kPreviousWindow, tr("Previous Window"));
   a->setShortcut(QKS(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
-  connect(a, &QAction::triggered, this, [this] { current_ == 0 ? ActivateStatusWindow() : (ActivateParamWindow(), true); });
+  connect(a, &QAction::triggered, this,
+          [this] { current_ == 0 ? ActivateStatusWindow() : (ActivateParamWindow(), true); });
   a = MakeAction(cmd::kCloseWindow, tr("Close Window"));
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_F4));
 }
@@ -313,7 +314,8 @@ void CMainFrame::ForwardToFocus(const char* slot) {
 void CMainFrame::CreateMenus() {
   // Parameter window (menu 16).
   paramFileMenu_ = new QMenu(tr("&File"), this);
-  for (int c : {ID_PARAM_NEW, ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS}) paramFileMenu_->addAction(Action(c));
+  for (int c : {ID_PARAM_NEW, ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS})
+    paramFileMenu_->addAction(Action(c));
   paramFileMenu_->addSeparator();
   for (int c : {ID_DRIVE_INFO, ID_PARAM_CONVERT}) paramFileMenu_->addAction(Action(c));
   paramFileMenu_->addSeparator();
@@ -331,9 +333,11 @@ void CMainFrame::CreateMenus() {
   sortBy->setObjectName(QStringLiteral("SortByMenu"));
   for (int i = 0; i < 6; ++i) sortBy->addAction(Action(cmd::kSortFirst + i));
   parametersMenu_->addSeparator();
-  for (int c : {cmd::kSelectedDefault, cmd::kSelectedToDrive, cmd::kSelectedFromDrive}) parametersMenu_->addAction(Action(c));
+  for (int c : {cmd::kSelectedDefault, cmd::kSelectedToDrive, cmd::kSelectedFromDrive})
+    parametersMenu_->addAction(Action(c));
   parametersMenu_->addSeparator();
-  for (int c : {ID_ALL_DEFAULT, ID_ALL_TO_DRIVE, ID_ALL_FROM_DRIVE, ID_STOP_COMMS}) parametersMenu_->addAction(Action(c));
+  for (int c : {ID_ALL_DEFAULT, ID_ALL_TO_DRIVE, ID_ALL_FROM_DRIVE, ID_STOP_COMMS})
+    parametersMenu_->addAction(Action(c));
   parametersMenu_->addSeparator();
   for (int c : {cmd::kFind, cmd::kSelectAll, cmd::kProperties}) parametersMenu_->addAction(Action(c));
   connect(parametersMenu_, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);

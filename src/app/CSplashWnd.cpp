@@ -47,14 +47,11 @@ void CSplashWnd::paintEvent(QPaintEvent*) {
 
 bool CSplashWnd::eventFilter(QObject*, QEvent* event) {
   switch (event->type()) {
-    case QEvent::ShortcutOverride:
-      return true;  // no shortcut either; the key press that follows dismisses
+    case QEvent::ShortcutOverride: return true;  // no shortcut either; the key press that follows dismisses
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-    case QEvent::NonClientAreaMouseButtonPress:
-      HideSplash();
-      return true;  // the input only dismisses the splash
+    case QEvent::NonClientAreaMouseButtonPress: HideSplash(); return true;  // the input only dismisses the splash
     default: return false;
   }
 }

@@ -91,8 +91,12 @@ std::vector<IpHistoryEntry> IpHistory::AfterUse(const std::string& address, uint
   return out;
 }
 
-std::vector<std::string> ParityEntries() { return SplitList(LoadString(STR_PARITY_LIST), LoadString(STR_EMPTY_LIST_2)); }
-std::vector<std::string> BaudEntries() { return SplitList(LoadString(STR_BAUD_RATE_LIST), LoadString(STR_EMPTY_LIST_2)); }
+std::vector<std::string> ParityEntries() {
+  return SplitList(LoadString(STR_PARITY_LIST), LoadString(STR_EMPTY_LIST_2));
+}
+std::vector<std::string> BaudEntries() {
+  return SplitList(LoadString(STR_BAUD_RATE_LIST), LoadString(STR_EMPTY_LIST_2));
+}
 
 ConnectionForm LoadConnectionForm(const ISettingsStore& settings) {
   ConnectionForm f;
@@ -123,9 +127,8 @@ ConnectionForm LoadConnectionForm(const ISettingsStore& settings) {
 
 void SaveConnectionForm(ISettingsStore& settings, const ConnectionForm& f) {
   settings.SetInt(kSection, "LastProtocol", f.kind);
-  settings.SetInt(kSection, "MBCP_DRIVE_ADDR", Trimmed(f.serialDriveAddress) == "demo"
-                                                   ? 0
-                                                   : static_cast<int>(LeadingNumber(f.serialDriveAddress)));
+  settings.SetInt(kSection, "MBCP_DRIVE_ADDR",
+                  Trimmed(f.serialDriveAddress) == "demo" ? 0 : static_cast<int>(LeadingNumber(f.serialDriveAddress)));
   settings.SetString(kSection, "MBCP_COMM_PORT", f.serialPort);
   settings.SetString(kSection, "MBCP_BAUDRATE", Trimmed(f.baudRate));
   const auto parities = ParityEntries();
@@ -134,14 +137,13 @@ void SaveConnectionForm(ISettingsStore& settings, const ConnectionForm& f) {
   settings.SetInt(kSection, "MBTCP_DRIVE_ADDR", static_cast<int>(LeadingNumber(f.tcpDriveAddress)));
   SaveHistory(settings, "MBTCP_IP_ADDR_", "MBTCP_IP_PORT_",
               f.tcpHistory.AfterUse(Trimmed(f.tcpAddress), static_cast<uint16_t>(LeadingNumber(f.tcpPort))));
-  SaveHistory(settings, "MLUDP_IP_ADDR_", "MLUDP_IP_PORT_",
-              f.meshlaneHistory.AfterUse(Trimmed(f.meshlaneAddress), static_cast<uint16_t>(LeadingNumber(f.meshlanePort))));
+  SaveHistory(
+      settings, "MLUDP_IP_ADDR_", "MLUDP_IP_PORT_",
+      f.meshlaneHistory.AfterUse(Trimmed(f.meshlaneAddress), static_cast<uint16_t>(LeadingNumber(f.meshlanePort))));
 }
 
 std::optional<FormProblem> CheckConnectionForm(const ConnectionForm& f) {
-  auto problem = [](int page, const char* field, int message) {
-    return FormProblem{page, field, LoadString(message)};
-  };
+  auto problem = [](int page, const char* field, int message) { return FormProblem{page, field, LoadString(message)}; };
   // A drive address outside the Modbus range would address another drive or every drive.
   switch (f.kind) {
     case 0:

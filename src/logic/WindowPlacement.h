@@ -14,8 +14,8 @@ struct PlaceRect {
 
 // The main window's placement as kept in "MainWndRect".
 struct WindowPlacement {
-  PlaceRect rect;         // the normal (restored) rectangle
-  bool maximize = true;   // shown maximised
+  PlaceRect rect;        // the normal (restored) rectangle
+  bool maximize = true;  // shown maximised
   bool HasRect() const { return rect.left != 0 || rect.top != 0 || rect.width != 0 || rect.height != 0; }
 };
 

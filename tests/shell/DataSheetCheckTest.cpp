@@ -68,7 +68,8 @@ TEST_F(DataSheetCheck, EveryProblemInOrderAndYesRemovesTheFiles) {
   AddUnused();
   messages_.answers = {IDOK, IDYES, IDYES};
   EXPECT_TRUE(CheckDataSheets(library_, dir_.Path(), &messages_, beep_));
-  EXPECT_EQ(messages_.Numbers(), (std::vector<int>{MSG_UNSUPPORTED_SHEETS, MSG_INVALID_SHEETS_FOUND, MSG_OUT_OF_DATE_SHEETS}));
+  EXPECT_EQ(messages_.Numbers(),
+            (std::vector<int>{MSG_UNSUPPORTED_SHEETS, MSG_INVALID_SHEETS_FOUND, MSG_OUT_OF_DATE_SHEETS}));
   EXPECT_EQ(beeps_, 3);
   EXPECT_EQ(messages_.shown[1].second.flags, MB_YESNO);
   EXPECT_EQ(messages_.shown[1].second.title.find("Warning") != std::string::npos, true);

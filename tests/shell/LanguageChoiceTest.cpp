@@ -8,8 +8,9 @@ namespace {
 
 TEST(LanguageChoice, SystemLanguageClasses) {
   const std::pair<const char*, const char*> cases[] = {
-      {"English", "English"},       {"English (United Kingdom)", "English"}, {"German", "German"},
-      {"Swiss German", "German"},   {"Spanish", "Spanish"},                  {"French", "NON_SUPPORTED_LANGUAGE"},
+      {"English", "English"},         {"English (United Kingdom)", "English"},
+      {"German", "German"},           {"Swiss German", "German"},
+      {"Spanish", "Spanish"},         {"French", "NON_SUPPORTED_LANGUAGE"},
       {"", "NON_SUPPORTED_LANGUAGE"},
   };
   for (const auto& [name, cls] : cases) EXPECT_EQ(ClassifySystemLanguage(name), cls) << name;

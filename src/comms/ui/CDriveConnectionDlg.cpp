@@ -43,9 +43,8 @@ void FillHistory(QComboBox* list, QLineEdit* port, const IpHistory& history, con
   list->setEditText(ToQString(address));
   port->setText(ToQString(portText));
   const uint16_t defaultPort = history.defaultPort;
-  QObject::connect(list, qOverload<int>(&QComboBox::activated), port, [list, port](int index) {
-    port->setText(QString::number(list->itemData(index).toInt()));
-  });
+  QObject::connect(list, qOverload<int>(&QComboBox::activated), port,
+                   [list, port](int index) { port->setText(QString::number(list->itemData(index).toInt())); });
   QObject::connect(list, &QComboBox::editTextChanged, port, [list, port, defaultPort](const QString& text) {
     const int index = list->findText(text);
     if (index < 0) port->setText(QString::number(defaultPort));
@@ -72,9 +71,7 @@ CDriveConnectionDlg::CDriveConnectionDlg(ISettingsStore& settings, QWidget* pare
   setObjectName(QStringLiteral("DriveConnectionDlg"));
   setWindowTitle(tr("Drive Connection"));
   deviceCheck_ = [](const std::string& path) { return CheckSerialDevice(path); };
-  showRefusal_ = [this](const QString& text) {
-    QMessageBox::warning(this, ToQString(LoadString(STR_KORVANE)), text);
-  };
+  showRefusal_ = [this](const QString& text) { QMessageBox::warning(this, ToQString(LoadString(STR_KORVANE)), text); };
 
   auto* layout = new QVBoxLayout(this);
   auto* top = new QFormLayout;

@@ -15,9 +15,9 @@ class ISettingsStore;
 
 // A serial port the system has, as the link names it.
 struct SerialPortOffer {
-  int number = 0;          // Com<number>
-  QString device;          // /dev/ttyUSB0
-  QString description;     // what the system says about it
+  int number = 0;       // Com<number>
+  QString device;       // /dev/ttyUSB0
+  QString description;  // what the system says about it
 };
 // The system's serial ports that map to a port number of the link.
 std::vector<SerialPortOffer> SystemSerialPorts();
