@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include "AboutInfo.h"
+#include "AppResources.h"
 #include "CQtSettings.h"
 #include "InstallFiles.h"
 #include "InstallPaths.h"
@@ -14,16 +15,6 @@
 #include "QtText.h"
 #include "Strings.h"
 #include "ui_CAboutDlg.h"
-
-// The icons are compiled into this static library; make sure they are registered even when
-// nothing else in the program refers to them.
-static void InitAppResources() {
-  static const bool done = [] {
-    Q_INIT_RESOURCE(korvane);
-    return true;
-  }();
-  (void)done;
-}
 
 namespace korvane {
 

@@ -20,19 +20,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "AppResources.h"
 #include "LinkSafety.h"
 #include "MessageIds.h"
 #include "QtText.h"
 #include "Strings.h"
-
-// The link's property page shows the program's icon from the compiled-in resources.
-static void InitAppResources() {
-  static const bool done = [] {
-    Q_INIT_RESOURCE(korvane);
-    return true;
-  }();
-  (void)done;
-}
 
 namespace korvane {
 

@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "AppResources.h"
 #include "EdsFile.h"
 #include "FrameTexts.h"
 #include "MessageIds.h"
@@ -31,10 +32,6 @@
 #include "Strings.h"
 #include "UserPrompts.h"
 #include "WindowPlacement.h"
-
-// The pictures are compiled into the static library; a static library's resources must be
-// registered by name before first use.
-static void InitAppResources() { Q_INIT_RESOURCE(korvane); }
 
 namespace korvane {
 
