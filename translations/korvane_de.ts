@@ -987,6 +987,11 @@ aufbewahrt. Möchten Sie die Wiederherstellungskopie jetzt öffnen?</translation
         <translation>Geben Sie die IP-Adresse oder den Hostnamen des Antriebs ein.</translation>
     </message>
     <message>
+        <source>The drive did not store these parameters; their new values will be lost when it is switched off:</source>
+        <comment>51006</comment>
+        <translation>Der Antrieb hat diese Parameter nicht gespeichert; ihre neuen Werte gehen beim Ausschalten verloren:</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>

@@ -987,6 +987,11 @@ tenía cambios sin guardar. Se conservaron en la copia de recuperación
         <translation>Introduzca la dirección IP o el nombre de host del variador.</translation>
     </message>
     <message>
+        <source>The drive did not store these parameters; their new values will be lost when it is switched off:</source>
+        <comment>51006</comment>
+        <translation>El variador no ha guardado estos parámetros; sus nuevos valores se perderán al apagarlo:</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>

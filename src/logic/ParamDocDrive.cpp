@@ -148,16 +148,14 @@ void CParamDoc::ResetTransferOutcome() {
 
 bool CParamDoc::ReportUnstored() {
   if (outcome_.unstored.empty()) return false;
-  std::string text =
-      "The drive did not store these parameters; their new values will be lost when it is "
-      "switched off:";
+  std::string text = LoadString(MSG_VALUES_NOT_STORED);
   for (const TransferOutcome::Unstored& u : outcome_.unstored) {
     const CParamInfo* info = set_ ? set_->FindParamInfo(u.name) : nullptr;
     std::string name;
     if (!info || !info->GetLongName(displayLanguage_, name) || name.empty()) name = u.name;
     text += "\n" + name + FormatC(" (%d)", u.status);
   }
-  ShowMessageText(services_.messages, MSG_COMMS_ERROR_OTHER, text, MT_ERROR, LoadString(STR_COMMS_ERROR));
+  ShowMessageText(services_.messages, MSG_VALUES_NOT_STORED, text, MT_ERROR, LoadString(STR_COMMS_ERROR));
   return true;
 }
 

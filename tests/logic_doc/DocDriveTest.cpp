@@ -403,7 +403,7 @@ TEST_F(TransferFixture, RefusedStoresAreNamedAndTheTransferIsNotStamped) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, c.unstored);
     ASSERT_FALSE(prompts.shown.empty());
-    EXPECT_EQ(prompts.shown.back().number, MSG_COMMS_ERROR_OTHER);
+    EXPECT_EQ(prompts.shown.back().number, MSG_VALUES_NOT_STORED);
     for (const std::string& n : c.unstored)
       EXPECT_NE(prompts.shown.back().box.text.find(n + " long (4)"), std::string::npos)
           << prompts.shown.back().box.text;
