@@ -3,10 +3,12 @@ execute_process(COMMAND nm -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_V
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIB}")
 endif()
-string(REGEX MATCHALL "[TtDdBbWwVvRr] [A-Za-z_][A-Za-z0-9_@.]*" entries "${out}")
+# Whole "address type name" entries: a type letter alone would also match the last hex digit
+# of an address ("...278d T modbus_read_nwait" read as the name "T").
+string(REGEX MATCHALL "[0-9a-fA-F]+ [TtDdBbWwVvRr] [A-Za-z_][A-Za-z0-9_@.]*" entries "${out}")
 set(names "")
 foreach(e ${entries})
-  string(REGEX REPLACE "^. " "" n "${e}")
+  string(REGEX REPLACE "^[0-9a-fA-F]+ . " "" n "${e}")
   list(APPEND names ${n})
 endforeach()
 list(SORT names)
