@@ -18,8 +18,9 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   # Xvfb for the widget screenshots; Qt needs at least one font to draw text.
   xvfb xauth fontconfig fonts-dejavu-core
-  # Checks the desktop entry (desktop-file-validate); the Debian package recommends it too.
-  desktop-file-utils
+  # Validators of the desktop entry, the file types and the AppStream description, so that
+  # their tests run on every machine (the Debian package recommends desktop-file-utils too).
+  desktop-file-utils shared-mime-info appstream
   # Optional compiler cache for repeated builds: CMAKE_CXX_COMPILER_LAUNCHER=ccache.
   ccache
 )
