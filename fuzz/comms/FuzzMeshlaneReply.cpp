@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "CommsStatus.h"
 #include "MeshlaneExchange.h"
 
 namespace {
@@ -33,7 +34,13 @@ class FuzzDatagrams : public korvane::IDatagramIo {
   size_t pos_ = 0;
 };
 
-bool Documented(int r) { return r == 0 || r == -1 || r == -11 || r == -12 || r == -14 || (r > 0); }
+// The results a Meshlane exchange may end with; a request the link cannot carry (a value or
+// register too large for the protocol) is refused unsent.
+bool Documented(int r) {
+  using namespace korvane;
+  return r == COMMS_OK || r == COMMS_NO_REPLY || r == COMMS_BAD_MESHLANE_REPLY || r == COMMS_NOT_SENT_OR_BAD_REPLY ||
+         r == COMMS_CHECK_REFUSED || r == COMMS_VALUE_NOT_CARRIED || r == COMMS_REGISTER_OUT_OF_RANGE || r > 0;
+}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "CommsStatus.h"
 #include "ModbusTcpTransaction.h"
 
 namespace {
@@ -29,7 +30,10 @@ class FuzzStream : public korvane::IStreamIo {
     }
     return true;
   }
-  void DiscardInput() override { incoming_.clear(); }
+  bool DiscardInput() override {
+    incoming_.clear();
+    return true;
+  }
 
  private:
   const uint8_t* data_;
@@ -52,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.reg = 40001 + (data[1] >> 6);
     r.value = 1234.5;
     const int result = korvane::ModbusTcpTransaction(io, transaction, r);
-    if (result != 0 && result != -10 && result != -12 && (result < 1 || result > 255)) __builtin_trap();
+    // One of the documented results; a value the link cannot carry is refused unsent.
+    using namespace korvane;
+    if (result != COMMS_OK && result != COMMS_BAD_REPLY_HEADER && result != COMMS_NOT_SENT_OR_BAD_REPLY &&
+        result != COMMS_VALUE_NOT_CARRIED && result != COMMS_REGISTER_OUT_OF_RANGE && (result < 1 || result > 255))
+      __builtin_trap();
   }
   return 0;
 }
