@@ -15,7 +15,6 @@
 
 #include "CAboutDlg.h"
 #include "CDriveSession.h"
-#include "CKorvaneApp.h"
 #include "CMainFrame.h"
 #include "CQtDocPrompts.h"
 #include "CQtDrivePrompts.h"

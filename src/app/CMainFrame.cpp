@@ -6,7 +6,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include "AppResources.h"
+#include "CQtDrivePrompts.h"
+#include "CQtPrompts.h"
 #include "EdsFile.h"
 #include "FrameTexts.h"
 #include "MessageIds.h"
@@ -537,26 +538,16 @@ bool CMainFrame::ActivateStatusWindow() {
   return true;
 }
 
-// Waits, through the event loop, until the parameter document has no request outstanding.
+// Waits, through the event loop, until the parameter document has no request outstanding,
+// asking it every 100 ms.
 bool CMainFrame::WaitForTransfers() {
   CParamDoc* doc = services_.document;
   if (!doc || (doc->PendingReads().empty() && doc->PendingWrites().empty())) return true;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  QEventLoop loop;
-  QTimer tick;
-  tick.setInterval(100);
-  bool ok = true;
-  connect(&tick, &QTimer::timeout, &loop, [&] {
-    const int left = doc->ProcessCompletions();
-    if (left <= 0) {
-      ok = left == 0;
-      loop.quit();
-    }
-  });
-  tick.start();
-  loop.exec();
-  QApplication::restoreOverrideCursor();
-  return ok;
+  SetAppWaitCursor(true);
+  int left;
+  while ((left = doc->ProcessCompletions()) > 0) EventLoopWaiter().WaitMs(100);
+  SetAppWaitCursor(false);
+  return left == 0;
 }
 
 void CMainFrame::UpdateCommandStates() {

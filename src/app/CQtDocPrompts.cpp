@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "CQtPrompts.h"
 #include "QtText.h"
 #include "UserPrompts.h"
 
@@ -49,12 +50,7 @@ int CQtDocPrompts::RunNoEdsDialog(const CNoEdsOffer&, int&) { return IDCANCEL; }
 
 void CQtDocPrompts::ShowTextLimit(int, int) { QApplication::beep(); }
 
-void CQtDocPrompts::SetWaitCursor(bool on) {
-  if (on)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::restoreOverrideCursor();
-}
+void CQtDocPrompts::SetWaitCursor(bool on) { SetAppWaitCursor(on); }
 
 void CQtDocPrompts::WarningBeep() { QApplication::beep(); }
 

@@ -26,6 +26,13 @@ int AnswerForButton(QMessageBox::StandardButton button) {
   }
 }
 
+void SetAppWaitCursor(bool on) {
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
 CQtPrompts::CQtPrompts(QWidget* mainWindow) : mainWindow_(mainWindow) {}
 
 void CQtPrompts::SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }

@@ -8,6 +8,9 @@ class QWidget;
 
 namespace korvane {
 
+// The program-wide wait cursor on or off (the calls nest).
+void SetAppWaitCursor(bool on);
+
 // Maps the message-box flags and answers to Qt's buttons and back.
 QMessageBox::StandardButtons ButtonsForFlags(int flags);
 int AnswerForButton(QMessageBox::StandardButton button);

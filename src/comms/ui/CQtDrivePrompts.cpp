@@ -6,6 +6,7 @@
 
 #include "CCheckConnectionDlg.h"
 #include "CDriveConnectionDlg.h"
+#include "CQtPrompts.h"
 
 namespace korvane {
 
@@ -16,12 +17,7 @@ bool CQtDrivePrompts::RunConnectionDialog(DriveConnectionChoice& choice) {
   return true;
 }
 
-void CQtDrivePrompts::SetWaitCursor(bool on) {
-  if (on)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::restoreOverrideCursor();
-}
+void CQtDrivePrompts::SetWaitCursor(bool on) { SetAppWaitCursor(on); }
 
 int CQtDrivePrompts::ShowCheckingConnection(const std::function<int()>& poll) {
   // The wait cursor of the quiet polls is not wanted over a dialog with its own indicator.
