@@ -59,10 +59,17 @@ const std::vector<int> kStatusToolbar = {ID_CONNECT, cmd::kParamWindow, cmd::kSt
                                          0,          cmd::kTrend};
 
 // Buttons whose picture changes when a drive is connected.
-const std::map<int, const char*> kConnectedPictures = {{ID_CONNECT, ":/icons/connect-on.svg"},
-                                                       {ID_ALL_TO_DRIVE, ":/icons/to-drive-on.svg"},
-                                                       {ID_ALL_FROM_DRIVE, ":/icons/from-drive-on.svg"},
-                                                       {ID_STOP_COMMS, ":/icons/stop-comms-on.svg"}};
+struct TwoPictures {
+  int command;
+  const char* plain;
+  const char* connected;
+};
+const TwoPictures kConnectedPictures[] = {
+    {ID_CONNECT, ":/icons/connect.svg", ":/icons/connect-on.svg"},
+    {ID_ALL_TO_DRIVE, ":/icons/to-drive.svg", ":/icons/to-drive-on.svg"},
+    {ID_ALL_FROM_DRIVE, ":/icons/from-drive.svg", ":/icons/from-drive-on.svg"},
+    {ID_STOP_COMMS, ":/icons/stop-comms.svg", ":/icons/stop-comms-on.svg"},
+};
 
 std::string FileDescription(const CParamFileInfo* info) { return info ? info->description : std::string(); }
 
@@ -154,7 +161,7 @@ void CMainFrame::CreateActions() {
   a->setShortcut(QKS(Qt::Key_F8));
   SetPrompt(a, N(STR_CMD_MONITOR_WINDOW));
 
-  a = MakeAction(ID_CONNECT, tr("&Connect"), QStringLiteral(":/icons/connect.svg"));
+  a = MakeAction(ID_CONNECT, tr("&Connect"));  // picture: LoadToolbar
   a->setShortcut(QKS(Qt::Key_F5));
   SetPrompt(a, N(STR_CMD_CONNECTIONS_WINDOW));
   connect(a, &QAction::triggered, this, [this] {
@@ -239,11 +246,11 @@ void CMainFrame::CreateActions() {
   connect(a, &QAction::triggered, this, [this] {
     if (services_.document) services_.document->OnAllDefault();
   });
-  a = MakeAction(ID_ALL_TO_DRIVE, tr("All &To Drive"), QStringLiteral(":/icons/to-drive.svg"));
+  a = MakeAction(ID_ALL_TO_DRIVE, tr("All &To Drive"));  // picture: LoadToolbar
   SetPrompt(a, N(STR_CMD_ALL_TO_DRIVE));
-  a = MakeAction(ID_ALL_FROM_DRIVE, tr("All &From Drive"), QStringLiteral(":/icons/from-drive.svg"));
+  a = MakeAction(ID_ALL_FROM_DRIVE, tr("All &From Drive"));  // picture: LoadToolbar
   SetPrompt(a, N(STR_CMD_ALL_FROM_DRIVE));
-  a = MakeAction(ID_STOP_COMMS, tr("Stop &Comms"), QStringLiteral(":/icons/stop-comms.svg"));
+  a = MakeAction(ID_STOP_COMMS, tr("Stop &Comms"));  // picture: LoadToolbar
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_B));
   SetPrompt(a, N(STR_CMD_STOP_COMMS));
   connect(a, &QAction::triggered, this, [this] {
@@ -411,13 +418,9 @@ void CMainFrame::LoadToolbar() {
   }
   // The connected pictures: the status toolbar is only ever shown connected.
   const bool connected = current_ == 1 || connectedToolbar_;
-  for (const auto& [command, picture] : kConnectedPictures) {
-    static const std::map<int, const char*> plain = {{ID_CONNECT, ":/icons/connect.svg"},
-                                                     {ID_ALL_TO_DRIVE, ":/icons/to-drive.svg"},
-                                                     {ID_ALL_FROM_DRIVE, ":/icons/from-drive.svg"},
-                                                     {ID_STOP_COMMS, ":/icons/stop-comms.svg"}};
-    Action(command)->setIcon(QIcon(QString::fromLatin1(connected ? picture : plain.at(command))));
-    Action(command)->setProperty("connectedPicture", connected);
+  for (const TwoPictures& p : kConnectedPictures) {
+    Action(p.command)->setIcon(QIcon(QString::fromLatin1(connected ? p.connected : p.plain)));
+    Action(p.command)->setProperty("connectedPicture", connected);
   }
   update();
 }
