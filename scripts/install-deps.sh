@@ -13,8 +13,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
   libmodbus-dev socat mbpoll python3 python3-pymodbus python3-serial
-  # pymodbus only recommends these, but its server and client modules import them.
-  python3-serial-asyncio
+  # pymodbus only recommends these: its server and client modules import serial_asyncio;
+  # typer serves its command line, installed so the peers run as pymodbus is meant to.
+  python3-serial-asyncio python3-typer
   clang libclang-rt-14-dev clang-format
   # Xvfb for the widget screenshots; Qt needs at least one font to draw text.
   xvfb xauth fontconfig fonts-dejavu-core
