@@ -992,6 +992,11 @@ aufbewahrt. Möchten Sie die Wiederherstellungskopie jetzt öffnen?</translation
         <translation>Der Antrieb hat diese Parameter nicht gespeichert; ihre neuen Werte gehen beim Ausschalten verloren:</translation>
     </message>
     <message>
+        <source>KB Free</source>
+        <comment>51007</comment>
+        <translation>KB frei</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>

@@ -992,6 +992,11 @@ tenía cambios sin guardar. Se conservaron en la copia de recuperación
         <translation>El variador no ha guardado estos parámetros; sus nuevos valores se perderán al apagarlo:</translation>
     </message>
     <message>
+        <source>KB Free</source>
+        <comment>51007</comment>
+        <translation>KB libres</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>

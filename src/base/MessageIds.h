@@ -160,6 +160,7 @@ inline constexpr int MSG_BAD_PORT_NUMBER            = 51003;  // "The port numbe
 inline constexpr int MSG_BAD_BAUD_RATE              = 51004;  // "The baud rate must be a whole number, for example 9600 or..."
 inline constexpr int MSG_NO_DRIVE_HOST              = 51005;  // "Enter the IP address or the host name of the drive."
 inline constexpr int MSG_VALUES_NOT_STORED          = 51006;  // "The drive did not store these parameters; their new value..."
+inline constexpr int STR_KB_FREE                    = 51007;  // "KB Free"
 inline constexpr int STR_CMD_SAVE_LIST_2            = 57603;  // "Save the current parameter list to a file"
 inline constexpr int STR_MENU_PRINT                 = 57607;  // "&Print... Ctrl+P"
 inline constexpr int STR_CMD_PRINT                  = 57608;  // "Print current parameter list"

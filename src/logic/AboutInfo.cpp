@@ -59,7 +59,8 @@ std::optional<std::uint64_t> ParseAvailableMemoryKb(const std::string& meminfo) 
 
 std::string FormatAvailableMemory(std::optional<std::uint64_t> kb) {
   if (!kb) return "--";
-  return FormatC("%" PRIu64 " KB Free", *kb);
+  // "KB Free" in the display language.
+  return FormatC("%" PRIu64 " ", *kb) + LoadString(STR_KB_FREE);
 }
 
 std::string AvailableMemoryText(const std::string& meminfoPath) {
