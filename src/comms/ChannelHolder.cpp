@@ -25,21 +25,21 @@ void CChannelHolder::Reset() {
   FreeEndedChannels();
 }
 
-CCommsChannel* CChannelHolder::GetChannel(const CCommsSettings& settings) {
+CCommsChannel* CChannelHolder::GetChannel(const CCommsSettings& settings, const LinkWait& linkWait) {
   Reset();
   switch (settings.kind) {
     case COMMS_KIND_SERIAL:
       if (auto* serial = dynamic_cast<const CSerialSettings*>(&settings)) {
-        channel_ = std::make_unique<CSerialChannel>(*serial);
+        channel_ = std::make_unique<CSerialChannel>(*serial, linkWait);
       }
       break;
     case COMMS_KIND_MODBUS_TCP:
     case COMMS_KIND_MESHLANE:
       if (auto* net = dynamic_cast<const CNetSettings*>(&settings)) {
         if (settings.kind == COMMS_KIND_MODBUS_TCP) {
-          channel_ = std::make_unique<CModbusTcpChannel>(*net);
+          channel_ = std::make_unique<CModbusTcpChannel>(*net, linkWait);
         } else {
-          channel_ = std::make_unique<CMeshlaneChannel>(*net);
+          channel_ = std::make_unique<CMeshlaneChannel>(*net, linkWait);
         }
       }
       break;

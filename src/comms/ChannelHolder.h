@@ -16,8 +16,8 @@ class CChannelHolder {
 
   // Drops the current channel with all its requests, then makes a channel of the kind the
   // settings name, with its own copy of them. Null for an unknown kind. The caller keeps its
-  // settings object.
-  CCommsChannel* GetChannel(const CCommsSettings& settings);
+  // settings object. `linkWait` is how the caller waits for the new link to come up.
+  CCommsChannel* GetChannel(const CCommsSettings& settings, const LinkWait& linkWait = {});
   CCommsChannel* GetCurrent() const { return channel_.get(); }
   // Drops the current channel with all its requests. Returns without waiting for the
   // channel's worker: the channel is kept until its worker has ended and freed later.

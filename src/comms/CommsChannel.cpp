@@ -25,7 +25,8 @@ inline void CpuRelax() {
 }
 }  // namespace
 
-CCommsChannel::CCommsChannel(const CCommsSettings& settings) : settings_(settings.Clone()) {}
+CCommsChannel::CCommsChannel(const CCommsSettings& settings, LinkWait linkWait)
+    : settings_(settings.Clone()), linkWait_(std::move(linkWait)) {}
 
 CCommsChannel::~CCommsChannel() { StopWorker(); }
 
@@ -159,6 +160,16 @@ void CCommsChannel::StartWorker() {
     return;
   }
   // The first request follows at once: it is accepted only if the link is up by then.
+  if (linkWait_) {
+    lock.unlock();
+    linkWait_(
+        [this] {
+          std::lock_guard<std::recursive_mutex> guard(lock_);
+          return linkTried_ || workerDone_;
+        },
+        static_cast<int>(kStartWait.count()));
+    return;
+  }
   changed_.wait_for(lock, kStartWait, [this] { return linkTried_ || workerDone_; });
 }
 

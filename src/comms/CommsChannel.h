@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -13,6 +14,12 @@
 #include "CommsSettings.h"
 
 namespace korvane {
+
+// How the creator of a channel waits for its link to come up: called with a test that answers
+// whether the first attempt has ended, and the longest time to wait. A window passes one that
+// keeps its event loop turning (a silent drive takes seconds to give up on); without one the
+// constructor blocks.
+using LinkWait = std::function<void(const std::function<bool()>& attemptEnded, int timeoutMs)>;
 
 // A link to one drive with its request queue and worker thread. The user-interface thread
 // queues, counts, removes and takes requests; the worker executes them one at a time and writes
@@ -48,7 +55,7 @@ class CCommsChannel {
   bool WorkerEnded();
 
  protected:
-  explicit CCommsChannel(const CCommsSettings& settings);
+  explicit CCommsChannel(const CCommsSettings& settings, LinkWait linkWait = {});
 
   // Run by the worker. The base OpenLink marks the channel connected, CloseLink clears it; a
   // variant calls the base OpenLink only once its link is really up.
@@ -78,6 +85,7 @@ class CCommsChannel {
   static bool SpinUntilChanged(const std::atomic<uint64_t>& counter, uint64_t seen);
 
   std::unique_ptr<CCommsSettings> settings_;
+  LinkWait linkWait_;
   std::recursive_mutex lock_;
   std::condition_variable_any changed_;
   std::deque<Entry> queue_;

@@ -5,8 +5,11 @@
 
 namespace korvane {
 
-CMeshlaneChannel::CMeshlaneChannel(const CNetSettings& settings)
-    : CCommsChannel(settings), address_(settings.address), port_(settings.port), socket_(AbortFlag()) {
+CMeshlaneChannel::CMeshlaneChannel(const CNetSettings& settings, LinkWait linkWait)
+    : CCommsChannel(settings, std::move(linkWait)),
+      address_(settings.address),
+      port_(settings.port),
+      socket_(AbortFlag()) {
   StartWorker();
 }
 

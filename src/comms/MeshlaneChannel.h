@@ -11,7 +11,7 @@ namespace korvane {
 // unanswered the link is checked again (on a fresh socket) before the next request.
 class CMeshlaneChannel final : public CCommsChannel {
  public:
-  explicit CMeshlaneChannel(const CNetSettings& settings);
+  explicit CMeshlaneChannel(const CNetSettings& settings, LinkWait linkWait = {});
   ~CMeshlaneChannel() override;
 
   static constexpr int kReplyTimeoutMs = 2000;

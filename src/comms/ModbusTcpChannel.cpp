@@ -5,8 +5,11 @@
 
 namespace korvane {
 
-CModbusTcpChannel::CModbusTcpChannel(const CNetSettings& settings)
-    : CCommsChannel(settings), address_(settings.address), port_(settings.port), stream_(AbortFlag()) {
+CModbusTcpChannel::CModbusTcpChannel(const CNetSettings& settings, LinkWait linkWait)
+    : CCommsChannel(settings, std::move(linkWait)),
+      address_(settings.address),
+      port_(settings.port),
+      stream_(AbortFlag()) {
   StartWorker();
 }
 

@@ -11,7 +11,7 @@ namespace korvane {
 // time, a reply not matching) are repeated as the request's retries allow.
 class CModbusTcpChannel final : public CCommsChannel {
  public:
-  explicit CModbusTcpChannel(const CNetSettings& settings);
+  explicit CModbusTcpChannel(const CNetSettings& settings, LinkWait linkWait = {});
   ~CModbusTcpChannel() override;
 
   // Time allowed for connecting, and for the whole reply of one transaction.

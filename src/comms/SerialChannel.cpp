@@ -5,8 +5,11 @@
 
 namespace korvane {
 
-CSerialChannel::CSerialChannel(const CSerialSettings& settings)
-    : CCommsChannel(settings), port_(settings.port), baud_(settings.baudRate), parity_(settings.parity) {
+CSerialChannel::CSerialChannel(const CSerialSettings& settings, LinkWait linkWait)
+    : CCommsChannel(settings, std::move(linkWait)),
+      port_(settings.port),
+      baud_(settings.baudRate),
+      parity_(settings.parity) {
   StartWorker();
 }
 

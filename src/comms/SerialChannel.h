@@ -7,7 +7,7 @@ namespace korvane {
 // request, so it is free between requests.
 class CSerialChannel final : public CCommsChannel {
  public:
-  explicit CSerialChannel(const CSerialSettings& settings);
+  explicit CSerialChannel(const CSerialSettings& settings, LinkWait linkWait = {});
   ~CSerialChannel() override;
 
   // Extra reply time of every transaction, in character times.

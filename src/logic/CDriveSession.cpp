@@ -11,12 +11,21 @@
 namespace korvane {
 
 CDriveSession::CDriveSession(CChannelHolder& holder, IUserPrompts* messages, IDrivePrompts* drivePrompts)
-    : channelSource_([&holder](const CCommsSettings& s) { return holder.GetChannel(s); }),
+    : channelSource_([this, &holder](const CCommsSettings& s) { return holder.GetChannel(s, LinkWaitForChannel()); }),
       messages_(messages),
       drivePrompts_(drivePrompts),
       demo_(MakeRandomSource()) {}
 
 CDriveSession::~CDriveSession() { Disconnect(); }
+
+LinkWait CDriveSession::LinkWaitForChannel() const {
+  // Sleeping in small steps would only be a slower way of blocking: let the channel block.
+  if (waiter_ == &SleepingWaiter()) return {};
+  IWaiter* waiter = waiter_;
+  return [waiter](const std::function<bool()>& attemptEnded, int timeoutMs) {
+    waiter->WaitUntil(attemptEnded, timeoutMs);
+  };
+}
 
 bool CDriveSession::RunConnectionDialog() {
   DriveConnectionChoice choice;

@@ -89,6 +89,9 @@ class CDriveSession {
   void SetRandomSource(RandomSource random) { demo_.SetRandomSource(std::move(random)); }
 
  private:
+  // How a new channel waits for its link: through the waiter unless that only sleeps.
+  LinkWait LinkWaitForChannel() const;
+
   ChannelSource channelSource_;
   IUserPrompts* messages_;
   IDrivePrompts* drivePrompts_;

@@ -1,9 +1,16 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSocketNotifier>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "CDriveConnectionDlg.h"
 #include "CDriveSession.h"
@@ -215,6 +222,42 @@ TEST_F(ConnectionToSimulator, NoDriveAtThePortIsReported) {
   DriveIdentity id;
   EXPECT_FALSE(ConnectAndCheck(id));
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{MSG_NO_DRIVE_AT_ADDRESS});
+}
+
+// A Meshlane drive that never answers takes the link seconds to give up on; the window keeps
+// turning its event loop meanwhile. The peer's socket notices the connection check only
+// through the event loop, and the timer counts only after that.
+TEST_F(ConnectionToSimulator, ASilentMeshlaneDriveDoesNotFreezeTheWindow) {
+  const int silent = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&at), &length), 0);
+  bool checkArrived = false;
+  QSocketNotifier notifier(silent, QSocketNotifier::Read);
+  QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+    checkArrived = true;
+    char datagram[512];
+    while (recv(silent, datagram, sizeof datagram, MSG_DONTWAIT) > 0) {
+    }
+  });
+  int ticksAfterCheck = 0;
+  QTimer ticker;
+  ticker.setInterval(20);
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ticksAfterCheck += checkArrived ? 1 : 0; });
+  ticker.start();
+  settings_.SetInt(kS, "LastProtocol", 2);
+  settings_.SetString(kS, "MLUDP_IP_ADDR_0", "127.0.0.1");
+  settings_.SetInt(kS, "MLUDP_IP_PORT_0", ntohs(at.sin_port));
+  ModalAnswerer ok(QMessageBox::Ok, true);
+  ok.Run([&] { session_.RunConnectionDialog(); });
+  EXPECT_TRUE(checkArrived);
+  EXPECT_GT(ticksAfterCheck, 0);
+  session_.Disconnect();
+  close(silent);
 }
 
 class SlowSimulator : public ConnectionToSimulator {

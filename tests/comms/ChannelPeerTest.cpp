@@ -598,6 +598,37 @@ TEST_F(MeshlaneChannelPeerTest, DroppingTheChannelDoesNotWaitForASilentDrive) {
   }
 }
 
+// A window cannot sit in a constructor for the seconds a silent drive takes to give up on:
+// the creator's own wait runs while the connection check is still out, and the channel is
+// handed back once the attempt has ended.
+TEST_F(MeshlaneChannelPeerTest, TheFirstAttemptIsWaitedForThroughTheCreatorsWait) {
+  ASSERT_TRUE(StartPeer("silent", 0));
+  CChannelHolder holder;
+  int calls = 0;
+  bool endedAtFirst = true;
+  bool checkSeenDuringWait = false;
+  bool ended = false;
+  const LinkWait wait = [&](const std::function<bool()>& attemptEnded, int timeoutMs) {
+    ++calls;
+    endedAtFirst = attemptEnded();
+    std::string line;
+    checkSeenDuringWait = peer_.ReadLine(line, 5000);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!(ended = attemptEnded()) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  CCommsChannel* channel =
+      holder.GetChannel(CNetSettings(COMMS_KIND_MESHLANE, "127.0.0.1", static_cast<uint16_t>(port_)), wait);
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(endedAtFirst);
+  EXPECT_TRUE(checkSeenDuringWait);
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(channel->IsConnected());
+  peer_.Stop();
+}
+
 TEST_F(TcpChannelPeerTest, DroppingTheChannelDoesNotWaitForASilentDrive) {
   CChannelHolder holder;
   std::vector<std::string> argv = {test::PeersDir() + "/korvane-faultpeer", "--tcp", "silent", "--log"};
