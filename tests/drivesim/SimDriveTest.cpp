@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Paths.h"
 #include "SimDrive.h"
 #include "SimFixtureSheet.h"
 
@@ -211,7 +212,7 @@ TEST_F(SimDriveTest, StartRunsUpToTheKeyboardSpeedAndStopRunsDown) {
   EXPECT_EQ(Reg(kMotorSpeed), 0) << "nothing moves before the start";
 
   Pulse(kStart);
-  EXPECT_EQ(Reg(kStatus), 2) << "first value of the Running group";
+  EXPECT_EQ(Reg(kStatus), 3) << "accelerating";
   int16_t last = 0;
   bool torqueSeen = false;
   for (int i = 0; i < 5; ++i) {
@@ -225,17 +226,19 @@ TEST_F(SimDriveTest, StartRunsUpToTheKeyboardSpeedAndStopRunsDown) {
   EXPECT_TRUE(torqueSeen) << "accelerating takes torque";
   Run(3.0);
   EXPECT_EQ(Signed(kMotorSpeed), 500);
+  EXPECT_EQ(Reg(kStatus), 2) << "running at speed";
   EXPECT_GT(Reg(kCurrent), 0);
   EXPECT_GT(Reg(kOutputVoltage), 0);
   EXPECT_GT(drive_->EngValue("MotorCurrent"), 0.0);
   EXPECT_LT(drive_->EngValue("MotorCurrent"), 10.0) << "within the model's full scale";
 
   Pulse(kStop);
-  EXPECT_EQ(Reg(kStatus), 0);
+  EXPECT_EQ(Reg(kStatus), 2) << "still turning: not stopped yet (the sheet has no stopping text)";
   Run(0.5);
   EXPECT_LT(Signed(kMotorSpeed), 500);
   Run(3.0);
   EXPECT_EQ(Signed(kMotorSpeed), 0);
+  EXPECT_EQ(Reg(kStatus), 0) << "stopped at standstill";
   EXPECT_EQ(Reg(kOutputVoltage), 0);
   EXPECT_EQ(Reg(kCurrent), 0);
 }
@@ -249,7 +252,8 @@ TEST_F(SimDriveTest, StoppedDriveShowsTheDefaultStatusWhenItIsAnOffValue) {
   };
   withDefault(1);
   EXPECT_EQ(Reg(kStatus), 1);
-  Pulse(kStart);
+  Pulse(kStart);  // no set point: running at standstill
+  Run(0.1);
   EXPECT_EQ(Reg(kStatus), 2);
   Pulse(kStop);
   EXPECT_EQ(Reg(kStatus), 1);
@@ -349,7 +353,7 @@ TEST_F(SimDriveTest, TripNeedsAResetBeforeTheNextStart) {
   Pulse(kReset);
   EXPECT_EQ(Reg(kStatus), 0);
   Pulse(kStart);
-  EXPECT_EQ(Reg(kStatus), 2);
+  EXPECT_EQ(Reg(kStatus), 3);
 }
 
 TEST_F(SimDriveTest, TorqueModeFollowsTheKeyboardTorque) {
@@ -378,6 +382,77 @@ TEST_F(SimDriveTest, TemperaturesRiseUnderLoadAndBusVoltageStaysNearNominal) {
   EXPECT_GT(Signed(kMotorTemp), cold + 5);
   EXPECT_LT(Signed(kMotorTemp), 150);
   EXPECT_GT(Signed(40324), 25);
+}
+
+// The shipped demo sheet names its status values; the drive shows the one that says what the
+// motor does, and the active-fault parameter names the cause of a trip.
+TEST(SimDriveDemoSheet, StatusFollowsTheMotorAndTheActiveFaultNamesTheTrip) {
+  std::unique_ptr<CEdsFile> eds;
+  ASSERT_EQ(ReadEdsSheet((test::SourceDir() / "EDS" / "zv-vector-sw3.7.kpe").string(), eds), EDS_LOAD_OK);
+  SimSheet sheet;
+  std::string error;
+  ASSERT_TRUE(SimSheetFromEds(*eds, 1, sheet, error)) << error;
+  auto param = [&](const char* name) -> const SimParam& {
+    for (const SimParam& p : sheet.params) {
+      if (p.name == name) return p;
+    }
+    ADD_FAILURE() << name;
+    return sheet.params.front();
+  };
+  SimDrive drive(sheet, 3);
+  drive.SetTripAfter(8.0);
+  auto write = [&](const char* name, double raw) {
+    const uint16_t v = static_cast<uint16_t>(static_cast<int32_t>(raw));
+    return drive.Write(SimDrive::WireAddress(param(name).reg), &v, 1);
+  };
+  auto pulse = [&](const char* name) {
+    ASSERT_EQ(write(name, 1), 0) << name;
+    ASSERT_EQ(write(name, 0), 0) << name;
+  };
+  auto text = [&](const char* name) {
+    const SimParam& p = param(name);
+    const double v = drive.RawValue(name);
+    for (size_t k = 0; k < p.enumValues.size(); ++k) {
+      if (p.enumValues[k] == v) return p.enumTexts[k];
+    }
+    return "value " + std::to_string(v);
+  };
+  auto run = [&](double seconds) {
+    for (double t = 0; t < seconds; t += 0.05) drive.Step(0.05);
+  };
+  // Within the speed limit, so nothing is limiting.
+  const double full = std::floor(drive.RawValue("MaxSpeedLimit") * 0.8);
+
+  EXPECT_EQ(text("DriveStatus"), "Stopped");
+  EXPECT_EQ(text("ActiveFault"), "No fault");
+  ASSERT_EQ(write("KeyboardSpeed", full), 0);
+  pulse("Start");
+  run(0.2);
+  EXPECT_EQ(text("DriveStatus"), "Accelerating");
+  run(3.0);
+  EXPECT_EQ(text("DriveStatus"), "Running");
+  const double atSpeed = drive.RawValue("MotorSpeed");
+  EXPECT_GT(atSpeed, 0);
+  ASSERT_EQ(write("KeyboardSpeed", std::floor(full / 2)), 0);
+  run(0.2);
+  EXPECT_EQ(text("DriveStatus"), "Decelerating");
+  run(3.0);
+  pulse("Stop");
+  run(0.2);
+  EXPECT_GT(drive.RawValue("MotorSpeed"), 0) << "the load still runs down";
+  EXPECT_EQ(text("DriveStatus"), "Stopping");
+  run(3.0);
+  EXPECT_EQ(drive.RawValue("MotorSpeed"), 0);
+  EXPECT_EQ(text("DriveStatus"), "Stopped");
+
+  pulse("Start");
+  run(9.0);
+  EXPECT_EQ(text("DriveStatus"), "Overcurrent trip");
+  EXPECT_EQ(text("ActiveFault"), "Overcurrent");
+  pulse("Reset");
+  EXPECT_EQ(text("ActiveFault"), "No fault");
+  run(3.0);
+  EXPECT_EQ(text("DriveStatus"), "Stopped");
 }
 
 }  // namespace

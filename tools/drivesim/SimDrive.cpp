@@ -1,6 +1,7 @@
 #include "SimDrive.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -28,6 +29,12 @@ double ClampToType(int type, double value) {
     case DT_UNSIGNED_INT32: return std::clamp(value, 0.0, 4294967295.0);
     default: return value;
   }
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
 }
 
 bool Assigned(const std::string& name) { return !name.empty() && name != kNoIdx; }
@@ -192,7 +199,33 @@ bool SimDrive::StoredValue(long reg, double& raw) const {
   return true;
 }
 
-double SimDrive::StatusValue(SimRunState state, bool limiting) const {
+double SimDrive::EnumByText(int index, std::initializer_list<std::string_view> texts) const {
+  if (index < 0) return kNaN;
+  const SimParam& p = sheet_.params[index];
+  for (std::string_view wanted : texts) {
+    for (size_t k = 0; k < p.enumTexts.size() && k < p.enumValues.size(); ++k) {
+      if (EqualsIgnoringCase(p.enumTexts[k], wanted)) return p.enumValues[k];
+    }
+  }
+  return kNaN;
+}
+
+double SimDrive::GroupValueByText(int group, std::initializer_list<std::string_view> texts) const {
+  const std::vector<double>& values = sheet_.statusGroups[group];
+  const int i = roleParam_[SYS_DRIVE_STATUS];
+  if (i < 0) return kNaN;
+  const SimParam& p = sheet_.params[i];
+  for (std::string_view wanted : texts) {
+    for (size_t k = 0; k < p.enumTexts.size() && k < p.enumValues.size(); ++k) {
+      if (EqualsIgnoringCase(p.enumTexts[k], wanted) &&
+          std::find(values.begin(), values.end(), static_cast<double>(p.enumValues[k])) != values.end())
+        return p.enumValues[k];
+    }
+  }
+  return kNaN;
+}
+
+double SimDrive::StatusValue(SimRunState state, SimMotion motion, bool limiting) const {
   const auto& g = sheet_.statusGroups;
   // A stopped drive shows the sheet's default status when that is one of the Off values
   // ("ready" rather than "stopped", say), else the first Off value.
@@ -201,12 +234,60 @@ double SimDrive::StatusValue(SimRunState state, bool limiting) const {
     const double d = sheet_.params[i].rawDefault;
     if (std::find(g[STATUS_OFF].begin(), g[STATUS_OFF].end(), d) != g[STATUS_OFF].end()) off = d;
   }
-  const double running = g[STATUS_RUNNING].empty() ? 1.0 : g[STATUS_RUNNING].front();
+  const double firstRunning = g[STATUS_RUNNING].empty() ? 1.0 : g[STATUS_RUNNING].front();
+  auto running = [&](std::initializer_list<std::string_view> texts) {
+    const double v = GroupValueByText(STATUS_RUNNING, texts);
+    return std::isnan(v) ? firstRunning : v;
+  };
   switch (state) {
-    case SimRunState::RUNNING: return (limiting && !g[STATUS_LIMITING].empty()) ? g[STATUS_LIMITING].front() : running;
+    case SimRunState::RUNNING:
+      if (limiting && !g[STATUS_LIMITING].empty()) return g[STATUS_LIMITING].front();
+      switch (motion) {
+        case SimMotion::ACCELERATING: return running({"Accelerating", "Starting", "Running"});
+        case SimMotion::DECELERATING:
+        case SimMotion::STOPPING: return running({"Decelerating", "Running"});
+        case SimMotion::STANDSTILL:
+        case SimMotion::AT_SPEED: return running({"Running"});
+      }
+      return firstRunning;
     case SimRunState::FAULT: return g[STATUS_FAULT].empty() ? off : g[STATUS_FAULT].front();
-    default: return off;
+    default:
+      // Told to stop, the motor still turns while it runs down.
+      if (motion != SimMotion::STANDSTILL && !g[STATUS_RUNNING].empty()) return running({"Stopping", "Decelerating"});
+      return off;
   }
+}
+
+void SimDrive::PublishActiveFault() {
+  const int i = FindIndex("ActiveFault");
+  if (i < 0 || !sheet_.params[i].enumerated) return;
+  double value = EnumByText(i, {"No fault"});
+  if (state_ == SimRunState::FAULT) {
+    // The trip's status text without its " trip" ("Overcurrent trip" names "Overcurrent").
+    const int s = roleParam_[SYS_DRIVE_STATUS];
+    const double status = StatusValue(state_, motion_, false);
+    const SimParam* sp = s >= 0 ? &sheet_.params[s] : nullptr;
+    std::string cause;
+    for (size_t k = 0; sp && k < sp->enumTexts.size() && k < sp->enumValues.size(); ++k) {
+      if (sp->enumValues[k] == status) cause = sp->enumTexts[k];
+    }
+    constexpr std::string_view kTrip = " trip";
+    if (cause.size() > kTrip.size() && EqualsIgnoringCase(cause.substr(cause.size() - kTrip.size()), kTrip))
+      cause.resize(cause.size() - kTrip.size());
+    double named = EnumByText(i, {cause});
+    if (std::isnan(named)) {
+      // No matching text: any cause other than "No fault".
+      const SimParam& p = sheet_.params[i];
+      for (int32_t v : p.enumValues) {
+        if (v != value) {
+          named = v;
+          break;
+        }
+      }
+    }
+    if (!std::isnan(named)) value = named;
+  }
+  if (!std::isnan(value)) SetRaw(i, value);
 }
 
 int SimDrive::CheckRead(uint16_t start, int count) const {
@@ -275,7 +356,9 @@ void SimDrive::OnWritten(int index) {
     state_ = SimRunState::RUNNING;
     runTime_ = 0.0;
   }
-  if (index == roleParam_[SYS_STOP] && v != 0 && state_ == SimRunState::RUNNING) state_ = SimRunState::OFF;
+  if (index == roleParam_[SYS_STOP] && v != 0 && state_ == SimRunState::RUNNING) {
+    state_ = SimRunState::OFF;
+  }
   if (index == roleParam_[SYS_RESET] && v != 0 && state_ == SimRunState::FAULT) state_ = SimRunState::OFF;
   // The drive takes the keyboard settings over as its references at once, so a read of the
   // reference right after the write already sees the new value.
@@ -286,12 +369,15 @@ void SimDrive::OnWritten(int index) {
     SetEng(SYS_REFERENCE_SPEED, EngOf(index));
   if (index == roleParam_[SYS_KEYBOARD_TORQUE] && roleParam_[SYS_REFERENCE_TORQUE] != index)
     SetEng(SYS_REFERENCE_TORQUE, EngOf(index));
+  // What the motor is about to do shows at once, not only from the next step on.
+  motion_ = MotionOf(state_ == SimRunState::RUNNING, speed_, ComputeTargets(state_ == SimRunState::RUNNING).target);
   PublishStatus(limiting_ && state_ == SimRunState::RUNNING);
 }
 
 void SimDrive::PublishStatus(bool limiting) {
   const int i = roleParam_[SYS_DRIVE_STATUS];
-  if (i >= 0) SetRaw(i, StatusValue(state_, limiting));
+  if (i >= 0) SetRaw(i, StatusValue(state_, motion_, limiting));
+  PublishActiveFault();
 }
 
 void SimDrive::RangeOf(int motorRole, int minRole, int maxRole, double fallback, double& lo, double& hi) const {
@@ -332,53 +418,67 @@ double SimDrive::FullScale(int absIndex, int role, double fallback) const {
   return fallback;
 }
 
-void SimDrive::Step(double seconds) {
-  seconds = std::max(0.0, seconds);
-  double lo, hi, tlo, thi;
-  RangeOf(SYS_MOTOR_SPEED, SYS_MIN_SPEED_LIMIT, SYS_MAX_SPEED_LIMIT, 100.0, lo, hi);
-  RangeOf(SYS_MOTOR_TORQUE, SYS_MIN_TORQUE_LIMIT, SYS_MAX_TORQUE_LIMIT, 150.0, tlo, thi);
+SimDrive::Targets SimDrive::ComputeTargets(bool running) const {
+  Targets t;
+  RangeOf(SYS_MOTOR_SPEED, SYS_MIN_SPEED_LIMIT, SYS_MAX_SPEED_LIMIT, 100.0, t.lo, t.hi);
+  RangeOf(SYS_MOTOR_TORQUE, SYS_MIN_TORQUE_LIMIT, SYS_MAX_TORQUE_LIMIT, 150.0, t.tlo, t.thi);
   if (roleParam_[SYS_DIRECTION_LIMIT] >= 0) {
     char text[64];
     std::snprintf(text, sizeof text, "%.0f", RoleValue(SYS_DIRECTION_LIMIT));
     // Limits wholly on the barred side leave only standstill.
     if (sheet_.directions[1] == text) {
-      lo = std::max(lo, 0.0);
-      hi = std::max(hi, 0.0);
+      t.lo = std::max(t.lo, 0.0);
+      t.hi = std::max(t.hi, 0.0);
     } else if (sheet_.directions[2] == text) {
-      lo = std::min(lo, 0.0);
-      hi = std::min(hi, 0.0);
+      t.lo = std::min(t.lo, 0.0);
+      t.hi = std::min(t.hi, 0.0);
     }
   }
-  const double speedSpan = std::max({std::fabs(lo), std::fabs(hi), 1e-9});
-  const double torqueSpan = std::max({std::fabs(tlo), std::fabs(thi), 1e-9});
+  t.speedSpan = std::max({std::fabs(t.lo), std::fabs(t.hi), 1e-9});
+  t.torqueSpan = std::max({std::fabs(t.tlo), std::fabs(t.thi), 1e-9});
   const int modeRole = roleParam_[SYS_REFERENCE_MODE] >= 0 ? SYS_REFERENCE_MODE : SYS_KEYBOARD_MODE;
-  const bool torqueMode = RoleOr(modeRole, 0.0) != 0.0;
+  t.torqueMode = RoleOr(modeRole, 0.0) != 0.0;
+  if (running) {
+    if (!t.torqueMode) {
+      const double set = RoleOr(SYS_KEYBOARD_SPEED, RoleOr(SYS_REFERENCE_SPEED, 0.0));
+      t.target = std::clamp(set, t.lo, t.hi);
+      t.limiting = t.target != set;
+    } else {
+      const double set = RoleOr(SYS_KEYBOARD_TORQUE, RoleOr(SYS_REFERENCE_TORQUE, 0.0));
+      t.torqueTarget = std::clamp(set, t.tlo, t.thi);
+      t.limiting = t.torqueTarget != set;
+      // A torque-controlled motor with a light load runs up in the torque's direction.
+      t.target = std::clamp(t.speedSpan * t.torqueTarget / t.torqueSpan, t.lo, t.hi);
+    }
+  }
+  return t;
+}
 
+SimMotion SimDrive::MotionOf(bool running, double speed, double target) {
+  if (!running) return speed != 0 ? SimMotion::STOPPING : SimMotion::STANDSTILL;
+  if (std::fabs(target - speed) <= 1e-9) return speed != 0 ? SimMotion::AT_SPEED : SimMotion::STANDSTILL;
+  // Away from zero (or from standstill) is accelerating; towards zero decelerating.
+  return speed * (target - speed) >= 0 ? SimMotion::ACCELERATING : SimMotion::DECELERATING;
+}
+
+void SimDrive::Step(double seconds) {
+  seconds = std::max(0.0, seconds);
   if (state_ == SimRunState::RUNNING) {
     runTime_ += seconds;
     if (tripAfter_ > 0 && runTime_ >= tripAfter_) state_ = SimRunState::FAULT;
   }
   const bool running = state_ == SimRunState::RUNNING;
-
-  double target = 0.0, torqueTarget = 0.0;
-  bool limiting = false;
-  if (running) {
-    if (!torqueMode) {
-      const double set = RoleOr(SYS_KEYBOARD_SPEED, RoleOr(SYS_REFERENCE_SPEED, 0.0));
-      target = std::clamp(set, lo, hi);
-      limiting = target != set;
-    } else {
-      const double set = RoleOr(SYS_KEYBOARD_TORQUE, RoleOr(SYS_REFERENCE_TORQUE, 0.0));
-      torqueTarget = std::clamp(set, tlo, thi);
-      limiting = torqueTarget != set;
-      // A torque-controlled motor with a light load runs up in the torque's direction.
-      target = std::clamp(speedSpan * torqueTarget / torqueSpan, lo, hi);
-    }
-  }
+  const Targets t = ComputeTargets(running);
+  const double tlo = t.tlo, thi = t.thi;
+  const double speedSpan = t.speedSpan, torqueSpan = t.torqueSpan;
+  const bool torqueMode = t.torqueMode, limiting = t.limiting;
+  const double target = t.target;
+  double torqueTarget = t.torqueTarget;
   const double rate = speedSpan / kRampSeconds;
   const double delta = target - speed_;
   speed_ += std::clamp(delta, -rate * seconds, rate * seconds);
   const bool ramping = std::fabs(target - speed_) > 1e-9;
+  motion_ = MotionOf(running, speed_, target);
 
   if (running && !torqueMode) {
     torqueTarget = 0.2 * torqueSpan * speed_ / speedSpan + (ramping ? (delta > 0 ? 0.4 : -0.4) * torqueSpan : 0.0);

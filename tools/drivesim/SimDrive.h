@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <string>
@@ -12,6 +13,9 @@
 namespace korvane {
 
 enum class SimRunState { OFF, RUNNING, FAULT };
+// What the motor is doing, for the status shown: a drive that was told to stop still reports
+// stopping while the load runs down.
+enum class SimMotion { STANDSTILL, ACCELERATING, AT_SPEED, DECELERATING, STOPPING };
 
 // One simulated drive: the holding registers of every parameter of its data sheet, the
 // identity registers, the store register, and a small motor model that moves the status
@@ -47,7 +51,11 @@ class SimDrive {
   void SetTripAfter(double seconds) { tripAfter_ = seconds; }
 
   SimRunState State() const { return state_; }
-  double StatusValue(SimRunState state, bool limiting) const;
+  // The drive-status value for a state: within the state's status group the value whose
+  // English text names what the motor does ("Accelerating", "Running", "Stopping", ...), else
+  // the group's first value.
+  double StatusValue(SimRunState state, SimMotion motion, bool limiting) const;
+  SimMotion Motion() const { return motion_; }
   const SimSheet& Sheet() const { return sheet_; }
 
   // Parameter values by system name (NaN when the sheet has no such parameter).
@@ -84,6 +92,20 @@ class SimDrive {
   int StoreTarget(uint16_t reg) const;
   void OnWritten(int index);
   void PublishStatus(bool limiting);
+  // Speed and torque ranges and where the motor heads for, from the present parameters.
+  struct Targets {
+    double lo = 0, hi = 0, tlo = 0, thi = 0, speedSpan = 1, torqueSpan = 1;
+    double target = 0, torqueTarget = 0;
+    bool torqueMode = false, limiting = false;
+  };
+  Targets ComputeTargets(bool running) const;
+  static SimMotion MotionOf(bool running, double speed, double target);
+  // The value of an enumerated parameter whose English text is one of `texts` (first match
+  // in the order given), or NaN.
+  double EnumByText(int index, std::initializer_list<std::string_view> texts) const;
+  double GroupValueByText(int group, std::initializer_list<std::string_view> texts) const;
+  // "ActiveFault" names the cause of a trip while the drive is tripped, "No fault" otherwise.
+  void PublishActiveFault();
 
   SimSheet sheet_;
   std::vector<Cell> cells_;
@@ -93,6 +115,7 @@ class SimDrive {
   int storeCount_ = 0;
 
   SimRunState state_ = SimRunState::OFF;
+  SimMotion motion_ = SimMotion::STANDSTILL;
   bool limiting_ = false;
   double runTime_ = 0.0;
   double tripAfter_ = 0.0;

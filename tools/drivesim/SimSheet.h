@@ -29,6 +29,8 @@ struct SimParam {
   double rawMin = 0.0;  // numerical parameters; min > max means "no range"
   double rawMax = -1.0;
   std::vector<int32_t> enumValues;  // enumerated parameters; empty means "any value"
+  // English texts of enumValues, in the same order (may be empty when built by hand).
+  std::vector<std::string> enumTexts;
   // ((raw + offset) * base * multiplier) / divider
   std::array<SimOperand, 4> scaling{SimOperand{false, 0.0, {}}, SimOperand{false, 1.0, {}}, SimOperand{false, 1.0, {}},
                                     SimOperand{false, 1.0, {}}};

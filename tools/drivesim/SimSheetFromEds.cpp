@@ -23,7 +23,10 @@ void AddParams(const CEdsFile::ParamMap& map, const std::string& size, SimSheet&
     p.type = info->GetSecondaryType();
     p.rawDefault = info->GetDefault(size);
     if (const CEnumParamInfo* e = info->AsEnum()) {
-      for (const CEnumEntry& entry : e->GetEnumerations()) p.enumValues.push_back(entry.value);
+      for (const CEnumEntry& entry : e->GetEnumerations()) {
+        p.enumValues.push_back(entry.value);
+        p.enumTexts.emplace_back(entry.texts.Lookup("English").value_or(std::string_view()));
+      }
     } else if (const CNumerParamInfo* n = info->AsNumer()) {
       p.rawMin = n->GetMin(size);
       p.rawMax = n->GetMax(size);
