@@ -360,6 +360,26 @@ TEST_F(SimProcessTest, DroppedDelayedAndRefusedRequests) {
   }
 }
 
+// A slow line, a slow drive and a drive that reads one register at a time still answer
+// every request correctly; only longer reads are refused.
+TEST_F(SimProcessTest, PacedLineTurnaroundAndShortBlocks) {
+  SimProcess sim;
+  StartSim(sim, {"--tcp", "0", "--rtu-pty", "-", "--line-baud", "9600", "--turnaround-ms", "20", "--max-block", "1",
+                 "--seed", "1"});
+  Fd tcp(ConnectTcp(sim.TcpPort()));
+  Fd rtu(OpenSerial(sim.PtyPath()));
+  ASSERT_GE(tcp.get(), 0);
+  ASSERT_GE(rtu.get(), 0);
+  ASSERT_TRUE(Send(rtu.get(), WithCrc({0x01, 0x03, 0x02, 0x64, 0x00, 0x01})));
+  EXPECT_EQ(HexBytes(ReadBytes(rtu.get(), 7, kReplyMs)), HexBytes(WithCrc({0x01, 0x03, 0x02, 0x04, 0x01})));
+  ASSERT_TRUE(Send(rtu.get(), WithCrc({0x01, 0x03, 0x00, 0x63, 0x00, 0x02})));
+  EXPECT_EQ(HexBytes(ReadBytes(rtu.get(), 5, kReplyMs)), HexBytes(WithCrc({0x01, 0x83, 0x03})));
+  ASSERT_TRUE(Send(tcp.get(), TcpRead(1, 0, 1, 40100, 2)));
+  EXPECT_EQ(HexBytes(ReadBytes(tcp.get(), 9, kReplyMs)), "01 00 00 00 00 03 01 83 03");
+  ASSERT_TRUE(Send(tcp.get(), TcpRead(2, 0, 1, 40613)));
+  EXPECT_EQ(HexBytes(ReadBytes(tcp.get(), 11, kReplyMs)), "02 00 00 00 00 05 01 03 02 04 01");
+}
+
 TEST_F(SimProcessTest, OneDriveBehindEveryProtocolAtOnce) {
   SimProcess sim;
   StartSim(sim, {"--tcp", "0", "--meshlane", "0", "--rtu-pty", "-", "--seed", "1"});

@@ -114,6 +114,34 @@ TEST_F(SimProtocolTest, ConfiguredExceptionAnswersForAnyRegisterOfTheRange) {
   EXPECT_EQ(HexBytes(Pdu({3, 0x02, 0x64, 0x00, 0x01})), "83 0B");
 }
 
+TEST_F(SimProtocolTest, ReadsLongerThanTheDrivesBlockGetException3) {
+  SimFaultConfig config;
+  config.maxBlock = 2;
+  faults_ = SimFaults(config);
+  EXPECT_EQ(HexBytes(Pdu({3, 0x00, 0x63, 0x00, 0x02})), "03 04 00 32 00 50") << "two registers: within the block";
+  EXPECT_EQ(HexBytes(Pdu({3, 0x00, 0x63, 0x00, 0x03})), "83 03") << "three registers: one too many";
+}
+
+TEST(SimWire, LineTimeOfAnRtuExchange) {
+  struct Case {
+    size_t request, reply;
+    int baud;
+    long long micros;
+    const char* what;
+  };
+  const Case cases[] = {
+      // (8 + 7) characters of 11 bits, and 3.5 characters of silence, at 19200 baud.
+      {8, 7, 19200, 10599, "single read at 19200"},
+      {8, 7, 9600, 21198, "single read at 9600"},
+      // A 125-register reply is 255 bytes.
+      {8, 255, 19200, 152682, "125 registers at 19200"},
+      // Above 19200 baud the silent interval is a fixed 1.75 ms.
+      {8, 7, 115200, 3182, "single read at 115200"},
+      {8, 7, 0, 0, "no line"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SimRtuLineMicros(c.request, c.reply, c.baud), c.micros) << c.what;
+}
+
 TEST_F(SimProtocolTest, RtuAnswersOwnAddressOnlyAndBroadcastsExecuteSilently) {
   const Bytes read = WithCrc({0x05, 0x03, 0x02, 0x64, 0x00, 0x01});
   const Bytes reply = Rtu(read, 5);

@@ -13,6 +13,7 @@ struct SimFaultConfig {
   std::map<long, int> exceptions;  // register (4xxxx numbering) -> exception / error code
   bool echo = false;               // RTU: the line echoes the master's bytes back
   bool stale = false;              // Meshlane: the previous reply arrives again before each reply
+  int maxBlock = 125;              // Modbus reads of more registers get exception 3
   uint64_t seed = 1;
 };
 

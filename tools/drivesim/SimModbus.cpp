@@ -34,6 +34,8 @@ bool SimHandlePdu(SimDrive& drive, const SimFaults& faults, const uint8_t* pdu, 
       if (length != 5) return Exception(function, MB_ILLEGAL_VALUE, broadcast, reply);
       const uint16_t start = Be16(pdu + 1), count = Be16(pdu + 3);
       if (count < 1 || count > 125) return Exception(function, MB_ILLEGAL_VALUE, broadcast, reply);
+      // A drive that reads fewer registers at a time than the protocol allows.
+      if (count > faults.Config().maxBlock) return Exception(function, MB_ILLEGAL_VALUE, broadcast, reply);
       if (long{start} + count > 0x10000) return Exception(function, MB_ILLEGAL_ADDRESS, broadcast, reply);
       if (int code = faults.ExceptionFor(start, count)) return Exception(function, code, broadcast, reply);
       if (int code = drive.CheckRead(start, count)) return Exception(function, code, broadcast, reply);

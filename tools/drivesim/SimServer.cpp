@@ -19,6 +19,7 @@
 #include "SimFaults.h"
 #include "SimMeshlane.h"
 #include "SimModbus.h"
+#include "SimWire.h"
 
 namespace korvane {
 
@@ -216,18 +217,24 @@ void SimServer::CloseAll() {
   }
 }
 
-void SimServer::Schedule(EChannel channel, uint64_t clientId, const sockaddr_in* peer, std::vector<uint8_t> bytes) {
+void SimServer::Schedule(EChannel channel, uint64_t clientId, const sockaddr_in* peer, std::vector<uint8_t> bytes,
+                         long long lineMicros) {
+  const auto wait = std::chrono::milliseconds(faults_.Config().delayMs + options_.turnaroundMs) +
+                    std::chrono::microseconds(lineMicros);
   Pending p;
-  p.due = Clock::now() + std::chrono::milliseconds(faults_.Config().delayMs);
+  p.due = Clock::now() + wait;
   p.channel = channel;
   p.clientId = clientId;
   if (peer != nullptr) p.peer = *peer;
   p.bytes = std::move(bytes);
-  if (faults_.Config().delayMs <= 0) {
+  if (wait.count() <= 0) {
     Deliver(p);
     return;
   }
-  pending_.push_back(std::move(p));
+  // Kept in order of leaving: replies of different links wait for different times.
+  const auto at = std::upper_bound(pending_.begin(), pending_.end(), p.due,
+                                   [](Clock::time_point due, const Pending& q) { return due < q.due; });
+  pending_.insert(at, std::move(p));
 }
 
 void SimServer::Deliver(const Pending& p) {
@@ -381,7 +388,7 @@ void SimServer::TakeRtuFrames(bool silence) {
     if (!SimHandleRtuFrame(drive_, faults_, options_.address, frame, reply)) continue;
     if (faults_.BadCrcNow()) reply.back() ^= 0xFF;
     Log("rtu -> %s", Hex(reply.data(), reply.size()).c_str());
-    Schedule(CH_RTU, 0, nullptr, reply);
+    Schedule(CH_RTU, 0, nullptr, reply, SimRtuLineMicros(frame.size(), reply.size(), options_.lineBaud));
   }
 }
 

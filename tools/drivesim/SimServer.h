@@ -27,6 +27,8 @@ struct SimServerOptions {
   char parity = 'N';     // 'N', 'O' or 'E'
   uint8_t address = 1;   // RTU slave address and Modbus/TCP unit id
   int tickMs = 50;       // motor model step
+  int turnaroundMs = 0;  // the drive's time to answer, on every protocol
+  int lineBaud = 0;      // > 0: RTU replies leave when a line at this rate would have carried them
   bool verbose = false;  // one line per request on stderr
 };
 
@@ -74,7 +76,9 @@ class SimServer {
   void ReadUdp();
   void ReadRtu();
   void TakeRtuFrames(bool silence);
-  void Schedule(EChannel channel, uint64_t clientId, const sockaddr_in* peer, std::vector<uint8_t> bytes);
+  // Sends a reply once the configured delay, the turnaround and `lineMicros` have passed.
+  void Schedule(EChannel channel, uint64_t clientId, const sockaddr_in* peer, std::vector<uint8_t> bytes,
+                long long lineMicros = 0);
   void Deliver(const Pending& p);
   void SendUdp(const sockaddr_in& peer, const std::vector<uint8_t>& bytes);
   void FlushClient(Client& c);

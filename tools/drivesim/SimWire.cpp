@@ -1,6 +1,7 @@
 #include "SimWire.h"
 
 #include <array>
+#include <cmath>
 
 namespace korvane {
 
@@ -25,6 +26,13 @@ uint16_t SimCrc16(const uint8_t* data, size_t length) {
   uint16_t crc = 0xFFFF;
   for (size_t i = 0; i < length; ++i) crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ data[i]) & 0xFFu]);
   return crc;
+}
+
+long long SimRtuLineMicros(size_t requestBytes, size_t replyBytes, int baud) {
+  if (baud <= 0) return 0;
+  const double character = 11.0 * 1e6 / baud;
+  const double silence = baud > 19200 ? 1750.0 : 3.5 * character;
+  return std::llround(static_cast<double>(requestBytes + replyBytes) * character + silence);
 }
 
 }  // namespace korvane

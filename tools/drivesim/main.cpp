@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   std::string rtuDevice, rtuPty, parityText = "none", bind = "127.0.0.1";
   int baud = 19200;
   double dropRate = 0.0, badCrcRate = 0.0;
-  int delayMs = 0, tripAfterMs = 0, tickMs = 50;
+  int delayMs = 0, tripAfterMs = 0, tickMs = 50, turnaroundMs = 0, lineBaud = 0, maxBlock = 125;
   std::vector<std::string> exceptions;
   bool echo = false, stale = false, verbose = false;
   uint64_t seed = 0;
@@ -93,6 +93,14 @@ int main(int argc, char** argv) {
   app.add_option("--bind", bind, "IPv4 address the network servers listen on")->capture_default_str();
   app.add_option("--drop-rate", dropRate, "share of requests left unanswered (0..1)")->check(CLI::Range(0.0, 1.0));
   app.add_option("--delay-ms", delayMs, "delay of every reply in milliseconds")->check(CLI::Range(0, 60000));
+  app.add_option("--turnaround-ms", turnaroundMs, "the drive's time to answer, added to every reply on every protocol")
+      ->check(CLI::Range(0, 60000));
+  app.add_option("--line-baud", lineBaud,
+                 "RTU: answer no sooner than a line at this baud rate would carry the request, the silent interval "
+                 "and the reply (11 bits per character)")
+      ->check(CLI::Range(300, 4000000));
+  app.add_option("--max-block", maxBlock, "answer reads of more registers than this with exception 3")
+      ->check(CLI::Range(1, 125));
   app.add_option("--exception", exceptions, "REGISTER:CODE: requests touching REGISTER get exception CODE")
       ->type_name("REG:CODE");
   app.add_option("--bad-crc-rate", badCrcRate, "share of RTU replies with a broken CRC (0..1)")
@@ -160,6 +168,7 @@ int main(int argc, char** argv) {
   faultConfig.delayMs = delayMs;
   faultConfig.echo = echo;
   faultConfig.stale = stale;
+  faultConfig.maxBlock = maxBlock;
   faultConfig.seed = seed;
   SimFaults faults(faultConfig);
   SimDrive drive(sheet, seed);
@@ -174,6 +183,8 @@ int main(int argc, char** argv) {
   options.baud = baud;
   options.address = static_cast<uint8_t>(address);
   options.tickMs = tickMs;
+  options.turnaroundMs = turnaroundMs;
+  options.lineBaud = lineBaud;
   options.verbose = verbose;
 
   if (pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
