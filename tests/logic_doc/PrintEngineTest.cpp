@@ -1,0 +1,242 @@
+// The parameter list's print engine: wrapping, pagination, page measures and the drawn page,
+// against fixed metrics.
+#include <gtest/gtest.h>
+
+#include "DocTestSupport.h"
+#include "ParamPrinter.h"
+
+using namespace korvane;
+using namespace korvane::testing;
+
+namespace {
+
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+TEST(PrintWrap, EntryFieldsAndBreaks) {
+  const std::string name39 = "Acceleration time to the maximum speed.";  // 39 characters
+  ASSERT_EQ(name39.size(), 39u);
+  struct Case {
+    const char* what;
+    std::string text;
+    int width;
+    bool field, align;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"modified, short screen text padded to 4",
+       "#\tP2\tLong\t12.5 s",
+       80,
+       true,
+       true,
+       {"#P2  Long" + Repeat(' ', 35) + "12.5 s"}},
+      {"unmodified: a space for the marker",
+       "\tP2\tLong\t1 s",
+       80,
+       true,
+       true,
+       {" P2  Long" + Repeat(' ', 35) + "1 s"}},
+      {"screen text of 4 runs into the long name",
+       "\t1.10\tName\t1 ",
+       80,
+       true,
+       true,
+       {" 1.10Name" + Repeat(' ', 35) + "1 "}},
+      {"screen text of 5 gets one space",
+       "\t1.101\tName\t1 ",
+       80,
+       true,
+       true,
+       {" 1.101 Name" + Repeat(' ', 35) + "1 "}},
+      {"long name of 39 runs into the value", "\tP1\t" + name39 + "\t7 A", 80, true, true, {" P1  " + name39 + "7 A"}},
+      // 1 + 4 + 39 + 10 = 54 characters at 56 per line: one line.
+      {"54 characters at 56",
+       "#\t1.01\tName\t1234.5 rpm",
+       56,
+       true,
+       true,
+       {"#1.01Name" + Repeat(' ', 35) + "1234.5 rpm"}},
+      // One more: value and unit move to a second line, right-aligned.
+      {"55 characters at 56",
+       "#\t1.01\tName\t12345.6 rpm",
+       56,
+       true,
+       true,
+       {"#1.01Name" + Repeat(' ', 35), Repeat(' ', 45) + "12345.6 rpm"}},
+      {"plain: breaks at the last space", "The quick brown fox", 10, false, false, {"The quick", "brown fox"}},
+      {"plain: no space, cut after the width", "abcdefghijkl", 5, false, false, {"abcde", "fghij", "kl"}},
+      {"plain: line feeds end lines, returns are skipped", "one\r\ntwo\n", 20, false, false, {"one", "two", ""}},
+      {"empty text: one empty line", "", 20, false, false, {""}},
+      {"field mode without TABs breaks at the first space", "ab cdefgh", 5, true, true, {"ab", "cdefgh"}},
+      {"characters, not bytes",
+       "#\tÜ1\tDrehzahl\t5 1/min",
+       80,
+       true,
+       true,
+       {"#Ü1  Drehzahl" + Repeat(' ', 31) + "5 1/min"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapText(c.text, c.width, c.field, c.align), c.lines) << c.what;
+}
+
+TEST(PrintPagination, PageStarts) {
+  struct Case {
+    const char* what;
+    std::vector<int> lines;
+    long room;
+    int mainHeaderLines;
+    bool mainHeader;
+    std::vector<size_t> starts;
+  };
+  const Case cases[] = {
+      {"fits on one page", {1, 1}, 3, 0, false, {0}},
+      {"one more than a page", {1, 1, 1, 1}, 3, 0, false, {0, 3}},
+      {"an exact fill adds no empty page", {1, 1, 1}, 3, 0, false, {0}},
+      {"exact fill of a later page", {1, 1, 1, 1, 1, 1}, 3, 0, false, {0, 3}},
+      {"later pages have the main header's room too", std::vector<int>(10, 1), 2, 3, true, {0, 2, 7}},
+      {"main header off: the same room on every page", std::vector<int>(10, 1), 2, 3, false, {0, 2, 4, 6, 8}},
+      {"an entry is never split", {2, 2, 1}, 3, 0, false, {0, 2}},
+      {"no room: one page", {1, 1, 1}, -2, 0, false, {0}},
+      {"no entries", {}, 5, 0, false, {0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PaginateEntries(c.lines, c.room, c.mainHeaderLines, c.mainHeader), c.starts) << c.what;
+
+  // A long list takes as many pages as it needs (the page table grows).
+  const std::vector<size_t> many = PaginateEntries(std::vector<int>(250, 1), 2, 0, false);
+  ASSERT_EQ(many.size(), 125u);
+  EXPECT_EQ(many.back(), 248u);
+}
+
+TEST(PrintMeasure, MarginsInDeviceUnitsAndLines) {
+  PrintMetrics metrics;
+  metrics.lineHeight = 50;
+  metrics.averageWidth = 25;
+  metrics.pageWidth = 4800;
+  metrics.pageHeight = 6600;
+  metrics.dotsPerInchX = 600;
+  PrintSettings settings;
+  PageMeasure m = MeasurePage(metrics, settings);
+  EXPECT_EQ(m.linesPerPage, 132);
+  EXPECT_EQ(m.leftOffset, 472);  // 20 mm at 600 dpi = 472.44
+  EXPECT_EQ(m.rightOffset, 472);
+  EXPECT_EQ(m.topLines, 10);  // 472 / 50 rounded up
+  EXPECT_EQ(m.bottomLines, 10);
+  EXPECT_EQ(m.charsPerLine, (4800 - 944) / 25);
+  settings.leftMargin = 0;
+  settings.topMargin = 0;
+  m = MeasurePage(metrics, settings);
+  EXPECT_EQ(m.leftOffset, 0);
+  EXPECT_EQ(m.topLines, 0);
+}
+
+// Records what a page draws, with one device unit per character and 10 per line.
+class RecordingCanvas : public IPrintCanvas {
+ public:
+  struct Text {
+    int x, y;
+    std::string text;
+  };
+  PrintMetrics metrics{10, 1, 1000, 600, 254};  // 1 mm = 10 units
+  PrintMetrics Metrics() const override { return metrics; }
+  int TextWidth(const std::string& text) const override { return static_cast<int>(text.size()); }
+  void DrawText(int x, int y, const std::string& text) override { texts.push_back({x, y, text}); }
+  void DrawLine(int, int y1, int, int) override { rules.push_back(y1); }
+  bool Shows(const std::string& part) const {
+    for (const Text& t : texts) {
+      if (t.text.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::vector<Text> texts;
+  std::vector<int> rules;
+};
+
+class PrintDoc : public DocFixture {
+ protected:
+  CParamSet& Set() {
+    EXPECT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    printer.SetSource(doc->GetParamSet(), "English");
+    return *doc->GetParamSet();
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const CParamInfo* p : printer.Entries()) names.push_back(p->GetSystemName());
+    return names;
+  }
+  CParamPrinter printer;
+};
+
+TEST_F(PrintDoc, TheThreeListsAndTheEntryText) {
+  CParamSet& set = Set();
+  ASSERT_TRUE(set.SetValueFromUser("Speed", 1200));
+  for (int option : {0, 1, 2, -1}) {
+    printer.Settings().option = option;
+    printer.BuildPrintList();
+    const std::vector<std::string> expected =
+        option == 0   ? std::vector<std::string>{"AccelTime", "Speed", "Ratio", "Mode", "DcBus", "FwBuild", "SaveCmd"}
+        : option == 1 ? std::vector<std::string>{"Speed"}
+        : option == 2 ? std::vector<std::string>{"AccelTime", "Speed", "Ratio", "Mode", "SaveCmd"}
+                      : std::vector<std::string>{};
+    EXPECT_EQ(Names(), expected) << "option " << option;
+  }
+  printer.Settings().option = 0;
+  printer.BuildPrintList();
+  EXPECT_EQ(printer.EntryText(*set.FindParamInfo("Speed")), "#\t1.02\tSpeed long\t1200 rpm");
+  EXPECT_EQ(printer.EntryText(*set.FindParamInfo("Ratio")), "\t1.03\tRatio long\t2 ") << "no unit: value and a space";
+}
+
+TEST_F(PrintDoc, PageOneWithHeadersAndFooter) {
+  CParamSet& set = Set();
+  set.GetFileInfo().description = "Pump 3";
+  set.GetFileInfo().limpModel = "2";
+  printer.BuildPrintList();
+  RecordingCanvas canvas;
+  canvas.metrics.pageHeight = 2000;  // 200 lines: everything on one page
+  ASSERT_EQ(printer.Paginate(canvas), 1);
+  printer.PrintPage(canvas, 1, 0);
+  ASSERT_FALSE(canvas.texts.empty());
+  // Page header on the top-margin line (20 mm = 200 units = 20 lines).
+  EXPECT_EQ(canvas.texts[0].text, "Small  0.75  SW1.0  LMS  ");
+  EXPECT_EQ(canvas.texts[0].y, 200);
+  EXPECT_EQ(canvas.texts[1].text, "Pump 3");
+  EXPECT_EQ(canvas.texts[1].x, 1000 - 200 - 6) << "ends at the right margin";
+  EXPECT_TRUE(canvas.Shows("Serial Number:"));
+  EXPECT_TRUE(canvas.Shows("Parameter Values:"));
+  EXPECT_TRUE(canvas.Shows("Page  1  Of  1"));
+}
+
+TEST_F(PrintDoc, MarginsThatLeaveNoLineForEntriesAreNoticed) {
+  Set();
+  printer.BuildPrintList();
+  RecordingCanvas canvas;
+  canvas.metrics.pageHeight = 1000;  // 100 lines; margins 20 + 20, headers 3 + 3, main header 19
+  EXPECT_TRUE(printer.HasRoomForEntries(canvas));
+  printer.Settings().topMargin = 40;
+  printer.Settings().bottomMargin = 40;
+  EXPECT_FALSE(printer.HasRoomForEntries(canvas));
+  printer.Settings().mainHeader = false;
+  EXPECT_TRUE(printer.HasRoomForEntries(canvas));
+}
+
+TEST_F(PrintDoc, EveryEntryIsDrawnOnExactlyOnePage) {
+  Set();
+  printer.BuildPrintList();
+  RecordingCanvas canvas;
+  // 20 + 20 mm margins and 3 + 3 header lines leave 4 lines per page for the 7 entries.
+  canvas.metrics.pageHeight = 500;
+  printer.Settings().mainHeader = false;
+  const int pages = printer.Paginate(canvas);
+  ASSERT_EQ(pages, 2);
+  std::vector<std::string> drawn;
+  for (int page = 1; page <= pages; ++page) {
+    RecordingCanvas one;
+    one.metrics = canvas.metrics;
+    printer.PrintPage(one, page, 0);
+    for (const auto& t : one.texts) {
+      if (t.text.find(" long") != std::string::npos) drawn.push_back(t.text);
+    }
+    EXPECT_TRUE(one.Shows("Page  " + std::to_string(page) + "  Of  2"));
+  }
+  EXPECT_EQ(drawn.size(), printer.Entries().size());
+}
+
+}  // namespace
