@@ -31,6 +31,8 @@ if ! quiet mbpoll -V; then fail mbpoll mbpoll; fi
 if ! quiet socat -V; then fail socat socat; fi
 if ! quiet Xvfb -help; then fail Xvfb xvfb; fi
 if ! quiet xauth -V; then fail xauth xauth; fi
+if ! quiet pdfinfo -v; then fail pdfinfo poppler-utils; fi
+if ! quiet pdftotext -v; then fail pdftotext poppler-utils; fi
 if ! quiet fc-list; then fail fc-list fontconfig; elif [ -z "$(fc-list 2>/dev/null | head -n1)" ]; then
   fail "the font list (no font installed)" fonts-dejavu-core
 fi

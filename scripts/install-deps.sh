@@ -22,6 +22,8 @@ PACKAGES=(
   # Validators of the desktop entry, the file types and the AppStream description, so that
   # their tests run on every machine (the Debian package recommends desktop-file-utils too).
   desktop-file-utils shared-mime-info appstream
+  # pdfinfo and pdftotext read back the PDF files the print tests write.
+  poppler-utils
   # Optional compiler cache for repeated builds: CMAKE_CXX_COMPILER_LAUNCHER=ccache.
   ccache
 )

@@ -1483,4 +1483,78 @@ Soll sie ersetzt werden?</translation>
         <translation>Abbrechen</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CPrintOptionsDlg</name>
+    <message>
+        <source>Page Setup</source>
+        <translation>Seite einrichten</translation>
+    </message>
+    <message>
+        <source>Page &amp;Header</source>
+        <translation>&amp;Kopfzeile</translation>
+    </message>
+    <message>
+        <source>&amp;Main Header</source>
+        <translation>&amp;Hauptkopf</translation>
+    </message>
+    <message>
+        <source>Page &amp;Footer</source>
+        <translation>&amp;Fußzeile</translation>
+    </message>
+    <message>
+        <source>&amp;Print</source>
+        <translation>&amp;Drucken</translation>
+    </message>
+    <message>
+        <source>Margins (mm)</source>
+        <translation>Ränder (mm)</translation>
+    </message>
+    <message>
+        <source>&amp;Left</source>
+        <translation>&amp;Links</translation>
+    </message>
+    <message>
+        <source>&amp;Right</source>
+        <translation>&amp;Rechts</translation>
+    </message>
+    <message>
+        <source>&amp;Top</source>
+        <translation>&amp;Oben</translation>
+    </message>
+    <message>
+        <source>&amp;Bottom</source>
+        <translation>&amp;Unten</translation>
+    </message>
+    <message>
+        <source>Please enter an integer.</source>
+        <translation>Bitte geben Sie eine ganze Zahl ein.</translation>
+    </message>
+    <message>
+        <source>Please enter an integer between 0 and 50.</source>
+        <translation>Bitte geben Sie eine ganze Zahl zwischen 0 und 50 ein.</translation>
+    </message>
+</context>
+<context>
+    <name>PrintJobs</name>
+    <message>
+        <source>The margins and headers leave no room for the parameter list on the first page. Make the margins smaller or switch a header off in Page Setup.</source>
+        <translation>Ränder und Kopfbereiche lassen auf der ersten Seite keinen Platz für die Parameterliste. Verkleinern Sie die Ränder oder schalten Sie unter „Seite einrichten“ einen Kopfbereich ab.</translation>
+    </message>
+    <message>
+        <source>No printer is installed. Use Print... and choose to print to a PDF file.</source>
+        <translation>Es ist kein Drucker eingerichtet. Wählen Sie „Drucken...“ und drucken Sie in eine PDF-Datei.</translation>
+    </message>
+    <message>
+        <source>The printer could not be started.</source>
+        <translation>Der Drucker konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Print Preview</source>
+        <translation>Druckvorschau</translation>
+    </message>
+</context>
 </TS>

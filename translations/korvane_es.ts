@@ -1483,4 +1483,78 @@ Do you want to replace it?</source>
         <translation>Cancelar</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CPrintOptionsDlg</name>
+    <message>
+        <source>Page Setup</source>
+        <translation>Configurar página</translation>
+    </message>
+    <message>
+        <source>Page &amp;Header</source>
+        <translation>Encabezado de &amp;página</translation>
+    </message>
+    <message>
+        <source>&amp;Main Header</source>
+        <translation>Encabezado p&amp;rincipal</translation>
+    </message>
+    <message>
+        <source>Page &amp;Footer</source>
+        <translation>Pie de pá&amp;gina</translation>
+    </message>
+    <message>
+        <source>&amp;Print</source>
+        <translation>I&amp;mprimir</translation>
+    </message>
+    <message>
+        <source>Margins (mm)</source>
+        <translation>Márgenes (mm)</translation>
+    </message>
+    <message>
+        <source>&amp;Left</source>
+        <translation>&amp;Izquierdo</translation>
+    </message>
+    <message>
+        <source>&amp;Right</source>
+        <translation>&amp;Derecho</translation>
+    </message>
+    <message>
+        <source>&amp;Top</source>
+        <translation>&amp;Superior</translation>
+    </message>
+    <message>
+        <source>&amp;Bottom</source>
+        <translation>In&amp;ferior</translation>
+    </message>
+    <message>
+        <source>Please enter an integer.</source>
+        <translation>Introduzca un número entero.</translation>
+    </message>
+    <message>
+        <source>Please enter an integer between 0 and 50.</source>
+        <translation>Introduzca un número entero entre 0 y 50.</translation>
+    </message>
+</context>
+<context>
+    <name>PrintJobs</name>
+    <message>
+        <source>The margins and headers leave no room for the parameter list on the first page. Make the margins smaller or switch a header off in Page Setup.</source>
+        <translation>Los márgenes y encabezados no dejan sitio para la lista de parámetros en la primera página. Reduzca los márgenes o desactive un encabezado en Configurar página.</translation>
+    </message>
+    <message>
+        <source>No printer is installed. Use Print... and choose to print to a PDF file.</source>
+        <translation>No hay ninguna impresora instalada. Use Imprimir... y elija imprimir en un archivo PDF.</translation>
+    </message>
+    <message>
+        <source>The printer could not be started.</source>
+        <translation>No se pudo iniciar la impresora.</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimir</translation>
+    </message>
+    <message>
+        <source>Print Preview</source>
+        <translation>Vista preliminar</translation>
+    </message>
+</context>
 </TS>

@@ -37,6 +37,17 @@ int RunKorvaneApp(int argc, char** argv) {
       if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") return true;
     return false;
   }();
+  // A PDF needs no screen: printing to a file works on a server too.
+  const bool printsToPdf = [&] {
+    bool print = false, pdf = false;
+    for (int i = 1; i < argc; ++i) {
+      const std::string a = argv[i];
+      print = print || a == "--print" || a.rfind("--print=", 0) == 0;
+      pdf = pdf || a == "--pdf" || a.rfind("--pdf=", 0) == 0;
+    }
+    return print && pdf;
+  }();
+  if (printsToPdf && !HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!wantsHelp && !HasDisplay()) {
     std::fprintf(stderr,
                  "korvane: no display (neither DISPLAY nor WAYLAND_DISPLAY is set). Start it in a desktop session, "
@@ -67,10 +78,13 @@ int RunKorvaneApp(int argc, char** argv) {
   parser.addOption(pdf);
   parser.process(app);
 
-  if (parser.isSet(print) || parser.isSet(pdf)) {
-    // Printing arrives with the print layout of the parameter window.
-    std::fprintf(stderr, "korvane: printing is not part of this version yet\n");
+  if (parser.isSet(pdf) && !parser.isSet(print)) {
+    std::fprintf(stderr, "korvane: --pdf needs --print FILE\n");
     return 2;
+  }
+  if (parser.isSet(print)) {
+    CKorvaneApp korvane;
+    return korvane.PrintFile(parser.value(print), parser.value(pdf), StartOptions{});
   }
   if (parser.positionalArguments().size() > 1) {
     std::fprintf(stderr, "korvane: give at most one parameter file\n");

@@ -29,6 +29,7 @@
 #include "NumericLocale.h"
 #include "ParamDoc.h"
 #include "ParamSet.h"
+#include "PrintJobs.h"
 #include "QtText.h"
 #include "RecoveryCopy.h"
 #include "Strings.h"
@@ -132,6 +133,12 @@ bool CKorvaneApp::Start(const StartOptions& options) {
     QTimer::singleShot(0, frame_.get(), [this, file] { frame_->OpenDroppedFile(file); });
   }
   return true;
+}
+
+int CKorvaneApp::PrintFile(const QString& file, const QString& pdf, const StartOptions& options) {
+  InstallStringTranslationHook();
+  ChooseLanguage(options);
+  return PrintFileHeadless(file, pdf, displayLanguage_, GetEdsDir());
 }
 
 void CKorvaneApp::OfferRecoveryCopy() {

@@ -38,6 +38,9 @@ class CKorvaneApp : public QObject {
 
   // Runs the start-up steps and shows the main window. False when the program cannot run.
   bool Start(const StartOptions& options);
+  // Prints a parameter file in the display language without showing a window (to `pdf` when
+  // given); the program's exit status.
+  int PrintFile(const QString& file, const QString& pdf, const StartOptions& options);
 
   const std::string& DisplayLanguage() const { return displayLanguage_; }
   CMainFrame* Frame() const { return frame_.get(); }
