@@ -9,6 +9,7 @@
 #include "MissingSheet.h"
 #include "ParamDocInterfaces.h"
 #include "ParamDocRecentFiles.h"
+#include "ParamPrinter.h"
 
 namespace korvane {
 
@@ -69,6 +70,11 @@ class CParamDoc {
   // Language of the names in messages and menus ("English" until set).
   void SetDisplayLanguage(std::string language) { displayLanguage_ = std::move(language); }
   const std::string& GetDisplayLanguage() const { return displayLanguage_; }
+  // The print engine of the document's set; its settings last as long as the document.
+  CParamPrinter& Printer() {
+    printer_.SetSource(GetParamSet(), displayLanguage_);
+    return printer_;
+  }
 
   // State.
   bool HasSet() const { return set_ != nullptr; }
@@ -161,6 +167,7 @@ class CParamDoc {
   CParamDocRecentFiles recent_;
   std::vector<IParamDocObserver*> observers_;
   std::string displayLanguage_ = "English";
+  CParamPrinter printer_;
 
   std::string path_;
   bool modified_ = false;
