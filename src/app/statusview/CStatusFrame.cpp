@@ -95,8 +95,13 @@ void CStatusFrame::Connect() {
   }
   ShowNotConnected();
   connecting_ = false;
-  // Keep probing: the drive may come back without the user connecting again.
-  session->QueueDriveIdPoll();
+  StartProbing();
+}
+
+void CStatusFrame::StartProbing() {
+  // The drive may come back without the user connecting again.
+  if (!services_.session) return;
+  services_.session->QueueDriveIdPoll();
   timer_->start();
 }
 

@@ -52,6 +52,8 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   bool SelectDrive(int retries);
   void StartPolling();
   void StopPolling();
+  // Queues a "Drive Id" poll and runs the timer: an answer selects the drive and polls it.
+  void StartProbing();
 
   // IStatusWindowCommands
   void RunCommand(int command) override;
