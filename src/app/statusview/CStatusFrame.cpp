@@ -345,6 +345,14 @@ bool CStatusFrame::IsCommandEnabled(int command) const {
 // ---- Activation and focus -----------------------------------------------------------------------
 
 void CStatusFrame::Activate() {
+  // A drive connected from the parameter window is taken up here without a second Connect.
+  CDriveSession* session = services_.session;
+  if (!set_ && !connecting_ && session) {
+    if (session->IsDemoMode())
+      SelectDrive(0);
+    else if (session->IsConnected())
+      StartProbing();
+  }
   if (!connecting_ && !polling_) StartPolling();
   FocusChild(focusedChild_, false);
 }
