@@ -1483,4 +1483,19 @@ Soll sie ersetzt werden?</translation>
         <translation>Abbrechen</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CDriveControlPanel</name>
+    <message>
+        <source>START</source>
+        <translation>START</translation>
+    </message>
+    <message>
+        <source>STOP</source>
+        <translation>STOPP</translation>
+    </message>
+    <message>
+        <source>RESET</source>
+        <translation>RESET</translation>
+    </message>
+</context>
 </TS>

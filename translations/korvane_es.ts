@@ -1483,4 +1483,19 @@ Do you want to replace it?</source>
         <translation>Cancelar</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CDriveControlPanel</name>
+    <message>
+        <source>START</source>
+        <translation>MARCHA</translation>
+    </message>
+    <message>
+        <source>STOP</source>
+        <translation>PARO</translation>
+    </message>
+    <message>
+        <source>RESET</source>
+        <translation>REARME</translation>
+    </message>
+</context>
 </TS>

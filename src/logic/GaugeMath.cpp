@@ -103,7 +103,8 @@ std::vector<double> TickValues(const GaugeScaleEnds& ends, double step) {
   const double first = std::ceil(ends.bottom / step - 1e-9);
   const double last = std::floor(ends.top / step + 1e-9);
   if (last - first > 10000) return out;  // a step far too fine for the span is a caller's fault
-  for (double i = first; i <= last; ++i) out.push_back(i * step);
+  // i * step may come out as -0 or a hair off zero, which prints as "-0.0".
+  for (double i = first; i <= last; ++i) out.push_back(i == 0 ? 0.0 : i * step);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "GaugeMath.h"
 #include "Radix.h"
@@ -129,6 +130,8 @@ TEST(GaugeMath, DegenerateScalesNeitherDivideByZeroNorLoop) {
 TEST(GaugeMath, TickValuesAreMultiplesInsideTheScale) {
   EXPECT_EQ(TickValues({100, -50}, 25), (std::vector<double>{-50, -25, 0, 25, 50, 75, 100}));
   EXPECT_EQ(TickValues({10, -7}, 5), (std::vector<double>{-5, 0, 5, 10}));
+  // Zero is a plain zero, never -0 (which a label would print as "-0.0").
+  for (double v : TickValues({100, 0}, 0.25)) EXPECT_FALSE(v == 0 && std::signbit(v));
 }
 
 TEST(GaugeMath, SetpointKeysAndRounding) {
