@@ -1557,4 +1557,19 @@ Soll sie ersetzt werden?</translation>
         <translation>Druckvorschau</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CDriveControlPanel</name>
+    <message>
+        <source>START</source>
+        <translation>START</translation>
+    </message>
+    <message>
+        <source>STOP</source>
+        <translation>STOPP</translation>
+    </message>
+    <message>
+        <source>RESET</source>
+        <translation>RESET</translation>
+    </message>
+</context>
 </TS>

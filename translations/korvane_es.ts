@@ -1557,4 +1557,19 @@ Do you want to replace it?</source>
         <translation>Vista preliminar</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CDriveControlPanel</name>
+    <message>
+        <source>START</source>
+        <translation>MARCHA</translation>
+    </message>
+    <message>
+        <source>STOP</source>
+        <translation>PARO</translation>
+    </message>
+    <message>
+        <source>RESET</source>
+        <translation>REARME</translation>
+    </message>
+</context>
 </TS>

@@ -1,5 +1,8 @@
 #include "CKorvaneApp.h"
 
+#include "CStatusFrame.h"
+#include "ParamSet.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -119,6 +122,18 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   doc_ = std::make_unique<CParamDoc>(services);
   doc_->SetDisplayLanguage(displayLanguage_);
   frame_->SetDocument(doc_.get());
+
+  StatusFrameServices status;
+  status.session = session_.get();
+  status.library = &library_;
+  status.language = displayLanguage_;
+  status.driveConnected = [this] { frame_->SetConnectedToolbar(true); };
+  status.showsDrive = [this](const CParamSet& set) {
+    const std::optional<CModelInfo> model = set.GetModelInfo();
+    frame_->SetTitleInfo(1, set.GetEdsFile(), model ? &*model : nullptr, nullptr, false);
+  };
+  status.languageWarning = [this](const QString& window) { return frame_->ShowLanguageWarning(window); };
+  frame_->SetChildWindow(1, new CStatusFrame(status));
 
   if (options.splash) CSplashWnd::ShowSplash(ToQString(GetConfigDir() + "/DSTR_SPLASH.bmp"), frame_.get());
 

@@ -167,6 +167,7 @@ void CMainFrame::CreateActions() {
   connect(a, &QAction::triggered, this, [this] {
     // The parameter window's Connect; the status window brings its own.
     if (current_ == 0 && services_.document) services_.document->ConnectDrive();
+    if (current_ == 1) RunStatusCommand(ID_CONNECT);
     UpdateCommandStates();
   });
 
@@ -281,6 +282,8 @@ void CMainFrame::CreateActions() {
   MakeAction(cmd::kStopDrive, MenuText(STR_MENU_STOP))->setShortcut(QKS(Qt::Key_F10));
   MakeAction(cmd::kSpeedMode, MenuText(STR_MENU_SPEED_MODE))->setShortcut(QKS(Qt::Key_F11));
   MakeAction(cmd::kTorqueMode, MenuText(STR_MENU_TORQUE_MODE))->setShortcut(QKS(Qt::Key_F12));
+  for (int c : {cmd::kStartDrive, cmd::kStopDrive, cmd::kSpeedMode, cmd::kTorqueMode})
+    connect(Action(c), &QAction::triggered, this, [this, c] { RunStatusCommand(c); });
   a = MakeAction(cmd::kTrend, tr("Trend"), QStringLiteral(":/icons/trend.svg"));
   SetPrompt(a, tr("Show the trend of the drive's values\nTrend"));
 
@@ -517,7 +520,17 @@ void CMainFrame::SetChildWindow(int window, QWidget* child) {
   stack_->setCurrentIndex(current_);
 }
 
+IStatusWindowCommands* CMainFrame::StatusWindow() const {
+  return dynamic_cast<IStatusWindowCommands*>(children_[1].data());
+}
+
+void CMainFrame::RunStatusCommand(int command) {
+  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == 1) status->RunCommand(command);
+  UpdateCommandStates();
+}
+
 void CMainFrame::ActivateParamWindow() {
+  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == 1) status->Deactivate();
   current_ = 0;
   stack_->setCurrentWidget(children_[0]);
   ShowMenusFor(0);
@@ -537,6 +550,7 @@ bool CMainFrame::ActivateStatusWindow() {
   LoadToolbar();
   ShowTitle();
   SetStatusTexts(QString(), std::string(), std::string());
+  if (IStatusWindowCommands* status = StatusWindow()) status->Activate();
   UpdateCommandStates();
   return true;
 }
@@ -570,7 +584,11 @@ void CMainFrame::UpdateCommandStates() {
   // The document's own commands that need no window beyond file dialogs.
   for (int c : {ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS, ID_ALL_DEFAULT, ID_STOP_COMMS})
     Action(c)->setEnabled(docEnabled(c));
-  Action(ID_CONNECT)->setEnabled(current_ == 0 && doc && doc->GetSession() && docEnabled(ID_CONNECT));
+  IStatusWindowCommands* status = current_ == 1 ? StatusWindow() : nullptr;
+  Action(ID_CONNECT)->setEnabled(current_ == 0 ? doc && doc->GetSession() && docEnabled(ID_CONNECT)
+                                               : status && status->IsCommandEnabled(ID_CONNECT));
+  for (int c : {cmd::kStartDrive, cmd::kStopDrive, cmd::kSpeedMode, cmd::kTorqueMode})
+    Action(c)->setEnabled(status && status->IsCommandEnabled(c));
   // Recent files.
   const auto entries = doc ? doc->RecentFiles().Entries() : std::vector<std::string>{};
   for (int i = 0; i < static_cast<int>(CParamDocRecentFiles::kMaxEntries); ++i) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "ParamDocInterfaces.h"
+#include "StatusWindowCommands.h"
 
 class QAction;
 class QLabel;
@@ -147,6 +148,9 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   void ShowTitle();
   bool WaitForTransfers();
   void ForwardToFocus(const char* slot);
+  // The status window once it has plugged in, or null.
+  IStatusWindowCommands* StatusWindow() const;
+  void RunStatusCommand(int command);
 
   MainFrameServices services_;
   int current_ = 0;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -16,6 +17,8 @@
 #include "CDriveConnectionDlg.h"
 #include "CKorvaneApp.h"
 #include "CMainFrame.h"
+#include "CDriveSession.h"
+#include "CStatusFrame.h"
 #include "CQtSettings.h"
 #include "DrivePrompts.h"
 #include "InstallPaths.h"
@@ -120,6 +123,20 @@ int main(int argc, char** argv) {
     });
     if (frame->Action(cmd::kAbout)->isEnabled())
       ShotOfModal(QStringLiteral("about"), [&] { frame->Action(cmd::kAbout)->trigger(); });
+    // The status window on the demo drive, once its values have come in.
+    auto* status = qobject_cast<CStatusFrame*>(frame->StatusFrame());
+    CDriveSession* session = korvane.Document()->GetSession();
+    if (status && session) {
+      session->SetDemoMode(true);
+      frame->ActivateStatusWindow();
+      status->SelectDrive(0);
+      status->Activate();
+      QEventLoop settle;
+      QTimer::singleShot(2500, &settle, &QEventLoop::quit);
+      settle.exec();
+      Save(frame, QStringLiteral("status-window"));
+      status->Deactivate();
+    }
     QTimer::singleShot(100, &app, &QApplication::quit);
   });
   return app.exec();

@@ -1,0 +1,119 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "CDriveControlPanel.h"
+#include "CValueGauge.h"
+#include "DriveIdentity.h"
+#include "StatusWindowCommands.h"
+
+class QTimer;
+
+namespace korvane {
+
+class CDriveSession;
+class CEdsLibrary;
+class CParamSet;
+class CSetpointGauge;
+class CStatusModel;
+struct CCommsRequest;
+
+struct StatusFrameServices {
+  CDriveSession* session = nullptr;
+  CEdsLibrary* library = nullptr;
+  std::string language = "English";
+  // A drive is connected: the frame shows its connected toolbar.
+  std::function<void()> driveConnected;
+  // The window now shows this set's drive (title).
+  std::function<void(const CParamSet&)> showsDrive;
+  // The sheet lacks the display language: true to go on in English.
+  std::function<bool(const QString& windowName)> languageWarning;
+};
+
+// The drive status window: gauges for speed, torque and five live values, and the panel
+// that runs the drive. It polls the drive through the session on its 100 ms timer while it
+// is the active window, and keeps probing with "Drive Id" polls after a failure until the
+// drive answers again.
+class CStatusFrame : public QWidget, public IStatusWindowCommands {
+  Q_OBJECT
+
+ public:
+  explicit CStatusFrame(const StatusFrameServices& services, QWidget* parent = nullptr);
+  ~CStatusFrame() override;
+
+  // The Connect command.
+  void Connect();
+  bool SelectDrive(int retries);
+  void StartPolling();
+  void StopPolling();
+  // Queues a "Drive Id" poll and runs the timer: an answer selects the drive and polls it.
+  void StartProbing();
+
+  // IStatusWindowCommands
+  void RunCommand(int command) override;
+  bool IsCommandEnabled(int command) const override;
+  void Activate() override;
+  void Deactivate() override;
+
+  bool IsSetUp() const { return set_ != nullptr; }
+  bool IsPolling() const { return polling_; }
+  bool IsTimerRunning() const;
+  const CParamSet* ParamSet() const { return set_.get(); }
+  CValueGauge* SpeedGauge() const { return speed_; }
+  CValueGauge* TorqueGauge() const { return torque_; }
+  CValueGauge* BarGauge(int i) const { return bars_[static_cast<size_t>(i)]; }
+  CDriveControlPanel* Panel() const { return panel_; }
+  // How many ticks ran inside another tick (a dialog opened from a tick spins the event loop).
+  int NestedTicks() const { return nestedTicks_; }
+  void SetDisplayLanguage(const std::string& language) { services_.language = language; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  void Tick();
+  void TakeCompletion(const CCommsRequest& request, bool& endTick);
+  void RunBatch();
+  void CheckSetpoints();
+  void QueueRead(const std::string& name);
+  void Route(const std::string& name, bool changed);
+  void ShowNotConnected();
+  void BuildWidgets();
+  void LayOut();
+  void MoveFocus(int from, bool backwards);
+  void FocusChild(int child, bool backwards);
+  void OnFocusChanged(QWidget* old, QWidget* now);
+  void Pulse(int command);
+  std::string Role(int role) const;
+
+  StatusFrameServices services_;
+  std::unique_ptr<CParamSet> set_;
+  std::unique_ptr<CStatusModel> model_;
+  std::string language_;
+  QTimer* timer_ = nullptr;
+  bool polling_ = false;
+  bool connecting_ = false;
+  bool checking_ = false;
+  bool inTick_ = false;
+  int nestedTicks_ = 0;
+  std::optional<DriveIdentity> failedIdentity_;
+  int focusedChild_ = 0;  // 0 speed gauge, 1 torque gauge, 2 panel
+  std::set<std::string> seen_;  // names read since the widgets were built
+  std::array<double, 2> keyboardSent_{0.0, 0.0};
+
+  QPointer<CValueGauge> speed_, torque_;
+  std::array<QPointer<CValueGauge>, 5> bars_;
+  QPointer<CDriveControlPanel> panel_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace korvane {
+
+// What the main frame asks of the status window: its commands (Connect, Start, Stop, Speed
+// Mode, Torque Mode by their command ids) and being shown or hidden.
+class IStatusWindowCommands {
+ public:
+  virtual ~IStatusWindowCommands() = default;
+  virtual void RunCommand(int command) = 0;
+  virtual bool IsCommandEnabled(int command) const = 0;
+  virtual void Activate() = 0;
+  virtual void Deactivate() = 0;
+};
+
+}  // namespace korvane

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+
+#include "CDriveSession.h"
+#include "CMainFrame.h"
+#include "CStatusFrame.h"
+#include "ChannelHolder.h"
+#include "EdsLibrary.h"
+#include "Paths.h"
+#include "Radix.h"
+#include "ScriptedPrompts.h"
+
+namespace korvane {
+namespace {
+
+// The main frame with the real status window on the demo drive.
+class StatusInFrameTest : public ::testing::Test {
+ protected:
+  StatusInFrameTest() : session(holder, &messages, &prompts) {
+    SetRadixText(".");
+    library.Scan(test::SampleEdsDir());
+    session.SetDemoMode(true);
+    session.SetRandomSource(MakeRandomSource(7));
+    MainFrameServices f;
+    f.messages = &messages;
+    frame = std::make_unique<CMainFrame>(f);
+    StatusFrameServices s;
+    s.session = &session;
+    s.library = &library;
+    status = new CStatusFrame(s);
+    frame->SetChildWindow(1, status);
+    frame->resize(1000, 700);
+    frame->show();
+    frame->activateWindow();
+  }
+  ~StatusInFrameTest() override { frame.reset(); }
+
+  CEdsLibrary library;
+  CChannelHolder holder;
+  testing::ScriptedMessages messages;
+  testing::ScriptedDrivePrompts prompts;
+  CDriveSession session;
+  std::unique_ptr<CMainFrame> frame;
+  CStatusFrame* status = nullptr;
+};
+
+TEST_F(StatusInFrameTest, F7ShowsTheDemoDriveAndTheRunKeysReachIt) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  frame->UpdateCommandStates();
+  ASSERT_TRUE(frame->Action(cmd::kStatusWindow)->isEnabled());
+  QTest::keyClick(frame.get(), Qt::Key_F7);
+  ASSERT_EQ(frame->CurrentWindow(), 1);
+  ASSERT_TRUE(status->IsSetUp());
+  EXPECT_TRUE(status->IsPolling());
+  ASSERT_NE(status->SpeedGauge(), nullptr);
+  // The demo drive's values arrive on the gauges.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !status->Panel()->StatusText().isEmpty(); }, 10000));
+  frame->UpdateCommandStates();
+  ASSERT_TRUE(frame->Action(cmd::kStartDrive)->isEnabled());
+  EXPECT_EQ(frame->Action(cmd::kSpeedMode)->isEnabled(), status->Panel()->HasModeButtons());
+  QTest::keyClick(frame.get(), Qt::Key_F9);
+  EXPECT_TRUE(status->Panel()->IsDrawnPressed(CDriveControlPanel::START));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !status->Panel()->IsDrawnPressed(CDriveControlPanel::START); }, 5000));
+  QTest::keyClick(frame.get(), Qt::Key_F10);
+  EXPECT_TRUE(status->Panel()->IsDrawnPressed(CDriveControlPanel::STOP));
+  // Back to the parameter window: polling stops with it.
+  QTest::keyClick(frame.get(), Qt::Key_F6);
+  EXPECT_EQ(frame->CurrentWindow(), 0);
+  EXPECT_FALSE(status->IsPolling());
+  EXPECT_FALSE(status->IsTimerRunning());
+  frame->UpdateCommandStates();
+  EXPECT_FALSE(frame->Action(cmd::kStartDrive)->isEnabled());
+}
+
+}  // namespace
+}  // namespace korvane
