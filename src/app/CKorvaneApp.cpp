@@ -16,6 +16,8 @@
 #include "CAboutDlg.h"
 #include "CDriveSession.h"
 #include "CMainFrame.h"
+#include "CParamView.h"
+#include "FrameTexts.h"
 #include "CQtDocPrompts.h"
 #include "CQtDrivePrompts.h"
 #include "CQtPrompts.h"
@@ -118,6 +120,12 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   doc_ = std::make_unique<CParamDoc>(services);
   doc_->SetDisplayLanguage(displayLanguage_);
   frame_->SetDocument(doc_.get());
+  ParamViewServices viewServices;
+  viewServices.document = doc_.get();
+  viewServices.frame = frame_.get();
+  viewServices.settings = settings_.get();
+  viewServices.messages = messages_.get();
+  frame_->SetChildWindow(kParamWindow, new CParamFrame(viewServices));
 
   if (options.splash) CSplashWnd::ShowSplash(ToQString(GetConfigDir() + "/DSTR_SPLASH.bmp"), frame_.get());
 
