@@ -76,6 +76,8 @@ void CParamHeader::paintSection(QPainter* painter, const QRect& rect, int logica
   static const QIcon down(QStringLiteral(":/icons/sort-down.svg"));
   painter->save();
   painter->setClipRect(rect);
+  // A title wider than its column would run under the arrow: the arrow keeps its own ground.
+  if (x < rect.left() + 8 + textWidth) painter->fillRect(arrow.adjusted(-2, 0, 0, 0), palette().button());
   (markUp_ ? up : down).paint(painter, arrow);
   painter->restore();
 }

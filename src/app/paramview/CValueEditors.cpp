@@ -92,7 +92,8 @@ CSpecialValueList::CSpecialValueList(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setFrameShape(QFrame::Box);
+  // No frame: the list is exactly one line per entry high.
+  setFrameShape(QFrame::NoFrame);
   setUniformItemSizes(true);
   connect(this, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) { setCurrentItem(item); });
 }
