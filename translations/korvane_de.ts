@@ -1514,13 +1514,6 @@ Soll sie ersetzt werden?</translation>
     </message>
 </context>
 <context>
-    <name>korvane::CParamListModel</name>
-    <message>
-        <source>Drive: %1</source>
-        <translation>Antrieb: %1</translation>
-    </message>
-</context>
-<context>
     <name>korvane::CParamPropertiesDlg</name>
     <message>
         <source>Parameter Properties</source>

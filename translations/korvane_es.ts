@@ -1514,13 +1514,6 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
-    <name>korvane::CParamListModel</name>
-    <message>
-        <source>Drive: %1</source>
-        <translation>Variador: %1</translation>
-    </message>
-</context>
-<context>
     <name>korvane::CParamPropertiesDlg</name>
     <message>
         <source>Parameter Properties</source>

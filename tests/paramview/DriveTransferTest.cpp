@@ -119,6 +119,8 @@ TEST_F(ListAgainstDrive, AllFromDriveThenSelectedToDrive) {
   StartDrive();
   // Another master changes the drive first, so that the read has something to bring.
   ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, 0);
+  const double keyboardSpeedBefore = doc_->GetParamSet()->GetValue("KeyboardSpeed");
+  const double accelBefore = doc_->GetParamSet()->GetValue("AccelTime");
   frame_->UpdateCommandStates();
   ASSERT_TRUE(frame_->Action(ID_ALL_FROM_DRIVE)->isEnabled());
   frame_->Action(ID_ALL_FROM_DRIVE)->trigger();
@@ -130,6 +132,13 @@ TEST_F(ListAgainstDrive, AllFromDriveThenSelectedToDrive) {
   for (const char* name : {"KeyboardSpeed", "AccelTime", "DcBrakeTime", "KeyboardControlMode"})
     EXPECT_EQ(ListText(name), DriveText(name)) << name;
   EXPECT_NE(doc_->GetParamSet()->GetFileInfo().lastFromDrive, "0");  // stamped
+  // The read is one undo step.
+  const double fromDrive = doc_->GetParamSet()->GetValue("KeyboardSpeed");
+  View()->undo();
+  EXPECT_EQ(doc_->GetParamSet()->GetValue("KeyboardSpeed"), keyboardSpeedBefore);
+  EXPECT_EQ(doc_->GetParamSet()->GetValue("AccelTime"), accelBefore);
+  View()->redo();
+  EXPECT_EQ(doc_->GetParamSet()->GetValue("KeyboardSpeed"), fromDrive);
 
   // One edited value to the drive.
   ASSERT_TRUE(doc_->ApplyUserValue("KeyboardSpeed", 777));

@@ -171,6 +171,44 @@ TEST_F(ValueEntry, ArrowKeysOnANumericalRowMoveTheSelection) {
   EXPECT_EQ(View()->currentIndex().row(), RowOfScreen("1.9"));
 }
 
+// Ctrl+Z reaches the list through the frame's Undo command; each edit and each Selected
+// Default is one step, and the document is unmodified again at the state it was opened in.
+TEST_F(ValueEntry, UndoAndRedoOfValueChanges) {
+  ASSERT_FALSE(doc_->IsModified());
+  FocusRow("P10");
+  Type("75");
+  QTest::keyClick(Number()->Edit(), Qt::Key_Return);
+  QTRY_VERIFY(!View()->IsEditing());
+  FocusRow("1.2");
+  Type("9");
+  QTest::keyClick(Number()->Edit(), Qt::Key_Return);
+  QTRY_VERIFY(!View()->IsEditing());
+  SelectRows({RowOfScreen("P10"), RowOfScreen("1.2")});
+  View()->setFocus();
+  frame_->Action(cmd::kSelectedDefault)->trigger();
+  ASSERT_EQ(Value("Speed"), 50);
+  ASSERT_EQ(Value("Level"), 3);
+
+  frame_->UpdateCommandStates();
+  QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier);  // the defaults, both at once
+  EXPECT_EQ(Value("Speed"), 75);
+  EXPECT_EQ(Value("Level"), 9);
+  EXPECT_EQ(Model()->CellText(RowOfScreen("1.2"), kColValue), "9");
+  QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Value("Level"), 3);
+  EXPECT_TRUE(doc_->IsModified());
+  QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Value("Speed"), 50);
+  EXPECT_FALSE(doc_->IsModified());
+  QTest::keyClick(View(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Value("Speed"), 75);
+  EXPECT_TRUE(doc_->IsModified());
+  // A new set starts a new history.
+  doc_->SetModifiedFlag(false);
+  ASSERT_TRUE(doc_->OnClose());
+  EXPECT_EQ(View()->UndoStack().count(), 0);
+}
+
 // Pixels of the edit field's text: blue while valid, red while not.
 struct Colours {
   int blue = 0, red = 0;

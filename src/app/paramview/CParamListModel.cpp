@@ -1,7 +1,5 @@
 #include "CParamListModel.h"
 
-#include <QBrush>
-#include <QColor>
 
 #include "EdsFile.h"
 #include "MessageIds.h"
@@ -27,7 +25,6 @@ void CParamListModel::Clear() {
   beginResetModel();
   all_.clear();
   rows_.clear();
-  differences_.clear();
   endResetModel();
 }
 
@@ -35,7 +32,6 @@ void CParamListModel::Rebuild(const std::string& groupKey) {
   beginResetModel();
   all_.clear();
   rows_.clear();
-  differences_.clear();
   groupKey_ = groupKey;
   const CParamSet* set = Set();
   const CEdsFile* sheet = set ? set->GetEdsFile() : nullptr;
@@ -82,14 +78,13 @@ void CParamListModel::DefaultSort() {
 
 void CParamListModel::ApplyFilter() {
   const CParamSet* set = Set();
-  if ((filter_.isEmpty() && !onlyDifferences_) || !set) {
+  if (filter_.isEmpty() || !set) {
     rows_ = all_;
     return;
   }
   rows_.clear();
   const std::string filter = FromQString(filter_);
   for (const CParamInfo* info : all_) {
-    if (onlyDifferences_ && !differences_.count(info)) continue;
     FindRowTexts t;
     t.screen = info->GetScreen();
     t.description = ListSortKey(*set, *info, kColDescription, language_);
@@ -104,25 +99,6 @@ void CParamListModel::SetFilter(const QString& filter) {
   filter_ = filter;
   ApplyFilter();
   endResetModel();
-}
-
-void CParamListModel::SetOnlyDifferences(bool on) {
-  if (on == onlyDifferences_) return;
-  beginResetModel();
-  onlyDifferences_ = on;
-  ApplyFilter();
-  endResetModel();
-}
-
-void CParamListModel::SetDriveDifferences(std::map<const CParamInfo*, std::string> differences) {
-  differences_ = std::move(differences);
-  if (onlyDifferences_) {
-    beginResetModel();
-    ApplyFilter();
-    endResetModel();
-  } else {
-    RefreshAll();
-  }
 }
 
 const CParamInfo* CParamListModel::Info(int row) const {
@@ -189,14 +165,6 @@ QVariant CParamListModel::data(const QModelIndex& index, int role) const {
       if (info->GetAccess() == ACCESS_CONST) return constant_;
       return {};
     case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::BackgroundRole:
-      if (differences_.count(info)) return QBrush(QColor(255, 226, 160));
-      return {};
-    case Qt::ToolTipRole: {
-      const auto it = differences_.find(info);
-      if (it == differences_.end()) return {};
-      return tr("Drive: %1").arg(ToQString(it->second));
-    }
     default: return {};
   }
 }

@@ -42,11 +42,6 @@ class CParamListModel : public QAbstractTableModel {
   void RefreshRow(int row);
   void RefreshAll();
 
-  // Compare with Drive: the drive's value text per parameter that differs; empty: none marked.
-  void SetDriveDifferences(std::map<const CParamInfo*, std::string> differences);
-  bool IsDifferent(const CParamInfo* info) const { return differences_.count(info) != 0; }
-  void SetOnlyDifferences(bool on);
-
   QString CellText(int row, int column) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -64,8 +59,6 @@ class CParamListModel : public QAbstractTableModel {
   std::vector<const CParamInfo*> all_;   // in sort order
   std::vector<const CParamInfo*> rows_;  // the shown ones among them
   QString filter_;
-  std::map<const CParamInfo*, std::string> differences_;
-  bool onlyDifferences_ = false;
   QIcon readOnly_;
   QIcon constant_;
 };

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QUndoCommand>
 #include <QVBoxLayout>
 
 #include "CMainFrame.h"
@@ -47,6 +49,33 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
 }
 
 bool IsNumberStart(QChar c) { return c.isDigit() || c == u'+' || c == u'-' || c == u'.'; }
+
+// One step of value changes: the values before and after, by name.
+class CValueChangeCommand : public QUndoCommand {
+ public:
+  CValueChangeCommand(CParamView* view, std::map<std::string, double> before, std::map<std::string, double> after)
+      : view_(view), before_(std::move(before)), after_(std::move(after)) {}
+  void undo() override { view_->RestoreValues(before_); }
+  void redo() override {
+    // Pushed after the change was made.
+    if (first_) {
+      first_ = false;
+      return;
+    }
+    view_->RestoreValues(after_);
+  }
+
+ private:
+  CParamView* view_;
+  std::map<std::string, double> before_;
+  std::map<std::string, double> after_;
+  bool first_ = true;
+};
+
+std::map<std::string, double> ValueCopy(const CParamSet* set) {
+  if (!set) return {};
+  return std::map<std::string, double>(set->GetValues().begin(), set->GetValues().end());
+}
 
 }  // namespace
 
@@ -117,6 +146,12 @@ CParamView::CParamView(const ParamViewServices& services, QWidget* parent)
 
   transferTimer_.setInterval(CTransferController::kTimerPeriodMs);
   connect(&transferTimer_, &QTimer::timeout, this, [this] { TransferTick(); });
+  // Back at the state the document was saved or opened in: unmodified again.
+  connect(&undo_, &QUndoStack::indexChanged, this, [this] {
+    if (!pushing_ && services_.document) services_.document->SetModifiedFlag(!undo_.isClean());
+  });
+  auto* redoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this, this, &CParamView::redo);
+  redoKey->setContext(Qt::WidgetShortcut);
 
   if (services_.document) services_.document->AddObserver(this);
   ConnectFrame();
@@ -211,6 +246,8 @@ void CParamView::UpdateCommandStates() {
   enable(ID_ALL_TO_DRIVE, doc && doc->IsCommandEnabled(ID_ALL_TO_DRIVE));
   enable(ID_ALL_FROM_DRIVE, doc && doc->IsCommandEnabled(ID_ALL_FROM_DRIVE));
   enable(ID_PRINT_OPTIONS, hasSet);
+  // Saved since: this is the state the document is unmodified in.
+  if (doc && !doc->IsModified() && !undo_.isClean()) undo_.setClean();
 }
 
 // ---- rows, sorting, groups ------------------------------------------------------------
@@ -286,6 +323,8 @@ void CParamView::ShowSelectionInStatus() {
 void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
   if (hint & 1) {
     CancelEdit();
+    undo_.clear();
+    readRunning_ = false;
     if (services_.document && services_.document->HasSet())
       model_->Rebuild();
     else
@@ -370,17 +409,34 @@ void CParamView::Warn(int message) {
 // ---- commands -------------------------------------------------------------------------
 
 void CParamView::SelectedDefault() {
-  if (services_.document) services_.document->SetSelectedDefaults(SelectedNames());
+  if (services_.document) RecordChange([this] { services_.document->SetSelectedDefaults(SelectedNames()); });
 }
 
 bool CParamView::SelectedTransfer(bool toDrive) {
   if (!services_.document || transferTimer_.isActive()) return false;
-  return transfers_.StartSelected([this] { return SelectedNames(); }, toDrive);
+  return transfers_.StartSelected(
+      [this, toDrive] {
+        if (!toDrive) NoteValuesBeforeRead();
+        return SelectedNames();
+      },
+      toDrive);
 }
 
 bool CParamView::AllTransfer(bool toDrive) {
   if (!services_.document) return false;
-  return transfers_.StartAll([this] { return model_->RowNames(); }, toDrive);
+  return transfers_.StartAll(
+      [this, toDrive] {
+        if (!toDrive) NoteValuesBeforeRead();
+        return model_->RowNames();
+      },
+      toDrive);
+}
+
+// Taken after the drive check, which may have replaced the set.
+void CParamView::NoteValuesBeforeRead() {
+  beforeRead_ = ValueCopy(services_.document->GetParamSet());
+  readWasModified_ = services_.document->IsModified();
+  readRunning_ = true;
 }
 
 void CParamView::TransferStarted() {
@@ -394,6 +450,12 @@ void CParamView::TransferProgress(int percent) {
 
 void CParamView::TransferEnded(int) {
   transferTimer_.stop();
+  // A read is one undo step, also when it ended early: what it changed can be taken back.
+  if (readRunning_) {
+    readRunning_ = false;
+    PushValueChange(beforeRead_, readWasModified_);
+    beforeRead_.clear();
+  }
   if (services_.frame) services_.frame->HideProgress();
   emit commandsChanged();
 }
@@ -453,7 +515,47 @@ int CParamView::FindNext(bool down) {
   return SearchList(text, down, false);
 }
 
-bool CParamView::CompareWithDrive() { return false; }
+// ---- undo -----------------------------------------------------------------------------
+
+void CParamView::undo() {
+  if (!IsEditing()) undo_.undo();
+}
+
+void CParamView::redo() {
+  if (!IsEditing()) undo_.redo();
+}
+
+void CParamView::RestoreValues(const std::map<std::string, double>& values) {
+  if (!services_.document) return;
+  for (const auto& [name, value] : values) services_.document->ApplyUserValue(name, value);
+}
+
+void CParamView::RecordChange(const std::function<void()>& change) {
+  CParamDoc* doc = services_.document;
+  if (!doc || !doc->HasSet()) return change();
+  const bool wasModified = doc->IsModified();
+  const std::map<std::string, double> before = ValueCopy(doc->GetParamSet());
+  change();
+  PushValueChange(before, wasModified);
+}
+
+void CParamView::PushValueChange(const std::map<std::string, double>& before, bool wasModified) {
+  CParamDoc* doc = services_.document;
+  if (!doc || !doc->HasSet()) return;
+  std::map<std::string, double> oldValues;
+  std::map<std::string, double> newValues;
+  for (const auto& [name, value] : doc->GetParamSet()->GetValues()) {
+    const auto it = before.find(name);
+    if (it == before.end() || it->second == value) continue;
+    oldValues[name] = it->second;
+    newValues[name] = value;
+  }
+  if (newValues.empty()) return;
+  pushing_ = true;
+  if (!wasModified) undo_.setClean();
+  undo_.push(new CValueChangeCommand(this, std::move(oldValues), std::move(newValues)));
+  pushing_ = false;
+}
 
 // ---- input ----------------------------------------------------------------------------
 
@@ -620,7 +722,7 @@ void CParamView::FinishNumberEdit(bool store, bool valid) {
   DestroyEditors();
   if (store && info && services_.document) {
     if (valid)
-      services_.document->ApplyUserValue(info->GetSystemName(), value);
+      RecordChange([&] { services_.document->ApplyUserValue(info->GetSystemName(), value); });
     else
       Warn(MSG_VALUE_OUT_OF_RANGE);
   }
@@ -635,7 +737,7 @@ void CParamView::FinishEnumEdit(bool store) {
   if (store && info && services_.document) {
     for (const CEnumEntry& e : info->GetEntries())
       if (ToQString(TextIn(e.texts, ViewLanguage())) == text) {
-        services_.document->ApplyUserValue(info->GetSystemName(), e.value);
+        RecordChange([&] { services_.document->ApplyUserValue(info->GetSystemName(), e.value); });
         break;
       }
   }

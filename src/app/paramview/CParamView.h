@@ -3,8 +3,11 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTimer>
+#include <QUndoStack>
 #include <array>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -85,8 +88,11 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   int SearchList(const std::string& text, bool down, bool selectAll);
   FindOptions& Find() { return findOptions_; }
   std::deque<std::string>& FindHistory() { return findHistory_; }
-  // Compare with Drive: reads the listed parameters into a separate set, marks the differences.
-  bool CompareWithDrive();
+  // Value changes as undo steps: one per edit, per Selected Default, per drive read that
+  // changed values.
+  QUndoStack& UndoStack() { return undo_; }
+  // Puts values back (undo and redo of a step).
+  void RestoreValues(const std::map<std::string, double>& values);
 
   // Editing.
   void StartEdit(int row, bool typed, const QString& initial);
@@ -116,6 +122,11 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   void TransferProgress(int percent) override;
   void TransferEnded(int result) override;
 
+ public slots:
+  // Reached through the frame's Ctrl+Z, which goes to the focused widget.
+  void undo();
+  void redo();
+
  signals:
   void commandsChanged();
 
@@ -138,6 +149,10 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   QRect ValueCellRect(int row) const;
   void SaveColumnWidths();
   void Warn(int message);
+  // Runs a change of values and records what it changed as one undo step.
+  void RecordChange(const std::function<void()>& change);
+  void PushValueChange(const std::map<std::string, double>& before, bool wasModified);
+  void NoteValuesBeforeRead();
 
   ParamViewServices services_;
   CParamListModel* model_ = nullptr;
@@ -154,6 +169,12 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   int lastFound_ = -1;
   QMenu* contextMenu_ = nullptr;
   bool checkingUnrecognised_ = false;
+  QUndoStack undo_;
+  bool pushing_ = false;
+  // The values before a read from the drive, and whether the document was modified then.
+  std::map<std::string, double> beforeRead_;
+  bool readWasModified_ = false;
+  bool readRunning_ = false;
 };
 
 // The parameter window: the quick filter above the list.
