@@ -1572,4 +1572,144 @@ Soll sie ersetzt werden?</translation>
         <translation>RESET</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CParamView</name>
+    <message>
+        <source>&amp;Default</source>
+        <translation>&amp;Standard</translation>
+    </message>
+    <message>
+        <source>&amp;To Drive</source>
+        <translation>&amp;Zum Antrieb</translation>
+    </message>
+    <message>
+        <source>F&amp;rom Drive</source>
+        <translation>&amp;Vom Antrieb</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Properties</source>
+        <translation>&amp;Eigenschaften</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CParamFrame</name>
+    <message>
+        <source>Filter by screen, name or value</source>
+        <translation>Nach Bildschirm, Name oder Wert filtern</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CParamPropertiesDlg</name>
+    <message>
+        <source>Parameter Properties</source>
+        <translation>Parametereigenschaften</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Screen:</source>
+        <translation>Bildschirm:</translation>
+    </message>
+    <message>
+        <source>Access:</source>
+        <translation>Zugriff:</translation>
+    </message>
+    <message>
+        <source>Default Value:</source>
+        <translation>Standardwert:</translation>
+    </message>
+    <message>
+        <source>Current Value:</source>
+        <translation>Aktueller Wert:</translation>
+    </message>
+    <message>
+        <source>Unit:</source>
+        <translation>Einheit:</translation>
+    </message>
+    <message>
+        <source>Range:</source>
+        <translation>Bereich:</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Beschreibung:</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CParamFindDlg</name>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>Suchen &amp;nach:</translation>
+    </message>
+    <message>
+        <source>Match &amp;whole word only</source>
+        <translation>Nur &amp;ganzes Wort</translation>
+    </message>
+    <message>
+        <source>Match &amp;case</source>
+        <translation>Groß-/&amp;Kleinschreibung beachten</translation>
+    </message>
+    <message>
+        <source>Select &amp;all</source>
+        <translation>&amp;Alle auswählen</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Richtung</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>Nach &amp;oben</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>Nach &amp;unten</translation>
+    </message>
+    <message>
+        <source>Search in</source>
+        <translation>Suchen in</translation>
+    </message>
+    <message>
+        <source>&amp;Screens</source>
+        <translation>Bild&amp;schirme</translation>
+    </message>
+    <message>
+        <source>D&amp;escriptions</source>
+        <translation>B&amp;eschreibungen</translation>
+    </message>
+    <message>
+        <source>&amp;Values</source>
+        <translation>Wer&amp;te</translation>
+    </message>
+    <message>
+        <source>Uni&amp;ts</source>
+        <translation>E&amp;inheiten</translation>
+    </message>
+    <message>
+        <source>&amp;Modified</source>
+        <translation>Geän&amp;dert</translation>
+    </message>
+    <message>
+        <source>&amp;Un-modified</source>
+        <translation>Nicht geände&amp;rt</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>&amp;Weitersuchen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
 </TS>

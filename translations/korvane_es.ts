@@ -1572,4 +1572,144 @@ Do you want to replace it?</source>
         <translation>REARME</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CParamView</name>
+    <message>
+        <source>&amp;Default</source>
+        <translation>&amp;Predeterminado</translation>
+    </message>
+    <message>
+        <source>&amp;To Drive</source>
+        <translation>&amp;Al variador</translation>
+    </message>
+    <message>
+        <source>F&amp;rom Drive</source>
+        <translation>&amp;Del variador</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copiar</translation>
+    </message>
+    <message>
+        <source>&amp;Properties</source>
+        <translation>P&amp;ropiedades</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CParamFrame</name>
+    <message>
+        <source>Filter by screen, name or value</source>
+        <translation>Filtrar por pantalla, nombre o valor</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CParamPropertiesDlg</name>
+    <message>
+        <source>Parameter Properties</source>
+        <translation>Propiedades del parámetro</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nombre:</translation>
+    </message>
+    <message>
+        <source>Screen:</source>
+        <translation>Pantalla:</translation>
+    </message>
+    <message>
+        <source>Access:</source>
+        <translation>Acceso:</translation>
+    </message>
+    <message>
+        <source>Default Value:</source>
+        <translation>Valor predeterminado:</translation>
+    </message>
+    <message>
+        <source>Current Value:</source>
+        <translation>Valor actual:</translation>
+    </message>
+    <message>
+        <source>Unit:</source>
+        <translation>Unidad:</translation>
+    </message>
+    <message>
+        <source>Range:</source>
+        <translation>Rango:</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Descripción:</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CParamFindDlg</name>
+    <message>
+        <source>Find</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>&amp;Buscar:</translation>
+    </message>
+    <message>
+        <source>Match &amp;whole word only</source>
+        <translation>Solo palabras &amp;completas</translation>
+    </message>
+    <message>
+        <source>Match &amp;case</source>
+        <translation>&amp;Mayúsculas/minúsculas</translation>
+    </message>
+    <message>
+        <source>Select &amp;all</source>
+        <translation>Seleccionar &amp;todo</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Dirección</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>&amp;Arriba</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>Aba&amp;jo</translation>
+    </message>
+    <message>
+        <source>Search in</source>
+        <translation>Buscar en</translation>
+    </message>
+    <message>
+        <source>&amp;Screens</source>
+        <translation>&amp;Pantallas</translation>
+    </message>
+    <message>
+        <source>D&amp;escriptions</source>
+        <translation>D&amp;escripciones</translation>
+    </message>
+    <message>
+        <source>&amp;Values</source>
+        <translation>&amp;Valores</translation>
+    </message>
+    <message>
+        <source>Uni&amp;ts</source>
+        <translation>&amp;Unidades</translation>
+    </message>
+    <message>
+        <source>&amp;Modified</source>
+        <translation>Mo&amp;dificados</translation>
+    </message>
+    <message>
+        <source>&amp;Un-modified</source>
+        <translation>&amp;No modificados</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>Buscar &amp;siguiente</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
 </TS>

@@ -19,6 +19,8 @@
 #include "CAboutDlg.h"
 #include "CDriveSession.h"
 #include "CMainFrame.h"
+#include "CParamView.h"
+#include "FrameTexts.h"
 #include "CQtDocPrompts.h"
 #include "CQtDrivePrompts.h"
 #include "CQtPrompts.h"
@@ -122,6 +124,12 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   doc_ = std::make_unique<CParamDoc>(services);
   doc_->SetDisplayLanguage(displayLanguage_);
   frame_->SetDocument(doc_.get());
+  ParamViewServices viewServices;
+  viewServices.document = doc_.get();
+  viewServices.frame = frame_.get();
+  viewServices.settings = settings_.get();
+  viewServices.messages = messages_.get();
+  frame_->SetChildWindow(kParamWindow, new CParamFrame(viewServices));
 
   StatusFrameServices status;
   status.session = session_.get();

@@ -469,8 +469,11 @@ void CMainFrame::RebuildGroupsMenu(const GroupsMenu& menu) {
     a->setData(item.command);
     a->setCheckable(true);
     a->setChecked(item.checked);
-    // Showing a group is the parameter list's work.
-    a->setEnabled(false);
+    // The group is found by its key: the title is translated and may hold "&".
+    a->setProperty("groupKey", ToQString(item.key));
+    connect(a, &QAction::triggered, this, [this, a] {
+      emit groupChosen(a->data().toInt(), a->property("groupKey").toString());
+    });
   }
 }
 
@@ -597,7 +600,7 @@ void CMainFrame::UpdateCommandStates() {
     a->setVisible(has);
     a->setEnabled(has);
     if (has) a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(ToQString(entries[i])).fileName()));
-  }
+  }  emit commandStatesUpdated();
 }
 
 bool CMainFrame::event(QEvent* event) {

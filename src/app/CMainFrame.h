@@ -129,8 +129,14 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   void ShowConnectedToolbar() override { SetConnectedToolbar(true); }
   bool IsParamWindowMode() const override { return current_ == 0; }
 
+ QMenu* GroupsMenuWidget() const { return groupsMenu_; }
+
  signals:
   void titleChanged(const QString& title);
+  // A Groups menu item: its command (100 all, 101.. a group) and the group's key.
+  void groupChosen(int command, const QString& groupKey);
+  // After the idle update, for the child window's own commands.
+  void commandStatesUpdated();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -137,13 +137,13 @@ GroupsMenu CParamDoc::BuildGroupsMenu() const {
   GroupsMenu menu;
   menu.title = LoadString(STR_GROUPS);
   if (!set_ || !set_->GetEdsFile()) return menu;
-  menu.items.push_back(GroupsMenuItem{100, LoadString(STR_ALL_PARAMETERS), true});
+  menu.items.push_back(GroupsMenuItem{100, LoadString(STR_ALL_PARAMETERS), true, std::string()});
   int command = 101;
   for (const auto& [index, group] : set_->GetEdsFile()->GetGroups()) {
     if (command > 199) break;  // the command range of the group items
     std::string name;
     if (!group.names.Find(displayLanguage_, name)) group.names.Find("English", name);
-    menu.items.push_back(GroupsMenuItem{command++, "&" + name, false});
+    menu.items.push_back(GroupsMenuItem{command++, "&" + name, false, index});
   }
   return menu;
 }

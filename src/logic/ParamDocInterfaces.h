@@ -70,6 +70,7 @@ struct GroupsMenuItem {
   int command = 0;
   std::string text;
   bool checked = false;
+  std::string key;  // the group's index in the data sheet; empty for "All Parameters"
 };
 
 struct GroupsMenu {

@@ -25,10 +25,12 @@ void CTransferController::QueueOne(const CParamInfo& info, bool toDrive) {
   if (access == ACCESS_CONST || info.GetDisplayType() == DISPLAY_SYSTEM) return;
   if (toDrive) {
     if (access == READ_ONLY) return;
+    ++meant_;
     if (doc_.QueueWrite(info.GetSystemName())) ++queued_;
     total_ += 2;  // the write and its store request
   } else {
     if (access == WRITE_ONLY) return;
+    ++meant_;
     if (doc_.QueueRead(info.GetSystemName())) ++queued_;
     total_ += 1;
   }
@@ -48,6 +50,7 @@ bool CTransferController::StartSelected(const TransferRows& selected, bool toDri
   if (!doc_.CheckConnectedDrive()) return false;
   total_ = 0;
   queued_ = 0;
+  meant_ = 0;
   doc_.ResetTransferOutcome();
   if (const CParamSet* set = doc_.GetParamSet()) {
     for (const std::string& name : selected ? selected() : std::vector<std::string>())
@@ -74,6 +77,7 @@ bool CTransferController::StartAll(const TransferRows& shown, bool toDrive) {
   const std::vector<std::string> ordered = doc_.TransferOrder(names);
   total_ = 0;
   queued_ = 0;
+  meant_ = 0;
   doc_.ResetTransferOutcome();
   if (const CParamSet* set = doc_.GetParamSet()) {
     for (const std::string& name : ordered)
@@ -93,7 +97,8 @@ int CTransferController::Poll() {
   // Values the drive will lose at its next power cycle: the transfer did not do its job.
   if (doc_.ReportUnstored()) outstanding = -1;
   if (progress_) progress_->TransferEnded(outstanding);
-  if (outstanding != -1) {
+  // Stamped only when every request the command meant to queue was queued and completed.
+  if (outstanding != -1 && queued_ == meant_) {
     if (allFromDrive_) doc_.FinishTransfer(false);
     if (allToDrive_) doc_.FinishTransfer(true);
   }

@@ -76,6 +76,7 @@ class CTransferController {
   ITransferProgress* progress_;
   int total_ = 0;
   int queued_ = 0;
+  int meant_ = 0;  // requests the command tried to queue
   bool running_ = false;
   bool allFromDrive_ = false;
   bool allToDrive_ = false;

@@ -261,6 +261,32 @@ TEST_F(TransferFixture, AllFromDriveReadsEverythingAndStampsTheFile) {
   EXPECT_FALSE(transfer.IsAllFromDriveRunning());
 }
 
+// The link goes down between the drive check and the queueing: nothing the transfer meant
+// to do was done, so the file is not stamped as read from (or written to) the drive.
+TEST_F(TransferFixture, ATransferWhoseRequestsCouldNotAllBeQueuedIsNotStamped) {
+  for (bool toDrive : {false, true}) {
+    SCOPED_TRACE(toDrive ? "to drive" : "from drive");
+    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    Connect();
+    prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
+    CTransferController transfer(*doc, &prompts, nullptr);
+    ASSERT_TRUE(transfer.StartAll(
+        [this] {
+          std::vector<std::string> names = NormalNames(*doc);
+          channel->DropLink();
+          return names;
+        },
+        toDrive));
+    EXPECT_EQ(transfer.GetQueued(), 0);
+    EXPECT_GT(transfer.GetTotal(), 0);
+    Run(transfer);
+    EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastFromDrive, "0");
+    EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastToDrive, "0");
+    EXPECT_FALSE(transfer.IsAllFromDriveRunning() || transfer.IsAllToDriveRunning());
+    session->Disconnect();
+  }
+}
+
 TEST_F(TransferFixture, AllFromDriveClearsLimpModeOnlyForAnExactDrive) {
   struct Case {
     int driveModel;

@@ -234,6 +234,8 @@ class FakeDriveChannel : public CCommsChannel {
     std::lock_guard<std::mutex> g(m_);
     values_[reg] = value;
   }
+  // The link goes down: nothing more can be queued.
+  void DropLink() { CloseLink(); }
   double Get(int reg) {
     std::lock_guard<std::mutex> g(m_);
     return values_[reg];

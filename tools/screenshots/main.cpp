@@ -19,12 +19,17 @@
 #include "CMainFrame.h"
 #include "CDriveSession.h"
 #include "CStatusFrame.h"
+#include "CParamListModel.h"
+#include "CParamView.h"
 #include "CQtSettings.h"
 #include "DrivePrompts.h"
 #include "InstallPaths.h"
 #include "LanguageDialogs.h"
 #include "MessageIds.h"
 #include "ParamDoc.h"
+#include "ParamInfo.h"
+#include "ParamListLogic.h"
+#include "ParamSet.h"
 #include "QtText.h"
 #include "Strings.h"
 #include "UserPrompts.h"
@@ -121,6 +126,32 @@ int main(int argc, char** argv) {
       CCheckConnectionDlg dialog([] { return kIdentifyRunning; }, frame);
       dialog.Run();
     });
+    // The parameter list with a file open: an open number editor with its special values,
+    // then the Properties and Find dialogs of the same row.
+    if (CParamView* view = frame->findChild<CParamView*>(); view && view->ListModel()->rowCount() > 0) {
+      int row = -1;
+      for (int r = 0; r < view->ListModel()->rowCount() && row < 0; ++r) {
+        const CParamInfo* info = view->ListModel()->Info(r);
+        if (info->GetPrimaryType() == TYPE_NUMERICAL && info->GetEntries().size() >= 1 &&
+            (info->GetAccess() == READ_WRITE || info->GetAccess() == WRITE_ONLY) && r > 8)
+          row = r;
+      }
+      if (row >= 0) {
+        view->selectionModel()->select(view->ListModel()->index(row, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->selectionModel()->setCurrentIndex(view->ListModel()->index(row, 0), QItemSelectionModel::NoUpdate);
+        view->scrollTo(view->ListModel()->index(row, 0), QAbstractItemView::PositionAtCenter);
+        view->StartEdit(row, false, QString());
+        if (CNumberEntryCtrl* editor = view->NumberEditor()) editor->OpenList();
+        QApplication::processEvents();
+        view->PlaceEditor();
+        Save(frame, QStringLiteral("param-number-editor"));
+        view->CancelEdit();
+        ShotOfModal(QStringLiteral("param-properties"), [&] { view->ShowProperties(); });
+      }
+      view->FindHistory().push_front("speed");
+      ShotOfModal(QStringLiteral("param-find"), [&] { view->ShowFind(); });
+    }
     if (frame->Action(cmd::kAbout)->isEnabled())
       ShotOfModal(QStringLiteral("about"), [&] { frame->Action(cmd::kAbout)->trigger(); });
     // The status window on the demo drive, once its values have come in.

@@ -1,0 +1,183 @@
+#include "CParamListModel.h"
+
+
+#include "EdsFile.h"
+#include "MessageIds.h"
+#include "ParamDoc.h"
+#include "ParamInfo.h"
+#include "ParamListLogic.h"
+#include "ParamScaling.h"
+#include "ParamSet.h"
+#include "QtText.h"
+#include "Strings.h"
+
+namespace korvane {
+
+CParamListModel::CParamListModel(CParamDoc* doc, QObject* parent)
+    : QAbstractTableModel(parent),
+      doc_(doc),
+      readOnly_(QStringLiteral(":/icons/lock-keyhole.svg")),
+      constant_(QStringLiteral(":/icons/lock.svg")) {}
+
+const CParamSet* CParamListModel::Set() const { return doc_ ? doc_->GetParamSet() : nullptr; }
+
+void CParamListModel::Clear() {
+  beginResetModel();
+  all_.clear();
+  rows_.clear();
+  endResetModel();
+}
+
+void CParamListModel::Rebuild(const std::string& groupKey) {
+  beginResetModel();
+  all_.clear();
+  rows_.clear();
+  groupKey_ = groupKey;
+  const CParamSet* set = Set();
+  const CEdsFile* sheet = set ? set->GetEdsFile() : nullptr;
+  if (sheet) {
+    if (groupKey.empty()) {
+      for (const auto& [name, info] : sheet->GetNormalParams())
+        if (info->GetDisplayType() == DISPLAY_NORMAL) all_.push_back(info.get());
+    } else if (const auto group = sheet->FindGroup(groupKey)) {
+      for (const std::string& name : group->members)
+        if (const CParamInfo* info = sheet->FindParam(DISPLAY_NORMAL, name)) all_.push_back(info);
+    }
+    DefaultSortListRows(all_, *set, language_);
+  }
+  ApplyFilter();
+  endResetModel();
+}
+
+void CParamListModel::Sort(int column, bool ascending) {
+  const CParamSet* set = Set();
+  if (!set) return;
+  emit layoutAboutToBeChanged();
+  const QModelIndexList before = persistentIndexList();
+  std::vector<const CParamInfo*> infos;
+  for (const QModelIndex& i : before) infos.push_back(Info(i.row()));
+  SortListRows(all_, *set, column, ascending, language_);
+  ApplyFilter();
+  QModelIndexList after;
+  for (size_t k = 0; k < infos.size(); ++k) {
+    const int row = RowOf(infos[k]);
+    after << (row < 0 ? QModelIndex() : index(row, before[static_cast<int>(k)].column()));
+  }
+  changePersistentIndexList(before, after);
+  emit layoutChanged();
+}
+
+void CParamListModel::DefaultSort() {
+  const CParamSet* set = Set();
+  if (!set) return;
+  beginResetModel();
+  DefaultSortListRows(all_, *set, language_);
+  ApplyFilter();
+  endResetModel();
+}
+
+void CParamListModel::ApplyFilter() {
+  const CParamSet* set = Set();
+  if (filter_.isEmpty() || !set) {
+    rows_ = all_;
+    return;
+  }
+  rows_.clear();
+  const std::string filter = FromQString(filter_);
+  for (const CParamInfo* info : all_) {
+    FindRowTexts t;
+    t.screen = info->GetScreen();
+    t.description = ListSortKey(*set, *info, kColDescription, language_);
+    t.value = ValueText(*set, info->GetSystemName(), language_);
+    if (FilterMatches(filter, t)) rows_.push_back(info);
+  }
+}
+
+void CParamListModel::SetFilter(const QString& filter) {
+  if (filter == filter_) return;
+  beginResetModel();
+  filter_ = filter;
+  ApplyFilter();
+  endResetModel();
+}
+
+const CParamInfo* CParamListModel::Info(int row) const {
+  return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[row] : nullptr;
+}
+
+int CParamListModel::RowOf(const CParamInfo* info) const {
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i] == info) return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<std::string> CParamListModel::RowNames() const {
+  std::vector<std::string> names;
+  names.reserve(rows_.size());
+  for (const CParamInfo* info : rows_) names.push_back(info->GetSystemName());
+  return names;
+}
+
+void CParamListModel::RefreshValueCells(int row) {
+  if (row < 0 || row >= rowCount()) return;
+  emit dataChanged(index(row, kColValue), index(row, kColModified));
+}
+
+void CParamListModel::RefreshRow(int row) {
+  if (row < 0 || row >= rowCount()) return;
+  emit dataChanged(index(row, 0), index(row, kListColumns - 1));
+}
+
+void CParamListModel::RefreshAll() {
+  if (rowCount() == 0) return;
+  emit dataChanged(index(0, 0), index(rowCount() - 1, kListColumns - 1));
+}
+
+int CParamListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int CParamListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kListColumns; }
+
+QString CParamListModel::CellText(int row, int column) const {
+  const CParamInfo* info = Info(row);
+  const CParamSet* set = Set();
+  if (!info || !set) return QString();
+  switch (column) {
+    case kColScreen: return ToQString(info->GetScreen());
+    case kColDescription: return ToQString(ListSortKey(*set, *info, kColDescription, language_));
+    case kColValue: return ToQString(ValueText(*set, info->GetSystemName(), language_));
+    case kColUnit: return ToQString(ListUnitText(*set, *info, language_));
+    case kColModified: return set->IsNonDefault(info->GetSystemName()) ? QStringLiteral("#") : QString();
+    default: return QString();
+  }
+}
+
+QVariant CParamListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const CParamInfo* info = Info(index.row());
+  if (!info) return {};
+  switch (role) {
+    case Qt::DisplayRole: return CellText(index.row(), index.column());
+    case Qt::DecorationRole:
+      if (index.column() != kColAccess) return {};
+      if (info->GetAccess() == READ_ONLY) return readOnly_;
+      if (info->GetAccess() == ACCESS_CONST) return constant_;
+      return {};
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    default: return {};
+  }
+}
+
+QVariant CParamListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal) return {};
+  if (role == Qt::DisplayRole) {
+    static const int titles[kListColumns] = {STR_COLUMN_RW,    STR_COLUMN_SCREEN, STR_COLUMN_DESCRIPTION,
+                                             STR_COLUMN_VALUE, STR_COLUMN_UNIT,   STR_MODIFIED};
+    if (section >= 0 && section < kListColumns) return ToQString(LoadString(titles[section]));
+  }
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+  return {};
+}
+
+}  // namespace korvane

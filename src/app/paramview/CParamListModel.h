@@ -1,0 +1,66 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+class CParamDoc;
+class CParamInfo;
+class CParamSet;
+
+// The rows of the parameter list: one data-sheet record per row, every text asked of the
+// document's set when the view wants it. The model keeps only the order of the rows.
+class CParamListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit CParamListModel(CParamDoc* doc, QObject* parent = nullptr);
+
+  void SetLanguage(const std::string& language) { language_ = language; }
+  const std::string& Language() const { return language_; }
+
+  // All normal parameters (empty key) or the members of one group, then the default sort.
+  void Rebuild(const std::string& groupKey = std::string());
+  void Clear();
+  void Sort(int column, bool ascending);
+  void DefaultSort();
+  // Narrows the shown rows to those whose screen, name or value contains the text.
+  void SetFilter(const QString& filter);
+  const QString& Filter() const { return filter_; }
+
+  const CParamInfo* Info(int row) const;
+  int RowOf(const CParamInfo* info) const;
+  const std::vector<const CParamInfo*>& Rows() const { return rows_; }
+  std::vector<std::string> RowNames() const;
+  const std::string& GroupKey() const { return groupKey_; }
+
+  // Repaints of the cells that show a value.
+  void RefreshValueCells(int row);
+  void RefreshRow(int row);
+  void RefreshAll();
+
+  QString CellText(int row, int column) const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  const CParamSet* Set() const;
+  void ApplyFilter();
+
+  CParamDoc* doc_;
+  std::string language_ = "English";
+  std::string groupKey_;
+  std::vector<const CParamInfo*> all_;   // in sort order
+  std::vector<const CParamInfo*> rows_;  // the shown ones among them
+  QString filter_;
+  QIcon readOnly_;
+  QIcon constant_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,798 @@
+#include "CParamView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QUndoCommand>
+#include <QVBoxLayout>
+
+#include "CMainFrame.h"
+#include "CParamDialogs.h"
+#include "CParamListModel.h"
+#include "CValueEditors.h"
+#include "EdsFile.h"
+#include "MessageIds.h"
+#include "ParamDoc.h"
+#include "ParamInfo.h"
+#include "ParamScaling.h"
+#include "ParamSet.h"
+#include "QtText.h"
+#include "Radix.h"
+#include "SettingsStore.h"
+#include "Strings.h"
+#include "UserPrompts.h"
+#include "NumericLocale.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* kWidthSection = "ParamListColWidths";
+constexpr const char* kWidthNames[kListColumns] = {"Access", "Screen", "Description", "Value", "Unit", "Modified"};
+constexpr int kDefaultWidths[kListColumns] = {40, 60, 175, 130, 70, 80};
+
+std::string TextIn(const CStringTable& table, const std::string& language) {
+  std::string text;
+  if (!table.Find(language, text)) table.Find("English", text);
+  return text;
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+bool IsNumberStart(QChar c) { return c.isDigit() || c == u'+' || c == u'-' || c == u'.'; }
+
+// One step of value changes: the values before and after, by name.
+class CValueChangeCommand : public QUndoCommand {
+ public:
+  CValueChangeCommand(CParamView* view, std::map<std::string, double> before, std::map<std::string, double> after)
+      : view_(view), before_(std::move(before)), after_(std::move(after)) {}
+  void undo() override { view_->RestoreValues(before_); }
+  void redo() override {
+    // Pushed after the change was made.
+    if (first_) {
+      first_ = false;
+      return;
+    }
+    view_->RestoreValues(after_);
+  }
+
+ private:
+  CParamView* view_;
+  std::map<std::string, double> before_;
+  std::map<std::string, double> after_;
+  bool first_ = true;
+};
+
+std::map<std::string, double> ValueCopy(const CParamSet* set) {
+  if (!set) return {};
+  return std::map<std::string, double>(set->GetValues().begin(), set->GetValues().end());
+}
+
+}  // namespace
+
+// ---- header ---------------------------------------------------------------------------
+
+CParamHeader::CParamHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+  setSectionsClickable(true);
+  setHighlightSections(false);
+  setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void CParamHeader::SetSortMark(int column, bool descendingPicture) {
+  markColumn_ = column;
+  markUp_ = descendingPicture;
+  viewport()->update();
+}
+
+void CParamHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  QHeaderView::paintSection(painter, rect, logicalIndex);
+  if (logicalIndex != markColumn_) return;
+  // Right of the title, as far as the section allows.
+  const QString title = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+  const int textWidth = fontMetrics().horizontalAdvance(title);
+  const int x = std::min(rect.left() + 8 + textWidth, rect.right() - 14);
+  const QRect arrow(x, rect.center().y() - 6, 12, 12);
+  static const QIcon up(QStringLiteral(":/icons/sort-up.svg"));
+  static const QIcon down(QStringLiteral(":/icons/sort-down.svg"));
+  painter->save();
+  painter->setClipRect(rect);
+  // A title wider than its column would run under the arrow: the arrow keeps its own ground.
+  if (x < rect.left() + 8 + textWidth) painter->fillRect(arrow.adjusted(-2, 0, 0, 0), palette().button());
+  (markUp_ ? up : down).paint(painter, arrow);
+  painter->restore();
+}
+
+// ---- view -----------------------------------------------------------------------------
+
+CParamView::CParamView(const ParamViewServices& services, QWidget* parent)
+    : QTableView(parent), services_(services), transfers_(*services.document, services.messages, this) {
+  setObjectName(QStringLiteral("ParamList"));
+  model_ = new CParamListModel(services_.document, this);
+  header_ = new CParamHeader(this);
+  setHorizontalHeader(header_);
+  setModel(model_);
+  verticalHeader()->hide();
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  setShowGrid(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setWordWrap(false);
+  setIconSize(QSize(12, 12));
+  setEditTriggers(QAbstractItemView::AllEditTriggers);  // every request comes to edit() and is refused there
+  setContextMenuPolicy(Qt::DefaultContextMenu);
+  header_->setStretchLastSection(false);
+  for (int c = 0; c < kListColumns; ++c) {
+    const int width = services_.settings ? services_.settings->GetInt(kWidthSection, kWidthNames[c], kDefaultWidths[c])
+                                         : kDefaultWidths[c];
+    setColumnWidth(c, width > 0 ? width : kDefaultWidths[c]);
+  }
+  connect(header_, &QHeaderView::sectionClicked, this, [this](int c) { SortOnColumn(c); });
+  connect(header_, &QHeaderView::sectionResized, this, [this] {
+    if (IsEditing()) PlaceEditor();
+  });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    ShowSelectionInStatus();
+    emit commandsChanged();
+  });
+
+  transferTimer_.setInterval(CTransferController::kTimerPeriodMs);
+  connect(&transferTimer_, &QTimer::timeout, this, [this] { TransferTick(); });
+  // Back at the state the document was saved or opened in: unmodified again.
+  connect(&undo_, &QUndoStack::indexChanged, this, [this] {
+    if (!pushing_ && services_.document) services_.document->SetModifiedFlag(!undo_.isClean());
+  });
+  auto* redoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this, this, &CParamView::redo);
+  redoKey->setContext(Qt::WidgetShortcut);
+
+  if (services_.document) services_.document->AddObserver(this);
+  ConnectFrame();
+  if (services_.document && services_.document->HasSet()) {
+    SetViewLanguage(*services_.document->GetParamSet()->GetEdsFile());
+    OnDocUpdate(HINT_SET_REPLACED, nullptr);
+  }
+}
+
+CParamView::~CParamView() {
+  SaveColumnWidths();
+  transferTimer_.stop();
+  if (services_.document) services_.document->RemoveObserver(this);
+}
+
+const std::string& CParamView::ViewLanguage() const { return model_->Language(); }
+
+void CParamView::SaveColumnWidths() {
+  if (!services_.settings) return;
+  for (int c = 0; c < kListColumns; ++c) services_.settings->SetInt(kWidthSection, kWidthNames[c], columnWidth(c));
+}
+
+void CParamView::ConnectFrame() {
+  CMainFrame* frame = services_.frame;
+  if (!frame) return;
+  auto on = [this, frame](int command, auto handler) {
+    if (QAction* a = frame->Action(command)) connect(a, &QAction::triggered, this, handler);
+  };
+  for (int c = 0; c < kListColumns; ++c) on(cmd::kSortFirst + c, [this, c] { SortOnColumn(c); });
+  on(cmd::kSelectedDefault, [this] { SelectedDefault(); });
+  on(cmd::kSelectedToDrive, [this] { SelectedTransfer(true); });
+  on(cmd::kSelectedFromDrive, [this] { SelectedTransfer(false); });
+  on(ID_ALL_TO_DRIVE, [this] { AllTransfer(true); });
+  on(ID_ALL_FROM_DRIVE, [this] { AllTransfer(false); });
+  on(cmd::kProperties, [this] { ShowProperties(); });
+  on(cmd::kFind, [this] { ShowFind(); });
+  on(cmd::kFindNext, [this] { FindNext(true); });
+  on(cmd::kFindPrevious, [this] { FindNext(false); });
+  on(cmd::kSelectAll, [this] { SelectAllRows(); });
+  connect(frame, &CMainFrame::groupChosen, this,
+          [this](int command, const QString& key) { ShowGroup(command, FromQString(key)); });
+  connect(frame, &CMainFrame::commandStatesUpdated, this, &CParamView::UpdateCommandStates);
+  connect(this, &CParamView::commandsChanged, frame, &CMainFrame::UpdateCommandStates);
+
+  // Context menu 24, owned by the main window; its items act through the frame's commands.
+  contextMenu_ = new QMenu(frame);
+  contextMenu_->setObjectName(QStringLiteral("ParamContextMenu"));
+  auto item = [this, frame](const QString& text, const QKeySequence& keys, int command) {
+    QAction* a = contextMenu_->addAction(text);
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WidgetShortcut);  // the frame's accelerators do the work
+    a->setData(command);
+    if (QAction* target = frame->Action(command)) connect(a, &QAction::triggered, target, &QAction::trigger);
+    return a;
+  };
+  item(tr("&Default"), QKeySequence(Qt::CTRL | Qt::Key_D), cmd::kSelectedDefault);
+  item(tr("&To Drive"), QKeySequence(Qt::CTRL | Qt::Key_T), cmd::kSelectedToDrive);
+  item(tr("F&rom Drive"), QKeySequence(Qt::CTRL | Qt::Key_R), cmd::kSelectedFromDrive);
+  contextMenu_->addSeparator();
+  QAction* copy = item(tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), 0);
+  copy->setEnabled(false);  // nothing copies rows
+  contextMenu_->addSeparator();
+  item(tr("&Properties"), QKeySequence(Qt::ALT | Qt::Key_Return), cmd::kProperties);
+  connect(contextMenu_, &QMenu::aboutToShow, this, [this] {
+    for (QAction* a : contextMenu_->actions()) {
+      const int command = a->data().toInt();
+      if (command == 0) continue;
+      if (QAction* target = services_.frame->Action(command)) a->setEnabled(target->isEnabled());
+    }
+  });
+}
+
+void CParamView::UpdateCommandStates() {
+  CMainFrame* frame = services_.frame;
+  if (!frame) return;
+  CParamDoc* doc = services_.document;
+  const bool hasSet = doc && doc->HasSet();
+  const int selected = static_cast<int>(SelectedRows().size());
+  const bool connected = doc && doc->IsConnected();
+  auto enable = [frame](int command, bool on) {
+    if (QAction* a = frame->Action(command)) a->setEnabled(on);
+  };
+  for (int c = 0; c < kListColumns; ++c) enable(cmd::kSortFirst + c, hasSet);
+  enable(cmd::kFind, hasSet);
+  enable(cmd::kFindNext, hasSet);
+  enable(cmd::kFindPrevious, hasSet);
+  enable(cmd::kSelectAll, hasSet);
+  enable(cmd::kSelectedDefault, selected >= 1);
+  enable(cmd::kSelectedToDrive, selected >= 1 && connected);
+  enable(cmd::kSelectedFromDrive, selected >= 1 && connected);
+  enable(cmd::kProperties, selected == 1);
+  enable(ID_ALL_TO_DRIVE, doc && doc->IsCommandEnabled(ID_ALL_TO_DRIVE));
+  enable(ID_ALL_FROM_DRIVE, doc && doc->IsCommandEnabled(ID_ALL_FROM_DRIVE));
+  enable(ID_PRINT_OPTIONS, hasSet);
+  // Saved since: this is the state the document is unmodified in.
+  if (doc && !doc->IsModified() && !undo_.isClean()) undo_.setClean();
+}
+
+// ---- rows, sorting, groups ------------------------------------------------------------
+
+void CParamView::SortOnColumn(int column) {
+  if (column < 0 || column >= kListColumns || !model_->rowCount()) {
+    if (column < 0 || column >= kListColumns) return;
+  }
+  for (int c = 0; c < kListColumns; ++c)
+    if (c != column) sortAscending_[c] = true;
+  const bool ascending = sortAscending_[column];
+  model_->Sort(column, ascending);
+  sortAscending_[column] = !ascending;
+  if (services_.frame)
+    for (int c = 0; c < kListColumns; ++c)
+      if (QAction* a = services_.frame->Action(cmd::kSortFirst + c)) a->setChecked(c == column);
+  header_->SetSortMark(column, !ascending);
+  const std::vector<int> rows = SelectedRows();
+  if (!rows.empty()) {
+    scrollTo(model_->index(rows.front(), 0));
+    if (IsEditing()) editedRow_ = rows.front();
+  }
+  if (IsEditing()) PlaceEditor();
+}
+
+void CParamView::ShowGroup(int command, const std::string& groupKey) {
+  CancelEdit();
+  if (services_.frame)
+    if (QMenu* menu = services_.frame->GroupsMenuWidget())
+      for (QAction* a : menu->actions())
+        if (a->isCheckable()) a->setChecked(a->data().toInt() == command);
+  model_->Rebuild(command == 100 ? std::string() : groupKey);
+  sortAscending_.fill(true);
+  sortAscending_[kColScreen] = false;
+  header_->SetSortMark(kColScreen, false);
+  emit commandsChanged();
+}
+
+void CParamView::SelectAllRows() { selectAll(); }
+
+std::vector<int> CParamView::SelectedRows() const {
+  std::vector<int> rows;
+  if (!selectionModel()) return rows;
+  for (const QModelIndex& i : selectionModel()->selectedRows()) rows.push_back(i.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+std::vector<std::string> CParamView::SelectedNames() const {
+  std::vector<std::string> names;
+  for (int row : SelectedRows())
+    if (const CParamInfo* info = model_->Info(row)) names.push_back(info->GetSystemName());
+  return names;
+}
+
+void CParamView::ShowSelectionInStatus() {
+  if (!services_.frame) return;
+  const std::vector<int> rows = SelectedRows();
+  const CParamSet* set = services_.document ? services_.document->GetParamSet() : nullptr;
+  const CParamInfo* info = rows.size() == 1 ? model_->Info(rows.front()) : nullptr;
+  if (!info || !set) {
+    services_.frame->SetStatusTexts(QString(), std::string(), std::string());
+    return;
+  }
+  const std::string& lang = ViewLanguage();
+  services_.frame->SetStatusTexts(ToQString(TextIn(info->GetHelpTexts(), lang)),
+                                  RangeText(*set, info->GetSystemName(), lang),
+                                  DefaultText(*set, info->GetSystemName(), lang));
+}
+
+// ---- the document's notifications -----------------------------------------------------
+
+void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
+  if (hint & 1) {
+    CancelEdit();
+    undo_.clear();
+    readRunning_ = false;
+    if (services_.document && services_.document->HasSet())
+      model_->Rebuild();
+    else
+      model_->Clear();
+    sortAscending_.fill(true);
+    sortAscending_[kColScreen] = false;
+    header_->SetSortMark(kColScreen, false);
+    if (services_.frame)
+      for (int c = 0; c < kListColumns; ++c)
+        if (QAction* a = services_.frame->Action(cmd::kSortFirst + c)) a->setChecked(false);
+    CheckAllUnrecognised();
+    emit commandsChanged();
+    return;
+  }
+  if (!(hint & 2)) return;
+  if (hint & 0x30000) {
+    const int row = model_->RowOf(info);
+    if (row < 0) return;
+    (hint & 0x20000) ? model_->RefreshRow(row) : model_->RefreshValueCells(row);
+    if (hint & 0x10000) CheckUnrecognised(info);
+    if (SelectedRows() == std::vector<int>{row}) ShowSelectionInStatus();
+    return;
+  }
+  model_->RefreshAll();
+  CheckAllUnrecognised();
+}
+
+// A value the data sheet has no name for came in (file, drive): said once, then replaced
+// by the default. Looked at when the value arrives, never while painting.
+void CParamView::CheckUnrecognised(const CParamInfo* info) {
+  CParamDoc* doc = services_.document;
+  if (!doc || !info || info->GetPrimaryType() != TYPE_ENUMERATED) return;
+  QPointer<CParamView> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self, info] {
+        if (!self || !self->services_.document) return;
+        CParamDoc* d = self->services_.document;
+        const CParamSet* set = d->GetParamSet();
+        if (!set || set->FindParamInfo(info->GetSystemName()) != info) return;
+        const std::string& name = info->GetSystemName();
+        if (ValueText(*set, name, self->ViewLanguage()) != kUnrecognisedEnum) return;
+        std::string text = LoadString(MSG_UNKNOWN_ENUM_VALUE);
+        ReplaceAll(text, "PARAMNAME", TextIn(info->GetLongNames(), self->ViewLanguage()));
+        ReplaceAll(text, "ENUMNUM", FormatC("%.0f", set->GetValue(name)));
+        // Replaced first, so that a notification while the box is up finds nothing to say.
+        const double def = set->GetDefault(name);
+        d->ApplyUserValue(name, def);
+        ShowMessageText(self->services_.messages, MSG_UNKNOWN_ENUM_VALUE, text, MT_WARNING, std::string());
+      },
+      Qt::QueuedConnection);
+}
+
+void CParamView::CheckAllUnrecognised() {
+  const CParamSet* set = services_.document ? services_.document->GetParamSet() : nullptr;
+  if (!set) return;
+  for (const CParamInfo* info : model_->Rows())
+    if (info->GetPrimaryType() == TYPE_ENUMERATED && ValueText(*set, info->GetSystemName(), ViewLanguage()) == kUnrecognisedEnum)
+      CheckUnrecognised(info);
+}
+
+bool CParamView::SetViewLanguage(const CEdsFile& sheet) {
+  const std::string display = services_.document ? services_.document->GetDisplayLanguage() : std::string("English");
+  const auto& langs = sheet.GetSupportedLanguages();
+  if (std::find(langs.begin(), langs.end(), display) != langs.end()) {
+    model_->SetLanguage(display);
+    return true;
+  }
+  const bool ok = services_.frame ? services_.frame->ShowLanguageWarning(ToQString(LoadString(STR_PARAMETERS)))
+                                  : ShowMessage(services_.messages, MSG_LANGUAGE_NOT_IN_SHEET, MT_WARNING, STR_WARNING,
+                                                MB_OKCANCEL) == IDOK;
+  if (!ok) return false;
+  model_->SetLanguage("English");
+  return true;
+}
+
+void CParamView::Warn(int message) {
+  QApplication::beep();
+  ShowMessage(services_.messages, message, MT_WARNING, 0);
+}
+
+// ---- commands -------------------------------------------------------------------------
+
+void CParamView::SelectedDefault() {
+  if (services_.document) RecordChange([this] { services_.document->SetSelectedDefaults(SelectedNames()); });
+}
+
+bool CParamView::SelectedTransfer(bool toDrive) {
+  if (!services_.document || transferTimer_.isActive()) return false;
+  return transfers_.StartSelected(
+      [this, toDrive] {
+        if (!toDrive) NoteValuesBeforeRead();
+        return SelectedNames();
+      },
+      toDrive);
+}
+
+bool CParamView::AllTransfer(bool toDrive) {
+  if (!services_.document) return false;
+  return transfers_.StartAll(
+      [this, toDrive] {
+        if (!toDrive) NoteValuesBeforeRead();
+        return model_->RowNames();
+      },
+      toDrive);
+}
+
+// Taken after the drive check, which may have replaced the set.
+void CParamView::NoteValuesBeforeRead() {
+  beforeRead_ = ValueCopy(services_.document->GetParamSet());
+  readWasModified_ = services_.document->IsModified();
+  readRunning_ = true;
+}
+
+void CParamView::TransferStarted() {
+  if (services_.frame) services_.frame->ShowProgress();
+  transferTimer_.start();
+}
+
+void CParamView::TransferProgress(int percent) {
+  if (services_.frame) services_.frame->SetProgress(percent);
+}
+
+void CParamView::TransferEnded(int) {
+  transferTimer_.stop();
+  // A read is one undo step, also when it ended early: what it changed can be taken back.
+  if (readRunning_) {
+    readRunning_ = false;
+    PushValueChange(beforeRead_, readWasModified_);
+    beforeRead_.clear();
+  }
+  if (services_.frame) services_.frame->HideProgress();
+  emit commandsChanged();
+}
+
+int CParamView::TransferTick() {
+  if (!transfers_.IsRunning()) {
+    transferTimer_.stop();
+    return 0;
+  }
+  return transfers_.Poll();
+}
+
+void CParamView::ShowProperties() {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty() || !services_.document || !services_.document->HasSet()) return;
+  const CParamInfo* info = model_->Info(rows.front());
+  CParamPropertiesDlg dlg(*services_.document->GetParamSet(), *info, ViewLanguage(),
+                          model_->CellText(rows.front(), kColValue), this);
+  dlg.exec();
+}
+
+void CParamView::ShowFind() {
+  if (!services_.document || !services_.document->HasSet()) return;
+  CParamFindDlg dlg(*this, services_.messages, this);
+  dlg.exec();
+}
+
+int CParamView::SearchList(const std::string& text, bool down, bool selectAll) {
+  const CParamSet* set = services_.document ? services_.document->GetParamSet() : nullptr;
+  clearSelection();
+  if (!set) return -1;
+  const int focus = currentIndex().isValid() ? currentIndex().row() : -1;
+  const std::string& lang = ViewLanguage();
+  const SearchOutcome out = SearchListRows(model_->rowCount(), focus, text, down, selectAll, findOptions_, [&](int row) {
+    const CParamInfo* info = model_->Info(row);
+    FindRowTexts t;
+    t.screen = info->GetScreen();
+    t.description = TextIn(info->GetLongNames(), lang);
+    t.value = ValueText(*set, info->GetSystemName(), lang);
+    info->GetUnit(lang, t.unit);
+    t.nonDefault = set->IsNonDefault(info->GetSystemName());
+    return t;
+  });
+  if (out.found < 0) return -1;
+  PushFindHistory(findHistory_, findOptions_.matchCase ? text : LowerText(text));
+  QItemSelection selection;
+  for (int row : out.matches) selection.select(model_->index(row, 0), model_->index(row, kListColumns - 1));
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  selectionModel()->setCurrentIndex(model_->index(out.found, 0), QItemSelectionModel::NoUpdate);
+  scrollTo(model_->index(out.found, 0));
+  lastFound_ = out.found;
+  return out.found;
+}
+
+int CParamView::FindNext(bool down) {
+  const std::string text = findHistory_.empty() ? std::string() : findHistory_.front();
+  return SearchList(text, down, false);
+}
+
+// ---- undo -----------------------------------------------------------------------------
+
+void CParamView::undo() {
+  if (!IsEditing()) undo_.undo();
+}
+
+void CParamView::redo() {
+  if (!IsEditing()) undo_.redo();
+}
+
+void CParamView::RestoreValues(const std::map<std::string, double>& values) {
+  if (!services_.document) return;
+  for (const auto& [name, value] : values) services_.document->ApplyUserValue(name, value);
+}
+
+void CParamView::RecordChange(const std::function<void()>& change) {
+  CParamDoc* doc = services_.document;
+  if (!doc || !doc->HasSet()) return change();
+  const bool wasModified = doc->IsModified();
+  const std::map<std::string, double> before = ValueCopy(doc->GetParamSet());
+  change();
+  PushValueChange(before, wasModified);
+}
+
+void CParamView::PushValueChange(const std::map<std::string, double>& before, bool wasModified) {
+  CParamDoc* doc = services_.document;
+  if (!doc || !doc->HasSet()) return;
+  std::map<std::string, double> oldValues;
+  std::map<std::string, double> newValues;
+  for (const auto& [name, value] : doc->GetParamSet()->GetValues()) {
+    const auto it = before.find(name);
+    if (it == before.end() || it->second == value) continue;
+    oldValues[name] = it->second;
+    newValues[name] = value;
+  }
+  if (newValues.empty()) return;
+  pushing_ = true;
+  if (!wasModified) undo_.setClean();
+  undo_.push(new CValueChangeCommand(this, std::move(oldValues), std::move(newValues)));
+  pushing_ = false;
+}
+
+// ---- input ----------------------------------------------------------------------------
+
+void CParamView::keyPressEvent(QKeyEvent* event) {
+  const QModelIndex current = currentIndex();
+  const std::vector<int> rows = SelectedRows();
+  const int row = rows.empty() ? -1 : rows.front();
+  const CParamInfo* info = model_->Info(row);
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if (row >= 0) StartEdit(row, false, QString());
+    return;
+  }
+  if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && info &&
+      info->GetPrimaryType() == TYPE_ENUMERATED) {
+    StartEdit(row, false, QString());
+    return;
+  }
+  const QString text = event->text();
+  const bool plainChar = text.size() == 1 && text.at(0).isPrint() &&
+                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (plainChar && row >= 0) {
+    const QChar c = text.at(0);
+    if (info->GetPrimaryType() == TYPE_NUMERICAL) {
+      bool opens = IsNumberStart(c);
+      for (const CEnumEntry& e : info->GetEntries()) {
+        const QString name = ToQString(TextIn(e.texts, ViewLanguage()));
+        if (!opens && !name.isEmpty() && name.at(0).toLower() == c.toLower()) opens = true;
+      }
+      if (opens) {
+        StartEdit(row, true, text);
+        return;
+      }
+    }
+    QApplication::beep();
+    return;
+  }
+  Q_UNUSED(current);
+  QTableView::keyPressEvent(event);
+}
+
+void CParamView::mousePressEvent(QMouseEvent* event) {
+  if (IsEditing()) {
+    const int row = indexAt(event->position().toPoint()).row();
+    const bool onEditedRow = row == editedRow_;
+    if (event->button() == Qt::LeftButton) {
+      if (numberEditor_) numberEditor_->Finish(true);
+      if (enumEditor_) enumEditor_->Finish(true);
+      if (onEditedRow) return;
+    } else if (event->button() == Qt::RightButton) {
+      if (numberEditor_) numberEditor_->Finish(false);
+      if (enumEditor_) enumEditor_->Finish(false);
+    }
+  }
+  QTableView::mousePressEvent(event);
+}
+
+void CParamView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (index.isValid() && !IsEditing()) {
+    StartEdit(index.row(), false, QString());
+    return;
+  }
+  QTableView::mouseDoubleClickEvent(event);
+}
+
+bool CParamView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  // The control's own label editor is never used; an edit request opens ours.
+  if (trigger == QAbstractItemView::EditKeyPressed && index.isValid() && !IsEditing())
+    StartEdit(index.row(), false, QString());
+  Q_UNUSED(event);
+  return false;
+}
+
+void CParamView::contextMenuEvent(QContextMenuEvent* event) {
+  if (contextMenu_) contextMenu_->popup(event->globalPos());
+}
+
+void CParamView::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  if (numberEditor_)
+    numberEditor_->setFocus();
+  else if (enumEditor_)
+    enumEditor_->setFocus();
+}
+
+void CParamView::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  if (IsEditing()) PlaceEditor();
+}
+
+// ---- editors --------------------------------------------------------------------------
+
+QRect CParamView::ValueCellRect(int row) const { return visualRect(model_->index(row, kColValue)); }
+
+void CParamView::StartEdit(int row, bool typed, const QString& initial) {
+  CParamDoc* doc = services_.document;
+  const CParamSet* set = doc ? doc->GetParamSet() : nullptr;
+  if (!set || IsEditing()) return;
+  if (SelectedRows().size() != 1) {
+    Warn(MSG_NO_MULTIPLE_EDIT);
+    return;
+  }
+  const CParamInfo* info = model_->Info(row);
+  if (!info) return;
+  if (info->GetAccess() != READ_WRITE && info->GetAccess() != WRITE_ONLY) {
+    Warn(MSG_READ_ONLY_PARAMETER);
+    return;
+  }
+  editedRow_ = row;
+  scrollTo(model_->index(row, kColValue));
+  const QRect cell = ValueCellRect(row);
+  const std::string& lang = ViewLanguage();
+  const QString current = model_->CellText(row, kColValue);
+  if (info->GetPrimaryType() == TYPE_NUMERICAL) {
+    auto* editor = new CNumberEntryCtrl(viewport());
+    for (const CEnumEntry& e : info->GetEntries())
+      editor->AddSpecialValue(RawToEngineering(*set, info, e.value), ToQString(TextIn(e.texts, lang)));
+    editor->Place(cell);
+    const std::string& name = info->GetSystemName();
+    editor->Start(typed ? initial : current, ToQString(MinText(*set, name)), ToQString(MaxText(*set, name)), !typed);
+    connect(editor, &CNumberEntryCtrl::editEnded, this, &CParamView::FinishNumberEdit, Qt::QueuedConnection);
+    connect(editor, &CNumberEntryCtrl::placeRequested, this, &CParamView::PlaceEditor, Qt::QueuedConnection);
+    numberEditor_ = editor;
+  } else {
+    auto* box = new CEnumChoiceBox(viewport());
+    box->setFont(font());
+    box->setGeometry(cell.left(), cell.top(), cell.width(), cell.height());
+    int selected = -1;
+    for (const CEnumEntry& e : info->GetEntries()) {
+      const QString name = ToQString(TextIn(e.texts, lang));
+      if (name == current) selected = box->count();
+      box->addItem(name);
+    }
+    box->setCurrentIndex(selected);
+    connect(box, &CEnumChoiceBox::editEnded, this, &CParamView::FinishEnumEdit, Qt::QueuedConnection);
+    connect(box, &CEnumChoiceBox::placeRequested, this, &CParamView::PlaceEditor, Qt::QueuedConnection);
+    enumEditor_ = box;
+    box->show();
+    box->Open();
+  }
+  PlaceEditor();
+}
+
+void CParamView::PlaceEditor() {
+  if (!IsEditing()) return;
+  const QRect cell = ValueCellRect(editedRow_);
+  // Scrolled out above the view: the editor waits hidden.
+  const bool visible = cell.isValid() && cell.bottom() >= 0;
+  if (numberEditor_) {
+    numberEditor_->Place(cell);
+    numberEditor_->setVisible(visible);
+    numberEditor_->update();
+  }
+  if (enumEditor_) {
+    enumEditor_->setGeometry(cell.left(), cell.top(), cell.width(), enumEditor_->height());
+    enumEditor_->setVisible(visible);
+  }
+}
+
+void CParamView::FinishNumberEdit(bool store, bool valid) {
+  if (!numberEditor_) return;
+  const CParamInfo* info = model_->Info(editedRow_);
+  const double value = numberEditor_->GetValue();
+  DestroyEditors();
+  if (store && info && services_.document) {
+    if (valid)
+      RecordChange([&] { services_.document->ApplyUserValue(info->GetSystemName(), value); });
+    else
+      Warn(MSG_VALUE_OUT_OF_RANGE);
+  }
+  RestoreFocusAfterEdit();
+}
+
+void CParamView::FinishEnumEdit(bool store) {
+  if (!enumEditor_) return;
+  const CParamInfo* info = model_->Info(editedRow_);
+  const QString text = enumEditor_->currentText();
+  DestroyEditors();
+  if (store && info && services_.document) {
+    for (const CEnumEntry& e : info->GetEntries())
+      if (ToQString(TextIn(e.texts, ViewLanguage())) == text) {
+        RecordChange([&] { services_.document->ApplyUserValue(info->GetSystemName(), e.value); });
+        break;
+      }
+  }
+  RestoreFocusAfterEdit();
+}
+
+void CParamView::DestroyEditors() {
+  editedRow_ = -1;
+  if (numberEditor_) {
+    numberEditor_->hide();
+    numberEditor_->deleteLater();
+    numberEditor_ = nullptr;
+  }
+  if (enumEditor_) {
+    enumEditor_->hidePopup();
+    enumEditor_->hide();
+    enumEditor_->deleteLater();
+    enumEditor_ = nullptr;
+  }
+  viewport()->update();
+}
+
+void CParamView::RestoreFocusAfterEdit() { setFocus(); }
+
+void CParamView::CancelEdit() { DestroyEditors(); }
+
+// ---- frame ----------------------------------------------------------------------------
+
+CParamFrame::CParamFrame(const ParamViewServices& services, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ParamFrame"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  filter_ = new QLineEdit(this);
+  filter_->setObjectName(QStringLiteral("ParamFilter"));
+  filter_->setPlaceholderText(tr("Filter by screen, name or value"));
+  filter_->setClearButtonEnabled(true);
+  layout->addWidget(filter_);
+  view_ = new CParamView(services, this);
+  layout->addWidget(view_, 1);
+  connect(filter_, &QLineEdit::textChanged, view_, [this](const QString& text) {
+    view_->CancelEdit();
+    view_->ListModel()->SetFilter(text);
+  });
+  filter_->installEventFilter(this);
+}
+
+bool CParamFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == filter_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    filter_->clear();
+    view_->setFocus();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace korvane

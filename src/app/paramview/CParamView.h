@@ -1,0 +1,197 @@
+#pragma once
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
+#include <QUndoStack>
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ParamDocInterfaces.h"
+#include "ParamListLogic.h"
+#include "TransferController.h"
+#include "CValueEditors.h"
+
+class QLineEdit;
+class QMenu;
+
+namespace korvane {
+
+class CMainFrame;
+class CParamDoc;
+class CParamListModel;
+class ISettingsStore;
+class IUserPrompts;
+
+// Column headers with the sort arrow right of the title.
+class CParamHeader : public QHeaderView {
+  Q_OBJECT
+
+ public:
+  explicit CParamHeader(QWidget* parent);
+  // `descendingPicture`: the upward triangle (the last sort was descending).
+  void SetSortMark(int column, bool descendingPicture);
+  int SortMarkColumn() const { return markColumn_; }
+  bool SortMarkIsUp() const { return markUp_; }
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+ private:
+  int markColumn_ = -1;
+  bool markUp_ = false;
+};
+
+// What the view needs around it; every member may be null.
+struct ParamViewServices {
+  CParamDoc* document = nullptr;
+  CMainFrame* frame = nullptr;  // menus, status panes, progress bar
+  ISettingsStore* settings = nullptr;
+  IUserPrompts* messages = nullptr;
+};
+
+// The parameter list bound to the document: sorting, groups, selection, transfers and the
+// in-place editors of the Value cell.
+class CParamView : public QTableView, public IParamDocObserver, public ITransferProgress {
+  Q_OBJECT
+
+ public:
+  explicit CParamView(const ParamViewServices& services, QWidget* parent = nullptr);
+  ~CParamView() override;
+
+  CParamListModel* ListModel() const { return model_; }
+  CParamHeader* Header() const { return header_; }
+  const std::string& ViewLanguage() const;
+
+  // Sorting on a column with its current direction, which is then inverted.
+  void SortOnColumn(int column);
+  bool NextSortAscending(int column) const { return sortAscending_[column]; }
+  // 100: all parameters; 101..199: the groups in data-sheet order.
+  void ShowGroup(int command, const std::string& groupKey);
+  void SelectAllRows();
+  std::vector<int> SelectedRows() const;
+  std::vector<std::string> SelectedNames() const;
+
+  // Commands.
+  void SelectedDefault();
+  bool SelectedTransfer(bool toDrive);
+  bool AllTransfer(bool toDrive);
+  void ShowProperties();
+  void ShowFind();
+  // F3 / Shift+F3: the last searched text again; a failed search says nothing.
+  int FindNext(bool down);
+  // The Find dialog's search over the rows with its options.
+  int SearchList(const std::string& text, bool down, bool selectAll);
+  FindOptions& Find() { return findOptions_; }
+  std::deque<std::string>& FindHistory() { return findHistory_; }
+  // Value changes as undo steps: one per edit, per Selected Default, per drive read that
+  // changed values.
+  QUndoStack& UndoStack() { return undo_; }
+  // Puts values back (undo and redo of a step).
+  void RestoreValues(const std::map<std::string, double>& values);
+
+  // Editing.
+  void StartEdit(int row, bool typed, const QString& initial);
+  bool IsEditing() const { return editedRow_ >= 0; }
+  int EditedRow() const { return editedRow_; }
+  CNumberEntryCtrl* NumberEditor() const { return numberEditor_; }
+  CEnumChoiceBox* EnumEditor() const { return enumEditor_; }
+  void PlaceEditor();
+  void FinishNumberEdit(bool store, bool valid);
+  void FinishEnumEdit(bool store);
+
+  // Transfer progress: one tick of the 30 ms timer.
+  int TransferTick();
+  bool IsTransferTimerActive() const { return transferTimer_.isActive(); }
+  CTransferController& Transfers() { return transfers_; }
+
+  // Enables the list's commands on the frame (called with the frame's idle update).
+  void UpdateCommandStates();
+
+  // IParamDocObserver
+  void OnDocUpdate(int hint, const CParamInfo* info) override;
+  void CancelEdit() override;
+  bool SetViewLanguage(const CEdsFile& sheet) override;
+
+  // ITransferProgress
+  void TransferStarted() override;
+  void TransferProgress(int percent) override;
+  void TransferEnded(int result) override;
+
+ public slots:
+  // Reached through the frame's Ctrl+Z, which goes to the focused widget.
+  void undo();
+  void redo();
+
+ signals:
+  void commandsChanged();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+ private:
+  void ConnectFrame();
+  void ShowSelectionInStatus();
+  void CheckUnrecognised(const CParamInfo* info);
+  void CheckAllUnrecognised();
+  void DestroyEditors();
+  void RestoreFocusAfterEdit();
+  QRect ValueCellRect(int row) const;
+  void SaveColumnWidths();
+  void Warn(int message);
+  // Runs a change of values and records what it changed as one undo step.
+  void RecordChange(const std::function<void()>& change);
+  void PushValueChange(const std::map<std::string, double>& before, bool wasModified);
+  void NoteValuesBeforeRead();
+
+  ParamViewServices services_;
+  CParamListModel* model_ = nullptr;
+  CParamHeader* header_ = nullptr;
+  int editedRow_ = -1;
+  QPointer<CEnumChoiceBox> enumEditor_;
+  QPointer<CNumberEntryCtrl> numberEditor_;
+  std::string viewLanguage_;
+  std::array<bool, kListColumns> sortAscending_{true, true, true, true, true, true};
+  CTransferController transfers_;
+  QTimer transferTimer_;
+  FindOptions findOptions_;
+  std::deque<std::string> findHistory_;
+  int lastFound_ = -1;
+  QMenu* contextMenu_ = nullptr;
+  bool checkingUnrecognised_ = false;
+  QUndoStack undo_;
+  bool pushing_ = false;
+  // The values before a read from the drive, and whether the document was modified then.
+  std::map<std::string, double> beforeRead_;
+  bool readWasModified_ = false;
+  bool readRunning_ = false;
+};
+
+// The parameter window: the quick filter above the list.
+class CParamFrame : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CParamFrame(const ParamViewServices& services, QWidget* parent = nullptr);
+  CParamView* View() const { return view_; }
+  QLineEdit* FilterField() const { return filter_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  CParamView* view_ = nullptr;
+  QLineEdit* filter_ = nullptr;
+};
+
+}  // namespace korvane

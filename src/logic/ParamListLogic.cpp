@@ -1,0 +1,186 @@
+#include "ParamListLogic.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "ParamInfo.h"
+#include "ParamScaling.h"
+#include "ParamSet.h"
+
+namespace korvane {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+    const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+// Digit runs compared by value without converting them: a run longer than any integer type
+// still orders correctly. Leading zeros do not count.
+int CompareDigitRuns(std::string_view a, std::string_view b) {
+  while (!a.empty() && a.front() == '0') a.remove_prefix(1);
+  while (!b.empty() && b.front() == '0') b.remove_prefix(1);
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  const int c = a.compare(b);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+std::string_view TakeRun(std::string_view& text, bool digits) {
+  size_t i = 0;
+  while (i < text.size() && IsDigit(text[i]) == digits) ++i;
+  std::string_view run = text.substr(0, i);
+  text.remove_prefix(i);
+  return run;
+}
+
+}  // namespace
+
+std::string LowerText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+int NaturalCompare(std::string_view a, std::string_view b, bool ascending) {
+  const int sign = ascending ? 1 : -1;
+  for (;;) {
+    if (a.empty() && b.empty()) return 0;
+    // An empty text sorts after any other when ascending.
+    if (a.empty()) return sign;
+    if (b.empty()) return -sign;
+    const int letters = CompareNoCase(TakeRun(a, false), TakeRun(b, false));
+    if (letters != 0) return sign * letters;
+    const int numbers = CompareDigitRuns(TakeRun(a, true), TakeRun(b, true));
+    if (numbers != 0) return sign * numbers;
+  }
+}
+
+std::string ListUnitText(const CParamSet& set, const CParamInfo& info, std::string_view language) {
+  if (info.GetPrimaryType() == TYPE_NUMERICAL && !info.GetEntries().empty()) {
+    const std::string value = ValueText(set, info.GetSystemName(), language);
+    std::string name;
+    for (const CEnumEntry& e : info.GetEntries())
+      if ((e.texts.Find(language, name) || e.texts.Find("English", name)) && name == value) return std::string();
+  }
+  return UnitText(info, language);
+}
+
+std::string ListSortKey(const CParamSet& set, const CParamInfo& info, int column, std::string_view language) {
+  std::string text;
+  switch (column) {
+    case kColAccess: return std::to_string(static_cast<int>(info.GetAccess()));
+    case kColScreen: return info.GetScreen();
+    case kColDescription:
+      if (!info.GetLongName(language, text)) info.GetLongName("English", text);
+      return text;
+    case kColValue: return ValueText(set, info.GetSystemName(), language);
+    case kColUnit: return UnitText(info, language);
+    case kColModified: return set.IsNonDefault(info.GetSystemName()) ? "#" : "";
+    default: return text;
+  }
+}
+
+void SortListRows(std::vector<const CParamInfo*>& rows, const CParamSet& set, int column, bool ascending,
+                  std::string_view language) {
+  // Keys once per row, not once per comparison.
+  std::vector<std::pair<std::string, const CParamInfo*>> keyed;
+  keyed.reserve(rows.size());
+  for (const CParamInfo* info : rows) keyed.emplace_back(ListSortKey(set, *info, column, language), info);
+  std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& x, const auto& y) {
+    return NaturalCompare(x.first, y.first, ascending) < 0;
+  });
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].second;
+}
+
+void DefaultSortListRows(std::vector<const CParamInfo*>& rows, const CParamSet& set, std::string_view language) {
+  SortListRows(rows, set, kColScreen, true, language);
+  SortListRows(rows, set, kColDescription, true, language);
+  SortListRows(rows, set, kColScreen, true, language);
+}
+
+bool FindTextMatches(std::string_view needle, std::string_view field, bool matchCase, bool wholeWord) {
+  const std::string text = matchCase ? std::string(field) : LowerText(field);
+  if (needle.empty()) return !wholeWord;
+  size_t from = 0;
+  while (from <= text.size()) {
+    const size_t at = text.find(needle, from);
+    if (at == std::string::npos) return false;
+    if (!wholeWord) return true;
+    const size_t end = at + needle.size();
+    const bool spaceBefore = at == 0 || text[at - 1] == ' ';
+    const bool spaceAfter = end == text.size() || text[end] == ' ';
+    if (spaceBefore && spaceAfter) return true;
+    from = at + 1;
+  }
+  return false;
+}
+
+std::vector<int> SearchVisitOrder(int rows, int focus, bool down, bool selectAll) {
+  std::vector<int> order;
+  if (rows <= 0) return order;
+  const int step = down ? 1 : -1;
+  const int base = focus < 0 ? 0 : focus;
+  int n = focus;
+  if (!selectAll) n += step;
+  if (n < 0) n = 0;
+  const int stopAt = base + step;
+  bool wrapped = false;
+  // Every row once at most, so a start at either end still finishes.
+  while (static_cast<int>(order.size()) < rows) {
+    if (n >= rows || n < 0) {
+      if (rows == 1) break;
+      n = down ? 0 : rows - 1;
+      wrapped = true;
+    }
+    if (wrapped && n == stopAt) break;
+    order.push_back(n);
+    n += step;
+  }
+  return order;
+}
+
+SearchOutcome SearchListRows(int rows, int focus, std::string text, bool down, bool selectAll,
+                             const FindOptions& options, const std::function<FindRowTexts(int)>& rowTexts) {
+  SearchOutcome outcome;
+  if (!options.matchCase) text = LowerText(text);
+  const bool filterModified = !(options.modified && options.unmodified);
+  for (int row : SearchVisitOrder(rows, focus, down, selectAll)) {
+    const FindRowTexts t = rowTexts(row);
+    if (filterModified && !(t.nonDefault ? options.modified : options.unmodified)) continue;
+    auto in = [&](const std::string& field) {
+      return FindTextMatches(text, field, options.matchCase, options.wholeWord);
+    };
+    const bool match = (options.screens && in(t.screen)) || (options.descriptions && in(t.description)) ||
+                       (options.values && in(t.value)) || (options.units && in(t.unit));
+    if (!match) continue;
+    outcome.matches.push_back(row);
+    outcome.found = row;
+    if (!selectAll) break;
+  }
+  return outcome;
+}
+
+void PushFindHistory(std::deque<std::string>& history, const std::string& text) {
+  history.erase(std::remove(history.begin(), history.end(), text), history.end());
+  history.push_front(text);
+}
+
+bool FilterMatches(std::string_view filter, const FindRowTexts& row) {
+  if (filter.empty()) return true;
+  const std::string needle = LowerText(filter);
+  for (const std::string* field : {&row.screen, &row.description, &row.value})
+    if (LowerText(*field).find(needle) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace korvane

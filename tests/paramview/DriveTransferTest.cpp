@@ -1,0 +1,191 @@
+#include <QProgressBar>
+
+#include "CDriveSession.h"
+#include "CQtDrivePrompts.h"
+#include "ChannelHolder.h"
+#include "ListFixture.h"
+#include "MessageIds.h"
+#include "ParamListLogic.h"
+#include "ParamScaling.h"
+#include "SimProcess.h"
+#include "WaitInterface.h"
+
+namespace korvane {
+namespace {
+
+using testing::ModalAnswerer;
+
+// The parameter window of the program against the simulated drive on loopback, with a file
+// for the drive the simulator serves.
+class ListAgainstDrive : public ::testing::Test {
+ protected:
+  void StartDrive(const std::vector<std::string>& extra = {}) {
+    std::string error;
+    ASSERT_TRUE(sim_.StartAllLinks((test::SourceDir() / "EDS" / "zv-vector-sw3.7.kpe").string(), extra, error))
+        << error;
+    SetRadixText(".");
+    library_.Scan(test::SampleEdsDir());
+    settings_.SetInt("COMMS_SETTINGS", "LastProtocol", 1);
+    settings_.SetString("COMMS_SETTINGS", "MBTCP_IP_ADDR_0", "127.0.0.1");
+    settings_.SetInt("COMMS_SETTINGS", "MBTCP_IP_PORT_0", sim_.TcpPort());
+    session_.SetWaiter(&EventLoopWaiter());
+
+    MainFrameServices f;
+    f.settings = &settings_;
+    f.messages = &messages_;
+    frame_ = std::make_unique<CMainFrame>(f);
+    ParamDocServices s;
+    s.library = &library_;
+    s.messages = &messages_;
+    s.prompts = &docPrompts_;
+    s.settings = &settings_;
+    s.frame = frame_.get();
+    s.session = &session_;
+    doc_ = std::make_unique<CParamDoc>(s);
+    frame_->SetDocument(doc_.get());
+    ParamViewServices v{doc_.get(), frame_.get(), &settings_, &messages_};
+    paramFrame_ = new CParamFrame(v);
+    frame_->SetChildWindow(0, paramFrame_);
+    frame_->ActivateParamWindow();
+
+    const std::string path = testing::MakeParamFile(dir_, "drive.kpf", 4, 1, "3.7");
+    ASSERT_TRUE(doc_->LoadPath(path)) << ::testing::PrintToString(messages_.Numbers());
+    ModalAnswerer ok(QMessageBox::Ok, true);
+    bool connected = false;
+    ok.Run([&] { connected = doc_->ConnectDrive(); });
+    ASSERT_TRUE(connected) << ::testing::PrintToString(messages_.Numbers());
+  }
+
+  void TearDown() override {
+    frame_.reset();
+    doc_.reset();
+    session_.Disconnect();
+    sim_.Stop();
+  }
+
+  test::CommandResult Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), test::CliBinary());
+    for (const std::string& a : sim_.Connect("tcp")) args.push_back(a);
+    args.push_back("--eds-dir");
+    args.push_back(test::SampleEdsDir());
+    return test::RunCommand(args, 30000);
+  }
+  // "Name = value unit" lines of `drive get`.
+  std::string DriveText(const std::string& name) {
+    const auto r = Cli({"drive", "get", name});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const size_t eq = r.output.find(" = ");
+    std::string text = eq == std::string::npos ? r.output : r.output.substr(eq + 3);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  }
+  std::string ListText(const std::string& name) {
+    const CParamSet& set = *doc_->GetParamSet();
+    std::string text = ValueText(set, name, "English");
+    const std::string unit = UnitText(set, name, "English");
+    if (!unit.empty() && text != "Off") text += " " + unit;
+    return text;
+  }
+  CParamView* View() const { return paramFrame_->View(); }
+  void WaitForTransferEnd() { QTRY_VERIFY_WITH_TIMEOUT(!View()->IsTransferTimerActive(), 60000); }
+  void SelectName(const std::string& name) {
+    const CParamInfo* info = doc_->GetParamSet()->FindParamInfo(name);
+    const int row = View()->ListModel()->RowOf(info);
+    ASSERT_GE(row, 0) << name;
+    View()->selectionModel()->select(View()->ListModel()->index(row, 0),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  int CommsErrors() const {
+    int n = 0;
+    for (int m : messages_.Numbers()) n += m == MSG_COMMS_ERROR_TIMEOUT || m == MSG_COMMS_ERROR_OTHER;
+    return n;
+  }
+
+  test::TempDir dir_;
+  test::SimProcess sim_;
+  CEdsLibrary library_;
+  CMemorySettings settings_;
+  testing::ScriptedMessages messages_;
+  CQtDocPrompts docPrompts_;
+  CQtDrivePrompts drivePrompts_{settings_};
+  CChannelHolder holder_;
+  CDriveSession session_{holder_, &messages_, &drivePrompts_};
+  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<CParamDoc> doc_;
+  CParamFrame* paramFrame_ = nullptr;
+};
+
+TEST_F(ListAgainstDrive, AllFromDriveThenSelectedToDrive) {
+  StartDrive();
+  // Another master changes the drive first, so that the read has something to bring.
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, 0);
+  const double keyboardSpeedBefore = doc_->GetParamSet()->GetValue("KeyboardSpeed");
+  const double accelBefore = doc_->GetParamSet()->GetValue("AccelTime");
+  frame_->UpdateCommandStates();
+  ASSERT_TRUE(frame_->Action(ID_ALL_FROM_DRIVE)->isEnabled());
+  frame_->Action(ID_ALL_FROM_DRIVE)->trigger();
+  EXPECT_TRUE(View()->IsTransferTimerActive());
+  EXPECT_NE(frame_->Progress(), nullptr);
+  WaitForTransferEnd();
+  EXPECT_EQ(frame_->Progress(), nullptr);
+  EXPECT_TRUE(messages_.shown.empty()) << ::testing::PrintToString(messages_.Numbers());
+  for (const char* name : {"KeyboardSpeed", "AccelTime", "DcBrakeTime", "KeyboardControlMode"})
+    EXPECT_EQ(ListText(name), DriveText(name)) << name;
+  EXPECT_NE(doc_->GetParamSet()->GetFileInfo().lastFromDrive, "0");  // stamped
+  // The read is one undo step.
+  const double fromDrive = doc_->GetParamSet()->GetValue("KeyboardSpeed");
+  View()->undo();
+  EXPECT_EQ(doc_->GetParamSet()->GetValue("KeyboardSpeed"), keyboardSpeedBefore);
+  EXPECT_EQ(doc_->GetParamSet()->GetValue("AccelTime"), accelBefore);
+  View()->redo();
+  EXPECT_EQ(doc_->GetParamSet()->GetValue("KeyboardSpeed"), fromDrive);
+
+  // One edited value to the drive.
+  ASSERT_TRUE(doc_->ApplyUserValue("KeyboardSpeed", 777));
+  SelectName("KeyboardSpeed");
+  frame_->UpdateCommandStates();
+  ASSERT_TRUE(frame_->Action(cmd::kSelectedToDrive)->isEnabled());
+  frame_->Action(cmd::kSelectedToDrive)->trigger();
+  WaitForTransferEnd();
+  EXPECT_EQ(DriveText("KeyboardSpeed"), "777 rpm");
+  EXPECT_EQ(DriveText("AccelTime"), "12.3 s");  // untouched
+  EXPECT_EQ(doc_->GetParamSet()->GetFileInfo().lastToDrive, "0");  // only All To Drive stamps
+}
+
+TEST_F(ListAgainstDrive, AllToDriveAsksFirstAndWritesEveryValue) {
+  StartDrive();
+  const std::string old = DriveText("AccelTime");
+  ASSERT_TRUE(doc_->ApplyUserValue("AccelTime", 7.5));
+  messages_.answers = {IDCANCEL};
+  EXPECT_FALSE(View()->AllTransfer(true));
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{MSG_OVERWRITE_ALL});
+  EXPECT_EQ(DriveText("AccelTime"), old);
+  messages_.answers = {IDOK};
+  ASSERT_TRUE(View()->AllTransfer(true));
+  WaitForTransferEnd();
+  EXPECT_EQ(DriveText("AccelTime"), "7.5 s");
+  EXPECT_NE(doc_->GetParamSet()->GetFileInfo().lastToDrive, "0");
+}
+
+TEST_F(ListAgainstDrive, ADriveThatDiesMidTransferGivesOneMessageAndNoStamp) {
+  StartDrive({"--delay-ms", "15"});
+  const size_t before = messages_.shown.size();
+  ASSERT_TRUE(View()->AllTransfer(false));
+  const size_t queued = doc_->PendingReads().size();
+  ASSERT_GT(queued, 20u);
+  // Some replies in, then the drive is gone.
+  QTRY_VERIFY_WITH_TIMEOUT(doc_->PendingReads().size() < queued, 30000);
+  sim_.Stop(9);
+  WaitForTransferEnd();
+  EXPECT_EQ(frame_->Progress(), nullptr);
+  EXPECT_EQ(CommsErrors(), 1) << ::testing::PrintToString(messages_.Numbers());
+  EXPECT_EQ(messages_.shown.size(), before + 1);
+  EXPECT_EQ(doc_->GetParamSet()->GetFileInfo().lastFromDrive, "0");
+  EXPECT_TRUE(doc_->PendingReads().empty());
+  // The window is usable again.
+  frame_->UpdateCommandStates();
+  EXPECT_FALSE(View()->Transfers().IsRunning());
+}
+
+}  // namespace
+}  // namespace korvane

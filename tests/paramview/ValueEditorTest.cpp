@@ -1,0 +1,310 @@
+#include <QComboBox>
+#include <QListWidget>
+#include <QToolButton>
+
+#include "CValueEditors.h"
+#include "ListFixture.h"
+#include "MessageIds.h"
+#include "ParamListLogic.h"
+
+namespace korvane {
+namespace {
+
+using testing::ListFixture;
+
+class ValueEntry : public ListFixture {
+ protected:
+  void SetUp() override {
+    ListFixture::SetUp();
+    Open();
+    frame_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  }
+  // Focus on the one selected row, as a click leaves it.
+  void FocusRow(const char* screen) {
+    SelectScreen(screen);
+    View()->setFocus();
+  }
+  CNumberEntryCtrl* Number() const { return View()->NumberEditor(); }
+  // The first character opens the editor, which then has the focus for the rest.
+  void Type(const QString& text) {
+    QTest::keyClicks(View(), text.left(1));
+    ASSERT_NE(Number(), nullptr);
+    QTest::keyClicks(Number()->Edit(), text.mid(1));
+  }
+};
+
+TEST_F(ValueEntry, TypedDigitStartsWithItAndEnterWithTheWholeValue) {
+  FocusRow("P10");
+  QTest::keyClick(View(), Qt::Key_5);
+  ASSERT_NE(Number(), nullptr);
+  EXPECT_EQ(Number()->Edit()->text(), "5");
+  EXPECT_FALSE(Number()->Edit()->hasSelectedText());
+  EXPECT_EQ(Number()->Edit()->cursorPosition(), 1);
+  QTest::keyClick(Number()->Edit(), Qt::Key_Escape);
+  QTRY_VERIFY(!View()->IsEditing());
+  QTest::keyClick(View(), Qt::Key_Return);
+  ASSERT_NE(Number(), nullptr);
+  EXPECT_EQ(Number()->Edit()->text(), "50");
+  EXPECT_EQ(Number()->Edit()->selectedText(), "50");
+  // The editor lies over the Value cell.
+  const QRect cell = View()->visualRect(Model()->index(RowOfScreen("P10"), kColValue));
+  EXPECT_EQ(Number()->geometry().topLeft(), cell.topLeft());
+  EXPECT_EQ(Number()->width(), cell.width());
+}
+
+TEST_F(ValueEntry, EnterStoresAValidValueAndEscapeNothing) {
+  FocusRow("P10");
+  Type("75");
+  QTest::keyClick(Number()->Edit(), Qt::Key_Return);
+  QTRY_VERIFY(!View()->IsEditing());
+  EXPECT_EQ(Value("Speed"), 75);
+  EXPECT_TRUE(doc_->IsModified());
+  Type("12");
+  QTest::keyClick(Number()->Edit(), Qt::Key_Escape);
+  QTRY_VERIFY(!View()->IsEditing());
+  EXPECT_EQ(Value("Speed"), 75);
+  EXPECT_TRUE(messages_.shown.empty());
+  EXPECT_TRUE(View()->hasFocus());
+}
+
+TEST_F(ValueEntry, OutOfRangeIsRefusedWithMessage50016) {
+  FocusRow("P10");
+  Type("150");
+  QTest::keyClick(Number()->Edit(), Qt::Key_Return);
+  QTRY_VERIFY(!View()->IsEditing());
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{MSG_VALUE_OUT_OF_RANGE});
+  EXPECT_EQ(Value("Speed"), 50);
+}
+
+TEST_F(ValueEntry, EditingIsRefusedForSeveralRowsAndReadOnlyOnes) {
+  SelectRows({0, 1});
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_Return);
+  EXPECT_FALSE(View()->IsEditing());
+  FocusRow("P1");  // read-only
+  QTest::keyClick(View(), Qt::Key_Return);
+  FocusRow("1.10");  // constant
+  QTest::keyClick(View(), Qt::Key_5);
+  EXPECT_FALSE(View()->IsEditing());
+  EXPECT_EQ(messages_.Numbers(),
+            (std::vector<int>{MSG_NO_MULTIPLE_EDIT, MSG_READ_ONLY_PARAMETER, MSG_READ_ONLY_PARAMETER}));
+}
+
+TEST_F(ValueEntry, TypedLettersOpenOnlyForASpecialValueName) {
+  FocusRow("P10");  // no special values
+  QTest::keyClick(View(), Qt::Key_O);
+  EXPECT_FALSE(View()->IsEditing());
+  FocusRow("P2");
+  QTest::keyClick(View(), Qt::Key_X);
+  EXPECT_FALSE(View()->IsEditing());
+  QTest::keyClick(View(), Qt::Key_O);
+  ASSERT_TRUE(View()->IsEditing());
+  QTest::keyClicks(Number()->Edit(), "f");
+  EXPECT_FALSE(Number()->Edit()->IsValid());  // "of"
+  QTest::keyClicks(Number()->Edit(), "f");
+  EXPECT_TRUE(Number()->Edit()->IsValid());  // "off"
+  QTest::keyClick(Number()->Edit(), Qt::Key_Return);
+  QTRY_VERIFY(!View()->IsEditing());
+  EXPECT_EQ(Value("Accel"), 0.0);
+  EXPECT_EQ(Model()->CellText(RowOfScreen("P2"), kColValue), "Off");
+}
+
+TEST_F(ValueEntry, SpecialValuesKeepTheirExactValue) {
+  FocusRow("P2");
+  QTest::keyClick(View(), Qt::Key_Return);
+  ASSERT_NE(Number(), nullptr);
+  ASSERT_NE(Number()->ListButton(), nullptr);
+  QTest::mouseClick(Number()->ListButton(), Qt::LeftButton);
+  ASSERT_TRUE(Number()->IsListOpen());
+  EXPECT_EQ(Number()->List()->count(), 2);
+  EXPECT_EQ(Number()->List()->item(1)->text(), "Tenth");
+  // A float would give 0.100000001.
+  Number()->Edit()->setText("tenth");
+  EXPECT_EQ(Number()->GetValue(), 0.1);
+  // Down moves within the list, Enter picks and stores.
+  QTest::keyClick(Number()->List(), Qt::Key_Down);
+  QTest::keyClick(Number()->List(), Qt::Key_Return);
+  QTRY_VERIFY(!View()->IsEditing());
+  EXPECT_EQ(Value("Accel"), 0.1);
+}
+
+TEST_F(ValueEntry, EnumerationListStoresOnEnterOrClickButNotOnArrows) {
+  FocusRow("P1.2");
+  QTest::keyClick(View(), Qt::Key_Left);
+  CEnumChoiceBox* box = View()->EnumEditor();
+  ASSERT_NE(box, nullptr);
+  QTRY_VERIFY(box->view()->isVisible());
+  EXPECT_EQ(box->currentText(), "Forward");
+  QTest::keyClick(box->view(), Qt::Key_Down);
+  EXPECT_TRUE(View()->IsEditing());
+  EXPECT_EQ(Value("Mode"), 0.0);
+  QTest::keyClick(box->view(), Qt::Key_Return);
+  QTRY_VERIFY(!View()->IsEditing());
+  EXPECT_EQ(Value("Mode"), 1.0);
+  // A click on an entry stores at once.
+  QTest::keyClick(View(), Qt::Key_Return);
+  box = View()->EnumEditor();
+  ASSERT_NE(box, nullptr);
+  QTRY_VERIFY(box->view()->isVisible());
+  const QModelIndex both = box->model()->index(2, 0);
+  const QRect r = box->view()->visualRect(both);
+  QTest::mouseClick(box->view()->viewport(), Qt::LeftButton, {}, r.center());
+  QTRY_VERIFY(!View()->IsEditing());
+  EXPECT_EQ(Value("Mode"), 2.0);
+  // Escape keeps the value.
+  QTest::keyClick(View(), Qt::Key_Right);
+  box = View()->EnumEditor();
+  ASSERT_NE(box, nullptr);
+  QTRY_VERIFY(box->view()->isVisible());
+  QTest::keyClick(box->view(), Qt::Key_Up);
+  QTest::keyClick(box->view(), Qt::Key_Escape);
+  QTRY_VERIFY(!View()->IsEditing());
+  EXPECT_EQ(Value("Mode"), 2.0);
+}
+
+TEST_F(ValueEntry, ArrowKeysOnANumericalRowMoveTheSelection) {
+  FocusRow("1.2");
+  QTest::keyClick(View(), Qt::Key_Left);
+  EXPECT_FALSE(View()->IsEditing());
+  QTest::keyClick(View(), Qt::Key_Down);
+  EXPECT_EQ(View()->currentIndex().row(), RowOfScreen("1.9"));
+}
+
+// Ctrl+Z reaches the list through the frame's Undo command; each edit and each Selected
+// Default is one step, and the document is unmodified again at the state it was opened in.
+TEST_F(ValueEntry, UndoAndRedoOfValueChanges) {
+  ASSERT_FALSE(doc_->IsModified());
+  FocusRow("P10");
+  Type("75");
+  QTest::keyClick(Number()->Edit(), Qt::Key_Return);
+  QTRY_VERIFY(!View()->IsEditing());
+  FocusRow("1.2");
+  Type("9");
+  QTest::keyClick(Number()->Edit(), Qt::Key_Return);
+  QTRY_VERIFY(!View()->IsEditing());
+  SelectRows({RowOfScreen("P10"), RowOfScreen("1.2")});
+  View()->setFocus();
+  frame_->Action(cmd::kSelectedDefault)->trigger();
+  ASSERT_EQ(Value("Speed"), 50);
+  ASSERT_EQ(Value("Level"), 3);
+
+  frame_->UpdateCommandStates();
+  QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier);  // the defaults, both at once
+  EXPECT_EQ(Value("Speed"), 75);
+  EXPECT_EQ(Value("Level"), 9);
+  EXPECT_EQ(Model()->CellText(RowOfScreen("1.2"), kColValue), "9");
+  QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Value("Level"), 3);
+  EXPECT_TRUE(doc_->IsModified());
+  QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Value("Speed"), 50);
+  EXPECT_FALSE(doc_->IsModified());
+  QTest::keyClick(View(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Value("Speed"), 75);
+  EXPECT_TRUE(doc_->IsModified());
+  // A new set starts a new history.
+  doc_->SetModifiedFlag(false);
+  ASSERT_TRUE(doc_->OnClose());
+  EXPECT_EQ(View()->UndoStack().count(), 0);
+}
+
+// Pixels of the edit field's text: blue while valid, red while not.
+struct Colours {
+  int blue = 0, red = 0;
+};
+Colours TextColours(QWidget* w) {
+  const QImage image = w->grab().toImage();
+  Colours c;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      if (p.blue() > 180 && p.red() < 90 && p.green() < 90) ++c.blue;
+      if (p.red() > 180 && p.blue() < 90 && p.green() < 90) ++c.red;
+    }
+  return c;
+}
+
+TEST_F(ValueEntry, ValidityColoursOfTheText) {
+  FocusRow("P10");
+  QTest::keyClick(View(), Qt::Key_5);
+  ASSERT_NE(Number(), nullptr);
+  CRangeEdit* edit = Number()->Edit();
+  edit->setText("50");
+  Colours c = TextColours(edit);
+  EXPECT_GT(c.blue, 5);
+  EXPECT_EQ(c.red, 0);
+  edit->setText("150");
+  c = TextColours(edit);
+  EXPECT_GT(c.red, 5);
+  EXPECT_EQ(c.blue, 0);
+  edit->setText("-5");
+  EXPECT_GT(TextColours(edit).red, 5);
+}
+
+TEST_F(ValueEntry, MinusIsAcceptedWhereTheMinimumIsBelowZero) {
+  FocusRow("1.9");  // -10..10
+  QTest::keyClick(View(), Qt::Key_Minus);
+  ASSERT_NE(Number(), nullptr);
+  QTest::keyClicks(Number()->Edit(), "5");
+  EXPECT_TRUE(Number()->Edit()->IsValid());
+  QTest::keyClick(Number()->Edit(), Qt::Key_Return);
+  QTRY_VERIFY(!View()->IsEditing());
+  EXPECT_EQ(Value("Offset"), -5);
+}
+
+TEST_F(ValueEntry, SpecialListOpensAboveNearTheBottom) {
+  QWidget parent;
+  parent.resize(300, 200);
+  auto* editor = new CNumberEntryCtrl(&parent);
+  editor->AddSpecialValue(0, "Off");
+  editor->AddSpecialValue(1, "On");
+  editor->Place(QRect(10, 20, 120, 18));
+  editor->OpenList();
+  EXPECT_FALSE(editor->IsListAbove());
+  EXPECT_EQ(editor->y(), 20);
+  EXPECT_GT(editor->List()->geometry().top(), editor->Edit()->geometry().top());
+  editor->CloseList();
+  editor->Place(QRect(10, 190, 120, 18));
+  editor->OpenList();
+  EXPECT_TRUE(editor->IsListAbove());
+  EXPECT_EQ(editor->y(), 190 - 2 * editor->LineHeight());
+  EXPECT_LT(editor->List()->geometry().top(), editor->Edit()->geometry().top());
+  editor->CloseList();
+  EXPECT_EQ(editor->y(), 190);
+}
+
+TEST_F(ValueEntry, ClosingTheFileCancelsTheEdit) {
+  FocusRow("P10");
+  Type("77");
+  ASSERT_TRUE(View()->IsEditing());
+  ASSERT_TRUE(doc_->OnClose());
+  EXPECT_FALSE(View()->IsEditing());
+  QApplication::processEvents();
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+// A value the sheet has no name for is reported once, when it arrives, and replaced by the
+// default; painting the list says nothing.
+TEST_F(ValueEntry, UnrecognisedEnumerationIsReportedOnceOnArrival) {
+  ASSERT_TRUE(doc_->OnClose());
+  std::string text = test::ReadFile(path_);
+  const size_t at = text.find("Mode");
+  ASSERT_NE(at, std::string::npos) << text;
+  const size_t open = text.find('[', at), close = text.find(']', open);
+  text.replace(open + 1, close - open - 1, "9");
+  test::WriteFile(path_, text);
+  Open();
+  QTRY_COMPARE(messages_.Numbers(), std::vector<int>{MSG_UNKNOWN_ENUM_VALUE});
+  EXPECT_NE(messages_.shown[0].second.text.find("Enumeration number =  9"), std::string::npos)
+      << messages_.shown[0].second.text;
+  EXPECT_NE(messages_.shown[0].second.text.find("Mode long"), std::string::npos);
+  EXPECT_EQ(Value("Mode"), 0.0);
+  View()->viewport()->grab();
+  View()->viewport()->repaint();
+  testing::ProcessEventsFor(50);
+  EXPECT_EQ(messages_.shown.size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvane
