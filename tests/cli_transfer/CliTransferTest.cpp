@@ -194,7 +194,8 @@ TEST_F(CliTransfer, RefusedStoresAreNamedAndTheFileIsNotStamped) {
   const CommandResult r = Cli({"write", file, "--yes", "--save"});
   EXPECT_EQ(r.exitCode, 2) << r.err;
   for (const char* name : {"AccelTime", "Mode", "Ratio", "SaveCmd", "Speed"})
-    EXPECT_NE(r.err.find(std::string("not stored: ") + name + " (exception 4 (drive failure))"), std::string::npos)
+    EXPECT_NE(r.err.find(std::string("[") + name + "] (exception 4 (drive failure)): the drive refused the store"),
+              std::string::npos)
         << name << "\n"
         << r.err;
   EXPECT_NE(r.err.find("wrote 5 of 5 parameters"), std::string::npos) << r.err;

@@ -206,20 +206,6 @@ bool CDriveContext::Open() {
   return true;
 }
 
-bool CDriveContext::FindParams(const std::vector<std::string>& names, std::vector<const CParamInfo*>& params) {
-  params.clear();
-  for (const std::string& n : names) {
-    const CParamInfo* p = set_->FindParamInfo(n);
-    if (!p) {
-      PrintError("unknown parameter '" + n + "': the drive's data sheet has no such name");
-      SetExitStatus(kExitUsage);
-      return false;
-    }
-    params.push_back(p);
-  }
-  return true;
-}
-
 std::string CDriveContext::LongName(const std::string& name) const {
   return set_ ? LongNameOf(*set_, name, language_) : name;
 }

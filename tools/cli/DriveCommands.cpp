@@ -17,12 +17,9 @@
 #include "MessageIds.h"
 #include "MissingSheet.h"
 #include "NumericLocale.h"
-#include "ParamInput.h"
 #include "ParamScaling.h"
-#include "ParamTransfer.h"
 #include "RunControl.h"
 #include "Strings.h"
-#include "ValueInput.h"
 
 namespace korvane {
 
@@ -79,127 +76,6 @@ void RunIdentify(const IdentifyOptions& o) {
   if (match != DRIVE_MATCH_OK) SetExitStatus(cli::kExitFailed);
 }
 
-// ---- drive get ----------------------------------------------------------------------------
-
-struct GetOptions {
-  DriveOptions drive;
-  std::vector<std::string> names;
-  bool json = false;
-};
-
-void RunGet(const GetOptions& o) {
-  CDriveContext ctx(o.drive);
-  if (!ctx.Open()) return;
-  std::vector<const CParamInfo*> params;
-  if (!ctx.FindParams(o.names, params)) return;
-  if (!ctx.ReadIntoSet(o.names)) return;
-  Json all = Json::array();
-  for (const std::string& n : o.names) {
-    if (o.json) {
-      all.push_back(Json{{"name", n},
-                         {"value", ctx.Set().GetValue(n)},
-                         {"text", ValueText(ctx.Set(), n, ctx.Language())},
-                         {"unit", UnitText(ctx.Set(), n, ctx.Language())}});
-    } else {
-      std::cout << n << " = " << ctx.ValueWithUnit(n) << "\n";
-    }
-  }
-  if (o.json) std::cout << cli::DumpJson(all) << "\n";
-}
-
-// ---- drive set ----------------------------------------------------------------------------
-
-struct SetOptions {
-  DriveOptions drive;
-  std::vector<std::string> assignments;
-  bool noStore = false;
-};
-
-void RunSet(const SetOptions& o) {
-  std::vector<std::string> names;
-  std::vector<std::string> texts;
-  for (const std::string& a : o.assignments) {
-    const size_t eq = a.find('=');
-    if (eq == std::string::npos || eq == 0) {
-      PrintError("'" + a + "': write NAME=VALUE");
-      SetExitStatus(cli::kExitUsage);
-      return;
-    }
-    names.push_back(a.substr(0, eq));
-    texts.push_back(a.substr(eq + 1));
-  }
-  CDriveContext ctx(o.drive);
-  if (!ctx.Open()) return;
-  std::vector<const CParamInfo*> params;
-  if (!ctx.FindParams(names, params)) return;
-  for (const CParamInfo* p : params) {
-    if (!p->IsWritable()) {
-      PrintError("'" + p->GetSystemName() + "' cannot be written: its access is " + AccessTypeKeyword(p->GetAccess()));
-      SetExitStatus(cli::kExitUsage);
-      return;
-    }
-  }
-  // Ranges and raw values of linked parameters depend on the drive's current operands.
-  std::vector<std::string> operands;
-  for (const std::string& n : TransferOrder(ctx.Set(), names)) {
-    const CParamInfo* p = ctx.Set().FindParamInfo(n);
-    if (p && p->IsReadable() && std::find(names.begin(), names.end(), n) == names.end()) operands.push_back(n);
-  }
-  if (!operands.empty() && !ctx.ReadIntoSet(operands)) return;
-
-  // Operands among the targets are set first, so the parameters using them convert with
-  // the new values.
-  std::vector<CDriveContext::Write> writes;
-  for (const std::string& n : TransferOrder(ctx.Set(), names)) {
-    const auto at = std::find(names.begin(), names.end(), n);
-    if (at == names.end()) continue;
-    const size_t i = static_cast<size_t>(at - names.begin());
-    const CParamInfo* p = params[i];
-    double value = 0;
-    std::string error;
-    if (!ParseTypedValue(ctx.Set(), *p, ctx.Language(), texts[i], value, error)) {
-      PrintError(error);
-      SetExitStatus(cli::kExitUsage);
-      return;
-    }
-    writes.push_back({p, RawForTypedValue(ctx.Set(), *p, value)});
-  }
-  // What was asked, as the drive's own text, for a readback that does not match.
-  std::map<std::string, std::string> asked;
-  for (const CDriveContext::Write& w : writes) {
-    const std::string& n = w.param->GetSystemName();
-    asked[n] = ctx.Set().HasValue(n) ? ctx.ValueWithUnit(n) : FormatC("raw %g", w.raw);
-  }
-  if (!ctx.WriteAll(writes, !o.noStore)) return;
-
-  // Read back what the drive now holds.
-  std::vector<std::string> readable;
-  for (const CParamInfo* p : params)
-    if (p->IsReadable()) readable.push_back(p->GetSystemName());
-  if (!readable.empty() && !ctx.ReadIntoSet(readable)) return;
-  for (const CParamInfo* p : params) {
-    if (p->IsReadable()) {
-      std::cout << p->GetSystemName() << " = " << ctx.ValueWithUnit(p->GetSystemName()) << "\n";
-    } else {
-      std::cout << p->GetSystemName() << " written\n";
-    }
-  }
-  // A drive may take a write and keep something else (its own limits, a coarser register):
-  // that is not success.
-  for (const CDriveContext::Write& w : writes) {
-    const CParamInfo* p = w.param;
-    const std::string& n = p->GetSystemName();
-    if (!p->IsReadable() || !ctx.Set().HasValue(n)) continue;
-    const double held = ctx.Set().GetRawForDrive(n);
-    const bool same =
-        p->GetSecondaryType() == DT_FLOAT32 ? static_cast<float>(held) == static_cast<float>(w.raw) : held == w.raw;
-    if (!same) {
-      PrintError(n + ": " + asked[n] + " was written, but the drive holds " + ctx.ValueWithUnit(n));
-      SetExitStatus(cli::kExitUsage);
-    }
-  }
-}
-
 // ---- drive start | stop | reset | speed-mode | torque-mode ---------------------------------
 
 struct CommandOptions {
@@ -251,20 +127,6 @@ void AddDriveCommands(CLI::App& app) {
   cli::AddDriveOptions(*identifyCmd, identify->drive);
   identifyCmd->add_flag("--json", identify->json, "print JSON");
   identifyCmd->callback([identify] { RunIdentify(*identify); });
-
-  auto get = std::make_shared<GetOptions>();
-  CLI::App* getCmd = drive->add_subcommand("get", "Read parameters and print their values");
-  getCmd->add_option("names", get->names, "parameter system names")->required();
-  cli::AddDriveOptions(*getCmd, get->drive);
-  getCmd->add_flag("--json", get->json, "print JSON");
-  getCmd->callback([get] { RunGet(*get); });
-
-  auto set = std::make_shared<SetOptions>();
-  CLI::App* setCmd = drive->add_subcommand("set", "Write parameters (NAME=VALUE) and read them back");
-  setCmd->add_option("assignments", set->assignments, "NAME=VALUE, VALUE a number or a value name")->required();
-  cli::AddDriveOptions(*setCmd, set->drive);
-  setCmd->add_flag("--no-store", set->noStore, "do not ask the drive to keep the values over a power cycle");
-  setCmd->callback([set] { RunSet(*set); });
 
   struct Named {
     const char* name;

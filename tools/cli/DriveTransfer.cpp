@@ -1,4 +1,4 @@
-// korvane-cli drive read / drive write: whole parameter files to and from a drive, through
+// korvane-cli drive read / write / get / set: parameter files and single parameters, through
 // the parameter document and the transfer controller of the desktop program, with every
 // question of the document answered by the command's options.
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "ChannelHolder.h"
 #include "CliCommon.h"
 #include "ConnectionText.h"
+#include "DemoDrive.h"
 #include "DriveCli.h"
 #include "DriveInfo.h"
 #include "EdsJson.h"
@@ -30,8 +31,11 @@
 #include "ParamSet.h"
 #include "Radix.h"
 #include "SettingsStore.h"
+#include "StatusModel.h"
+#include "StatusTexts.h"
 #include "Strings.h"
 #include "TransferController.h"
+#include "ValueInput.h"
 #include "WaitInterface.h"
 #include "WriteCheck.h"
 
@@ -64,6 +68,10 @@ struct TransferOptions {
   bool verify = false;
   bool save = false;
   bool defaults = false;  // write the data sheet's defaults instead of a file
+  // single parameters (drive get / drive set)
+  bool allowDemo = false;  // the demo drive answers reads
+  bool noStore = false;    // writes without the EEPROM store request
+  std::vector<std::string> assignments;
 };
 
 // The document's questions, answered from the options; messages as lines on stderr.
@@ -97,6 +105,11 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
         answer = o_.yes ? IDOK : IDCANCEL;
         hint = "give --yes to overwrite the drive's values";
         break;
+      case MSG_COMMS_ERROR_TIMEOUT:
+      case MSG_COMMS_ERROR_OTHER:
+        // The command names the parameter, the link and how far it got (ReportStop).
+        ++errors_;
+        return IDOK;
       default:
         if (box.flags == MB_OK) {
           Print(number, box);
@@ -251,7 +264,12 @@ class CTransferRun {
   // Identifies the drive and binds the document to it; false after saying why.
   bool Bind();
   bool Transfer(bool toDrive, const TransferRows& rows, bool all);
+  // Exactly these parameters (drive get / set); a failure is reported like a transfer's.
+  bool TransferNamed(bool toDrive, const std::vector<NamedTransfer>& items);
   int LinkKind() const { return choice_.kind; }
+  bool IsDemo() const { return choice_.demo; }
+  // Language of value texts: English unless the drive's sheet has no English texts.
+  const std::string& Language() const { return language_; }
   CParamDoc& Doc() { return *doc_; }
   CCliDocPrompts& Prompts() { return prompts_; }
   std::string Describe() const;
@@ -277,6 +295,10 @@ class CTransferRun {
 
   void Unbound();
   void ReportStop(bool toDrive, const char* why);
+  int Finish(bool toDrive);
+  int StallMs() const;
+
+  std::string language_ = "English";
 };
 
 std::string CTransferRun::Describe() const {
@@ -295,7 +317,7 @@ bool CTransferRun::Setup() {
     SetExitStatus(cli::kExitUsage);
     return false;
   }
-  if (choice_.demo) {
+  if (choice_.demo && !o_.allowDemo) {
     PrintError("the demo drive cannot be identified, so files cannot be bound to it; give a real connection");
     SetExitStatus(cli::kExitUsage);
     return false;
@@ -312,7 +334,7 @@ bool CTransferRun::Setup() {
 
   // The identification may use all its attempts, twice (type and model, then version).
   drivePrompts_ = std::make_unique<CCliIdentifyWait>(
-      choice_, std::chrono::milliseconds(2 * (2000 + (kDocRequestRetries + 1) * 4000)));
+      choice_, std::chrono::milliseconds(2 * (2000 + (o_.drive.retries + 1) * 4000)));
   session_ = std::make_unique<CDriveSession>(holder_, &prompts_, drivePrompts_.get());
   session_->SetWaiter(&shortWaits_);
   ParamDocServices services;
@@ -322,6 +344,7 @@ bool CTransferRun::Setup() {
   services.prompts = &prompts_;
   services.settings = &settings_;
   doc_ = std::make_unique<CParamDoc>(services);
+  doc_->SetRequestOptions(o_.drive.retries, !o_.noStore);
   controller_ = std::make_unique<CTransferController>(*doc_, &prompts_, &progress_);
   if (!session_->Connect(choice_)) {
     PrintError("cannot set up the connection: " + Describe());
@@ -340,14 +363,34 @@ void CTransferRun::Unbound() {
 }
 
 bool CTransferRun::Bind() {
-  if (doc_->CheckConnectedDrive()) return true;
-  Unbound();
-  return false;
+  // The demo drive cannot be identified: it always is the one drive the demo plays.
+  const bool bound = choice_.demo ? doc_->MakeSetForDrive(kDemoDriveIdentity) : doc_->CheckConnectedDrive();
+  if (!bound || !doc_->GetParamSet()) {
+    Unbound();
+    return false;
+  }
+  session_->SetDemoParamSet(doc_->GetParamSet());
+  const CEdsFile* sheet = doc_->GetParamSet()->GetEdsFile();
+  if (sheet && !sheet->SupportsLanguage(language_) && !sheet->GetSupportedLanguages().empty())
+    language_ = sheet->GetSupportedLanguages().front();
+  doc_->SetDisplayLanguage(language_);
+  return true;
+}
+
+int CTransferRun::StallMs() const {
+  // At least as long as one request may take with all its attempts.
+  return std::max(30000, 2000 + (o_.drive.retries + 1) * 4000);
 }
 
 // How far a transfer that failed got, and what stopped it.
 void CTransferRun::ReportStop(bool toDrive, const char* why) {
   const TransferOutcome& out = doc_->GetTransferOutcome();
+  if (!out.failedName.empty()) {
+    const int message = CDriveSession::CommsErrorMessage(out.failedStatus);
+    PrintError(FormatC("Comms Error %d: ", out.failedStatus) + OneLine(LoadString(message)) + " " +
+               LongNameOf(*doc_->GetParamSet(), out.failedName, language_) + " [" + out.failedName +
+               "]: " + StatusText(out.failedStatus) + " (" + Describe() + ")" + FormatC(" (message %d)", message));
+  }
   std::string text =
       FormatC("%s %d of %d parameters", toDrive ? "wrote" : "read", out.completed, controller_->GetQueued());
   if (!out.failedName.empty())
@@ -356,7 +399,8 @@ void CTransferRun::ReportStop(bool toDrive, const char* why) {
     text += std::string("; ") + why;
   PrintError(text);
   for (const TransferOutcome::Unstored& u : out.unstored)
-    PrintError("not stored: " + u.name + " (" + StatusText(u.status) +
+    PrintError("not stored: " + LongNameOf(*doc_->GetParamSet(), u.name, language_) + " [" + u.name + "] (" +
+               StatusText(u.status) +
                "): the drive refused the store request and keeps the value only until it is switched off");
   SetExitStatus(cli::kExitUsage);
 }
@@ -367,16 +411,30 @@ bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
     Unbound();
     return false;
   }
+  return Finish(toDrive) == 0;
+}
+
+bool CTransferRun::TransferNamed(bool toDrive, const std::vector<NamedTransfer>& items) {
+  if (items.empty()) return true;
+  if (!controller_->StartNamed(items, toDrive)) {
+    PrintError("the transfer could not be started (" + Describe() + ")");
+    SetExitStatus(cli::kExitUsage);
+    return false;
+  }
+  return Finish(toDrive) == 0;
+}
+
+int CTransferRun::Finish(bool toDrive) {
   // The links have their own time-outs; this only guards against a session that stalls.
-  const int n = controller_->WaitForEnd(shortWaits_, 30000);
-  if (n == 0) return true;
+  const int n = controller_->WaitForEnd(shortWaits_, StallMs());
+  if (n == 0) return 0;
   if (n == CTransferController::kTransferStalled) {
     doc_->OnStopComms();
     ReportStop(toDrive, ("the drive stopped answering (" + Describe() + ")").c_str());
-    return false;
+    return n;
   }
   ReportStop(toDrive, nullptr);
-  return false;
+  return n;
 }
 
 // The normal parameters in key order: the list of the parameter window with all parameters.
@@ -395,13 +453,144 @@ cli::Json DriveJson(const DriveIdentity& id) {
   return j;
 }
 
-cli::Json ParamJson(const CParamSet& set, const std::string& name) {
+cli::Json ParamJson(const CParamSet& set, const std::string& name, const std::string& language = "English") {
   cli::Json j;
   j["name"] = name;
   j["value"] = set.GetValue(name);
-  j["text"] = ValueText(set, name, "English");
-  j["unit"] = UnitText(set, name, "English");
+  j["text"] = ValueText(set, name, language);
+  j["unit"] = UnitText(set, name, language);
   return j;
+}
+
+// The parameters named on the command line, each known to the drive's sheet and
+// transferable in the direction asked; false after naming the first that is not.
+bool CheckNamed(const CParamSet& set, const std::vector<std::string>& names, bool toDrive) {
+  for (const std::string& n : names) {
+    const CParamInfo* p = set.FindParamInfo(n);
+    if (!p) {
+      PrintError("unknown parameter '" + n + "': the drive's data sheet has no such name");
+    } else if (toDrive ? !p->IsWritable() : !p->IsReadable()) {
+      PrintError("'" + n + "' cannot be " + (toDrive ? "written" : "read") + ": its access is " +
+                 AccessTypeKeyword(p->GetAccess()));
+    } else {
+      continue;
+    }
+    SetExitStatus(cli::kExitUsage);
+    return false;
+  }
+  return true;
+}
+
+// The readable ones of `names` with what their scaling links to, operands first, so that
+// every value converts with the drive's own operands.
+std::vector<NamedTransfer> ReadsInOrder(const CParamDoc& doc, const std::vector<std::string>& names,
+                                        const std::vector<std::string>& leaveOut = {}) {
+  std::vector<NamedTransfer> reads;
+  for (const std::string& n : doc.TransferOrder(names)) {
+    const CParamInfo* p = doc.GetParamSet()->FindParamInfo(n);
+    if (p && p->IsReadable() && std::find(leaveOut.begin(), leaveOut.end(), n) == leaveOut.end())
+      reads.push_back({n, std::nullopt});
+  }
+  return reads;
+}
+
+void RunGet(const TransferOptions& o) {
+  CTransferRun run(o);
+  if (!run.Setup() || !run.Bind()) return;
+  CParamDoc& doc = run.Doc();
+  const CParamSet& set = *doc.GetParamSet();
+  if (!CheckNamed(set, o.names, false)) return;
+  if (!run.TransferNamed(false, ReadsInOrder(doc, o.names))) return;
+  if (o.json) {
+    cli::Json all = cli::Json::array();
+    for (const std::string& n : o.names) all.push_back(ParamJson(set, n, run.Language()));
+    std::cout << cli::DumpJson(all) << "\n";
+    return;
+  }
+  for (const std::string& n : o.names) std::cout << n << " = " << ValueWithUnit(set, n, run.Language()) << "\n";
+}
+
+void RunSet(const TransferOptions& o) {
+  std::vector<std::string> names;
+  std::vector<std::string> texts;
+  for (const std::string& a : o.assignments) {
+    const size_t eq = a.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      PrintError("'" + a + "': write NAME=VALUE");
+      SetExitStatus(cli::kExitUsage);
+      return;
+    }
+    names.push_back(a.substr(0, eq));
+    texts.push_back(a.substr(eq + 1));
+  }
+  CTransferRun run(o);
+  if (!run.Setup() || !run.Bind()) return;
+  CParamDoc& doc = run.Doc();
+  CParamSet& set = *doc.GetParamSet();
+  const std::string& language = run.Language();
+  if (!CheckNamed(set, names, true)) return;
+  if (run.IsDemo()) {
+    PrintError("the demo drive only answers reads; nothing was written");
+    SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  // Ranges and raw values of linked parameters depend on the drive's current operands.
+  if (!run.TransferNamed(false, ReadsInOrder(doc, names, names))) return;
+
+  // Operands among the targets take their new values first, so the parameters using them
+  // are checked and converted with those. Nothing is sent until every value is accepted.
+  std::vector<NamedTransfer> writes;
+  std::map<std::string, std::string> asked;  // what was asked, as the drive's own text
+  for (const std::string& n : doc.TransferOrder(names)) {
+    const auto at = std::find(names.begin(), names.end(), n);
+    if (at == names.end()) continue;
+    const std::string& text = texts[static_cast<size_t>(at - names.begin())];
+    const CParamInfo& p = *set.FindParamInfo(n);
+    double value = 0;
+    std::string error;
+    if (!ParseTypedValue(set, p, language, text, value, error)) {
+      PrintError(error);
+      SetExitStatus(cli::kExitUsage);
+      return;
+    }
+    if (!LinkCarries(run.LinkKind(), p.GetSecondaryType())) {
+      PrintError(n + " = " + text + ": a " + SecondaryTypeKeyword(p.GetSecondaryType()) + " value, which " +
+                 (run.LinkKind() == COMMS_KIND_MESHLANE ? "Meshlane does not carry" : "no link carries") +
+                 "; nothing was written");
+      SetExitStatus(cli::kExitUsage);
+      return;
+    }
+    const double raw = RawForTypedValue(set, p, value);
+    writes.push_back({n, raw});
+    asked[n] = set.HasValue(n) ? ValueWithUnit(set, n, language) : FormatC("raw %g", raw);
+  }
+  if (!run.TransferNamed(true, writes)) return;
+
+  // Read back what the drive now holds.
+  std::vector<NamedTransfer> back;
+  for (const std::string& n : names)
+    if (set.FindParamInfo(n)->IsReadable()) back.push_back({n, std::nullopt});
+  if (!run.TransferNamed(false, back)) return;
+  for (const std::string& n : names) {
+    if (set.FindParamInfo(n)->IsReadable())
+      std::cout << n << " = " << ValueWithUnit(set, n, language) << "\n";
+    else
+      std::cout << n << " written\n";
+  }
+  // A drive may take a write and keep something else (its own limits, a coarser register):
+  // that is not success.
+  for (const NamedTransfer& w : writes) {
+    const CParamInfo& p = *set.FindParamInfo(w.name);
+    if (!p.IsReadable() || !set.HasValue(w.name)) continue;
+    const double held = set.GetRawForDrive(w.name);
+    const bool same =
+        p.GetSecondaryType() == DT_FLOAT32 ? static_cast<float>(held) == static_cast<float>(*w.raw) : held == *w.raw;
+    if (!same) {
+      PrintError(w.name + ": " + asked[w.name] + " was written, but the drive holds " +
+                 ValueWithUnit(set, w.name, language));
+      SetExitStatus(cli::kExitUsage);
+    }
+  }
 }
 
 // Saves as the document saves: Save As to the output (".kpf" appended unless it ends in
@@ -602,6 +791,23 @@ void AddDriveTransferCommands(CLI::App& app) {
   AddBindingOptions(*readCmd, *read);
   cli::AddDriveOptions(*readCmd, read->drive);
   readCmd->callback([read] { RunRead(*read); });
+
+  auto get = std::make_shared<TransferOptions>();
+  get->allowDemo = true;
+  CLI::App* getCmd = drive->add_subcommand("get", "Read parameters and print their values");
+  getCmd->add_option("names", get->names, "parameter system names")->required();
+  cli::AddDriveOptions(*getCmd, get->drive);
+  getCmd->add_flag("--json", get->json, "print JSON");
+  getCmd->callback([get] { RunGet(*get); });
+
+  auto set = std::make_shared<TransferOptions>();
+  set->toDrive = true;
+  set->allowDemo = true;  // refused with its own message: the demo drive answers reads only
+  CLI::App* setCmd = drive->add_subcommand("set", "Write parameters (NAME=VALUE) and read them back");
+  setCmd->add_option("assignments", set->assignments, "NAME=VALUE, VALUE a number or a value name")->required();
+  cli::AddDriveOptions(*setCmd, set->drive);
+  setCmd->add_flag("--no-store", set->noStore, "do not ask the drive to keep the values over a power cycle");
+  setCmd->callback([set] { RunSet(*set); });
 
   auto write = std::make_shared<TransferOptions>();
   write->toDrive = true;
