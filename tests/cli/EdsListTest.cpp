@@ -93,7 +93,7 @@ TEST(EdsList, UnusableFilesGoToTheirProblemLists) {
   ASSERT_EQ(j["driveTypes"].size(), 2u);
   EXPECT_EQ((*FindType(j, 1))["versions"][0]["file"], indexed);
   EXPECT_EQ((*FindType(j, 3))["versions"][0]["file"], body);
-  EXPECT_EQ(RunCli({"eds", "check", body}).exitCode, 1);
+  EXPECT_EQ(RunCli({"eds", "check", body}).exitCode, 2);
 
   const CommandResult text = RunCli({"eds", "list", "--eds-dir", fs::path(dir.Path()).string()});
   EXPECT_EQ(text.exitCode, 0);

@@ -169,7 +169,7 @@ TEST(CliDriveIdentify, AgainstPymodbusServer) {
     ASSERT_TRUE(server.Start(c.driveId, c.versionRegister, c.versionValue, error)) << error;
     const CommandResult r =
         Cli({"drive", "identify", "--json"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
-    ASSERT_EQ(r.exitCode, c.missing ? 1 : 0) << Describe(r);
+    ASSERT_EQ(r.exitCode, c.missing ? 5 : 0) << Describe(r);
     const Json j = Json::parse(r.out);
     EXPECT_EQ(j["driveType"], c.type);
     EXPECT_EQ(j["model"], c.model);
@@ -191,7 +191,7 @@ TEST(CliDriveSet, ValueTheDriveDoesNotHoldIsAFailure) {
   ASSERT_TRUE(server.Start(0x0401, 40140, 37, error, 40200)) << error;  // AccelTime, tenths of a second
   const std::vector<std::string> tcp{"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"};
   CommandResult r = Cli({"drive", "set", "AccelTime=12.5", "--no-store"}, tcp);
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
   EXPECT_NE(r.err.find("AccelTime: 12.5 s was written, but the drive holds 12.4 s"), std::string::npos) << r.err;
   // A value the drive keeps as written is success.
   r = Cli({"drive", "set", "SpeedKp=12.34", "--no-store"}, tcp);
@@ -205,7 +205,7 @@ TEST(CliDriveIdentify, UnsupportedDriveStopsOtherCommands) {
   ASSERT_TRUE(server.Start(200 * 256 + 1, 40140, 10, error)) << error;
   const CommandResult r =
       Cli({"drive", "get", "MotorSpeed"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
-  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_EQ(r.exitCode, 5) << Describe(r);
   EXPECT_NE(r.err.find("no data sheet supports this drive type (drive type 200"), std::string::npos) << r.err;
 }
 
@@ -215,7 +215,7 @@ TEST(CliDriveIdentify, DriveTypeZeroHasNoVersionRegisterToRead) {
   ASSERT_TRUE(server.Start(0x0005, 0, 0, error)) << error;
   const CommandResult r =
       Cli({"drive", "identify"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, 4) << Describe(r);
   EXPECT_NE(r.err.find("identification failed"), std::string::npos) << r.err;
 }
 
@@ -227,7 +227,7 @@ TEST_F(SimTest, WrongAddressFindsNoDrive) {
     SCOPED_TRACE(link);
     const auto start = std::chrono::steady_clock::now();
     const CommandResult r = Cli({"drive", "identify"}, sim.Connect(link, 11));
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, 4) << Describe(r);
     EXPECT_NE(r.err.find("No drive could be found at that address (message 50028)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(link == std::string("tcp") ? "unit 11" : "address 11"), std::string::npos) << r.err;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
@@ -244,7 +244,7 @@ TEST(CliDriveIdentify, NothingListeningFailsToOpenTheChannel) {
     port = probe.port;
   }
   const CommandResult r = Cli({"drive", "identify", "--json"}, {"--tcp", "127.0.0.1:" + std::to_string(port)});
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, 4) << Describe(r);
   // The worker marks the channel connected before it tries the connection, so the refusal
   // shows either when the first request is queued or when its answer is taken.
   EXPECT_TRUE(r.err.find("Failed to open Comms Channel (message 50039)") != std::string::npos ||
@@ -272,7 +272,7 @@ TEST(CliDriveIdentify, SerialDeviceThatCannotBeOpenedSaysWhy) {
       std::vector<std::string> args{"drive", command};
       if (command == std::string("read")) args.push_back("--all");
       const CommandResult r = Cli(args, {"--serial", c.device});
-      EXPECT_EQ(r.exitCode, 2) << Describe(r);
+      EXPECT_EQ(r.exitCode, 4) << Describe(r);
       EXPECT_NE(r.err.find("cannot open the serial device " + c.device + ": " + c.reason), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("No drive could be found"), std::string::npos) << r.err;
     }
@@ -303,7 +303,7 @@ TEST_F(SimTest, RepliesLaterThanTheTimeOut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);
     const CommandResult r = Cli({"drive", "identify", "--retries", "0"}, sim.Connect(c.link), 60000);
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, 4) << Describe(r);
     EXPECT_TRUE(anyIn(r.err, c.message)) << r.err;
     EXPECT_TRUE(anyIn(r.err, c.status)) << r.err;
   }
@@ -322,7 +322,7 @@ TEST_F(SimTest, DriveThatStopsAnsweringMidWatch) {
           sim.Connect("tcp"), 60000);
   silencer.join();
   sim.Resume();
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, 4) << Describe(r);
   EXPECT_NE(r.out.find("speed"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("Comms Error -10"), std::string::npos) << r.err;
   EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
@@ -509,7 +509,7 @@ TEST_F(SimTest, ExceptionNamesTheParameter) {
   for (const char* link : {"tcp", "meshlane", "serial"}) {
     SCOPED_TRACE(link);
     const CommandResult r = Cli({"drive", "get", "MotorSpeed", "MotorCurrent"}, sim.Connect(link));
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, 4) << Describe(r);
     EXPECT_NE(r.err.find("Comms Error 4: Comms Error - A communications error has occurred attempting to access the "
                          "parameter - Motor current [MotorCurrent]: exception 4 (drive failure)"),
               std::string::npos)
@@ -521,7 +521,7 @@ TEST_F(SimTest, ExceptionNamesTheParameter) {
 TEST_F(SimTest, RefusedStoreNamesEveryParameterNotStored) {
   StartSim(kVector, {"--exception", "40885:4", "--seed", "1"});  // the store register of drive type 4
   const CommandResult r = Cli({"drive", "set", "AccelTime=12.3", "DecelTime=4.5"}, sim.Connect("tcp"));
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, 4) << Describe(r);
   EXPECT_NE(r.err.find("[AccelTime] (exception 4 (drive failure)): the drive refused the store request"),
             std::string::npos)
       << r.err;
@@ -541,7 +541,7 @@ TEST_F(SimTest, AFailedRequestExitsTheSameFromEveryCommand) {
            {"drive", "get", "AccelTime"}, {"drive", "read", "AccelTime"}, {"drive", "set", "AccelTime=9"}}) {
     SCOPED_TRACE(args[1]);
     const CommandResult r = Cli(args, sim.Connect("tcp"));
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, 4) << Describe(r);
   }
 }
 
@@ -569,7 +569,7 @@ TEST_F(SimTest, DroppedRepliesWithAndWithoutRetries) {
     const CommandResult r = Cli(args, sim.Connect("serial"), 60000);
     if (r.exitCode == 0) continue;
     ++failures;
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, 4) << Describe(r);
     EXPECT_TRUE(r.err.find("No drive could be found at that address") != std::string::npos ||
                 r.err.find("Comms Error -1: Comms Error -1 - Drive no longer responding") != std::string::npos)
         << r.err;
@@ -679,5 +679,118 @@ TEST(CliDriveOptions, MalformedConnectionsAreRefusedBeforeAnyTraffic) {
     EXPECT_EQ(r.exitCode, 2) << Describe(r);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("message 500"), std::string::npos) << r.err;  // no connection was tried
+  }
+}
+
+// ---- exit statuses -------------------------------------------------------------------------
+
+// One status per kind of failure, whichever command meets it: 1 differences, 2 bad usage or
+// input, 3 a file or directory that cannot be used, 4 a drive that cannot be reached or
+// refuses, 5 no data sheet for the drive or the file.
+TEST(CliExitStatus, EveryCommandByKindOfFailure) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + kVector, {"--seed", "1"}, error)) << error;
+  IdentityServer unsupported;
+  ASSERT_TRUE(unsupported.Start(200 * 256 + 1, 40140, 10, error)) << error;
+  int closedPort = 0;
+  {
+    IdentityServer probe;  // take a port from the system, then let it go
+    ASSERT_TRUE(probe.Start(0x0401, 40140, 37, error)) << error;
+    closedPort = probe.port;
+  }
+  enum Peer { NONE, SIM, CLOSED, UNSUPPORTED };
+  const auto connect = [&](Peer peer) -> std::vector<std::string> {
+    switch (peer) {
+      case SIM: return sim.Connect("tcp");
+      case CLOSED: return {"--tcp", "127.0.0.1:" + std::to_string(closedPort), "--retries", "0"};
+      case UNSUPPORTED: return {"--tcp", "127.0.0.1:" + std::to_string(unsupported.port)};
+      default: return {};
+    }
+  };
+
+  TempDir dir;
+  const std::string good = dir.File("good.kpf"), other = dir.File("other.kpf"), bad = dir.File("bad.kpf");
+  const std::string missing = dir.File("missing.kpf"), noSheets = dir.File("nosheets");
+  std::filesystem::create_directory(noSheets);
+  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", good}).exitCode, 0);
+  ASSERT_EQ(Cli({"kpf", "set", good, "AccelTime=12.5", "-o", other}).exitCode, 0);
+  std::ofstream(bad) << "this is not a parameter file\n";
+  const std::string sheet = SampleEdsDir() + kVector;
+
+  struct Case {
+    std::vector<std::string> args;
+    Peer peer;
+    int status;
+  } cases[] = {
+      // differences
+      {{"kpf", "diff", good, other}, NONE, 1},
+      {{"kpf", "diff", other, "--defaults"}, NONE, 1},
+      // bad usage or input
+      {{"eds", "list", "--no-such-option"}, NONE, 2},
+      {{"eds", "show", good}, NONE, 2},  // a parameter file is no data sheet
+      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7"}, NONE, 2},
+      {{"kpf", "show", bad}, NONE, 2},
+      {{"kpf", "set", good, "AccelTime=abc"}, NONE, 2},
+      {{"kpf", "diff", good}, NONE, 2},
+      {{"drive", "identify"}, NONE, 2},
+      {{"drive", "get", "NoSuchThing"}, SIM, 2},
+      {{"drive", "set", "AccelTime=99999"}, SIM, 2},
+      {{"drive", "write", good}, SIM, 2},  // without --yes
+      {{"drive", "read", "--all", "--file", bad}, SIM, 2},
+      {{"drive", "watch", "--interval", "1"}, SIM, 2},
+      {{"drive", "start", "--serial", "COM1"}, SIM, 2},
+      // file system
+      {{"eds", "list", "--eds-dir", missing}, NONE, 3},
+      {{"eds", "check", missing}, NONE, 3},
+      {{"eds", "show", missing}, NONE, 3},
+      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", missing + "/x.kpf"}, NONE, 3},
+      {{"kpf", "show", missing}, NONE, 3},
+      {{"kpf", "set", missing, "AccelTime=5"}, NONE, 3},
+      {{"kpf", "convert", missing, "--type", "4", "--model", "2", "--sw", "3.7", "-o", dir.File("c.kpf")}, NONE, 3},
+      {{"kpf", "report", missing, "-o", dir.File("r.txt")}, NONE, 3},
+      {{"kpf", "diff", good, missing}, NONE, 3},
+      {{"drive", "identify", "--eds-dir", missing}, SIM, 3},
+      {{"drive", "get", "AccelTime", "--eds-dir", missing}, SIM, 3},
+      {{"drive", "read", "--all", "-o", missing + "/x.kpf"}, SIM, 3},
+      {{"drive", "write", missing, "--yes"}, SIM, 3},
+      {{"drive", "watch", "--count", "1", "--csv", missing + "/w.csv"}, SIM, 3},
+      // communication
+      {{"drive", "identify"}, CLOSED, 4},
+      {{"drive", "get", "AccelTime"}, CLOSED, 4},
+      {{"drive", "set", "AccelTime=5"}, CLOSED, 4},
+      {{"drive", "read", "--all"}, CLOSED, 4},
+      {{"drive", "write", good, "--yes"}, CLOSED, 4},
+      {{"drive", "watch", "--count", "1", "--stop-on-error"}, CLOSED, 4},
+      {{"drive", "start"}, CLOSED, 4},
+      // no data sheet
+      {{"kpf", "new", "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("n.kpf")}, NONE, 5},
+      {{"kpf", "show", good, "--eds-dir", noSheets}, NONE, 5},
+      {{"kpf", "convert", good, "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("c.kpf")}, NONE, 5},
+      {{"drive", "identify"}, UNSUPPORTED, 5},
+      {{"drive", "get", "AccelTime"}, UNSUPPORTED, 5},
+      {{"drive", "set", "AccelTime=5"}, UNSUPPORTED, 5},
+      {{"drive", "read", "--all"}, UNSUPPORTED, 5},
+      {{"drive", "write", "--defaults", "--yes"}, UNSUPPORTED, 5},
+      {{"drive", "write", good, "--yes"}, UNSUPPORTED, 2},  // a file of another drive type
+      {{"drive", "stop"}, UNSUPPORTED, 5},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& a : c.args) label += a + " ";
+    SCOPED_TRACE(label);
+    // The sample sheets unless the case names its own directory or the command reads one file.
+    std::vector<std::string> argv{CliBinary()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const std::vector<std::string> link = connect(c.peer);
+    argv.insert(argv.end(), link.begin(), link.end());
+    const bool oneSheet = c.args[0] == "eds" && c.args[1] != "list";
+    if (!oneSheet && std::find(c.args.begin(), c.args.end(), "--eds-dir") == c.args.end())
+      argv.insert(argv.end(), {"--eds-dir", SampleEdsDir()});
+    const CommandResult r = RunCommand(argv, 60000);
+    EXPECT_EQ(r.exitCode, c.status) << Describe(r);
+    if (c.status >= 2) {
+      EXPECT_FALSE(r.err.empty()) << Describe(r);  // a failure says what failed
+    }
   }
 }

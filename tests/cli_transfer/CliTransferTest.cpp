@@ -192,7 +192,7 @@ TEST_F(CliTransfer, RefusedStoresAreNamedAndTheFileIsNotStamped) {
   sim_.reset();
   StartSim("doc_10.kpe", {"--exception", "40102:4"});  // the store register of drive type 5
   const CommandResult r = Cli({"write", file, "--yes", "--save"});
-  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.exitCode, 4) << r.err;
   for (const char* name : {"AccelTime", "Mode", "Ratio", "SaveCmd", "Speed"})
     EXPECT_NE(r.err.find(std::string("[") + name + "] (exception 4 (drive failure)): the drive refused the store"),
               std::string::npos)
@@ -247,7 +247,7 @@ TEST_F(CliTransfer, DefaultsAreWrittenOnlyWhenAskedFor) {
 TEST_F(CliTransfer, CommsErrorStopsTheTransferAndWritesNoFile) {
   StartSim("doc_10.kpe", {"--exception", "41004:2"});  // Mode answers exception 2
   CommandResult r = Cli({"read", "--all", "-o", File("broken")});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 4);
   EXPECT_NE(r.err.find("read 2 of 6 parameters; the first that failed: Mode (exception 2 (illegal data address))"),
             std::string::npos)
       << r.err;
@@ -268,7 +268,7 @@ TEST_F(CliTransfer, CommsErrorStopsTheTransferAndWritesNoFile) {
   sim_.reset();
   StartSim("doc_10.kpe", {"--exception", "41004:2"});
   r = Cli({"write", file, "--yes", "--save"});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 4);
   EXPECT_NE(r.err.find("wrote 1 of 5 parameters; the first that failed: Mode (exception 2 (illegal data address))"),
             std::string::npos)
       << r.err;

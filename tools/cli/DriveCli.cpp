@@ -145,18 +145,22 @@ bool CDriveContext::Identify(DriveIdentity& identity) {
   DriveConnectionChoice unused;
   if (!MakeConnectionChoice(options_, unused, error)) {
     PrintError(error);
-    return false;
-  }
-  // A device that cannot be opened would only show as a drive that does not answer.
-  if (const std::string problem = SerialDeviceProblem(choice_); !problem.empty()) {
-    PrintError(problem);
+    SetExitStatus(kExitUsage);
     return false;
   }
   const std::string dir = options_.edsDir.empty() ? GetEdsDir() : options_.edsDir;
+  if (!CheckEdsDir(dir)) return false;
+  // A device that cannot be opened would only show as a drive that does not answer.
+  if (const std::string problem = SerialDeviceProblem(choice_); !problem.empty()) {
+    PrintError(problem);
+    SetExitStatus(kExitComms);
+    return false;
+  }
   library_.Scan(dir.empty() || dir.back() == '/' ? dir : dir + "/");
 
   if (!session_->RunConnectionDialog()) {
     PrintError("cannot set up the connection: " + Describe());
+    SetExitStatus(kExitComms);
     return false;
   }
   if (session_->IsDemoMode()) {
@@ -173,6 +177,7 @@ bool CDriveContext::Identify(DriveIdentity& identity) {
     } else {
       PrintError("identification failed at " + Describe() + ": " + StatusText(result));
     }
+    SetExitStatus(kExitComms);
     return false;
   }
   identity.softwareVersion = RoundToTenth(identity.softwareVersion);
@@ -181,10 +186,7 @@ bool CDriveContext::Identify(DriveIdentity& identity) {
 
 bool CDriveContext::Open() {
   DriveIdentity identity;
-  if (!Identify(identity)) {
-    SetExitStatus(kExitUsage);
-    return false;
-  }
+  if (!Identify(identity)) return false;
   auto set = std::make_unique<CParamSet>(&library_);
   try {
     set->CreateForDrive(identity);
@@ -194,7 +196,7 @@ bool CDriveContext::Open() {
                                           : FormatC("the data sheet cannot be used (error %d/%d)", e.code, e.subCode);
     PrintError(what + FormatC(" (drive type %d, model %d, software version %.1f)", identity.driveTypeCode,
                               identity.modelCode, identity.softwareVersion));
-    SetExitStatus(kExitFailed);
+    SetExitStatus(kExitNoSheet);
     return false;
   }
   const CEdsFile* sheet = set->GetEdsFile();
@@ -220,7 +222,7 @@ void CDriveContext::Fail(const std::string& text, const std::string& brief) {
     return;
   }
   PrintError(text);
-  SetExitStatus(kExitUsage);
+  SetExitStatus(kExitComms);
 }
 
 void CDriveContext::ReportCommsError(const CCommsRequest& request) {
@@ -328,7 +330,7 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
                  (w.param->IsWritable() ? "the connection is closed (" + Describe() + ")"
                                         : std::string("its access is ") + AccessTypeKeyword(w.param->GetAccess())));
       session_->FlushRequests();
-      SetExitStatus(kExitUsage);
+      SetExitStatus(kExitComms);
       return false;
     }
     std::vector<CCommsRequest> done;
@@ -345,7 +347,7 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
     if (std::chrono::steady_clock::now() - last > QuietLimit()) {
       PrintError("the drive did not take the store request in time (" + Describe() + ")");
       session_->FlushRequests();
-      SetExitStatus(kExitUsage);
+      SetExitStatus(kExitComms);
       return false;
     }
     waiter_.WaitMs(kPollMs);
@@ -359,7 +361,7 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
                "): the drive refused the store request and keeps the value only until it is switched off (" +
                Describe() + ")");
   if (!unstored_.empty()) {
-    SetExitStatus(kExitUsage);
+    SetExitStatus(kExitComms);
     return false;
   }
   return true;

@@ -43,10 +43,7 @@ struct IdentifyOptions {
 void RunIdentify(const IdentifyOptions& o) {
   CDriveContext ctx(o.drive);
   DriveIdentity id;
-  if (!ctx.Identify(id)) {
-    SetExitStatus(cli::kExitUsage);
-    return;
-  }
+  if (!ctx.Identify(id)) return;
   CModelInfo model;
   std::string path;
   const EDriveMatch match = ctx.Library().MatchDrive(id, &model, &path);
@@ -73,7 +70,12 @@ void RunIdentify(const IdentifyOptions& o) {
       std::cout << "Data sheet:       none: this drive " << missing << " is not supported\n";
     }
   }
-  if (match != DRIVE_MATCH_OK) SetExitStatus(cli::kExitFailed);
+  if (match != DRIVE_MATCH_OK) {
+    PrintError(std::string("no data sheet supports this drive ") + missing +
+               FormatC(" (drive type %d, model %d, software version %.1f)", id.driveTypeCode, id.modelCode,
+                       id.softwareVersion));
+    SetExitStatus(cli::kExitNoSheet);
+  }
 }
 
 // ---- drive start | stop | reset | speed-mode | torque-mode ---------------------------------
@@ -89,7 +91,7 @@ void RunCommand(const CommandOptions& o) {
   const RunPlan plan = PlanRunCommand(ctx.Set(), o.command);
   if (!plan.missing.empty()) {
     PrintError("the drive's data sheet names no " + plan.missing + " parameter; nothing was written");
-    SetExitStatus(cli::kExitUsage);
+    SetExitStatus(cli::kExitNoSheet);
     return;
   }
   std::vector<CDriveContext::Write> writes;

@@ -81,6 +81,8 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
 
   void SetSavePath(std::string path) { savePath_ = std::move(path); }
   int ErrorsShown() const { return errors_; }
+  // The exit status of the worst message shown, or `otherwise` when none was.
+  int ExitStatus(int otherwise) const { return status_ ? status_ : otherwise; }
   // The drive answered but no data sheet supports it.
   bool NoSheet() const { return noSheet_; }
 
@@ -109,6 +111,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
       case MSG_COMMS_ERROR_OTHER:
         // The command names the parameter, the link and how far it got (ReportStop).
         ++errors_;
+        status_ = std::max(status_, cli::kExitComms);
         return IDOK;
       default:
         if (box.flags == MB_OK) {
@@ -143,6 +146,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
     PrintError(text);
     ++errors_;
     noSheet_ = true;
+    status_ = std::max(status_, cli::kExitNoSheet);
     return IDOK;
   }
 
@@ -165,6 +169,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
     PrintError("the " + subject + " of the drive and of the file differ; give --convert to convert the file" +
                (o_.toDrive ? std::string(" and write its values") : " or --new to start a new file for this drive"));
     ++errors_;
+    status_ = std::max(status_, cli::kExitUsage);
     return DIFFERENT_CANCEL;
   }
   bool RunDriveInfoDialog(CDriveInfoForm& form) override {
@@ -182,6 +187,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
   void Note(const std::string& text) { PrintError(text); }
   void Print(int number, const MessageBoxSpec& box) {
     ++errors_;
+    status_ = std::max(status_, cli::ExitForMessage(number));
     std::string title = box.title;
     const size_t id = title.find(" - ID");
     if (id != std::string::npos) title.erase(id);
@@ -191,6 +197,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
   const TransferOptions& o_;
   std::string savePath_;
   int errors_ = 0;
+  int status_ = 0;
   bool noSheet_ = false;
 };
 
@@ -322,14 +329,15 @@ bool CTransferRun::Setup() {
     SetExitStatus(cli::kExitUsage);
     return false;
   }
+  const std::string dir = o_.drive.edsDir.empty() ? GetEdsDir() : o_.drive.edsDir;
+  if (!cli::CheckEdsDir(dir)) return false;
   if (const std::string problem = SerialDeviceProblem(choice_); !problem.empty()) {
     PrintError(problem);
-    SetExitStatus(cli::kExitUsage);
+    SetExitStatus(cli::kExitComms);
     return false;
   }
   SetNumericLocaleTo(ENumericLocale::ENGLISH);
   SetRadixText(LoadString(STR_RADIX_POINT));
-  const std::string dir = o_.drive.edsDir.empty() ? GetEdsDir() : o_.drive.edsDir;
   library_.Scan(dir.empty() || dir.back() == '/' ? dir : dir + "/");
 
   // The identification may use all its attempts, twice (type and model, then version).
@@ -348,18 +356,18 @@ bool CTransferRun::Setup() {
   controller_ = std::make_unique<CTransferController>(*doc_, &prompts_, &progress_);
   if (!session_->Connect(choice_)) {
     PrintError("cannot set up the connection: " + Describe());
-    SetExitStatus(cli::kExitUsage);
+    SetExitStatus(cli::kExitComms);
     return false;
   }
   return true;
 }
 
-// The drive could not be identified or the file not bound to it. Only a drive that no data
-// sheet supports is exit status 1; every other failure is 2.
+// The drive could not be identified or the file not bound to it: the exit status of what
+// was shown (no sheet, a refused question), else a communication failure.
 void CTransferRun::Unbound() {
   if (prompts_.ErrorsShown() == 0)
     PrintError("the drive at " + Describe() + " could not be identified or bound to the file");
-  SetExitStatus(prompts_.NoSheet() ? cli::kExitFailed : cli::kExitUsage);
+  SetExitStatus(prompts_.ExitStatus(cli::kExitComms));
 }
 
 bool CTransferRun::Bind() {
@@ -402,7 +410,7 @@ void CTransferRun::ReportStop(bool toDrive, const char* why) {
     PrintError("not stored: " + LongNameOf(*doc_->GetParamSet(), u.name, language_) + " [" + u.name + "] (" +
                StatusText(u.status) +
                "): the drive refused the store request and keeps the value only until it is switched off");
-  SetExitStatus(cli::kExitUsage);
+  SetExitStatus(cli::kExitComms);
 }
 
 bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
@@ -418,7 +426,7 @@ bool CTransferRun::TransferNamed(bool toDrive, const std::vector<NamedTransfer>&
   if (items.empty()) return true;
   if (!controller_->StartNamed(items, toDrive)) {
     PrintError("the transfer could not be started (" + Describe() + ")");
-    SetExitStatus(cli::kExitUsage);
+    SetExitStatus(cli::kExitComms);
     return false;
   }
   return Finish(toDrive) == 0;
@@ -588,7 +596,7 @@ void RunSet(const TransferOptions& o) {
     if (!same) {
       PrintError(w.name + ": " + asked[w.name] + " was written, but the drive holds " +
                  ValueWithUnit(set, w.name, language));
-      SetExitStatus(cli::kExitUsage);
+      SetExitStatus(cli::kExitDiffers);
     }
   }
 }
@@ -599,16 +607,23 @@ bool SaveDocument(CTransferRun& run, const std::string& output, std::string& wri
   CParamDoc& doc = run.Doc();
   if (!output.empty()) {
     run.Prompts().SetSavePath(output);
-    if (!doc.OnSaveAs()) return false;
+    if (!doc.OnSaveAs()) {
+      SetExitStatus(run.Prompts().ExitStatus(cli::kExitFile));
+      return false;
+    }
     written = EndsWithText(output, ".txt") ? output : doc.GetPath();
     return true;
   }
   if (doc.GetPath().empty()) {
     // A new file made for the drive must not silently replace the file it came from.
     PrintError("the new file has no name yet; give -o FILE to save it");
+    SetExitStatus(cli::kExitUsage);
     return false;
   }
-  if (!doc.OnSave()) return false;
+  if (!doc.OnSave()) {
+    SetExitStatus(run.Prompts().ExitStatus(cli::kExitFile));
+    return false;
+  }
   written = doc.GetPath();
   return true;
 }
@@ -619,11 +634,12 @@ void RunRead(const TransferOptions& o) {
     SetExitStatus(cli::kExitUsage);
     return;
   }
+  if (!o.file.empty() && !cli::CheckInputFile(o.file)) return;
   CTransferRun run(o);
   if (!run.Setup()) return;
   CParamDoc& doc = run.Doc();
   if (!o.file.empty() && !doc.LoadPath(o.file)) {
-    SetExitStatus(cli::kExitUsage);
+    SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
     return;
   }
   std::vector<std::string> unknown;
@@ -642,7 +658,7 @@ void RunRead(const TransferOptions& o) {
 
   std::string written;
   if ((!o.output.empty() || !o.file.empty()) && !SaveDocument(run, o.output, written)) {
-    SetExitStatus(cli::kExitUsage);
+    // SaveDocument set the exit status
     return;
   }
   const CParamSet& set = *doc.GetParamSet();
@@ -696,7 +712,7 @@ bool Verify(CTransferRun& run) {
     std::cout << "differs: " << n << ": file " << sent[n].second << ", drive " << ValueText(set, n, "English") << "\n";
   }
   std::cout << FormatC("verified %zu parameters: %d differ\n", names.size(), differences);
-  if (differences) SetExitStatus(cli::kExitUsage);
+  if (differences) SetExitStatus(cli::kExitDiffers);
   return differences == 0;
 }
 
@@ -720,11 +736,12 @@ void RunWrite(const TransferOptions& o) {
     SetExitStatus(cli::kExitUsage);
     return;
   }
+  if (!o.file.empty() && !cli::CheckInputFile(o.file)) return;
   CTransferRun run(o);
   if (!run.Setup()) return;
   CParamDoc& doc = run.Doc();
   if (!o.file.empty() && !doc.LoadPath(o.file)) {
-    SetExitStatus(cli::kExitUsage);
+    SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
     return;
   }
   // Bound first (the set may be converted or made for the drive), then the whole file is
@@ -750,7 +767,7 @@ void RunWrite(const TransferOptions& o) {
   if (o.save) {
     std::string written;
     if (!SaveDocument(run, "", written)) {
-      SetExitStatus(cli::kExitUsage);
+      // SaveDocument set the exit status
       return;
     }
     std::cout << "saved " << written << "\n";
@@ -785,8 +802,7 @@ void AddDriveTransferCommands(CLI::App& app) {
   readCmd->add_option("-o,--output", read->output,
                       "save the file here (\".kpf\" is appended unless it ends in "
                       "\".kpf\" or \".txt\"; \".txt\" writes a text report)");
-  readCmd->add_option("--file", read->file, "read into this existing parameter file (saved back unless -o)")
-      ->check(CLI::ExistingFile);
+  readCmd->add_option("--file", read->file, "read into this existing parameter file (saved back unless -o)");
   readCmd->add_flag("--json", read->json, "print JSON");
   AddBindingOptions(*readCmd, *read);
   cli::AddDriveOptions(*readCmd, read->drive);
@@ -815,7 +831,7 @@ void AddDriveTransferCommands(CLI::App& app) {
       "write",
       "Write every parameter of a parameter file (or the data sheet's defaults) to the drive, each with "
       "its store request");
-  writeCmd->add_option("file", write->file, "parameter file")->check(CLI::ExistingFile);
+  writeCmd->add_option("file", write->file, "parameter file");
   writeCmd->add_flag("--defaults", write->defaults,
                      "write the defaults of the drive's data sheet instead of a file (with --yes)");
   writeCmd->add_flag("--yes", write->yes, "confirm overwriting all parameter values on the drive");

@@ -2,8 +2,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -70,7 +72,7 @@ void RunWatch(const WatchOptions& o) {
   for (const StatusColumn& c : shown) names.push_back(c.name);
   if (shown.empty()) {
     PrintError("the drive's data sheet names no status parameter to watch");
-    SetExitStatus(cli::kExitUsage);
+    SetExitStatus(cli::kExitNoSheet);
     return;
   }
 
@@ -78,8 +80,8 @@ void RunWatch(const WatchOptions& o) {
   if (!o.csv.empty()) {
     csv.open(o.csv, std::ios::out | std::ios::trunc);
     if (!csv) {
-      PrintError("cannot write " + o.csv);
-      SetExitStatus(cli::kExitUsage);
+      PrintError("cannot write '" + o.csv + "': " + std::strerror(errno));
+      SetExitStatus(cli::kExitFile);
       return;
     }
     csv << "time";
@@ -151,7 +153,7 @@ void AddDriveWatchCommand(CLI::App& drive) {
   cmd->add_option("--csv", o->csv, "also log the values with timestamps to this CSV file");
   cmd->add_option("--count", o->count, "stop after this many polls (default: until interrupted)");
   cmd->add_flag("--stop-on-error", o->stopOnError,
-                "end with exit status 2 at the first failed poll (default: show the failure and keep polling)");
+                "end with exit status 4 at the first failed poll (default: show the failure and keep polling)");
   cmd->callback([o] { RunWatch(*o); });
 }
 

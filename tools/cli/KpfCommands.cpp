@@ -41,9 +41,11 @@ struct Common {
   std::string lang = "English";
 };
 
-void Fail(int number, const std::string& text) {
+// A numbered message gets the exit status of its kind; text without a number is bad input
+// unless `status` says otherwise.
+void Fail(int number, const std::string& text, int status = cli::kExitUsage) {
   cli::PrintError(number ? FormatC("[%d] ", number) + text : text);
-  cli::SetExitStatus(cli::kExitUsage);
+  cli::SetExitStatus(number ? cli::ExitForMessage(number) : status);
 }
 
 // The header comment the document writes above every parameter file.
@@ -54,11 +56,7 @@ std::string HeaderComment() {
 
 std::unique_ptr<CEdsLibrary> OpenLibrary(const Common& c) {
   std::string dir = c.edsDir.empty() ? GetEdsDir() : c.edsDir;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    Fail(0, "data-sheet directory '" + dir + "' does not exist or is not a directory");
-    return nullptr;
-  }
+  if (!cli::CheckEdsDir(dir)) return nullptr;
   auto library = std::make_unique<CEdsLibrary>();
   library->Scan(dir);
   return library;
@@ -83,16 +81,18 @@ class ReportMissingSheet : public IMissingSheetHandler {
       if (m.number)
         Fail(m.number, m.text);
       else
-        Fail(0, "the data sheet cannot be loaded (result " + std::to_string(failure.subCode) + ")");
+        Fail(0, "the data sheet cannot be loaded (result " + std::to_string(failure.subCode) + ")", cli::kExitNoSheet);
       return;
     }
     static const char* const kWhat[] = {"drive type", "software version", "model"};
     const int which = failure.subCode >= 0 && failure.subCode <= 2 ? failure.subCode : 0;
-    Fail(0, FormatC("No EDS for Drive - ID%s-NOEDS-%d,%d,%.1f: ", GetProgramVersion().c_str(), identity.driveTypeCode,
-                    identity.modelCode, identity.softwareVersion) +
-                "Korvane has failed to find a supporting electronic data sheet for the drive you are trying to "
-                "connect to. (" +
-                kWhat[which] + " not supported)");
+    Fail(0,
+         FormatC("No EDS for Drive - ID%s-NOEDS-%d,%d,%.1f: ", GetProgramVersion().c_str(), identity.driveTypeCode,
+                 identity.modelCode, identity.softwareVersion) +
+             "Korvane has failed to find a supporting electronic data sheet for the drive you are trying to "
+             "connect to. (" +
+             kWhat[which] + " not supported)",
+         cli::kExitNoSheet);
   }
 };
 
@@ -110,6 +110,7 @@ class StderrPrompts : public IUserPrompts {
 // its data sheet is converted when `convertVersion` is set, as the document does after
 // the user agrees to 50073 / 50077.
 std::unique_ptr<CParamSet> LoadKpf(CEdsLibrary& library, const std::string& path, bool convertVersion) {
+  if (!cli::CheckInputFile(path)) return nullptr;
   CScopedNumericLocale english(ENumericLocale::ENGLISH);
   auto set = std::make_unique<CParamSet>(&library);
   try {
@@ -117,7 +118,9 @@ std::unique_ptr<CParamSet> LoadKpf(CEdsLibrary& library, const std::string& path
     return set;
   } catch (const CKPFException& e) {
     const KpfMessage m = KpfErrorMessage(e);
-    Fail(m.number, m.text.empty() ? "cannot load '" + path + "'" : m.text);
+    // Code 1: no data sheet for the file's drive (the desktop runs the missing-sheet flow).
+    Fail(m.number, m.text.empty() ? "cannot load '" + path + "'" : m.text,
+         e.code == 1 ? cli::kExitNoSheet : cli::kExitUsage);
   } catch (CEDSVersionException& e) {
     const double found = e.GetSheet()->GetEdsVersion();
     e.ReleaseSheet();
@@ -476,7 +479,7 @@ void RunDiff(const DiffOptions& o) {
     if (!onlyB.empty()) std::cout << "Only in b (" << onlyB.size() << "):\n";
     for (const auto& n : onlyB) std::cout << "  " << n.get<std::string>() << "\n";
   }
-  if (!equal) cli::SetExitStatus(cli::kExitFailed);
+  if (!equal) cli::SetExitStatus(cli::kExitDiffers);
 }
 
 void AddCommon(CLI::App* cmd, Common& c, bool lang) {
