@@ -20,7 +20,7 @@ std::string ReplaceFirst(std::string s, const std::string& from, const std::stri
 
 const json* FindType(const json& list, int number) {
   for (const json& t : list["driveTypes"]) {
-    if (t["number"] == number) return &t;
+    if (t["driveType"] == number) return &t;
   }
   return nullptr;
 }
@@ -48,7 +48,7 @@ TEST(EdsList, DefaultDirectoryIndexesEveryShippedSheet) {
   for (const Expected& e : expected) {
     const json* t = FindType(j, e.type);
     ASSERT_NE(t, nullptr) << e.type;
-    EXPECT_EQ((*t)["name"], e.name);
+    EXPECT_EQ((*t)["driveTypeName"], e.name);
     ASSERT_EQ((*t)["versions"].size(), e.versions.size());
     for (size_t i = 0; i < e.versions.size(); ++i) {
       const json& v = (*t)["versions"][i];
@@ -59,8 +59,8 @@ TEST(EdsList, DefaultDirectoryIndexesEveryShippedSheet) {
   }
   // The demo drive (type 4, model 1, software 3.7) finds its sheet.
   const json& demo = (*FindType(j, 4))["versions"][1];
-  EXPECT_EQ(demo["models"][0]["number"], 1);
-  EXPECT_EQ(demo["models"][0]["size"], "4kW");
+  EXPECT_EQ(demo["models"][0]["model"], 1);
+  EXPECT_EQ(demo["models"][0]["modelSize"], "4kW");
   for (const char* list : {"invalid", "unsupported", "old", "unused"}) EXPECT_TRUE(j[list].empty()) << list;
 }
 

@@ -254,7 +254,10 @@ TEST(CliDriveIdentify, NothingListeningFailsToOpenTheChannel) {
                        " unit 10: the connection could not be used"),
             std::string::npos)
       << r.err;
-  EXPECT_TRUE(r.out.empty()) << r.out;
+  // With --json the failure is an object on stdout, with no identity in it.
+  const Json j = Json::parse(r.out);
+  EXPECT_EQ(j["error"]["what"], "communication") << r.out;
+  EXPECT_FALSE(j.contains("driveType")) << r.out;
 }
 
 TEST(CliDriveIdentify, SerialDeviceThatCannotBeOpenedSaysWhy) {
@@ -792,5 +795,147 @@ TEST(CliExitStatus, EveryCommandByKindOfFailure) {
     if (c.status >= 2) {
       EXPECT_FALSE(r.err.empty()) << Describe(r);  // a failure says what failed
     }
+  }
+}
+
+// ---- one JSON vocabulary -------------------------------------------------------------------
+
+namespace {
+// The object at a path of keys and array indexes ("0" picks the first element).
+const Json* At(const Json& j, const std::vector<std::string>& path) {
+  const Json* at = &j;
+  for (const std::string& key : path) {
+    if (at->is_array()) {
+      const size_t i = std::stoul(key);
+      if (i >= at->size()) return nullptr;
+      at = &(*at)[i];
+    } else if (at->is_object() && at->contains(key)) {
+      at = &(*at)[key];
+    } else {
+      return nullptr;
+    }
+  }
+  return at;
+}
+}  // namespace
+
+// Every command's --json speaks the same words for the same things, with numbers as numbers.
+TEST(CliJson, EveryCommandUsesTheSharedKeys) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + kVector, {"--seed", "1"}, error)) << error;
+  TempDir dir;
+  const std::string file = dir.File("plant.kpf");
+  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file}).exitCode, 0);
+  const std::vector<std::string> identity = {"driveType", "model", "softwareVersion"};
+  const std::vector<std::string> names = {"driveType", "driveTypeName", "model",
+                                          "modelName", "modelSize",     "softwareVersion"};
+  const std::vector<std::string> value = {"name", "value", "text", "unit", "raw", "register"};
+  std::vector<std::string> stored = value;
+  stored.insert(stored.end(), {"default", "defaultText", "min", "minText", "max", "maxText"});
+  std::vector<std::string> info = names;
+  info.insert(info.end(), {"created", "createdText", "lastToDrive", "lastToDriveText"});
+
+  struct Case {
+    std::vector<std::string> args;
+    bool drive;
+    std::vector<std::string> path;  // where the object with the keys is
+    std::vector<std::string> keys;
+  } cases[] = {
+      {{"eds", "list"}, false, {"driveTypes", "0"}, {"driveType", "driveTypeName", "softwareVersion"}},
+      {{"eds", "list"},
+       false,
+       {"driveTypes", "0", "versions", "0", "models", "0"},
+       {"model", "modelName", "modelSize"}},
+      {{"eds", "show", SampleEdsDir() + kVector}, false, {"header"}, {"driveType", "driveTypeName", "softwareVersion"}},
+      {{"eds", "show", SampleEdsDir() + kVector},
+       false,
+       {"header", "models", "0"},
+       {"model", "modelName", "modelSize"}},
+      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", dir.File("new.kpf")}, false, {}, identity},
+      {{"kpf", "show", file}, false, {"fileInfo"}, info},
+      {{"kpf", "show", file}, false, {"values", "0"}, stored},
+      {{"kpf", "set", file, "AccelTime=7.5", "-o", dir.File("set.kpf")}, false, {"parameters", "0"}, value},
+      {{"kpf", "convert", file, "--type", "4", "--model", "2", "--sw", "3.7", "-o", dir.File("c.kpf")},
+       false,
+       {"to"},
+       identity},
+      {{"kpf", "report", file, "-o", dir.File("r.txt")}, false, {}, {"file"}},
+      {{"kpf", "diff", file, "--defaults"}, false, {}, {"equal", "different"}},
+      {{"drive", "identify"},
+       true,
+       {},
+       {"driveType", "driveTypeName", "model", "modelName", "modelSize", "softwareVersion", "connection", "sheet"}},
+      {{"drive", "get", "AccelTime"}, true, {"0"}, value},
+      {{"drive", "set", "AccelTime=7.5", "--no-store"}, true, {"0"}, value},
+      {{"drive", "read", "AccelTime"}, true, {"parameters", "0"}, value},
+      {{"drive", "read", "AccelTime"}, true, {"drive"}, identity},
+      {{"drive", "write", file, "--yes"}, true, {"drive"}, identity},
+      {{"drive", "speed-mode"}, true, {"parameter"}, value},
+      {{"drive", "watch", "--count", "1"}, true, {"parameters", "0"}, value},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& a : c.args) label += a + " ";
+    SCOPED_TRACE(label);
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    // eds show reads the one sheet it is given and takes no directory.
+    args.insert(args.begin(), CliBinary());
+    const CommandResult r =
+        c.args[1] == "show" && c.args[0] == "eds"
+            ? RunCommand(args, 30000)
+            : Cli({args.begin() + 1, args.end()}, c.drive ? sim.Connect("tcp") : std::vector<std::string>{});
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    Json j;
+    ASSERT_NO_THROW(j = Json::parse(r.out)) << r.out;
+    const Json* object = At(j, c.path);
+    ASSERT_NE(object, nullptr) << r.out;
+    for (const std::string& key : c.keys) {
+      ASSERT_TRUE(object->contains(key)) << key << " in " << object->dump();
+      // Numbers and codes are numbers, never texts.
+      const bool number = key == "driveType" || key == "model" || key == "softwareVersion" || key == "value" ||
+                          key == "raw" || key == "register" || key == "default" || key == "min" || key == "max";
+      if (number) {
+        EXPECT_TRUE((*object)[key].is_number() || (*object)[key].is_null()) << key << " in " << object->dump();
+      }
+    }
+  }
+}
+
+// With --json a failure is also an object on stdout: message number, text and kind.
+TEST(CliJson, FailuresAreObjectsOnStdout) {
+  TempDir dir;
+  const std::string bad = dir.File("bad.kpf");
+  std::ofstream(bad) << "not a parameter file\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* what;
+    int message;  // 0: the failure has no numbered message
+  } cases[] = {
+      {{"kpf", "show", bad}, 2, "usage", 50005},
+      {{"kpf", "show", dir.File("missing.kpf")}, 3, "file", 0},
+      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7"}, 2, "usage", 0},
+      {{"kpf", "new", "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("x.kpf")}, 5, "no-data-sheet", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    const CommandResult r = Cli(args);
+    EXPECT_EQ(r.exitCode, c.status) << Describe(r);
+    Json j;
+    ASSERT_NO_THROW(j = Json::parse(r.out)) << r.out;
+    ASSERT_TRUE(j.contains("error")) << r.out;
+    EXPECT_EQ(j["error"]["what"], c.what);
+    EXPECT_EQ(j["error"]["exitStatus"], c.status);
+    if (c.message) {
+      EXPECT_EQ(j["error"]["message"], c.message);
+    } else {
+      EXPECT_TRUE(j["error"]["message"].is_null()) << r.out;
+    }
+    // The same text reaches stderr.
+    EXPECT_NE(r.err.find(j["error"]["text"].get<std::string>()), std::string::npos) << r.err;
   }
 }

@@ -33,8 +33,17 @@ bool CheckEdsDir(const std::string& dir);
 void SetExitStatus(int status);
 int GetExitStatus();
 
-// "korvane-cli: <text>" on stderr.
+// "korvane-cli: <text>" on stderr. With JSON errors on, the lines are also kept for the
+// error object main() prints on stdout when the command fails.
 void PrintError(const std::string& text);
+void SetJsonErrors(bool on);
+// A command printed its JSON document: no error object follows it.
+void NoteJsonPrinted();
+bool JsonPrinted();
+// A command line CLI11 refused (already printed by it).
+void NoteParseError(const std::string& text);
+// The error object for the lines printed so far (empty when none were) and the exit status.
+std::string ErrorJson(int status);
 
 }  // namespace korvane::cli
 

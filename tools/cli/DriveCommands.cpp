@@ -50,11 +50,17 @@ void RunIdentify(const IdentifyOptions& o) {
   const int missingKind = MissingKindOfMatch(match);
   const char* missing = missingKind != 0 ? MissingKindKeyword(missingKind) : nullptr;
   if (o.json) {
+    const auto typeInfo = ctx.Library().GetDriveTypeInfo(id.driveTypeCode);
+    const bool found = match == DRIVE_MATCH_OK;
     Json j;
     j["driveType"] = id.driveTypeCode;
+    j["driveTypeName"] = typeInfo ? Json(typeInfo->name) : Json(nullptr);
     j["model"] = id.modelCode;
+    j["modelName"] = found ? Json(model.name) : Json(nullptr);
+    j["modelSize"] = found ? Json(model.size) : Json(nullptr);
     j["softwareVersion"] = id.softwareVersion;
-    j["sheet"] = match == DRIVE_MATCH_OK ? Json(path) : Json(nullptr);
+    j["connection"] = ctx.Describe();
+    j["sheet"] = found ? Json(path) : Json(nullptr);
     j["missing"] = missing ? Json(missing) : Json(nullptr);
     std::cout << cli::DumpJson(j) << "\n";
   } else {
@@ -83,7 +89,31 @@ void RunIdentify(const IdentifyOptions& o) {
 struct CommandOptions {
   DriveOptions drive;
   ERunCommand command = ERunCommand::START;
+  std::string name;
+  bool json = false;
 };
+
+// What a run control left behind: the mode it set, or the drive's status (null when the
+// sheet names none to read).
+void PrintRunResult(CDriveContext& ctx, const CommandOptions& o, const CParamInfo* shown, bool read) {
+  if (o.json) {
+    Json j;
+    j["command"] = o.name;
+    j["connection"] = ctx.Describe();
+    j["parameter"] = shown ? cli::ParamValueJson(ctx.Set(), shown->GetSystemName(), ctx.Language()) : Json(nullptr);
+    std::cout << cli::DumpJson(j) << "\n";
+    return;
+  }
+  if (!shown) {
+    std::cout << "done\n";
+  } else if (!read) {
+    std::cout << shown->GetSystemName() << " written\n";
+  } else if (o.command == ERunCommand::SPEED_MODE || o.command == ERunCommand::TORQUE_MODE) {
+    std::cout << shown->GetSystemName() << " = " << ctx.ValueWithUnit(shown->GetSystemName()) << "\n";
+  } else {
+    std::cout << "Drive status: " << ctx.ValueWithUnit(shown->GetSystemName()) << "\n";
+  }
+}
 
 void RunCommand(const CommandOptions& o) {
   CDriveContext ctx(o.drive);
@@ -98,12 +128,8 @@ void RunCommand(const CommandOptions& o) {
   for (const RunPlan::Write& w : plan.writes) writes.push_back({w.param, w.raw});
   if (!ctx.WriteAll(writes, false)) return;
   if (const CParamInfo* mode = plan.readBack) {
-    if (mode->IsReadable()) {
-      if (!ctx.ReadIntoSet({mode->GetSystemName()})) return;
-      std::cout << mode->GetSystemName() << " = " << ctx.ValueWithUnit(mode->GetSystemName()) << "\n";
-    } else {
-      std::cout << mode->GetSystemName() << " written\n";
-    }
+    if (mode->IsReadable() && !ctx.ReadIntoSet({mode->GetSystemName()})) return;
+    PrintRunResult(ctx, o, mode, mode->IsReadable());
     return;
   }
   const CEdsFile& sheet = *ctx.Set().GetEdsFile();
@@ -111,9 +137,9 @@ void RunCommand(const CommandOptions& o) {
                                  ? ctx.Set().FindParamInfo(sheet.GetRoleParam(SYS_DRIVE_STATUS))
                                  : nullptr;
   if (status && status->IsReadable() && ctx.ReadIntoSet({status->GetSystemName()})) {
-    std::cout << "Drive status: " << ctx.ValueWithUnit(status->GetSystemName()) << "\n";
+    PrintRunResult(ctx, o, status, true);
   } else {
-    std::cout << "done\n";
+    PrintRunResult(ctx, o, nullptr, false);
   }
 }
 
@@ -145,8 +171,10 @@ void AddDriveCommands(CLI::App& app) {
   for (const Named& n : kCommands) {
     auto o = std::make_shared<CommandOptions>();
     o->command = n.command;
+    o->name = n.name;
     CLI::App* cmd = drive->add_subcommand(n.name, n.help);
     cli::AddDriveOptions(*cmd, o->drive);
+    cmd->add_flag("--json", o->json, "print JSON");
     cmd->callback([o] { RunCommand(*o); });
   }
 

@@ -461,14 +461,10 @@ cli::Json DriveJson(const DriveIdentity& id) {
   return j;
 }
 
-cli::Json ParamJson(const CParamSet& set, const std::string& name, const std::string& language = "English") {
-  cli::Json j;
-  j["name"] = name;
-  j["value"] = set.GetValue(name);
-  j["text"] = ValueText(set, name, language);
-  j["unit"] = UnitText(set, name, language);
-  return j;
-}
+// What set or write did, when the drive holds something else than was sent.
+struct Difference {
+  std::string name, sent, held;
+};
 
 // The parameters named on the command line, each known to the drive's sheet and
 // transferable in the direction asked; false after naming the first that is not.
@@ -511,7 +507,7 @@ void RunGet(const TransferOptions& o) {
   if (!run.TransferNamed(false, ReadsInOrder(doc, o.names))) return;
   if (o.json) {
     cli::Json all = cli::Json::array();
-    for (const std::string& n : o.names) all.push_back(ParamJson(set, n, run.Language()));
+    for (const std::string& n : o.names) all.push_back(cli::ParamValueJson(set, n, run.Language()));
     std::cout << cli::DumpJson(all) << "\n";
     return;
   }
@@ -579,11 +575,21 @@ void RunSet(const TransferOptions& o) {
   for (const std::string& n : names)
     if (set.FindParamInfo(n)->IsReadable()) back.push_back({n, std::nullopt});
   if (!run.TransferNamed(false, back)) return;
-  for (const std::string& n : names) {
-    if (set.FindParamInfo(n)->IsReadable())
-      std::cout << n << " = " << ValueWithUnit(set, n, language) << "\n";
-    else
-      std::cout << n << " written\n";
+  if (o.json) {
+    cli::Json all = cli::Json::array();
+    for (const std::string& n : names) {
+      cli::Json j = cli::ParamValueJson(set, n, language);
+      j["asked"] = asked[n];
+      all.push_back(std::move(j));
+    }
+    std::cout << cli::DumpJson(all) << "\n";
+  } else {
+    for (const std::string& n : names) {
+      if (set.FindParamInfo(n)->IsReadable())
+        std::cout << n << " = " << ValueWithUnit(set, n, language) << "\n";
+      else
+        std::cout << n << " written\n";
+    }
   }
   // A drive may take a write and keep something else (its own limits, a coarser register):
   // that is not success.
@@ -673,7 +679,7 @@ void RunRead(const TransferOptions& o) {
     j["drive"] = DriveJson(doc.GetSession()->GetDriveIdentity());
     j["file"] = written.empty() ? cli::Json(nullptr) : cli::Json(written);
     cli::Json params = cli::Json::array();
-    for (const std::string& n : shown) params.push_back(ParamJson(set, n));
+    for (const std::string& n : shown) params.push_back(cli::ParamValueJson(set, n, "English"));
     j["parameters"] = params;
     std::cout << cli::DumpJson(j) << "\n";
     return;
@@ -688,8 +694,9 @@ void RunRead(const TransferOptions& o) {
 }
 
 // Reads back what was written, each parameter after those its scaling depends on, and
-// compares the register values. True when the drive holds what was sent.
-bool Verify(CTransferRun& run) {
+// compares the register values. False when the read-back failed; `differences` lists what
+// the drive holds otherwise than sent.
+bool Verify(CTransferRun& run, size_t& checked, std::vector<Difference>& differences) {
   CParamDoc& doc = run.Doc();
   const CParamSet& set = *doc.GetParamSet();
   std::vector<std::string> names;
@@ -703,17 +710,15 @@ bool Verify(CTransferRun& run) {
   if (!run.Transfer(
           false, [&] { return names; }, false))
     return false;
-  int differences = 0;
+  checked = names.size();
   for (const std::string& n : names) {
     const double back = set.GetRawForDrive(n);
     const double want = sent[n].first;
     if (std::fabs(back - want) <= 1e-6 * std::max(1.0, std::fabs(want))) continue;
-    ++differences;
-    std::cout << "differs: " << n << ": file " << sent[n].second << ", drive " << ValueText(set, n, "English") << "\n";
+    differences.push_back({n, sent[n].second, ValueText(set, n, "English")});
   }
-  std::cout << FormatC("verified %zu parameters: %d differ\n", names.size(), differences);
-  if (differences) SetExitStatus(cli::kExitDiffers);
-  return differences == 0;
+  if (!differences.empty()) SetExitStatus(cli::kExitDiffers);
+  return true;
 }
 
 void RunWrite(const TransferOptions& o) {
@@ -759,18 +764,38 @@ void RunWrite(const TransferOptions& o) {
   }
   const TransferRows rows = [&] { return NormalNames(doc); };
   if (!run.Transfer(true, rows, true)) return;  // the file keeps its old stamp
-  std::cout << (o.defaults ? "defaults written to the drive at " : "written to the drive at ") << run.Describe()
-            << "\n";
+  if (!o.json)
+    std::cout << (o.defaults ? "defaults written to the drive at " : "written to the drive at ") << run.Describe()
+              << "\n";
 
   // The to-drive date is recorded only for a write that is known to have arrived.
-  if (o.verify && !Verify(run)) return;
-  if (o.save) {
-    std::string written;
-    if (!SaveDocument(run, "", written)) {
-      // SaveDocument set the exit status
-      return;
+  size_t checked = 0;
+  std::vector<Difference> differences;
+  if (o.verify && !Verify(run, checked, differences)) return;
+  if (!o.json) {
+    for (const Difference& d : differences)
+      std::cout << "differs: " << d.name << ": file " << d.sent << ", drive " << d.held << "\n";
+    if (o.verify) std::cout << FormatC("verified %zu parameters: %zu differ\n", checked, differences.size());
+  }
+  std::string saved;
+  if (o.save && differences.empty()) {
+    if (!SaveDocument(run, "", saved)) return;  // it set the exit status
+    if (!o.json) std::cout << "saved " << saved << "\n";
+  }
+  if (o.json) {
+    cli::Json j;
+    j["drive"] = DriveJson(doc.GetSession()->GetDriveIdentity());
+    j["connection"] = run.Describe();
+    j["file"] = o.defaults ? cli::Json(nullptr) : cli::Json(o.file);
+    j["written"] = doc.GetTransferOutcome().completed;
+    if (o.verify) {
+      cli::Json list = cli::Json::array();
+      for (const Difference& d : differences) list.push_back({{"name", d.name}, {"file", d.sent}, {"drive", d.held}});
+      j["verified"] = checked;
+      j["differences"] = std::move(list);
     }
-    std::cout << "saved " << written << "\n";
+    j["saved"] = saved.empty() ? cli::Json(nullptr) : cli::Json(saved);
+    std::cout << cli::DumpJson(j) << "\n";
   }
 }
 
@@ -823,6 +848,7 @@ void AddDriveTransferCommands(CLI::App& app) {
   setCmd->add_option("assignments", set->assignments, "NAME=VALUE, VALUE a number or a value name")->required();
   cli::AddDriveOptions(*setCmd, set->drive);
   setCmd->add_flag("--no-store", set->noStore, "do not ask the drive to keep the values over a power cycle");
+  setCmd->add_flag("--json", set->json, "print JSON");
   setCmd->callback([set] { RunSet(*set); });
 
   auto write = std::make_shared<TransferOptions>();
@@ -838,6 +864,7 @@ void AddDriveTransferCommands(CLI::App& app) {
   writeCmd->add_flag("--save", write->save,
                      "save the file with its new last-to-drive date (only after a complete write and verify)");
   writeCmd->add_flag("--verify", write->verify, "read every written parameter back and list the differences");
+  writeCmd->add_flag("--json", write->json, "print JSON");
   AddBindingOptions(*writeCmd, *write);
   cli::AddDriveOptions(*writeCmd, write->drive);
   writeCmd->callback([write] { RunWrite(*write); });

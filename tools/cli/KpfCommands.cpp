@@ -25,6 +25,7 @@
 #include "StatusTexts.h"
 #include "Strings.h"
 #include "UserPrompts.h"
+#include "ValueInput.h"
 
 namespace korvane {
 
@@ -157,28 +158,60 @@ bool Save(CParamSet& set, const std::string& path) {
 
 std::vector<std::string> StoredNames(const CParamSet& set) { return StoredParamNames(*set.GetEdsFile()); }
 
-Json FileInfoJson(const CParamFileInfo& i) {
-  return Json{{"driveTypeCode", i.driveTypeCode},
-              {"modelCode", i.modelCode},
-              {"softwareVersion", i.softwareVersion},
-              {"driveTypeName", i.driveTypeName},
-              {"modelSize", i.modelSize},
-              {"creationDate", i.creationDate},
-              {"lastModified", i.lastModified},
-              {"lastFromDrive", i.lastFromDrive},
-              {"lastToDrive", i.lastToDrive},
-              {"limpSoftwareVersion", i.limpSoftwareVersion},
-              {"limpModel", i.limpModel},
-              {"fileFormatNumber", i.fileFormatNumber},
-              {"dataSheetFormatNumber", i.dataSheetFormatNumber},
-              {"dataSheetVersion", i.dataSheetVersion},
-              {"description", i.description},
-              {"serialNumber", i.serialNumber},
-              {"location", i.location},
-              {"comments", i.comments},
-              {"motorManufacturer", i.motorManufacturer},
-              {"motorModel", i.motorModel},
-              {"motorWiring", i.motorWiring}};
+// The file information in the shared vocabulary: numbers as numbers, dates in ISO 8601 with
+// the file's own text beside.
+Json FileInfoJson(const CParamSet& set) {
+  const CParamFileInfo& i = set.GetFileInfo();
+  const std::optional<CModelInfo> model = set.GetModelInfo();
+  Json j;
+  j["driveType"] = i.driveTypeCode;
+  j["driveTypeName"] = set.GetEdsFile()->GetDriveTypeName();
+  j["model"] = i.modelCode;
+  j["modelName"] = model ? model->name : i.driveTypeName;  // the file keeps the model's name
+  j["modelSize"] = model ? model->size : i.modelSize;
+  j["softwareVersion"] = i.softwareVersion;
+  const auto date = [&](const char* key, const std::string& text) {
+    j[key] = cli::DateJson(text);
+    j[std::string(key) + "Text"] = text;
+  };
+  date("created", i.creationDate);
+  date("lastModified", i.lastModified);
+  date("lastFromDrive", i.lastFromDrive);
+  date("lastToDrive", i.lastToDrive);
+  // "OFF" unless the file stands in for another drive.
+  double limpVersion = 0;
+  j["limpSoftwareVersion"] = ParseStrictNumber(i.limpSoftwareVersion, limpVersion) ? Json(limpVersion) : Json(nullptr);
+  double limpModel = 0;
+  j["limpModel"] = ParseStrictNumber(i.limpModel, limpModel) ? Json(limpModel) : Json(nullptr);
+  j["limpMode"] = set.IsLimpMode();
+  j["fileFormatNumber"] = i.fileFormatNumber;
+  j["dataSheetFormatNumber"] = i.dataSheetFormatNumber;
+  j["dataSheetVersion"] = i.dataSheetVersion;
+  j["description"] = i.description;
+  j["serialNumber"] = i.serialNumber;
+  j["location"] = i.location;
+  j["comments"] = i.comments;
+  j["motorManufacturer"] = i.motorManufacturer;
+  j["motorModel"] = i.motorModel;
+  j["motorWiring"] = i.motorWiring;
+  return j;
+}
+
+// One stored value with its default and limits, numbers beside their texts.
+Json StoredValueJson(const CParamSet& set, const std::string& name, const std::string& lang) {
+  const CParamInfo* p = set.FindParamInfo(name);
+  Json j = cli::ParamValueJson(set, name, lang);
+  j["screen"] = p->GetScreen();
+  j["default"] = set.GetDefault(name);
+  j["defaultText"] = DefaultText(set, name, lang);
+  const bool numeric = p->AsNumer() != nullptr;
+  j["min"] = numeric ? Json(set.GetMin(name)) : Json(nullptr);
+  j["minText"] = numeric ? Json(MinText(set, name)) : Json(nullptr);
+  j["max"] = numeric ? Json(set.GetMax(name)) : Json(nullptr);
+  j["maxText"] = numeric ? Json(MaxText(set, name)) : Json(nullptr);
+  j["rangeText"] = RangeText(set, name, lang);
+  j["nonDefault"] = set.IsNonDefault(name);
+  return j;
 }
 
 bool ParseIdentity(double type, double model, double sw, DriveIdentity& identity) {
@@ -197,7 +230,13 @@ struct NewOptions {
   int type = -1, model = -1;
   double sw = 0.0;
   std::string out;
+  bool json = false;
 };
+
+// The drive a file is for, in the shared vocabulary.
+Json IdentityJson(const DriveIdentity& id) {
+  return Json{{"driveType", id.driveTypeCode}, {"model", id.modelCode}, {"softwareVersion", id.softwareVersion}};
+}
 
 void RunNew(const NewOptions& o) {
   auto library = OpenLibrary(o.common);
@@ -212,7 +251,15 @@ void RunNew(const NewOptions& o) {
     ReportMissingSheet::ReportNoSheet(e, identity);
     return;
   }
-  if (Save(set, o.out)) std::cout << "Wrote " << o.out << " (" << StoredNames(set).size() << " values)\n";
+  if (!Save(set, o.out)) return;
+  if (o.json) {
+    Json j = IdentityJson(identity);
+    j["file"] = o.out;
+    j["values"] = StoredNames(set).size();
+    std::cout << cli::DumpJson(j) << "\n";
+  } else {
+    std::cout << "Wrote " << o.out << " (" << StoredNames(set).size() << " values)\n";
+  }
 }
 
 // ---- kpf show ---------------------------------------------------------------------------
@@ -233,17 +280,8 @@ void RunShow(const ShowOptions& o) {
   const std::string& lang = o.common.lang;
   if (o.json) {
     Json values = Json::array();
-    for (const std::string& name : StoredNames(*set)) {
-      values.push_back(Json{{"name", name},
-                            {"screen", set->FindParamInfo(name)->GetScreen()},
-                            {"value", set->GetValue(name)},
-                            {"text", ValueText(*set, name, lang)},
-                            {"unit", UnitText(*set, name, lang)},
-                            {"default", DefaultText(*set, name, lang)},
-                            {"range", RangeText(*set, name, lang)},
-                            {"nonDefault", set->IsNonDefault(name)}});
-    }
-    std::cout << cli::DumpJson(Json{{"fileInfo", FileInfoJson(set->GetFileInfo())}, {"values", values}}) << "\n";
+    for (const std::string& name : StoredNames(*set)) values.push_back(StoredValueJson(*set, name, lang));
+    std::cout << cli::DumpJson(Json{{"file", o.file}, {"fileInfo", FileInfoJson(*set)}, {"values", values}}) << "\n";
     return;
   }
   const CParamFileInfo& i = set->GetFileInfo();
@@ -293,6 +331,7 @@ struct SetOptions {
   std::vector<std::string> assignments;
   std::string out;
   bool convertVersion = false;
+  bool json = false;
 };
 
 void RunSet(const SetOptions& o) {
@@ -331,13 +370,22 @@ void RunSet(const SetOptions& o) {
       }
     }
   }
+  Json changes = Json::array();
   for (const auto& [name, value] : values) {
     const std::string before = ValueText(*set, name, lang);
     const bool changed = set->SetValueFromUser(name, value);
-    std::cout << name << ": " << before << " -> " << ValueText(*set, name, lang) << (changed ? "" : " (unchanged)")
-              << "\n";
+    if (o.json) {
+      Json j = cli::ParamValueJson(*set, name, lang);
+      j["before"] = before;
+      j["changed"] = changed;
+      changes.push_back(std::move(j));
+    } else {
+      std::cout << name << ": " << before << " -> " << ValueText(*set, name, lang) << (changed ? "" : " (unchanged)")
+                << "\n";
+    }
   }
-  Save(*set, o.out.empty() ? o.file : o.out);
+  const std::string path = o.out.empty() ? o.file : o.out;
+  if (Save(*set, path) && o.json) std::cout << cli::DumpJson(Json{{"file", path}, {"parameters", changes}}) << "\n";
 }
 
 // ---- kpf convert ------------------------------------------------------------------------
@@ -349,6 +397,7 @@ struct ConvertOptions {
   double sw = 0.0;
   std::string out;
   bool convertVersion = false;
+  bool json = false;
 };
 
 void RunConvert(const ConvertOptions& o) {
@@ -377,7 +426,13 @@ void RunConvert(const ConvertOptions& o) {
   to.lastFromDrive = from.lastFromDrive;
   to.lastToDrive = from.lastToDrive;
   CScopedNumericLocale english(ENumericLocale::ENGLISH);
-  if (Save(*dest, o.out)) std::cout << "Wrote " << o.out << "\n";
+  if (!Save(*dest, o.out)) return;
+  if (o.json)
+    std::cout << cli::DumpJson(
+                     Json{{"file", o.out}, {"from", IdentityJson(from.GetIdentity())}, {"to", IdentityJson(identity)}})
+              << "\n";
+  else
+    std::cout << "Wrote " << o.out << "\n";
 }
 
 // ---- kpf report -------------------------------------------------------------------------
@@ -387,6 +442,7 @@ struct ReportOptions {
   std::string file;
   std::string out;
   bool convertVersion = false;
+  bool json = false;
 };
 
 void RunReport(const ReportOptions& o) {
@@ -398,7 +454,11 @@ void RunReport(const ReportOptions& o) {
   if (!library) return;
   auto set = LoadKpf(*library, o.file, o.convertVersion);
   if (!set) return;
-  if (Save(*set, o.out)) std::cout << "Wrote " << o.out << "\n";
+  if (!Save(*set, o.out)) return;
+  if (o.json)
+    std::cout << cli::DumpJson(Json{{"file", o.out}}) << "\n";
+  else
+    std::cout << "Wrote " << o.out << "\n";
 }
 
 // ---- kpf diff ---------------------------------------------------------------------------
@@ -505,6 +565,7 @@ void AddKpfCommands(CLI::App& app) {
   AddCommon(newCmd, n->common, false);
   AddIdentity(newCmd, n->type, n->model, n->sw);
   newCmd->add_option("-o,--output", n->out, "file to write")->required();
+  newCmd->add_flag("--json", n->json, "print JSON");
   newCmd->callback([n] { RunNew(*n); });
 
   auto s = std::make_shared<ShowOptions>();
@@ -522,6 +583,7 @@ void AddKpfCommands(CLI::App& app) {
   setCmd->add_option("assignments", st->assignments, "NAME=VALUE (a number, a special value or an enumeration name)")
       ->required();
   setCmd->add_option("-o,--output", st->out, "file to write (default: the file itself)");
+  setCmd->add_flag("--json", st->json, "print JSON");
   setCmd->add_flag("--convert-eds-version", st->convertVersion, convertHelp);
   setCmd->callback([st] { RunSet(*st); });
 
@@ -531,6 +593,7 @@ void AddKpfCommands(CLI::App& app) {
   convertCmd->add_option("file", c->file, "parameter file")->required();
   AddIdentity(convertCmd, c->type, c->model, c->sw);
   convertCmd->add_option("-o,--output", c->out, "file to write")->required();
+  convertCmd->add_flag("--json", c->json, "print JSON");
   convertCmd->add_flag("--convert-eds-version", c->convertVersion, convertHelp);
   convertCmd->callback([c] { RunConvert(*c); });
 
@@ -539,6 +602,7 @@ void AddKpfCommands(CLI::App& app) {
   AddCommon(reportCmd, r->common, false);
   reportCmd->add_option("file", r->file, "parameter file")->required();
   reportCmd->add_option("-o,--output", r->out, "report to write (.txt)")->required();
+  reportCmd->add_flag("--json", r->json, "print JSON");
   reportCmd->add_flag("--convert-eds-version", r->convertVersion, convertHelp);
   reportCmd->callback([r] { RunReport(*r); });
 

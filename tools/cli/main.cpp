@@ -4,8 +4,12 @@
 
 #include <filesystem>
 
+#include <regex>
+#include <vector>
+
 #include "CliCommon.h"
 #include "DriveCommands.h"
+#include "EdsJson.h"
 #include "HeapPages.h"
 #include "MessageIds.h"
 
@@ -13,6 +17,52 @@ namespace korvane::cli {
 
 namespace {
 int g_exitStatus = kExitOk;
+bool g_jsonErrors = false;
+bool g_jsonPrinted = false;
+std::vector<std::string> g_errors;
+
+const char* ExitKind(int status) {
+  switch (status) {
+    case kExitDiffers: return "differences";
+    case kExitUsage: return "usage";
+    case kExitFile: return "file";
+    case kExitComms: return "communication";
+    case kExitNoSheet: return "no-data-sheet";
+    default: return "none";
+  }
+}
+
+// The message number a line carries: "[50016] ..." or "... (message 50038)".
+int MessageNumberIn(const std::string& line) {
+  static const std::regex number(R"(^\[(\d{5})\]|\(message (\d{5})\))");
+  std::smatch m;
+  if (!std::regex_search(line, m, number)) return 0;
+  return std::stoi(m[1].matched ? m[1].str() : m[2].str());
+}
+}  // namespace
+
+void SetJsonErrors(bool on) { g_jsonErrors = on; }
+void NoteJsonPrinted() { g_jsonPrinted = true; }
+bool JsonPrinted() { return g_jsonPrinted; }
+void NoteParseError(const std::string& text) {
+  if (g_jsonErrors) g_errors.push_back(text);
+}
+
+std::string ErrorJson(int status) {
+  if (g_errors.empty()) return {};
+  Json lines = Json::array();
+  int number = 0;
+  for (const std::string& e : g_errors) {
+    lines.push_back(e);
+    if (!number) number = MessageNumberIn(e);
+  }
+  Json error;
+  error["message"] = number ? Json(number) : Json(nullptr);
+  error["text"] = g_errors.front();
+  error["what"] = ExitKind(status);
+  error["exitStatus"] = status;
+  error["lines"] = std::move(lines);
+  return Json{{"error", std::move(error)}}.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
 void SetExitStatus(int status) {
@@ -21,7 +71,10 @@ void SetExitStatus(int status) {
 
 int GetExitStatus() { return g_exitStatus; }
 
-void PrintError(const std::string& text) { std::cerr << "korvane-cli: " << text << '\n'; }
+void PrintError(const std::string& text) {
+  std::cerr << "korvane-cli: " << text << '\n';
+  if (g_jsonErrors) g_errors.push_back(text);
+}
 
 int ExitForMessage(int number) {
   switch (number) {
@@ -74,6 +127,9 @@ int main(int argc, char** argv) {
   korvane::AddDriveCommands(app);
   korvane::AddDriveTransferCommands(app);
 
+  namespace cli = korvane::cli;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--json") cli::SetJsonErrors(true);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -82,8 +138,14 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);  // prints the message and the usage hint
-    return korvane::cli::kExitUsage;
+    cli::SetExitStatus(cli::kExitUsage);
+    cli::NoteParseError(e.what());
+  }
+  // A failed command gives a JSON object on stdout too, unless it printed its own document.
+  if (const int status = cli::GetExitStatus(); status != cli::kExitOk && !cli::JsonPrinted()) {
+    const std::string error = cli::ErrorJson(status);
+    if (!error.empty()) std::cout << error << "\n";
   }
   std::cout.flush();
-  return korvane::cli::GetExitStatus();
+  return cli::GetExitStatus();
 }
