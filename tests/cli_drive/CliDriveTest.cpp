@@ -513,8 +513,8 @@ TEST_F(SimTest, ExceptionNamesTheParameter) {
     SCOPED_TRACE(link);
     const CommandResult r = Cli({"drive", "get", "MotorSpeed", "MotorCurrent"}, sim.Connect(link));
     EXPECT_EQ(r.exitCode, 4) << Describe(r);
-    EXPECT_NE(r.err.find("Comms Error 4: Comms Error - A communications error has occurred attempting to access the "
-                         "parameter - Motor current [MotorCurrent]: exception 4 (drive failure)"),
+    EXPECT_NE(r.err.find("Comms Error 4: the drive refused the request for Motor current [MotorCurrent]: exception 4 "
+                         "(drive failure)"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.out.find("MotorSpeed ="), std::string::npos) << r.out;  // nothing half-printed
@@ -574,7 +574,7 @@ TEST_F(SimTest, DroppedRepliesWithAndWithoutRetries) {
     ++failures;
     EXPECT_EQ(r.exitCode, 4) << Describe(r);
     EXPECT_TRUE(r.err.find("No drive could be found at that address") != std::string::npos ||
-                r.err.find("Comms Error -1: Comms Error -1 - Drive no longer responding") != std::string::npos)
+                r.err.find("Comms Error -1: no answer from the drive for ") != std::string::npos)
         << r.err;
   }
   EXPECT_EQ(failures, 1);
@@ -937,5 +937,43 @@ TEST(CliJson, FailuresAreObjectsOnStdout) {
     }
     // The same text reaches stderr.
     EXPECT_NE(r.err.find(j["error"]["text"].get<std::string>()), std::string::npos) << r.err;
+  }
+}
+
+// ---- command-line wording ------------------------------------------------------------------
+
+// Messages written for the desktop's windows and questions read as command-line text, with
+// their number kept for looking the desktop text up; a refused request is named by its
+// Modbus meaning, without the cable advice of a link failure.
+TEST(CliWording, DesktopMessagesAreReworded) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + kVector, {"--exception", "40200:3", "--seed", "1"}, error)) << error;
+  TempDir dir;
+  const std::string file = dir.File("plant.kpf");
+  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file}).exitCode, 0);
+  struct Case {
+    std::vector<std::string> args;
+    bool drive;
+    const char* says;
+  } cases[] = {
+      {{"kpf", "set", file, "KeyboardSpeed=9001"}, false, "[50016] the value is outside the parameter's range"},
+      {{"kpf", "set", file, "MotorSpeed=1"}, false, "[50041] the parameter is read-only (MotorSpeed)"},
+      {{"kpf", "new", "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("x.kpf")},
+       false,
+       "no data sheet supports this drive type (drive type 200, model 1, software version 1.0)"},
+      {{"drive", "write", file}, true, "writing a file replaces every parameter value on the drive (message 50097)"},
+      {{"drive", "get", "AccelTime"},
+       true,
+       "the drive refused the request for Acceleration time [AccelTime]: exception 3 (illegal data value)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    const CommandResult r = Cli(c.args, c.drive ? sim.Connect("tcp") : std::vector<std::string>{});
+    EXPECT_NE(r.exitCode, 0) << Describe(r);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    for (const char* desktop : {"status bar", "Would you like", "would you like", "you are trying to connect",
+                                "cable connections", "\n\n"})
+      EXPECT_EQ(r.err.find(desktop), std::string::npos) << desktop << " in " << r.err;
   }
 }

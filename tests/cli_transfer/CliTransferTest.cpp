@@ -251,8 +251,8 @@ TEST_F(CliTransfer, CommsErrorStopsTheTransferAndWritesNoFile) {
   EXPECT_NE(r.err.find("read 2 of 6 parameters; the first that failed: Mode (exception 2 (illegal data address))"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("Comms Error 2: Comms Error - A communications error has occurred attempting to access the "
-                       "parameter - Mode long"),
+  EXPECT_NE(r.err.find("Comms Error 2: the drive refused the request for Mode long [Mode]: exception 2 (illegal data "
+                       "address)"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("(message 50038)"), std::string::npos);

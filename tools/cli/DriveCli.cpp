@@ -8,6 +8,7 @@
 #include <map>
 
 #include "CliCommon.h"
+#include "CliWording.h"
 #include "CommsStatus.h"
 #include "ConnectionText.h"
 #include "InstallPaths.h"
@@ -88,13 +89,13 @@ bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, 
 }
 
 int CCliMessages::ShowMessageBox(int number, const MessageBoxSpec& box) {
-  PrintError(OneLine(box.text) + FormatC(" (message %d)", number));
+  PrintError(CliMessageText(number, box.text) + FormatC(" (message %d)", number));
   return box.flags == MB_OK ? IDOK : IDCANCEL;
 }
 
 int CCliMessages::ShowDontShowAgain(int messageNumber, int, int, bool* dontShowAgain) {
   if (dontShowAgain) *dontShowAgain = false;
-  PrintError(OneLine(LoadString(messageNumber)));
+  PrintError(CliMessageText(messageNumber, LoadString(messageNumber)) + FormatC(" (message %d)", messageNumber));
   return IDOK;
 }
 
@@ -227,8 +228,9 @@ void CDriveContext::Fail(const std::string& text, const std::string& brief) {
 
 void CDriveContext::ReportCommsError(const CCommsRequest& request) {
   const int message = CDriveSession::CommsErrorMessage(request.status);
-  Fail(FormatC("Comms Error %d: ", request.status) + OneLine(LoadString(message)) + " " + LongName(request.tag) + " [" +
-           request.tag + "]: " + StatusText(request.status) + " (" + Describe() + ")",
+  Fail(FormatC("Comms Error %d: ", request.status) +
+           CommsFailureText(request.status, LongName(request.tag) + " [" + request.tag + "]") + " (" + Describe() +
+           ")" + FormatC(" (message %d)", message),
        request.tag + ": " + StatusText(request.status));
 }
 

@@ -16,6 +16,7 @@
 #include "CDriveSession.h"
 #include "ChannelHolder.h"
 #include "CliCommon.h"
+#include "CliWording.h"
 #include "ConnectionText.h"
 #include "DemoDrive.h"
 #include "DriveCli.h"
@@ -121,7 +122,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
         break;
     }
     if (answer == IDOK) {
-      if (number != MSG_OVERWRITE_ALL) Note(OneLineText(box.text) + " -> yes");
+      if (number != MSG_OVERWRITE_ALL) Note(cli::CliMessageText(number, box.text) + " -> yes");
       return IDOK;
     }
     Print(number, box);
@@ -183,15 +184,11 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
   }
 
  private:
-  static std::string OneLineText(const std::string& text) { return OneLine(text); }
   void Note(const std::string& text) { PrintError(text); }
   void Print(int number, const MessageBoxSpec& box) {
     ++errors_;
     status_ = std::max(status_, cli::ExitForMessage(number));
-    std::string title = box.title;
-    const size_t id = title.find(" - ID");
-    if (id != std::string::npos) title.erase(id);
-    PrintError(title + ": " + OneLine(box.text) + FormatC(" (message %d)", number));
+    PrintError(cli::CliMessageText(number, box.text) + FormatC(" (message %d)", number));
   }
 
   const TransferOptions& o_;
@@ -395,9 +392,10 @@ void CTransferRun::ReportStop(bool toDrive, const char* why) {
   const TransferOutcome& out = doc_->GetTransferOutcome();
   if (!out.failedName.empty()) {
     const int message = CDriveSession::CommsErrorMessage(out.failedStatus);
-    PrintError(FormatC("Comms Error %d: ", out.failedStatus) + OneLine(LoadString(message)) + " " +
-               LongNameOf(*doc_->GetParamSet(), out.failedName, language_) + " [" + out.failedName +
-               "]: " + StatusText(out.failedStatus) + " (" + Describe() + ")" + FormatC(" (message %d)", message));
+    PrintError(FormatC("Comms Error %d: ", out.failedStatus) +
+               cli::CommsFailureText(out.failedStatus, LongNameOf(*doc_->GetParamSet(), out.failedName, language_) +
+                                                           " [" + out.failedName + "]") +
+               " (" + Describe() + ")" + FormatC(" (message %d)", message));
   }
   std::string text =
       FormatC("%s %d of %d parameters", toDrive ? "wrote" : "read", out.completed, controller_->GetQueued());

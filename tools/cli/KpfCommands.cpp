@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CliCommon.h"
+#include "CliWording.h"
 #include "DriveIdentity.h"
 #include "EdsJson.h"
 #include "EdsLibrary.h"
@@ -88,11 +89,9 @@ class ReportMissingSheet : public IMissingSheetHandler {
     static const char* const kWhat[] = {"drive type", "software version", "model"};
     const int which = failure.subCode >= 0 && failure.subCode <= 2 ? failure.subCode : 0;
     Fail(0,
-         FormatC("No EDS for Drive - ID%s-NOEDS-%d,%d,%.1f: ", GetProgramVersion().c_str(), identity.driveTypeCode,
-                 identity.modelCode, identity.softwareVersion) +
-             "Korvane has failed to find a supporting electronic data sheet for the drive you are trying to "
-             "connect to. (" +
-             kWhat[which] + " not supported)",
+         std::string("no data sheet supports this ") + kWhat[which] +
+             FormatC(" (drive type %d, model %d, software version %.1f)", identity.driveTypeCode, identity.modelCode,
+                     identity.softwareVersion),
          cli::kExitNoSheet);
   }
 };
@@ -101,7 +100,7 @@ class ReportMissingSheet : public IMissingSheetHandler {
 class StderrPrompts : public IUserPrompts {
  public:
   int ShowMessageBox(int number, const MessageBoxSpec& box) override {
-    Fail(number, box.text);
+    Fail(number, cli::CliMessageText(number, box.text));
     return IDOK;
   }
   int ShowDontShowAgain(int, int, int, bool*) override { return IDCANCEL; }
@@ -127,7 +126,7 @@ std::unique_ptr<CParamSet> LoadKpf(CEdsLibrary& library, const std::string& path
     e.ReleaseSheet();
     if (!convertVersion) {
       const int number = e.fileInfo.dataSheetVersion > found ? MSG_SHEET_VERSION_HIGHER : MSG_SHEET_VERSION_LOWER;
-      Fail(number, LoadString(number) + "\n(use --convert-eds-version to convert it)");
+      Fail(number, cli::CliMessageText(number, LoadString(number)));
       return nullptr;
     }
     StderrPrompts prompts;
@@ -356,12 +355,12 @@ void RunSet(const SetOptions& o) {
       case USER_VALUE_OK: values.emplace_back(name, v.value); continue;
       case USER_VALUE_UNKNOWN_PARAM: Fail(0, "the data sheet has no parameter '" + name + "'"); return;
       case USER_VALUE_READ_ONLY:
-        Fail(MSG_READ_ONLY_PARAMETER, LoadString(MSG_READ_ONLY_PARAMETER) + "\n(" + name + ")");
+        Fail(MSG_READ_ONLY_PARAMETER, cli::CliMessageText(MSG_READ_ONLY_PARAMETER, "") + " (" + name + ")");
         return;
       case USER_VALUE_NOT_STORED: Fail(0, "'" + name + "' is write-only: parameter files hold no value for it"); return;
       case USER_VALUE_OUT_OF_RANGE:
-        Fail(MSG_VALUE_OUT_OF_RANGE, LoadString(MSG_VALUE_OUT_OF_RANGE) + "\n" + name + " = " + text + "; " +
-                                         LoadString(STR_RANGE_LABEL) + RangeText(*set, name, lang));
+        Fail(MSG_VALUE_OUT_OF_RANGE, cli::CliMessageText(MSG_VALUE_OUT_OF_RANGE, "") + ": " + name + " = " + text +
+                                         "; " + LoadString(STR_RANGE_LABEL) + RangeText(*set, name, lang));
         return;
       case USER_VALUE_UNKNOWN_ENUM: {
         Fail(0,
