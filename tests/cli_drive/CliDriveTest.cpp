@@ -972,8 +972,8 @@ TEST(CliWording, DesktopMessagesAreReworded) {
     const CommandResult r = Cli(c.args, c.drive ? sim.Connect("tcp") : std::vector<std::string>{});
     EXPECT_NE(r.exitCode, 0) << Describe(r);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    for (const char* desktop : {"status bar", "Would you like", "would you like", "you are trying to connect",
-                                "cable connections", "\n\n"})
+    for (const char* desktop :
+         {"status bar", "Would you like", "would you like", "you are trying to connect", "cable connections", "\n\n"})
       EXPECT_EQ(r.err.find(desktop), std::string::npos) << desktop << " in " << r.err;
   }
 }
