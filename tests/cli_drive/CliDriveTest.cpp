@@ -488,7 +488,7 @@ TEST_F(SimTest, RefusedInputNamesTheProblemAndWritesNothing) {
       {{"drive", "set", "MotorSpeed=1"}, "'MotorSpeed' cannot be written: its access is READ_ONLY"},
       {{"drive", "get", "EepromStore"}, "'EepromStore' cannot be read: its access is WRITE_ONLY"},
       {{"drive", "set", "KeyboardSpeed=9001"}, "KeyboardSpeed = 9001 is out of range; Range = -9000..9000 rpm"},
-      {{"drive", "set", "KeyboardSpeed=12abc"}, "KeyboardSpeed = 12abc is out of range"},
+      {{"drive", "set", "KeyboardSpeed=12abc"}, "KeyboardSpeed = 12abc: the unit of KeyboardSpeed is rpm"},
       {{"drive", "set", "KeyboardControlMode=Sideways"}, "'Sideways' is not one of the values of KeyboardControlMode"},
       {{"drive", "set", "KeyboardSpeed"}, "'KeyboardSpeed': write NAME=VALUE"},
   };
@@ -976,4 +976,70 @@ TEST(CliWording, DesktopMessagesAreReworded) {
          {"status bar", "Would you like", "would you like", "you are trying to connect", "cable connections", "\n\n"})
       EXPECT_EQ(r.err.find(desktop), std::string::npos) << desktop << " in " << r.err;
   }
+}
+
+// ---- input help ----------------------------------------------------------------------------
+
+namespace {
+// A value of a parameter file as kpf show gives it.
+Json ShownValue(const std::string& file, const std::string& name) {
+  const CommandResult r = Cli({"kpf", "show", file, "--json"});
+  if (r.exitCode != 0) return nullptr;
+  const Json shown = Json::parse(r.out);
+  for (const Json& v : shown["values"])
+    if (v["name"] == name) return v;
+  return nullptr;
+}
+}  // namespace
+
+// Values and names as people type them: a decimal comma is pointed out, the parameter's own
+// unit may follow the number, an enumeration may be given by its number, names and value
+// names match ignoring case, and an unknown name gets the nearest names.
+TEST(CliInput, TypedValuesAndNames) {
+  TempDir dir;
+  const std::string file = dir.File("plant.kpf");
+  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file}).exitCode, 0);
+  struct Case {
+    const char* assignment;
+    int status;
+    const char* says;  // on stderr, for a refusal
+    const char* name;  // for an accepted value: where it went
+    const char* text;  // and the text it shows
+  } cases[] = {
+      {"AccelTime=7,5", 2, "AccelTime = 7,5: use a decimal point (7.5)", nullptr, nullptr},
+      {"AccelTime=abc", 2, "AccelTime = abc is not a number", nullptr, nullptr},
+      {"AccelTime=5.5 rpm", 2, "AccelTime = 5.5 rpm: the unit of AccelTime is s", nullptr, nullptr},
+      {"AccelTme=5", 2, "the data sheet has no parameter 'AccelTme'; did you mean AccelTime", nullptr, nullptr},
+      {"AccelTime=5.5s", 0, nullptr, "AccelTime", "5.5"},
+      {"AccelTime=6.5 s", 0, nullptr, "AccelTime", "6.5"},
+      {"acceltime=7.5", 0, nullptr, "AccelTime", "7.5"},
+      {"AI1Type=3", 0, nullptr, "AI1Type", "4 to 20 mA"},
+      {"ai1type=0 TO 10 v", 0, nullptr, "AI1Type", "0 to 10 V"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    const CommandResult r = Cli({"kpf", "set", file, c.assignment});
+    EXPECT_EQ(r.exitCode, c.status) << Describe(r);
+    if (c.says) {
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    } else {
+      const Json v = ShownValue(file, c.name);
+      ASSERT_FALSE(v.is_null());
+      EXPECT_EQ(v["text"], c.text);
+    }
+  }
+  // The drive commands take the same help.
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + kVector, {"--seed", "1"}, error)) << error;
+  CommandResult r = Cli({"drive", "set", "acceltime=8.5s", "AI1Type=3", "--no-store"}, sim.Connect("tcp"));
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(Values(r.out)["AccelTime"], "8.5 s");
+  EXPECT_EQ(Values(r.out)["AI1Type"], "4 to 20 mA");
+  r = Cli({"drive", "get", "MotorSpeeed"}, sim.Connect("tcp"));
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_NE(r.err.find("unknown parameter 'MotorSpeeed': the drive's data sheet has no such name; did you mean "
+                       "MotorSpeed"),
+            std::string::npos)
+      << r.err;
 }

@@ -16,6 +16,7 @@
 #include "CDriveSession.h"
 #include "ChannelHolder.h"
 #include "CliCommon.h"
+#include "CliInput.h"
 #include "CliWording.h"
 #include "ConnectionText.h"
 #include "DemoDrive.h"
@@ -464,6 +465,23 @@ struct Difference {
   std::string name, sent, held;
 };
 
+// The names as typed, each made the sheet's own (case ignored when that is unambiguous);
+// false after saying what is wrong with the first that cannot be.
+bool ResolveNames(const CParamSet& set, const std::vector<std::string>& typed, std::vector<std::string>& names) {
+  names.clear();
+  for (const std::string& t : typed) {
+    std::string name, error;
+    if (!cli::ResolveParamName(set, t, "unknown parameter '" + t + "': the drive's data sheet has no such name", name,
+                               error)) {
+      PrintError(error);
+      SetExitStatus(cli::kExitUsage);
+      return false;
+    }
+    names.push_back(name);
+  }
+  return true;
+}
+
 // The parameters named on the command line, each known to the drive's sheet and
 // transferable in the direction asked; false after naming the first that is not.
 bool CheckNamed(const CParamSet& set, const std::vector<std::string>& names, bool toDrive) {
@@ -501,15 +519,16 @@ void RunGet(const TransferOptions& o) {
   if (!run.Setup() || !run.Bind()) return;
   CParamDoc& doc = run.Doc();
   const CParamSet& set = *doc.GetParamSet();
-  if (!CheckNamed(set, o.names, false)) return;
-  if (!run.TransferNamed(false, ReadsInOrder(doc, o.names))) return;
+  std::vector<std::string> names;
+  if (!ResolveNames(set, o.names, names) || !CheckNamed(set, names, false)) return;
+  if (!run.TransferNamed(false, ReadsInOrder(doc, names))) return;
   if (o.json) {
     cli::Json all = cli::Json::array();
-    for (const std::string& n : o.names) all.push_back(cli::ParamValueJson(set, n, run.Language()));
+    for (const std::string& n : names) all.push_back(cli::ParamValueJson(set, n, run.Language()));
     std::cout << cli::DumpJson(all) << "\n";
     return;
   }
-  for (const std::string& n : o.names) std::cout << n << " = " << ValueWithUnit(set, n, run.Language()) << "\n";
+  for (const std::string& n : names) std::cout << n << " = " << ValueWithUnit(set, n, run.Language()) << "\n";
 }
 
 void RunSet(const TransferOptions& o) {
@@ -530,7 +549,8 @@ void RunSet(const TransferOptions& o) {
   CParamDoc& doc = run.Doc();
   CParamSet& set = *doc.GetParamSet();
   const std::string& language = run.Language();
-  if (!CheckNamed(set, names, true)) return;
+  std::vector<std::string> typedNames = names;
+  if (!ResolveNames(set, typedNames, names) || !CheckNamed(set, names, true)) return;
   if (run.IsDemo()) {
     PrintError("the demo drive only answers reads; nothing was written");
     SetExitStatus(cli::kExitUsage);
@@ -549,8 +569,9 @@ void RunSet(const TransferOptions& o) {
     const std::string& text = texts[static_cast<size_t>(at - names.begin())];
     const CParamInfo& p = *set.FindParamInfo(n);
     double value = 0;
-    std::string error;
-    if (!ParseTypedValue(set, p, language, text, value, error)) {
+    std::string error, prepared;
+    if (!cli::PrepareValueText(set, p, language, text, prepared, error) ||
+        !ParseTypedValue(set, p, language, prepared, value, error)) {
       PrintError(error);
       SetExitStatus(cli::kExitUsage);
       return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CliCommon.h"
+#include "CliInput.h"
 #include "CliWording.h"
 #include "DriveIdentity.h"
 #include "EdsJson.h"
@@ -348,9 +349,18 @@ void RunSet(const SetOptions& o) {
       Fail(0, "'" + a + "' is not NAME=VALUE");
       return;
     }
-    const std::string name = a.substr(0, eq);
+    const std::string typedName = a.substr(0, eq);
     const std::string text = a.substr(eq + 1);
-    const UserValue v = ParseUserValue(*set, name, text, lang, LoadString(STR_RADIX_POINT));
+    std::string name, prepared, error;
+    if (!cli::ResolveParamName(*set, typedName, "the data sheet has no parameter '" + typedName + "'", name, error)) {
+      Fail(0, error);
+      return;
+    }
+    if (!cli::PrepareValueText(*set, *set->FindParamInfo(name), lang, text, prepared, error)) {
+      Fail(0, error);
+      return;
+    }
+    const UserValue v = ParseUserValue(*set, name, prepared, lang, LoadString(STR_RADIX_POINT));
     switch (v.status) {
       case USER_VALUE_OK: values.emplace_back(name, v.value); continue;
       case USER_VALUE_UNKNOWN_PARAM: Fail(0, "the data sheet has no parameter '" + name + "'"); return;
