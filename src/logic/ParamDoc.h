@@ -128,6 +128,14 @@ class CParamDoc {
   std::vector<std::string> TransferOrder(const std::vector<std::string>& names) const;
   bool QueueRead(const std::string& name);
   bool QueueWrite(const std::string& name);
+  // A write of a raw value given by the caller: a write-only parameter has no value in the set.
+  bool QueueWriteRaw(const std::string& name, double raw);
+  // Retries of every request the document queues (identification included), and whether
+  // writes carry the EEPROM store request. A program may choose; the window keeps the defaults.
+  void SetRequestOptions(int retries, bool storeWrites) {
+    requestRetries_ = retries;
+    storeWrites_ = storeWrites;
+  }
   // Requests still outstanding, or -1 after a communications error. A refused store does
   // not stop the transfer; it is recorded in the outcome.
   int ProcessCompletions();
@@ -179,6 +187,8 @@ class CParamDoc {
   std::map<int, std::string> storeRegisters_;
   TransferOutcome outcome_;
   bool driveDiffers_ = false;
+  int requestRetries_ = kDocRequestRetries;
+  bool storeWrites_ = true;
 };
 
 // True when `text` ends in `suffix`, compared bytewise.

@@ -40,7 +40,7 @@ bool CParamDoc::ConnectDrive() {
 bool CParamDoc::CheckConnectedDrive() {
   if (!services_.session) return false;
   DriveIdentity drive;
-  if (!services_.session->CheckDrive(true, kDocRequestRetries, &drive)) return false;
+  if (!services_.session->CheckDrive(true, requestRetries_, &drive)) return false;
   return BindToDrive(drive);
 }
 
@@ -123,20 +123,25 @@ std::vector<std::string> CParamDoc::TransferOrder(const std::vector<std::string>
 bool CParamDoc::QueueRead(const std::string& name) {
   if (!set_ || !services_.session) return false;
   const CParamInfo* info = set_->FindParamInfo(name);
-  if (!info || !services_.session->QueueDriveRead(info, kDocRequestRetries)) return false;
+  if (!info || !services_.session->QueueDriveRead(info, requestRetries_)) return false;
   pendingReads_.push_back(name);
   Notify(HINT_TRANSFER_STATE, info);
   return true;
 }
 
 bool CParamDoc::QueueWrite(const std::string& name) {
+  if (!set_ || !set_->FindParamInfo(name)) return false;
+  return QueueWriteRaw(name, set_->GetRawForDrive(name));
+}
+
+bool CParamDoc::QueueWriteRaw(const std::string& name, double raw) {
   if (!set_ || !services_.session) return false;
   const CParamInfo* info = set_->FindParamInfo(name);
   if (!info) return false;
-  const double raw = set_->GetRawForDrive(name);
-  if (!services_.session->QueueDriveWrite(set_->GetDriveTypeCode(), info, raw, true, kDocRequestRetries)) return false;
+  if (!services_.session->QueueDriveWrite(set_->GetDriveTypeCode(), info, raw, storeWrites_, requestRetries_))
+    return false;
   pendingWrites_.push_back(name);
-  storeRegisters_[info->GetModbusAddress()] = name;
+  if (storeWrites_) storeRegisters_[info->GetModbusAddress()] = name;
   Notify(HINT_TRANSFER_STATE, info);
   return true;
 }

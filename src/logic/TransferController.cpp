@@ -60,6 +60,34 @@ bool CTransferController::StartSelected(const TransferRows& selected, bool toDri
   return true;
 }
 
+bool CTransferController::StartNamed(const std::vector<NamedTransfer>& items, bool toDrive) {
+  const CParamSet* set = doc_.GetParamSet();
+  if (!set || doc_.IsBusy() || running_) return false;
+  for (const NamedTransfer& item : items) {
+    const CParamInfo* info = set->FindParamInfo(item.name);
+    if (!info) return false;
+    const EAccessType access = info->GetAccess();
+    if (access != ACCESS_CONST && !(toDrive ? info->IsWritable() : info->IsReadable())) return false;
+  }
+  total_ = 0;
+  queued_ = 0;
+  doc_.ResetTransferOutcome();
+  for (const NamedTransfer& item : items) {
+    const CParamInfo& info = *set->FindParamInfo(item.name);
+    if (info.GetAccess() == ACCESS_CONST) continue;
+    if (toDrive) {
+      const bool queued = item.raw ? doc_.QueueWriteRaw(item.name, *item.raw) : doc_.QueueWrite(item.name);
+      if (queued) ++queued_;
+      total_ += 2;
+    } else {
+      if (doc_.QueueRead(item.name)) ++queued_;
+      total_ += 1;
+    }
+  }
+  Begin();
+  return true;
+}
+
 bool CTransferController::StartAll(const TransferRows& shown, bool toDrive) {
   if (allFromDrive_ || allToDrive_) return false;
   if (toDrive && ShowMessage(messages_, MSG_OVERWRITE_ALL, MT_WARNING, STR_WARNING, MB_OKCANCEL) != IDOK) return false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ class ITransferProgress {
 // the drive check, which may have replaced the set and with it the rows).
 using TransferRows = std::function<std::vector<std::string>()>;
 
+// One parameter named by a program that transfers single parameters. A write sends `raw`
+// when it is given (a write-only parameter has no value in the set), else the set's value.
+struct NamedTransfer {
+  std::string name;
+  std::optional<double> raw;
+};
+
 // The transfer commands of the parameter list, without the list: queueing, progress and
 // the end of a transfer. The view calls Poll from its timer; a command-line program calls
 // it in a loop until it answers 0 or less.
@@ -44,6 +52,12 @@ class CTransferController {
   // All To Drive / All From Drive over the shown rows, completed by the document's
   // TransferNames and put into transfer order.
   bool StartAll(const TransferRows& shown, bool toDrive);
+  // Exactly the named parameters, in the order given, of a document already bound to the
+  // drive: no drive check, nothing added from TransferNames, and a system parameter named
+  // here is transferred too. CONST parameters are skipped (their value is the sheet's).
+  // False with nothing queued when the document is busy or has no set, or when a name is
+  // unknown or its access forbids the direction.
+  bool StartNamed(const std::vector<NamedTransfer>& items, bool toDrive);
   // One parameter's transfer, weighted 2 for a write and 1 for a read whether or not the
   // request could be queued. CONST and system parameters, reads of write-only and writes
   // of read-only parameters are skipped.

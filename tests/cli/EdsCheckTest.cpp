@@ -116,14 +116,14 @@ TEST_P(BrokenSheet, PrintsEveryDiagnosticInOrderAndExits1) {
   }
 
   const CommandResult js = RunCli({"eds", "check", "--json", file.string()});
-  EXPECT_EQ(js.exitCode, 1);
+  EXPECT_EQ(js.exitCode, 2);
   const json j = json::parse(js.out);
   ASSERT_EQ(j.size(), 1u);
   EXPECT_EQ(j[0]["result"], c.result);
   EXPECT_EQ(j[0]["diagnostics"].get<std::vector<std::string>>(), expected);
 
   const CommandResult text = RunCli({"eds", "check", file.string()});
-  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_EQ(text.exitCode, 2);
   EXPECT_NE(text.out.find(file.string() + ": " + std::to_string(c.result)), std::string::npos) << text.out;
   size_t from = 0;
   for (const std::string& d : expected) {
@@ -198,13 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error getting EDS header - on or about line %L"}}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.label); });
 
-TEST(EdsCheck, MixedFilesGiveOneEntryEachAndExit1) {
+TEST(EdsCheck, MixedFilesGiveOneEntryEachAndExit2) {
   TempDir dir;
   const fs::path good = SampleSheets().front();
   const fs::path bad = fs::path(dir.Path()) / "empty.kpe";
   WriteFile(bad, "");
   const CommandResult r = RunCli({"eds", "check", "--json", good.string(), bad.string()});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 2);
   const json j = json::parse(r.out);
   ASSERT_EQ(j.size(), 2u);
   EXPECT_EQ(j[0]["result"], 1);
@@ -217,39 +217,41 @@ TEST(EdsCheck, MissingFileIsAFileErrorNamingTheFile) {
   TempDir dir;
   const std::string missing = (fs::path(dir.Path()) / "nowhere.kpe").string();
   const CommandResult r = RunCli({"eds", "check", missing});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 3);
   EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
   // A missing file outranks a rejected one in the exit status.
   const fs::path bad = fs::path(dir.Path()) / "empty.kpe";
   WriteFile(bad, "");
-  EXPECT_EQ(RunCli({"eds", "check", bad.string(), missing}).exitCode, 2);
+  EXPECT_EQ(RunCli({"eds", "check", bad.string(), missing}).exitCode, 3);
 }
 
 struct UsageCase {
   const char* label;
   std::vector<std::string> args;
   const char* stderrMentions;
+  int status;
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.label; }
 
 class EdsUsage : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(EdsUsage, ExitsWith2AndExplains) {
+// Bad usage is 2, a file or directory that is not there 3.
+TEST_P(EdsUsage, ExitsWithItsStatusAndExplains) {
   const UsageCase& c = GetParam();
   const CommandResult r = RunCli(c.args);
-  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  EXPECT_EQ(r.exitCode, c.status) << r.out << r.err;
   EXPECT_NE(r.err.find(c.stderrMentions), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EdsUsage,
-    ::testing::Values(UsageCase{"CheckWithoutFiles", {"eds", "check"}, "files"},
-                      UsageCase{"UnknownCommand", {"eds", "frobnicate"}, "subcommand"},
-                      UsageCase{"NoCommand", {}, "subcommand"},
-                      UsageCase{"ShowMissingFile", {"eds", "show", "/nonexistent/x.kpe"}, "/nonexistent/x.kpe"},
+    ::testing::Values(UsageCase{"CheckWithoutFiles", {"eds", "check"}, "files", 2},
+                      UsageCase{"UnknownCommand", {"eds", "frobnicate"}, "subcommand", 2},
+                      UsageCase{"NoCommand", {}, "subcommand", 2},
+                      UsageCase{"ShowMissingFile", {"eds", "show", "/nonexistent/x.kpe"}, "/nonexistent/x.kpe", 3},
                       UsageCase{
-                          "ListMissingDir", {"eds", "list", "--eds-dir", "/nonexistent/dir"}, "/nonexistent/dir"}),
+                          "ListMissingDir", {"eds", "list", "--eds-dir", "/nonexistent/dir"}, "/nonexistent/dir", 3}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

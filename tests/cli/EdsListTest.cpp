@@ -20,7 +20,7 @@ std::string ReplaceFirst(std::string s, const std::string& from, const std::stri
 
 const json* FindType(const json& list, int number) {
   for (const json& t : list["driveTypes"]) {
-    if (t["number"] == number) return &t;
+    if (t["driveType"] == number) return &t;
   }
   return nullptr;
 }
@@ -48,7 +48,7 @@ TEST(EdsList, DefaultDirectoryIndexesEveryShippedSheet) {
   for (const Expected& e : expected) {
     const json* t = FindType(j, e.type);
     ASSERT_NE(t, nullptr) << e.type;
-    EXPECT_EQ((*t)["name"], e.name);
+    EXPECT_EQ((*t)["driveTypeName"], e.name);
     ASSERT_EQ((*t)["versions"].size(), e.versions.size());
     for (size_t i = 0; i < e.versions.size(); ++i) {
       const json& v = (*t)["versions"][i];
@@ -59,8 +59,8 @@ TEST(EdsList, DefaultDirectoryIndexesEveryShippedSheet) {
   }
   // The demo drive (type 4, model 1, software 3.7) finds its sheet.
   const json& demo = (*FindType(j, 4))["versions"][1];
-  EXPECT_EQ(demo["models"][0]["number"], 1);
-  EXPECT_EQ(demo["models"][0]["size"], "4kW");
+  EXPECT_EQ(demo["models"][0]["model"], 1);
+  EXPECT_EQ(demo["models"][0]["modelSize"], "4kW");
   for (const char* list : {"invalid", "unsupported", "old", "unused"}) EXPECT_TRUE(j[list].empty()) << list;
 }
 
@@ -93,7 +93,7 @@ TEST(EdsList, UnusableFilesGoToTheirProblemLists) {
   ASSERT_EQ(j["driveTypes"].size(), 2u);
   EXPECT_EQ((*FindType(j, 1))["versions"][0]["file"], indexed);
   EXPECT_EQ((*FindType(j, 3))["versions"][0]["file"], body);
-  EXPECT_EQ(RunCli({"eds", "check", body}).exitCode, 1);
+  EXPECT_EQ(RunCli({"eds", "check", body}).exitCode, 2);
 
   const CommandResult text = RunCli({"eds", "list", "--eds-dir", fs::path(dir.Path()).string()});
   EXPECT_EQ(text.exitCode, 0);

@@ -141,15 +141,15 @@ TEST_P(SampleSheet, HeaderModelsAndCounts) {
   const SheetFacts& f = GetParam();
   const json& h = sheet_["header"];
   EXPECT_EQ(h["specNumber"], 2.0);
-  EXPECT_EQ(h["driveTypeNumber"], f.driveType);
+  EXPECT_EQ(h["driveType"], f.driveType);
   EXPECT_EQ(h["driveTypeName"], f.typeName);
   EXPECT_DOUBLE_EQ(h["softwareVersion"].get<double>(), f.softwareVersion);
   EXPECT_EQ(h["protocol"], "MODBUS");
   EXPECT_EQ(h["languages"].get<std::vector<std::string>>(), f.languages);
   ASSERT_EQ(h["models"].size(), f.modelSizes.size());
   for (size_t i = 0; i < f.modelSizes.size(); ++i) {
-    EXPECT_EQ(h["models"][i]["number"], i + 1);
-    EXPECT_EQ(h["models"][i]["size"], f.modelSizes[i]);
+    EXPECT_EQ(h["models"][i]["model"], i + 1);
+    EXPECT_EQ(h["models"][i]["modelSize"], f.modelSizes[i]);
   }
   std::map<std::string, int> counts;
   for (const json& p : sheet_["parameters"]) ++counts[p["displayType"].get<std::string>()];
@@ -167,7 +167,7 @@ TEST_P(SampleSheet, IdentityAndStoreRegisters) {
   EXPECT_EQ((*id)["displayType"], "SYSTEM");
   EXPECT_EQ((*id)["secondaryType"], "UNSIGNED_INT16");
   for (const json& m : sheet_["header"]["models"]) {
-    EXPECT_EQ((*id)["default"][m["size"].get<std::string>()], f.driveType * 256 + m["number"].get<int>());
+    EXPECT_EQ((*id)["default"][m["modelSize"].get<std::string>()], f.driveType * 256 + m["model"].get<int>());
   }
   const json* version = FindParam(sheet_, "SoftwareVersion");
   ASSERT_NE(version, nullptr);
@@ -338,9 +338,9 @@ TEST(SampleSheetValues, CompactVersionsGrow) {
   EXPECT_NE(FindParam(v25, "PidKp"), nullptr);
   EXPECT_EQ(FindParam(v25, "IPAddress1"), nullptr);
   EXPECT_NE(FindParam(v30, "IPAddress1"), nullptr);
-  EXPECT_EQ(v25["header"]["models"][0]["size"], "0.37kW");
-  EXPECT_EQ(v30["header"]["models"][0]["size"], "0.4kW");
-  EXPECT_EQ(v30["header"]["models"][0]["number"], v25["header"]["models"][0]["number"]);
+  EXPECT_EQ(v25["header"]["models"][0]["modelSize"], "0.37kW");
+  EXPECT_EQ(v30["header"]["models"][0]["modelSize"], "0.4kW");
+  EXPECT_EQ(v30["header"]["models"][0]["model"], v25["header"]["models"][0]["model"]);
 }
 
 // Across all shipped sheets: every role is played somewhere and every data type that has

@@ -169,7 +169,7 @@ TEST(CliDriveIdentify, AgainstPymodbusServer) {
     ASSERT_TRUE(server.Start(c.driveId, c.versionRegister, c.versionValue, error)) << error;
     const CommandResult r =
         Cli({"drive", "identify", "--json"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
-    ASSERT_EQ(r.exitCode, c.missing ? 1 : 0) << Describe(r);
+    ASSERT_EQ(r.exitCode, c.missing ? 5 : 0) << Describe(r);
     const Json j = Json::parse(r.out);
     EXPECT_EQ(j["driveType"], c.type);
     EXPECT_EQ(j["model"], c.model);
@@ -191,7 +191,7 @@ TEST(CliDriveSet, ValueTheDriveDoesNotHoldIsAFailure) {
   ASSERT_TRUE(server.Start(0x0401, 40140, 37, error, 40200)) << error;  // AccelTime, tenths of a second
   const std::vector<std::string> tcp{"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"};
   CommandResult r = Cli({"drive", "set", "AccelTime=12.5", "--no-store"}, tcp);
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
   EXPECT_NE(r.err.find("AccelTime: 12.5 s was written, but the drive holds 12.4 s"), std::string::npos) << r.err;
   // A value the drive keeps as written is success.
   r = Cli({"drive", "set", "SpeedKp=12.34", "--no-store"}, tcp);
@@ -205,7 +205,7 @@ TEST(CliDriveIdentify, UnsupportedDriveStopsOtherCommands) {
   ASSERT_TRUE(server.Start(200 * 256 + 1, 40140, 10, error)) << error;
   const CommandResult r =
       Cli({"drive", "get", "MotorSpeed"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
-  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_EQ(r.exitCode, 5) << Describe(r);
   EXPECT_NE(r.err.find("no data sheet supports this drive type (drive type 200"), std::string::npos) << r.err;
 }
 
@@ -215,7 +215,7 @@ TEST(CliDriveIdentify, DriveTypeZeroHasNoVersionRegisterToRead) {
   ASSERT_TRUE(server.Start(0x0005, 0, 0, error)) << error;
   const CommandResult r =
       Cli({"drive", "identify"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, 4) << Describe(r);
   EXPECT_NE(r.err.find("identification failed"), std::string::npos) << r.err;
 }
 
@@ -227,7 +227,7 @@ TEST_F(SimTest, WrongAddressFindsNoDrive) {
     SCOPED_TRACE(link);
     const auto start = std::chrono::steady_clock::now();
     const CommandResult r = Cli({"drive", "identify"}, sim.Connect(link, 11));
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, 4) << Describe(r);
     EXPECT_NE(r.err.find("No drive could be found at that address (message 50028)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(link == std::string("tcp") ? "unit 11" : "address 11"), std::string::npos) << r.err;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
@@ -244,7 +244,7 @@ TEST(CliDriveIdentify, NothingListeningFailsToOpenTheChannel) {
     port = probe.port;
   }
   const CommandResult r = Cli({"drive", "identify", "--json"}, {"--tcp", "127.0.0.1:" + std::to_string(port)});
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, 4) << Describe(r);
   // The worker marks the channel connected before it tries the connection, so the refusal
   // shows either when the first request is queued or when its answer is taken.
   EXPECT_TRUE(r.err.find("Failed to open Comms Channel (message 50039)") != std::string::npos ||
@@ -254,7 +254,10 @@ TEST(CliDriveIdentify, NothingListeningFailsToOpenTheChannel) {
                        " unit 10: the connection could not be used"),
             std::string::npos)
       << r.err;
-  EXPECT_TRUE(r.out.empty()) << r.out;
+  // With --json the failure is an object on stdout, with no identity in it.
+  const Json j = Json::parse(r.out);
+  EXPECT_EQ(j["error"]["what"], "communication") << r.out;
+  EXPECT_FALSE(j.contains("driveType")) << r.out;
 }
 
 TEST(CliDriveIdentify, SerialDeviceThatCannotBeOpenedSaysWhy) {
@@ -272,7 +275,7 @@ TEST(CliDriveIdentify, SerialDeviceThatCannotBeOpenedSaysWhy) {
       std::vector<std::string> args{"drive", command};
       if (command == std::string("read")) args.push_back("--all");
       const CommandResult r = Cli(args, {"--serial", c.device});
-      EXPECT_EQ(r.exitCode, 2) << Describe(r);
+      EXPECT_EQ(r.exitCode, 4) << Describe(r);
       EXPECT_NE(r.err.find("cannot open the serial device " + c.device + ": " + c.reason), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("No drive could be found"), std::string::npos) << r.err;
     }
@@ -303,7 +306,7 @@ TEST_F(SimTest, RepliesLaterThanTheTimeOut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);
     const CommandResult r = Cli({"drive", "identify", "--retries", "0"}, sim.Connect(c.link), 60000);
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, 4) << Describe(r);
     EXPECT_TRUE(anyIn(r.err, c.message)) << r.err;
     EXPECT_TRUE(anyIn(r.err, c.status)) << r.err;
   }
@@ -322,7 +325,7 @@ TEST_F(SimTest, DriveThatStopsAnsweringMidWatch) {
           sim.Connect("tcp"), 60000);
   silencer.join();
   sim.Resume();
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, 4) << Describe(r);
   EXPECT_NE(r.out.find("speed"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("Comms Error -10"), std::string::npos) << r.err;
   EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
@@ -485,7 +488,7 @@ TEST_F(SimTest, RefusedInputNamesTheProblemAndWritesNothing) {
       {{"drive", "set", "MotorSpeed=1"}, "'MotorSpeed' cannot be written: its access is READ_ONLY"},
       {{"drive", "get", "EepromStore"}, "'EepromStore' cannot be read: its access is WRITE_ONLY"},
       {{"drive", "set", "KeyboardSpeed=9001"}, "KeyboardSpeed = 9001 is out of range; Range = -9000..9000 rpm"},
-      {{"drive", "set", "KeyboardSpeed=12abc"}, "KeyboardSpeed = 12abc is out of range"},
+      {{"drive", "set", "KeyboardSpeed=12abc"}, "KeyboardSpeed = 12abc: the unit of KeyboardSpeed is rpm"},
       {{"drive", "set", "KeyboardControlMode=Sideways"}, "'Sideways' is not one of the values of KeyboardControlMode"},
       {{"drive", "set", "KeyboardSpeed"}, "'KeyboardSpeed': write NAME=VALUE"},
   };
@@ -509,9 +512,9 @@ TEST_F(SimTest, ExceptionNamesTheParameter) {
   for (const char* link : {"tcp", "meshlane", "serial"}) {
     SCOPED_TRACE(link);
     const CommandResult r = Cli({"drive", "get", "MotorSpeed", "MotorCurrent"}, sim.Connect(link));
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
-    EXPECT_NE(r.err.find("Comms Error 4: Comms Error - A communications error has occurred attempting to access the "
-                         "parameter - Motor current [MotorCurrent]: exception 4 (drive failure)"),
+    EXPECT_EQ(r.exitCode, 4) << Describe(r);
+    EXPECT_NE(r.err.find("Comms Error 4: the drive refused the request for Motor current [MotorCurrent]: exception 4 "
+                         "(drive failure)"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.out.find("MotorSpeed ="), std::string::npos) << r.out;  // nothing half-printed
@@ -521,7 +524,7 @@ TEST_F(SimTest, ExceptionNamesTheParameter) {
 TEST_F(SimTest, RefusedStoreNamesEveryParameterNotStored) {
   StartSim(kVector, {"--exception", "40885:4", "--seed", "1"});  // the store register of drive type 4
   const CommandResult r = Cli({"drive", "set", "AccelTime=12.3", "DecelTime=4.5"}, sim.Connect("tcp"));
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, 4) << Describe(r);
   EXPECT_NE(r.err.find("[AccelTime] (exception 4 (drive failure)): the drive refused the store request"),
             std::string::npos)
       << r.err;
@@ -541,7 +544,7 @@ TEST_F(SimTest, AFailedRequestExitsTheSameFromEveryCommand) {
            {"drive", "get", "AccelTime"}, {"drive", "read", "AccelTime"}, {"drive", "set", "AccelTime=9"}}) {
     SCOPED_TRACE(args[1]);
     const CommandResult r = Cli(args, sim.Connect("tcp"));
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, 4) << Describe(r);
   }
 }
 
@@ -569,9 +572,9 @@ TEST_F(SimTest, DroppedRepliesWithAndWithoutRetries) {
     const CommandResult r = Cli(args, sim.Connect("serial"), 60000);
     if (r.exitCode == 0) continue;
     ++failures;
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, 4) << Describe(r);
     EXPECT_TRUE(r.err.find("No drive could be found at that address") != std::string::npos ||
-                r.err.find("Comms Error -1: Comms Error -1 - Drive no longer responding") != std::string::npos)
+                r.err.find("Comms Error -1: no answer from the drive for ") != std::string::npos)
         << r.err;
   }
   EXPECT_EQ(failures, 1);
@@ -680,4 +683,363 @@ TEST(CliDriveOptions, MalformedConnectionsAreRefusedBeforeAnyTraffic) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("message 500"), std::string::npos) << r.err;  // no connection was tried
   }
+}
+
+// ---- exit statuses -------------------------------------------------------------------------
+
+// One status per kind of failure, whichever command meets it: 1 differences, 2 bad usage or
+// input, 3 a file or directory that cannot be used, 4 a drive that cannot be reached or
+// refuses, 5 no data sheet for the drive or the file.
+TEST(CliExitStatus, EveryCommandByKindOfFailure) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + kVector, {"--seed", "1"}, error)) << error;
+  IdentityServer unsupported;
+  ASSERT_TRUE(unsupported.Start(200 * 256 + 1, 40140, 10, error)) << error;
+  int closedPort = 0;
+  {
+    IdentityServer probe;  // take a port from the system, then let it go
+    ASSERT_TRUE(probe.Start(0x0401, 40140, 37, error)) << error;
+    closedPort = probe.port;
+  }
+  enum Peer { NONE, SIM, CLOSED, UNSUPPORTED };
+  const auto connect = [&](Peer peer) -> std::vector<std::string> {
+    switch (peer) {
+      case SIM: return sim.Connect("tcp");
+      case CLOSED: return {"--tcp", "127.0.0.1:" + std::to_string(closedPort), "--retries", "0"};
+      case UNSUPPORTED: return {"--tcp", "127.0.0.1:" + std::to_string(unsupported.port)};
+      default: return {};
+    }
+  };
+
+  TempDir dir;
+  const std::string good = dir.File("good.kpf"), other = dir.File("other.kpf"), bad = dir.File("bad.kpf");
+  const std::string missing = dir.File("missing.kpf"), noSheets = dir.File("nosheets");
+  std::filesystem::create_directory(noSheets);
+  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", good}).exitCode, 0);
+  ASSERT_EQ(Cli({"kpf", "set", good, "AccelTime=12.5", "-o", other}).exitCode, 0);
+  std::ofstream(bad) << "this is not a parameter file\n";
+  const std::string sheet = SampleEdsDir() + kVector;
+
+  struct Case {
+    std::vector<std::string> args;
+    Peer peer;
+    int status;
+  } cases[] = {
+      // differences
+      {{"kpf", "diff", good, other}, NONE, 1},
+      {{"kpf", "diff", other, "--defaults"}, NONE, 1},
+      // bad usage or input
+      {{"eds", "list", "--no-such-option"}, NONE, 2},
+      {{"eds", "show", good}, NONE, 2},  // a parameter file is no data sheet
+      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7"}, NONE, 2},
+      {{"kpf", "show", bad}, NONE, 2},
+      {{"kpf", "set", good, "AccelTime=abc"}, NONE, 2},
+      {{"kpf", "diff", good}, NONE, 2},
+      {{"drive", "identify"}, NONE, 2},
+      {{"drive", "get", "NoSuchThing"}, SIM, 2},
+      {{"drive", "set", "AccelTime=99999"}, SIM, 2},
+      {{"drive", "write", good}, SIM, 2},  // without --yes
+      {{"drive", "read", "--all", "--file", bad}, SIM, 2},
+      {{"drive", "watch", "--interval", "1"}, SIM, 2},
+      {{"drive", "start", "--serial", "COM1"}, SIM, 2},
+      // file system
+      {{"eds", "list", "--eds-dir", missing}, NONE, 3},
+      {{"eds", "check", missing}, NONE, 3},
+      {{"eds", "show", missing}, NONE, 3},
+      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", missing + "/x.kpf"}, NONE, 3},
+      {{"kpf", "show", missing}, NONE, 3},
+      {{"kpf", "set", missing, "AccelTime=5"}, NONE, 3},
+      {{"kpf", "convert", missing, "--type", "4", "--model", "2", "--sw", "3.7", "-o", dir.File("c.kpf")}, NONE, 3},
+      {{"kpf", "report", missing, "-o", dir.File("r.txt")}, NONE, 3},
+      {{"kpf", "diff", good, missing}, NONE, 3},
+      {{"drive", "identify", "--eds-dir", missing}, SIM, 3},
+      {{"drive", "get", "AccelTime", "--eds-dir", missing}, SIM, 3},
+      {{"drive", "read", "--all", "-o", missing + "/x.kpf"}, SIM, 3},
+      {{"drive", "write", missing, "--yes"}, SIM, 3},
+      {{"drive", "watch", "--count", "1", "--csv", missing + "/w.csv"}, SIM, 3},
+      // communication
+      {{"drive", "identify"}, CLOSED, 4},
+      {{"drive", "get", "AccelTime"}, CLOSED, 4},
+      {{"drive", "set", "AccelTime=5"}, CLOSED, 4},
+      {{"drive", "read", "--all"}, CLOSED, 4},
+      {{"drive", "write", good, "--yes"}, CLOSED, 4},
+      {{"drive", "watch", "--count", "1", "--stop-on-error"}, CLOSED, 4},
+      {{"drive", "start"}, CLOSED, 4},
+      // no data sheet
+      {{"kpf", "new", "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("n.kpf")}, NONE, 5},
+      {{"kpf", "show", good, "--eds-dir", noSheets}, NONE, 5},
+      {{"kpf", "convert", good, "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("c.kpf")}, NONE, 5},
+      {{"drive", "identify"}, UNSUPPORTED, 5},
+      {{"drive", "get", "AccelTime"}, UNSUPPORTED, 5},
+      {{"drive", "set", "AccelTime=5"}, UNSUPPORTED, 5},
+      {{"drive", "read", "--all"}, UNSUPPORTED, 5},
+      {{"drive", "write", "--defaults", "--yes"}, UNSUPPORTED, 5},
+      {{"drive", "write", good, "--yes"}, UNSUPPORTED, 2},  // a file of another drive type
+      {{"drive", "stop"}, UNSUPPORTED, 5},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& a : c.args) label += a + " ";
+    SCOPED_TRACE(label);
+    // The sample sheets unless the case names its own directory or the command reads one file.
+    std::vector<std::string> argv{CliBinary()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const std::vector<std::string> link = connect(c.peer);
+    argv.insert(argv.end(), link.begin(), link.end());
+    const bool oneSheet = c.args[0] == "eds" && c.args[1] != "list";
+    if (!oneSheet && std::find(c.args.begin(), c.args.end(), "--eds-dir") == c.args.end())
+      argv.insert(argv.end(), {"--eds-dir", SampleEdsDir()});
+    const CommandResult r = RunCommand(argv, 60000);
+    EXPECT_EQ(r.exitCode, c.status) << Describe(r);
+    if (c.status >= 2) {
+      EXPECT_FALSE(r.err.empty()) << Describe(r);  // a failure says what failed
+    }
+  }
+}
+
+// ---- one JSON vocabulary -------------------------------------------------------------------
+
+namespace {
+// The object at a path of keys and array indexes ("0" picks the first element).
+const Json* At(const Json& j, const std::vector<std::string>& path) {
+  const Json* at = &j;
+  for (const std::string& key : path) {
+    if (at->is_array()) {
+      const size_t i = std::stoul(key);
+      if (i >= at->size()) return nullptr;
+      at = &(*at)[i];
+    } else if (at->is_object() && at->contains(key)) {
+      at = &(*at)[key];
+    } else {
+      return nullptr;
+    }
+  }
+  return at;
+}
+}  // namespace
+
+// Every command's --json speaks the same words for the same things, with numbers as numbers.
+TEST(CliJson, EveryCommandUsesTheSharedKeys) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + kVector, {"--seed", "1"}, error)) << error;
+  TempDir dir;
+  const std::string file = dir.File("plant.kpf");
+  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file}).exitCode, 0);
+  const std::vector<std::string> identity = {"driveType", "model", "softwareVersion"};
+  const std::vector<std::string> names = {"driveType", "driveTypeName", "model",
+                                          "modelName", "modelSize",     "softwareVersion"};
+  const std::vector<std::string> value = {"name", "value", "text", "unit", "raw", "register"};
+  std::vector<std::string> stored = value;
+  stored.insert(stored.end(), {"default", "defaultText", "min", "minText", "max", "maxText"});
+  std::vector<std::string> info = names;
+  info.insert(info.end(), {"created", "createdText", "lastToDrive", "lastToDriveText"});
+
+  struct Case {
+    std::vector<std::string> args;
+    bool drive;
+    std::vector<std::string> path;  // where the object with the keys is
+    std::vector<std::string> keys;
+  } cases[] = {
+      {{"eds", "list"}, false, {"driveTypes", "0"}, {"driveType", "driveTypeName", "softwareVersion"}},
+      {{"eds", "list"},
+       false,
+       {"driveTypes", "0", "versions", "0", "models", "0"},
+       {"model", "modelName", "modelSize"}},
+      {{"eds", "show", SampleEdsDir() + kVector}, false, {"header"}, {"driveType", "driveTypeName", "softwareVersion"}},
+      {{"eds", "show", SampleEdsDir() + kVector},
+       false,
+       {"header", "models", "0"},
+       {"model", "modelName", "modelSize"}},
+      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", dir.File("new.kpf")}, false, {}, identity},
+      {{"kpf", "show", file}, false, {"fileInfo"}, info},
+      {{"kpf", "show", file}, false, {"values", "0"}, stored},
+      {{"kpf", "set", file, "AccelTime=7.5", "-o", dir.File("set.kpf")}, false, {"parameters", "0"}, value},
+      {{"kpf", "convert", file, "--type", "4", "--model", "2", "--sw", "3.7", "-o", dir.File("c.kpf")},
+       false,
+       {"to"},
+       identity},
+      {{"kpf", "report", file, "-o", dir.File("r.txt")}, false, {}, {"file"}},
+      {{"kpf", "diff", file, "--defaults"}, false, {}, {"equal", "different"}},
+      {{"drive", "identify"},
+       true,
+       {},
+       {"driveType", "driveTypeName", "model", "modelName", "modelSize", "softwareVersion", "connection", "sheet"}},
+      {{"drive", "get", "AccelTime"}, true, {"0"}, value},
+      {{"drive", "set", "AccelTime=7.5", "--no-store"}, true, {"0"}, value},
+      {{"drive", "read", "AccelTime"}, true, {"parameters", "0"}, value},
+      {{"drive", "read", "AccelTime"}, true, {"drive"}, identity},
+      {{"drive", "write", file, "--yes"}, true, {"drive"}, identity},
+      {{"drive", "speed-mode"}, true, {"parameter"}, value},
+      {{"drive", "watch", "--count", "1"}, true, {"parameters", "0"}, value},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& a : c.args) label += a + " ";
+    SCOPED_TRACE(label);
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    // eds show reads the one sheet it is given and takes no directory.
+    args.insert(args.begin(), CliBinary());
+    const CommandResult r =
+        c.args[1] == "show" && c.args[0] == "eds"
+            ? RunCommand(args, 30000)
+            : Cli({args.begin() + 1, args.end()}, c.drive ? sim.Connect("tcp") : std::vector<std::string>{});
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    Json j;
+    ASSERT_NO_THROW(j = Json::parse(r.out)) << r.out;
+    const Json* object = At(j, c.path);
+    ASSERT_NE(object, nullptr) << r.out;
+    for (const std::string& key : c.keys) {
+      ASSERT_TRUE(object->contains(key)) << key << " in " << object->dump();
+      // Numbers and codes are numbers, never texts.
+      const bool number = key == "driveType" || key == "model" || key == "softwareVersion" || key == "value" ||
+                          key == "raw" || key == "register" || key == "default" || key == "min" || key == "max";
+      if (number) {
+        EXPECT_TRUE((*object)[key].is_number() || (*object)[key].is_null()) << key << " in " << object->dump();
+      }
+    }
+  }
+}
+
+// With --json a failure is also an object on stdout: message number, text and kind.
+TEST(CliJson, FailuresAreObjectsOnStdout) {
+  TempDir dir;
+  const std::string bad = dir.File("bad.kpf");
+  std::ofstream(bad) << "not a parameter file\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* what;
+    int message;  // 0: the failure has no numbered message
+  } cases[] = {
+      {{"kpf", "show", bad}, 2, "usage", 50005},
+      {{"kpf", "show", dir.File("missing.kpf")}, 3, "file", 0},
+      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7"}, 2, "usage", 0},
+      {{"kpf", "new", "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("x.kpf")}, 5, "no-data-sheet", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    const CommandResult r = Cli(args);
+    EXPECT_EQ(r.exitCode, c.status) << Describe(r);
+    Json j;
+    ASSERT_NO_THROW(j = Json::parse(r.out)) << r.out;
+    ASSERT_TRUE(j.contains("error")) << r.out;
+    EXPECT_EQ(j["error"]["what"], c.what);
+    EXPECT_EQ(j["error"]["exitStatus"], c.status);
+    if (c.message) {
+      EXPECT_EQ(j["error"]["message"], c.message);
+    } else {
+      EXPECT_TRUE(j["error"]["message"].is_null()) << r.out;
+    }
+    // The same text reaches stderr.
+    EXPECT_NE(r.err.find(j["error"]["text"].get<std::string>()), std::string::npos) << r.err;
+  }
+}
+
+// ---- command-line wording ------------------------------------------------------------------
+
+// Messages written for the desktop's windows and questions read as command-line text, with
+// their number kept for looking the desktop text up; a refused request is named by its
+// Modbus meaning, without the cable advice of a link failure.
+TEST(CliWording, DesktopMessagesAreReworded) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + kVector, {"--exception", "40200:3", "--seed", "1"}, error)) << error;
+  TempDir dir;
+  const std::string file = dir.File("plant.kpf");
+  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file}).exitCode, 0);
+  struct Case {
+    std::vector<std::string> args;
+    bool drive;
+    const char* says;
+  } cases[] = {
+      {{"kpf", "set", file, "KeyboardSpeed=9001"}, false, "[50016] the value is outside the parameter's range"},
+      {{"kpf", "set", file, "MotorSpeed=1"}, false, "[50041] the parameter is read-only (MotorSpeed)"},
+      {{"kpf", "new", "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("x.kpf")},
+       false,
+       "no data sheet supports this drive type (drive type 200, model 1, software version 1.0)"},
+      {{"drive", "write", file}, true, "writing a file replaces every parameter value on the drive (message 50097)"},
+      {{"drive", "get", "AccelTime"},
+       true,
+       "the drive refused the request for Acceleration time [AccelTime]: exception 3 (illegal data value)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    const CommandResult r = Cli(c.args, c.drive ? sim.Connect("tcp") : std::vector<std::string>{});
+    EXPECT_NE(r.exitCode, 0) << Describe(r);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    for (const char* desktop :
+         {"status bar", "Would you like", "would you like", "you are trying to connect", "cable connections", "\n\n"})
+      EXPECT_EQ(r.err.find(desktop), std::string::npos) << desktop << " in " << r.err;
+  }
+}
+
+// ---- input help ----------------------------------------------------------------------------
+
+namespace {
+// A value of a parameter file as kpf show gives it.
+Json ShownValue(const std::string& file, const std::string& name) {
+  const CommandResult r = Cli({"kpf", "show", file, "--json"});
+  if (r.exitCode != 0) return nullptr;
+  const Json shown = Json::parse(r.out);
+  for (const Json& v : shown["values"])
+    if (v["name"] == name) return v;
+  return nullptr;
+}
+}  // namespace
+
+// Values and names as people type them: a decimal comma is pointed out, the parameter's own
+// unit may follow the number, an enumeration may be given by its number, names and value
+// names match ignoring case, and an unknown name gets the nearest names.
+TEST(CliInput, TypedValuesAndNames) {
+  TempDir dir;
+  const std::string file = dir.File("plant.kpf");
+  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file}).exitCode, 0);
+  struct Case {
+    const char* assignment;
+    int status;
+    const char* says;  // on stderr, for a refusal
+    const char* name;  // for an accepted value: where it went
+    const char* text;  // and the text it shows
+  } cases[] = {
+      {"AccelTime=7,5", 2, "AccelTime = 7,5: use a decimal point (7.5)", nullptr, nullptr},
+      {"AccelTime=abc", 2, "AccelTime = abc is not a number", nullptr, nullptr},
+      {"AccelTime=5.5 rpm", 2, "AccelTime = 5.5 rpm: the unit of AccelTime is s", nullptr, nullptr},
+      {"AccelTme=5", 2, "the data sheet has no parameter 'AccelTme'; did you mean AccelTime", nullptr, nullptr},
+      {"AccelTime=5.5s", 0, nullptr, "AccelTime", "5.5"},
+      {"AccelTime=6.5 s", 0, nullptr, "AccelTime", "6.5"},
+      {"acceltime=7.5", 0, nullptr, "AccelTime", "7.5"},
+      {"AI1Type=3", 0, nullptr, "AI1Type", "4 to 20 mA"},
+      {"ai1type=0 TO 10 v", 0, nullptr, "AI1Type", "0 to 10 V"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    const CommandResult r = Cli({"kpf", "set", file, c.assignment});
+    EXPECT_EQ(r.exitCode, c.status) << Describe(r);
+    if (c.says) {
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    } else {
+      const Json v = ShownValue(file, c.name);
+      ASSERT_FALSE(v.is_null());
+      EXPECT_EQ(v["text"], c.text);
+    }
+  }
+  // The drive commands take the same help.
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + kVector, {"--seed", "1"}, error)) << error;
+  CommandResult r = Cli({"drive", "set", "acceltime=8.5s", "AI1Type=3", "--no-store"}, sim.Connect("tcp"));
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(Values(r.out)["AccelTime"], "8.5 s");
+  EXPECT_EQ(Values(r.out)["AI1Type"], "4 to 20 mA");
+  r = Cli({"drive", "get", "MotorSpeeed"}, sim.Connect("tcp"));
+  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_NE(r.err.find("unknown parameter 'MotorSpeeed': the drive's data sheet has no such name; did you mean "
+                       "MotorSpeed"),
+            std::string::npos)
+      << r.err;
 }

@@ -192,9 +192,10 @@ TEST_F(CliTransfer, RefusedStoresAreNamedAndTheFileIsNotStamped) {
   sim_.reset();
   StartSim("doc_10.kpe", {"--exception", "40102:4"});  // the store register of drive type 5
   const CommandResult r = Cli({"write", file, "--yes", "--save"});
-  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.exitCode, 4) << r.err;
   for (const char* name : {"AccelTime", "Mode", "Ratio", "SaveCmd", "Speed"})
-    EXPECT_NE(r.err.find(std::string("not stored: ") + name + " (exception 4 (drive failure))"), std::string::npos)
+    EXPECT_NE(r.err.find(std::string("[") + name + "] (exception 4 (drive failure)): the drive refused the store"),
+              std::string::npos)
         << name << "\n"
         << r.err;
   EXPECT_NE(r.err.find("wrote 5 of 5 parameters"), std::string::npos) << r.err;
@@ -246,12 +247,12 @@ TEST_F(CliTransfer, DefaultsAreWrittenOnlyWhenAskedFor) {
 TEST_F(CliTransfer, CommsErrorStopsTheTransferAndWritesNoFile) {
   StartSim("doc_10.kpe", {"--exception", "41004:2"});  // Mode answers exception 2
   CommandResult r = Cli({"read", "--all", "-o", File("broken")});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 4);
   EXPECT_NE(r.err.find("read 2 of 6 parameters; the first that failed: Mode (exception 2 (illegal data address))"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("Comms Error 2: Comms Error - A communications error has occurred attempting to access the "
-                       "parameter - Mode long"),
+  EXPECT_NE(r.err.find("Comms Error 2: the drive refused the request for Mode long [Mode]: exception 2 (illegal data "
+                       "address)"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("(message 50038)"), std::string::npos);
@@ -267,7 +268,7 @@ TEST_F(CliTransfer, CommsErrorStopsTheTransferAndWritesNoFile) {
   sim_.reset();
   StartSim("doc_10.kpe", {"--exception", "41004:2"});
   r = Cli({"write", file, "--yes", "--save"});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 4);
   EXPECT_NE(r.err.find("wrote 1 of 5 parameters; the first that failed: Mode (exception 2 (illegal data address))"),
             std::string::npos)
       << r.err;

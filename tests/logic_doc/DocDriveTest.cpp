@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "DocTestSupport.h"
 #include "MessageIds.h"
@@ -554,4 +555,61 @@ TEST_F(TransferFixture, WaitingForTheEndOfATransfer) {
   EXPECT_EQ(session->CountOutstanding(), 2);
   channel->Release();
   EXPECT_EQ(transfer.WaitForEnd(shortWaits, 10000), 0);
+}
+
+// Single parameters named by a program: exactly those, in the given order, system ones
+// included, with the program's retries and store choice.
+TEST_F(TransferFixture, NamedTransfersSendExactlyWhatIsNamed) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  driveValues[41020] = 4;  // Status
+  Connect();
+  CTransferController transfer(*doc, &prompts, nullptr);
+
+  // Reads: the system Status is read; the constant FwBuild is left to the sheet.
+  ASSERT_TRUE(transfer.StartNamed({{"Status", {}}, {"FwBuild", {}}, {"Ratio", {}}}, false));
+  EXPECT_EQ(Run(transfer), 0);
+  std::vector<int> regs;
+  for (const CCommsRequest& r : channel->Executed())
+    if (r.reg > 41000) regs.push_back(r.reg);
+  EXPECT_EQ(regs, (std::vector<int>{41020, 41003}));
+  EXPECT_DOUBLE_EQ(doc->GetParamSet()->GetValue("Status"), 4);
+  EXPECT_DOUBLE_EQ(doc->GetParamSet()->GetValue("Ratio"), 3);
+
+  struct Case {
+    bool store;
+    int retries;
+    double accel;
+  } cases[] = {{true, 1, 9.9}, {false, 0, 8.8}, {false, 5, 7.7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "store " << c.store << " retries " << c.retries);
+    doc->SetRequestOptions(c.retries, c.store);
+    const size_t before = channel->Executed().size();
+    // A write-only parameter has no value in the set: the raw value given is sent.
+    ASSERT_TRUE(doc->ApplyUserValue("AccelTime", c.accel));
+    ASSERT_TRUE(transfer.StartNamed({{"AccelTime", {}}, {"StartCmd", 1.0}}, true));
+    EXPECT_EQ(Run(transfer), 0);
+    const std::vector<CCommsRequest> all = channel->Executed();
+    std::vector<int> written;
+    int stores = 0;
+    for (size_t i = before; i < all.size(); ++i) {
+      if (all[i].tag == kTagEEProm) {
+        ++stores;
+        continue;
+      }
+      written.push_back(all[i].reg);
+      EXPECT_EQ(all[i].retries, c.retries);
+    }
+    EXPECT_EQ(written, (std::vector<int>{41001, 41021}));
+    EXPECT_EQ(stores, c.store ? 2 : 0);
+    EXPECT_DOUBLE_EQ(channel->Get(41001), std::round(c.accel * 10));
+    EXPECT_DOUBLE_EQ(channel->Get(41021), 1);
+  }
+
+  // Refused as a whole, nothing queued: unknown names and the wrong direction of access.
+  const size_t before = channel->Executed().size();
+  EXPECT_FALSE(transfer.StartNamed({{"Ratio", {}}, {"NoSuchName", {}}}, false));
+  EXPECT_FALSE(transfer.StartNamed({{"Ratio", {}}, {"SaveCmd", {}}}, false));
+  EXPECT_FALSE(transfer.StartNamed({{"Ratio", {}}, {"DcBus", {}}}, true));
+  DrainCompletions();
+  EXPECT_EQ(channel->Executed().size(), before);
 }

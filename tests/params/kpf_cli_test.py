@@ -36,7 +36,7 @@ def sheets():
     assert rc == 0, "eds list failed"
     for t in json.loads(out)["driveTypes"]:
         for v in t["versions"]:
-            yield t["number"], v["softwareVersion"], [m["number"] for m in v["models"]]
+            yield t["driveType"], v["softwareVersion"], [m["model"] for m in v["models"]]
 
 
 def exercise(tmp, dtype, sw, model, others):
@@ -51,8 +51,10 @@ def exercise(tmp, dtype, sw, model, others):
     check(rc == 0, f"{tag}: show ({err.strip()})")
     shown = json.loads(out)
     info = shown["fileInfo"]
-    check((info["driveTypeCode"], info["modelCode"], info["softwareVersion"]) == (dtype, model, sw), f"{tag}: identity")
-    check(len(info) == 21, f"{tag}: 21 file-information fields")
+    check((info["driveType"], info["model"], info["softwareVersion"]) == (dtype, model, sw), f"{tag}: identity")
+    check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d", info["created"] or "") is not None
+          and info["createdText"] != "", f"{tag}: creation date in ISO 8601 beside the file's text")
+    check(info["lastFromDrive"] is None and info["lastFromDriveText"] == "0", f"{tag}: never read from a drive")
     values = shown["values"]
     check(all(not v["nonDefault"] for v in values), f"{tag}: a new file holds defaults only")
     text = open(base, "rb").read().decode("latin-1")
@@ -64,10 +66,8 @@ def exercise(tmp, dtype, sw, model, others):
     # A numerical value at its maximum is accepted; one beyond is refused and changes nothing.
     target = None
     for v in values:
-        parts = v["range"].split("..")
-        if len(parts) == 2 and number(parts[0]) is not None and number(parts[1]) is not None \
-                and parts[1] != v["default"]:
-            target = (v["name"], parts[1], number(parts[1]))
+        if v["max"] is not None and number(v["maxText"]) is not None and v["maxText"] != v["defaultText"]:
+            target = (v["name"], v["maxText"], v["max"])
             break
     if target:
         name, maxText, maxValue = target

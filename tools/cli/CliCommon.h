@@ -11,18 +11,39 @@ class CParamInfo;
 
 namespace korvane::cli {
 
-// Exit statuses shared by every command group.
+// Exit statuses, the same for every command. When a command meets several kinds of
+// failure the highest number wins.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // the command ran and found a problem (e.g. a rejected sheet)
-inline constexpr int kExitUsage = 2;   // bad arguments, or a file or directory that cannot be used
+inline constexpr int kExitDiffers = 1;  // differences found: kpf diff, a verify, a set the drive did not keep
+inline constexpr int kExitUsage = 2;    // bad options or input: options, values, a file that does not parse
+inline constexpr int kExitFile = 3;     // a file or directory that cannot be read or written (named)
+inline constexpr int kExitComms = 4;    // the drive could not be reached or refused a request
+inline constexpr int kExitNoSheet = 5;  // no data sheet supports the drive or the file
+
+// The exit status that goes with a numbered message the core shows.
+int ExitForMessage(int number);
+
+// False after naming the path (exit status 3) when `path` is not an existing regular file.
+bool CheckInputFile(const std::string& path);
+// False after naming it (exit status 3) when the data-sheet directory is not a directory.
+bool CheckEdsDir(const std::string& dir);
 
 // Commands run from CLI11 callbacks; they report their outcome here and main() returns it.
 // The worst (highest) status set wins.
 void SetExitStatus(int status);
 int GetExitStatus();
 
-// "korvane-cli: <text>" on stderr.
+// "korvane-cli: <text>" on stderr. With JSON errors on, the lines are also kept for the
+// error object main() prints on stdout when the command fails.
 void PrintError(const std::string& text);
+void SetJsonErrors(bool on);
+// A command printed its JSON document: no error object follows it.
+void NoteJsonPrinted();
+bool JsonPrinted();
+// A command line CLI11 refused (already printed by it).
+void NoteParseError(const std::string& text);
+// The error object for the lines printed so far (empty when none were) and the exit status.
+std::string ErrorJson(int status);
 
 }  // namespace korvane::cli
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "CliCommon.h"
+#include "CliWording.h"
 #include "CommsStatus.h"
 #include "ConnectionText.h"
 #include "InstallPaths.h"
@@ -88,13 +89,13 @@ bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, 
 }
 
 int CCliMessages::ShowMessageBox(int number, const MessageBoxSpec& box) {
-  PrintError(OneLine(box.text) + FormatC(" (message %d)", number));
+  PrintError(CliMessageText(number, box.text) + FormatC(" (message %d)", number));
   return box.flags == MB_OK ? IDOK : IDCANCEL;
 }
 
 int CCliMessages::ShowDontShowAgain(int messageNumber, int, int, bool* dontShowAgain) {
   if (dontShowAgain) *dontShowAgain = false;
-  PrintError(OneLine(LoadString(messageNumber)));
+  PrintError(CliMessageText(messageNumber, LoadString(messageNumber)) + FormatC(" (message %d)", messageNumber));
   return IDOK;
 }
 
@@ -145,18 +146,22 @@ bool CDriveContext::Identify(DriveIdentity& identity) {
   DriveConnectionChoice unused;
   if (!MakeConnectionChoice(options_, unused, error)) {
     PrintError(error);
-    return false;
-  }
-  // A device that cannot be opened would only show as a drive that does not answer.
-  if (const std::string problem = SerialDeviceProblem(choice_); !problem.empty()) {
-    PrintError(problem);
+    SetExitStatus(kExitUsage);
     return false;
   }
   const std::string dir = options_.edsDir.empty() ? GetEdsDir() : options_.edsDir;
+  if (!CheckEdsDir(dir)) return false;
+  // A device that cannot be opened would only show as a drive that does not answer.
+  if (const std::string problem = SerialDeviceProblem(choice_); !problem.empty()) {
+    PrintError(problem);
+    SetExitStatus(kExitComms);
+    return false;
+  }
   library_.Scan(dir.empty() || dir.back() == '/' ? dir : dir + "/");
 
   if (!session_->RunConnectionDialog()) {
     PrintError("cannot set up the connection: " + Describe());
+    SetExitStatus(kExitComms);
     return false;
   }
   if (session_->IsDemoMode()) {
@@ -173,6 +178,7 @@ bool CDriveContext::Identify(DriveIdentity& identity) {
     } else {
       PrintError("identification failed at " + Describe() + ": " + StatusText(result));
     }
+    SetExitStatus(kExitComms);
     return false;
   }
   identity.softwareVersion = RoundToTenth(identity.softwareVersion);
@@ -181,10 +187,7 @@ bool CDriveContext::Identify(DriveIdentity& identity) {
 
 bool CDriveContext::Open() {
   DriveIdentity identity;
-  if (!Identify(identity)) {
-    SetExitStatus(kExitUsage);
-    return false;
-  }
+  if (!Identify(identity)) return false;
   auto set = std::make_unique<CParamSet>(&library_);
   try {
     set->CreateForDrive(identity);
@@ -194,7 +197,7 @@ bool CDriveContext::Open() {
                                           : FormatC("the data sheet cannot be used (error %d/%d)", e.code, e.subCode);
     PrintError(what + FormatC(" (drive type %d, model %d, software version %.1f)", identity.driveTypeCode,
                               identity.modelCode, identity.softwareVersion));
-    SetExitStatus(kExitFailed);
+    SetExitStatus(kExitNoSheet);
     return false;
   }
   const CEdsFile* sheet = set->GetEdsFile();
@@ -203,20 +206,6 @@ bool CDriveContext::Open() {
   }
   set_ = std::move(set);
   session_->SetDemoParamSet(set_.get());
-  return true;
-}
-
-bool CDriveContext::FindParams(const std::vector<std::string>& names, std::vector<const CParamInfo*>& params) {
-  params.clear();
-  for (const std::string& n : names) {
-    const CParamInfo* p = set_->FindParamInfo(n);
-    if (!p) {
-      PrintError("unknown parameter '" + n + "': the drive's data sheet has no such name");
-      SetExitStatus(kExitUsage);
-      return false;
-    }
-    params.push_back(p);
-  }
   return true;
 }
 
@@ -234,13 +223,14 @@ void CDriveContext::Fail(const std::string& text, const std::string& brief) {
     return;
   }
   PrintError(text);
-  SetExitStatus(kExitUsage);
+  SetExitStatus(kExitComms);
 }
 
 void CDriveContext::ReportCommsError(const CCommsRequest& request) {
   const int message = CDriveSession::CommsErrorMessage(request.status);
-  Fail(FormatC("Comms Error %d: ", request.status) + OneLine(LoadString(message)) + " " + LongName(request.tag) + " [" +
-           request.tag + "]: " + StatusText(request.status) + " (" + Describe() + ")",
+  Fail(FormatC("Comms Error %d: ", request.status) +
+           CommsFailureText(request.status, LongName(request.tag) + " [" + request.tag + "]") + " (" + Describe() +
+           ")" + FormatC(" (message %d)", message),
        request.tag + ": " + StatusText(request.status));
 }
 
@@ -342,7 +332,7 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
                  (w.param->IsWritable() ? "the connection is closed (" + Describe() + ")"
                                         : std::string("its access is ") + AccessTypeKeyword(w.param->GetAccess())));
       session_->FlushRequests();
-      SetExitStatus(kExitUsage);
+      SetExitStatus(kExitComms);
       return false;
     }
     std::vector<CCommsRequest> done;
@@ -359,7 +349,7 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
     if (std::chrono::steady_clock::now() - last > QuietLimit()) {
       PrintError("the drive did not take the store request in time (" + Describe() + ")");
       session_->FlushRequests();
-      SetExitStatus(kExitUsage);
+      SetExitStatus(kExitComms);
       return false;
     }
     waiter_.WaitMs(kPollMs);
@@ -373,7 +363,7 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
                "): the drive refused the store request and keeps the value only until it is switched off (" +
                Describe() + ")");
   if (!unstored_.empty()) {
-    SetExitStatus(kExitUsage);
+    SetExitStatus(kExitComms);
     return false;
   }
   return true;

@@ -88,9 +88,6 @@ class CDriveContext {
   const std::string& Language() const { return language_; }
   std::string Describe() const;  // which connection, for messages
 
-  // Looks up parameters; prints and returns false for an unknown one.
-  bool FindParams(const std::vector<std::string>& names, std::vector<const CParamInfo*>& params);
-
   // Reads the parameters (and what their scaling links to, first) and stores the values in
   // the set. False after printing the failure.
   bool ReadIntoSet(const std::vector<std::string>& names);

@@ -6,7 +6,7 @@ class App;
 
 namespace korvane {
 
-// korvane-cli drive identify | get | set | watch | start | stop | reset | speed-mode | torque-mode
+// korvane-cli drive identify | watch | start | stop | reset | speed-mode | torque-mode
 void AddDriveCommands(CLI::App& app);
 
 }  // namespace korvane

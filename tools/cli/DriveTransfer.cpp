@@ -1,4 +1,4 @@
-// korvane-cli drive read / drive write: whole parameter files to and from a drive, through
+// korvane-cli drive read / write / get / set: parameter files and single parameters, through
 // the parameter document and the transfer controller of the desktop program, with every
 // question of the document answered by the command's options.
 #include <unistd.h>
@@ -16,7 +16,10 @@
 #include "CDriveSession.h"
 #include "ChannelHolder.h"
 #include "CliCommon.h"
+#include "CliInput.h"
+#include "CliWording.h"
 #include "ConnectionText.h"
+#include "DemoDrive.h"
 #include "DriveCli.h"
 #include "DriveInfo.h"
 #include "EdsJson.h"
@@ -30,8 +33,11 @@
 #include "ParamSet.h"
 #include "Radix.h"
 #include "SettingsStore.h"
+#include "StatusModel.h"
+#include "StatusTexts.h"
 #include "Strings.h"
 #include "TransferController.h"
+#include "ValueInput.h"
 #include "WaitInterface.h"
 #include "WriteCheck.h"
 
@@ -64,6 +70,10 @@ struct TransferOptions {
   bool verify = false;
   bool save = false;
   bool defaults = false;  // write the data sheet's defaults instead of a file
+  // single parameters (drive get / drive set)
+  bool allowDemo = false;  // the demo drive answers reads
+  bool noStore = false;    // writes without the EEPROM store request
+  std::vector<std::string> assignments;
 };
 
 // The document's questions, answered from the options; messages as lines on stderr.
@@ -73,6 +83,8 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
 
   void SetSavePath(std::string path) { savePath_ = std::move(path); }
   int ErrorsShown() const { return errors_; }
+  // The exit status of the worst message shown, or `otherwise` when none was.
+  int ExitStatus(int otherwise) const { return status_ ? status_ : otherwise; }
   // The drive answered but no data sheet supports it.
   bool NoSheet() const { return noSheet_; }
 
@@ -97,6 +109,12 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
         answer = o_.yes ? IDOK : IDCANCEL;
         hint = "give --yes to overwrite the drive's values";
         break;
+      case MSG_COMMS_ERROR_TIMEOUT:
+      case MSG_COMMS_ERROR_OTHER:
+        // The command names the parameter, the link and how far it got (ReportStop).
+        ++errors_;
+        status_ = std::max(status_, cli::kExitComms);
+        return IDOK;
       default:
         if (box.flags == MB_OK) {
           Print(number, box);
@@ -105,7 +123,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
         break;
     }
     if (answer == IDOK) {
-      if (number != MSG_OVERWRITE_ALL) Note(OneLineText(box.text) + " -> yes");
+      if (number != MSG_OVERWRITE_ALL) Note(cli::CliMessageText(number, box.text) + " -> yes");
       return IDOK;
     }
     Print(number, box);
@@ -130,6 +148,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
     PrintError(text);
     ++errors_;
     noSheet_ = true;
+    status_ = std::max(status_, cli::kExitNoSheet);
     return IDOK;
   }
 
@@ -152,6 +171,7 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
     PrintError("the " + subject + " of the drive and of the file differ; give --convert to convert the file" +
                (o_.toDrive ? std::string(" and write its values") : " or --new to start a new file for this drive"));
     ++errors_;
+    status_ = std::max(status_, cli::kExitUsage);
     return DIFFERENT_CANCEL;
   }
   bool RunDriveInfoDialog(CDriveInfoForm& form) override {
@@ -165,19 +185,17 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
   }
 
  private:
-  static std::string OneLineText(const std::string& text) { return OneLine(text); }
   void Note(const std::string& text) { PrintError(text); }
   void Print(int number, const MessageBoxSpec& box) {
     ++errors_;
-    std::string title = box.title;
-    const size_t id = title.find(" - ID");
-    if (id != std::string::npos) title.erase(id);
-    PrintError(title + ": " + OneLine(box.text) + FormatC(" (message %d)", number));
+    status_ = std::max(status_, cli::ExitForMessage(number));
+    PrintError(cli::CliMessageText(number, box.text) + FormatC(" (message %d)", number));
   }
 
   const TransferOptions& o_;
   std::string savePath_;
   int errors_ = 0;
+  int status_ = 0;
   bool noSheet_ = false;
 };
 
@@ -251,7 +269,12 @@ class CTransferRun {
   // Identifies the drive and binds the document to it; false after saying why.
   bool Bind();
   bool Transfer(bool toDrive, const TransferRows& rows, bool all);
+  // Exactly these parameters (drive get / set); a failure is reported like a transfer's.
+  bool TransferNamed(bool toDrive, const std::vector<NamedTransfer>& items);
   int LinkKind() const { return choice_.kind; }
+  bool IsDemo() const { return choice_.demo; }
+  // Language of value texts: English unless the drive's sheet has no English texts.
+  const std::string& Language() const { return language_; }
   CParamDoc& Doc() { return *doc_; }
   CCliDocPrompts& Prompts() { return prompts_; }
   std::string Describe() const;
@@ -277,6 +300,10 @@ class CTransferRun {
 
   void Unbound();
   void ReportStop(bool toDrive, const char* why);
+  int Finish(bool toDrive);
+  int StallMs() const;
+
+  std::string language_ = "English";
 };
 
 std::string CTransferRun::Describe() const {
@@ -295,24 +322,25 @@ bool CTransferRun::Setup() {
     SetExitStatus(cli::kExitUsage);
     return false;
   }
-  if (choice_.demo) {
+  if (choice_.demo && !o_.allowDemo) {
     PrintError("the demo drive cannot be identified, so files cannot be bound to it; give a real connection");
     SetExitStatus(cli::kExitUsage);
     return false;
   }
+  const std::string dir = o_.drive.edsDir.empty() ? GetEdsDir() : o_.drive.edsDir;
+  if (!cli::CheckEdsDir(dir)) return false;
   if (const std::string problem = SerialDeviceProblem(choice_); !problem.empty()) {
     PrintError(problem);
-    SetExitStatus(cli::kExitUsage);
+    SetExitStatus(cli::kExitComms);
     return false;
   }
   SetNumericLocaleTo(ENumericLocale::ENGLISH);
   SetRadixText(LoadString(STR_RADIX_POINT));
-  const std::string dir = o_.drive.edsDir.empty() ? GetEdsDir() : o_.drive.edsDir;
   library_.Scan(dir.empty() || dir.back() == '/' ? dir : dir + "/");
 
   // The identification may use all its attempts, twice (type and model, then version).
   drivePrompts_ = std::make_unique<CCliIdentifyWait>(
-      choice_, std::chrono::milliseconds(2 * (2000 + (kDocRequestRetries + 1) * 4000)));
+      choice_, std::chrono::milliseconds(2 * (2000 + (o_.drive.retries + 1) * 4000)));
   session_ = std::make_unique<CDriveSession>(holder_, &prompts_, drivePrompts_.get());
   session_->SetWaiter(&shortWaits_);
   ParamDocServices services;
@@ -322,32 +350,54 @@ bool CTransferRun::Setup() {
   services.prompts = &prompts_;
   services.settings = &settings_;
   doc_ = std::make_unique<CParamDoc>(services);
+  doc_->SetRequestOptions(o_.drive.retries, !o_.noStore);
   controller_ = std::make_unique<CTransferController>(*doc_, &prompts_, &progress_);
   if (!session_->Connect(choice_)) {
     PrintError("cannot set up the connection: " + Describe());
-    SetExitStatus(cli::kExitUsage);
+    SetExitStatus(cli::kExitComms);
     return false;
   }
   return true;
 }
 
-// The drive could not be identified or the file not bound to it. Only a drive that no data
-// sheet supports is exit status 1; every other failure is 2.
+// The drive could not be identified or the file not bound to it: the exit status of what
+// was shown (no sheet, a refused question), else a communication failure.
 void CTransferRun::Unbound() {
   if (prompts_.ErrorsShown() == 0)
     PrintError("the drive at " + Describe() + " could not be identified or bound to the file");
-  SetExitStatus(prompts_.NoSheet() ? cli::kExitFailed : cli::kExitUsage);
+  SetExitStatus(prompts_.ExitStatus(cli::kExitComms));
 }
 
 bool CTransferRun::Bind() {
-  if (doc_->CheckConnectedDrive()) return true;
-  Unbound();
-  return false;
+  // The demo drive cannot be identified: it always is the one drive the demo plays.
+  const bool bound = choice_.demo ? doc_->MakeSetForDrive(kDemoDriveIdentity) : doc_->CheckConnectedDrive();
+  if (!bound || !doc_->GetParamSet()) {
+    Unbound();
+    return false;
+  }
+  session_->SetDemoParamSet(doc_->GetParamSet());
+  const CEdsFile* sheet = doc_->GetParamSet()->GetEdsFile();
+  if (sheet && !sheet->SupportsLanguage(language_) && !sheet->GetSupportedLanguages().empty())
+    language_ = sheet->GetSupportedLanguages().front();
+  doc_->SetDisplayLanguage(language_);
+  return true;
+}
+
+int CTransferRun::StallMs() const {
+  // At least as long as one request may take with all its attempts.
+  return std::max(30000, 2000 + (o_.drive.retries + 1) * 4000);
 }
 
 // How far a transfer that failed got, and what stopped it.
 void CTransferRun::ReportStop(bool toDrive, const char* why) {
   const TransferOutcome& out = doc_->GetTransferOutcome();
+  if (!out.failedName.empty()) {
+    const int message = CDriveSession::CommsErrorMessage(out.failedStatus);
+    PrintError(FormatC("Comms Error %d: ", out.failedStatus) +
+               cli::CommsFailureText(out.failedStatus, LongNameOf(*doc_->GetParamSet(), out.failedName, language_) +
+                                                           " [" + out.failedName + "]") +
+               " (" + Describe() + ")" + FormatC(" (message %d)", message));
+  }
   std::string text =
       FormatC("%s %d of %d parameters", toDrive ? "wrote" : "read", out.completed, controller_->GetQueued());
   if (!out.failedName.empty())
@@ -356,9 +406,10 @@ void CTransferRun::ReportStop(bool toDrive, const char* why) {
     text += std::string("; ") + why;
   PrintError(text);
   for (const TransferOutcome::Unstored& u : out.unstored)
-    PrintError("not stored: " + u.name + " (" + StatusText(u.status) +
+    PrintError("not stored: " + LongNameOf(*doc_->GetParamSet(), u.name, language_) + " [" + u.name + "] (" +
+               StatusText(u.status) +
                "): the drive refused the store request and keeps the value only until it is switched off");
-  SetExitStatus(cli::kExitUsage);
+  SetExitStatus(cli::kExitComms);
 }
 
 bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
@@ -367,16 +418,30 @@ bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
     Unbound();
     return false;
   }
+  return Finish(toDrive) == 0;
+}
+
+bool CTransferRun::TransferNamed(bool toDrive, const std::vector<NamedTransfer>& items) {
+  if (items.empty()) return true;
+  if (!controller_->StartNamed(items, toDrive)) {
+    PrintError("the transfer could not be started (" + Describe() + ")");
+    SetExitStatus(cli::kExitComms);
+    return false;
+  }
+  return Finish(toDrive) == 0;
+}
+
+int CTransferRun::Finish(bool toDrive) {
   // The links have their own time-outs; this only guards against a session that stalls.
-  const int n = controller_->WaitForEnd(shortWaits_, 30000);
-  if (n == 0) return true;
+  const int n = controller_->WaitForEnd(shortWaits_, StallMs());
+  if (n == 0) return 0;
   if (n == CTransferController::kTransferStalled) {
     doc_->OnStopComms();
     ReportStop(toDrive, ("the drive stopped answering (" + Describe() + ")").c_str());
-    return false;
+    return n;
   }
   ReportStop(toDrive, nullptr);
-  return false;
+  return n;
 }
 
 // The normal parameters in key order: the list of the parameter window with all parameters.
@@ -395,13 +460,170 @@ cli::Json DriveJson(const DriveIdentity& id) {
   return j;
 }
 
-cli::Json ParamJson(const CParamSet& set, const std::string& name) {
-  cli::Json j;
-  j["name"] = name;
-  j["value"] = set.GetValue(name);
-  j["text"] = ValueText(set, name, "English");
-  j["unit"] = UnitText(set, name, "English");
-  return j;
+// What set or write did, when the drive holds something else than was sent.
+struct Difference {
+  std::string name, sent, held;
+};
+
+// The names as typed, each made the sheet's own (case ignored when that is unambiguous);
+// false after saying what is wrong with the first that cannot be.
+bool ResolveNames(const CParamSet& set, const std::vector<std::string>& typed, std::vector<std::string>& names) {
+  names.clear();
+  for (const std::string& t : typed) {
+    std::string name, error;
+    if (!cli::ResolveParamName(set, t, "unknown parameter '" + t + "': the drive's data sheet has no such name", name,
+                               error)) {
+      PrintError(error);
+      SetExitStatus(cli::kExitUsage);
+      return false;
+    }
+    names.push_back(name);
+  }
+  return true;
+}
+
+// The parameters named on the command line, each known to the drive's sheet and
+// transferable in the direction asked; false after naming the first that is not.
+bool CheckNamed(const CParamSet& set, const std::vector<std::string>& names, bool toDrive) {
+  for (const std::string& n : names) {
+    const CParamInfo* p = set.FindParamInfo(n);
+    if (!p) {
+      PrintError("unknown parameter '" + n + "': the drive's data sheet has no such name");
+    } else if (toDrive ? !p->IsWritable() : !p->IsReadable()) {
+      PrintError("'" + n + "' cannot be " + (toDrive ? "written" : "read") + ": its access is " +
+                 AccessTypeKeyword(p->GetAccess()));
+    } else {
+      continue;
+    }
+    SetExitStatus(cli::kExitUsage);
+    return false;
+  }
+  return true;
+}
+
+// The readable ones of `names` with what their scaling links to, operands first, so that
+// every value converts with the drive's own operands.
+std::vector<NamedTransfer> ReadsInOrder(const CParamDoc& doc, const std::vector<std::string>& names,
+                                        const std::vector<std::string>& leaveOut = {}) {
+  std::vector<NamedTransfer> reads;
+  for (const std::string& n : doc.TransferOrder(names)) {
+    const CParamInfo* p = doc.GetParamSet()->FindParamInfo(n);
+    if (p && p->IsReadable() && std::find(leaveOut.begin(), leaveOut.end(), n) == leaveOut.end())
+      reads.push_back({n, std::nullopt});
+  }
+  return reads;
+}
+
+void RunGet(const TransferOptions& o) {
+  CTransferRun run(o);
+  if (!run.Setup() || !run.Bind()) return;
+  CParamDoc& doc = run.Doc();
+  const CParamSet& set = *doc.GetParamSet();
+  std::vector<std::string> names;
+  if (!ResolveNames(set, o.names, names) || !CheckNamed(set, names, false)) return;
+  if (!run.TransferNamed(false, ReadsInOrder(doc, names))) return;
+  if (o.json) {
+    cli::Json all = cli::Json::array();
+    for (const std::string& n : names) all.push_back(cli::ParamValueJson(set, n, run.Language()));
+    std::cout << cli::DumpJson(all) << "\n";
+    return;
+  }
+  for (const std::string& n : names) std::cout << n << " = " << ValueWithUnit(set, n, run.Language()) << "\n";
+}
+
+void RunSet(const TransferOptions& o) {
+  std::vector<std::string> names;
+  std::vector<std::string> texts;
+  for (const std::string& a : o.assignments) {
+    const size_t eq = a.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      PrintError("'" + a + "': write NAME=VALUE");
+      SetExitStatus(cli::kExitUsage);
+      return;
+    }
+    names.push_back(a.substr(0, eq));
+    texts.push_back(a.substr(eq + 1));
+  }
+  CTransferRun run(o);
+  if (!run.Setup() || !run.Bind()) return;
+  CParamDoc& doc = run.Doc();
+  CParamSet& set = *doc.GetParamSet();
+  const std::string& language = run.Language();
+  std::vector<std::string> typedNames = names;
+  if (!ResolveNames(set, typedNames, names) || !CheckNamed(set, names, true)) return;
+  if (run.IsDemo()) {
+    PrintError("the demo drive only answers reads; nothing was written");
+    SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  // Ranges and raw values of linked parameters depend on the drive's current operands.
+  if (!run.TransferNamed(false, ReadsInOrder(doc, names, names))) return;
+
+  // Operands among the targets take their new values first, so the parameters using them
+  // are checked and converted with those. Nothing is sent until every value is accepted.
+  std::vector<NamedTransfer> writes;
+  std::map<std::string, std::string> asked;  // what was asked, as the drive's own text
+  for (const std::string& n : doc.TransferOrder(names)) {
+    const auto at = std::find(names.begin(), names.end(), n);
+    if (at == names.end()) continue;
+    const std::string& text = texts[static_cast<size_t>(at - names.begin())];
+    const CParamInfo& p = *set.FindParamInfo(n);
+    double value = 0;
+    std::string error, prepared;
+    if (!cli::PrepareValueText(set, p, language, text, prepared, error) ||
+        !ParseTypedValue(set, p, language, prepared, value, error)) {
+      PrintError(error);
+      SetExitStatus(cli::kExitUsage);
+      return;
+    }
+    if (!LinkCarries(run.LinkKind(), p.GetSecondaryType())) {
+      PrintError(n + " = " + text + ": a " + SecondaryTypeKeyword(p.GetSecondaryType()) + " value, which " +
+                 (run.LinkKind() == COMMS_KIND_MESHLANE ? "Meshlane does not carry" : "no link carries") +
+                 "; nothing was written");
+      SetExitStatus(cli::kExitUsage);
+      return;
+    }
+    const double raw = RawForTypedValue(set, p, value);
+    writes.push_back({n, raw});
+    asked[n] = set.HasValue(n) ? ValueWithUnit(set, n, language) : FormatC("raw %g", raw);
+  }
+  if (!run.TransferNamed(true, writes)) return;
+
+  // Read back what the drive now holds.
+  std::vector<NamedTransfer> back;
+  for (const std::string& n : names)
+    if (set.FindParamInfo(n)->IsReadable()) back.push_back({n, std::nullopt});
+  if (!run.TransferNamed(false, back)) return;
+  if (o.json) {
+    cli::Json all = cli::Json::array();
+    for (const std::string& n : names) {
+      cli::Json j = cli::ParamValueJson(set, n, language);
+      j["asked"] = asked[n];
+      all.push_back(std::move(j));
+    }
+    std::cout << cli::DumpJson(all) << "\n";
+  } else {
+    for (const std::string& n : names) {
+      if (set.FindParamInfo(n)->IsReadable())
+        std::cout << n << " = " << ValueWithUnit(set, n, language) << "\n";
+      else
+        std::cout << n << " written\n";
+    }
+  }
+  // A drive may take a write and keep something else (its own limits, a coarser register):
+  // that is not success.
+  for (const NamedTransfer& w : writes) {
+    const CParamInfo& p = *set.FindParamInfo(w.name);
+    if (!p.IsReadable() || !set.HasValue(w.name)) continue;
+    const double held = set.GetRawForDrive(w.name);
+    const bool same =
+        p.GetSecondaryType() == DT_FLOAT32 ? static_cast<float>(held) == static_cast<float>(*w.raw) : held == *w.raw;
+    if (!same) {
+      PrintError(w.name + ": " + asked[w.name] + " was written, but the drive holds " +
+                 ValueWithUnit(set, w.name, language));
+      SetExitStatus(cli::kExitDiffers);
+    }
+  }
 }
 
 // Saves as the document saves: Save As to the output (".kpf" appended unless it ends in
@@ -410,16 +632,23 @@ bool SaveDocument(CTransferRun& run, const std::string& output, std::string& wri
   CParamDoc& doc = run.Doc();
   if (!output.empty()) {
     run.Prompts().SetSavePath(output);
-    if (!doc.OnSaveAs()) return false;
+    if (!doc.OnSaveAs()) {
+      SetExitStatus(run.Prompts().ExitStatus(cli::kExitFile));
+      return false;
+    }
     written = EndsWithText(output, ".txt") ? output : doc.GetPath();
     return true;
   }
   if (doc.GetPath().empty()) {
     // A new file made for the drive must not silently replace the file it came from.
     PrintError("the new file has no name yet; give -o FILE to save it");
+    SetExitStatus(cli::kExitUsage);
     return false;
   }
-  if (!doc.OnSave()) return false;
+  if (!doc.OnSave()) {
+    SetExitStatus(run.Prompts().ExitStatus(cli::kExitFile));
+    return false;
+  }
   written = doc.GetPath();
   return true;
 }
@@ -430,11 +659,12 @@ void RunRead(const TransferOptions& o) {
     SetExitStatus(cli::kExitUsage);
     return;
   }
+  if (!o.file.empty() && !cli::CheckInputFile(o.file)) return;
   CTransferRun run(o);
   if (!run.Setup()) return;
   CParamDoc& doc = run.Doc();
   if (!o.file.empty() && !doc.LoadPath(o.file)) {
-    SetExitStatus(cli::kExitUsage);
+    SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
     return;
   }
   std::vector<std::string> unknown;
@@ -453,7 +683,7 @@ void RunRead(const TransferOptions& o) {
 
   std::string written;
   if ((!o.output.empty() || !o.file.empty()) && !SaveDocument(run, o.output, written)) {
-    SetExitStatus(cli::kExitUsage);
+    // SaveDocument set the exit status
     return;
   }
   const CParamSet& set = *doc.GetParamSet();
@@ -468,7 +698,7 @@ void RunRead(const TransferOptions& o) {
     j["drive"] = DriveJson(doc.GetSession()->GetDriveIdentity());
     j["file"] = written.empty() ? cli::Json(nullptr) : cli::Json(written);
     cli::Json params = cli::Json::array();
-    for (const std::string& n : shown) params.push_back(ParamJson(set, n));
+    for (const std::string& n : shown) params.push_back(cli::ParamValueJson(set, n, "English"));
     j["parameters"] = params;
     std::cout << cli::DumpJson(j) << "\n";
     return;
@@ -483,8 +713,9 @@ void RunRead(const TransferOptions& o) {
 }
 
 // Reads back what was written, each parameter after those its scaling depends on, and
-// compares the register values. True when the drive holds what was sent.
-bool Verify(CTransferRun& run) {
+// compares the register values. False when the read-back failed; `differences` lists what
+// the drive holds otherwise than sent.
+bool Verify(CTransferRun& run, size_t& checked, std::vector<Difference>& differences) {
   CParamDoc& doc = run.Doc();
   const CParamSet& set = *doc.GetParamSet();
   std::vector<std::string> names;
@@ -498,17 +729,15 @@ bool Verify(CTransferRun& run) {
   if (!run.Transfer(
           false, [&] { return names; }, false))
     return false;
-  int differences = 0;
+  checked = names.size();
   for (const std::string& n : names) {
     const double back = set.GetRawForDrive(n);
     const double want = sent[n].first;
     if (std::fabs(back - want) <= 1e-6 * std::max(1.0, std::fabs(want))) continue;
-    ++differences;
-    std::cout << "differs: " << n << ": file " << sent[n].second << ", drive " << ValueText(set, n, "English") << "\n";
+    differences.push_back({n, sent[n].second, ValueText(set, n, "English")});
   }
-  std::cout << FormatC("verified %zu parameters: %d differ\n", names.size(), differences);
-  if (differences) SetExitStatus(cli::kExitUsage);
-  return differences == 0;
+  if (!differences.empty()) SetExitStatus(cli::kExitDiffers);
+  return true;
 }
 
 void RunWrite(const TransferOptions& o) {
@@ -531,11 +760,12 @@ void RunWrite(const TransferOptions& o) {
     SetExitStatus(cli::kExitUsage);
     return;
   }
+  if (!o.file.empty() && !cli::CheckInputFile(o.file)) return;
   CTransferRun run(o);
   if (!run.Setup()) return;
   CParamDoc& doc = run.Doc();
   if (!o.file.empty() && !doc.LoadPath(o.file)) {
-    SetExitStatus(cli::kExitUsage);
+    SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
     return;
   }
   // Bound first (the set may be converted or made for the drive), then the whole file is
@@ -553,18 +783,38 @@ void RunWrite(const TransferOptions& o) {
   }
   const TransferRows rows = [&] { return NormalNames(doc); };
   if (!run.Transfer(true, rows, true)) return;  // the file keeps its old stamp
-  std::cout << (o.defaults ? "defaults written to the drive at " : "written to the drive at ") << run.Describe()
-            << "\n";
+  if (!o.json)
+    std::cout << (o.defaults ? "defaults written to the drive at " : "written to the drive at ") << run.Describe()
+              << "\n";
 
   // The to-drive date is recorded only for a write that is known to have arrived.
-  if (o.verify && !Verify(run)) return;
-  if (o.save) {
-    std::string written;
-    if (!SaveDocument(run, "", written)) {
-      SetExitStatus(cli::kExitUsage);
-      return;
+  size_t checked = 0;
+  std::vector<Difference> differences;
+  if (o.verify && !Verify(run, checked, differences)) return;
+  if (!o.json) {
+    for (const Difference& d : differences)
+      std::cout << "differs: " << d.name << ": file " << d.sent << ", drive " << d.held << "\n";
+    if (o.verify) std::cout << FormatC("verified %zu parameters: %zu differ\n", checked, differences.size());
+  }
+  std::string saved;
+  if (o.save && differences.empty()) {
+    if (!SaveDocument(run, "", saved)) return;  // it set the exit status
+    if (!o.json) std::cout << "saved " << saved << "\n";
+  }
+  if (o.json) {
+    cli::Json j;
+    j["drive"] = DriveJson(doc.GetSession()->GetDriveIdentity());
+    j["connection"] = run.Describe();
+    j["file"] = o.defaults ? cli::Json(nullptr) : cli::Json(o.file);
+    j["written"] = doc.GetTransferOutcome().completed;
+    if (o.verify) {
+      cli::Json list = cli::Json::array();
+      for (const Difference& d : differences) list.push_back({{"name", d.name}, {"file", d.sent}, {"drive", d.held}});
+      j["verified"] = checked;
+      j["differences"] = std::move(list);
     }
-    std::cout << "saved " << written << "\n";
+    j["saved"] = saved.empty() ? cli::Json(nullptr) : cli::Json(saved);
+    std::cout << cli::DumpJson(j) << "\n";
   }
 }
 
@@ -596,12 +846,29 @@ void AddDriveTransferCommands(CLI::App& app) {
   readCmd->add_option("-o,--output", read->output,
                       "save the file here (\".kpf\" is appended unless it ends in "
                       "\".kpf\" or \".txt\"; \".txt\" writes a text report)");
-  readCmd->add_option("--file", read->file, "read into this existing parameter file (saved back unless -o)")
-      ->check(CLI::ExistingFile);
+  readCmd->add_option("--file", read->file, "read into this existing parameter file (saved back unless -o)");
   readCmd->add_flag("--json", read->json, "print JSON");
   AddBindingOptions(*readCmd, *read);
   cli::AddDriveOptions(*readCmd, read->drive);
   readCmd->callback([read] { RunRead(*read); });
+
+  auto get = std::make_shared<TransferOptions>();
+  get->allowDemo = true;
+  CLI::App* getCmd = drive->add_subcommand("get", "Read parameters and print their values");
+  getCmd->add_option("names", get->names, "parameter system names")->required();
+  cli::AddDriveOptions(*getCmd, get->drive);
+  getCmd->add_flag("--json", get->json, "print JSON");
+  getCmd->callback([get] { RunGet(*get); });
+
+  auto set = std::make_shared<TransferOptions>();
+  set->toDrive = true;
+  set->allowDemo = true;  // refused with its own message: the demo drive answers reads only
+  CLI::App* setCmd = drive->add_subcommand("set", "Write parameters (NAME=VALUE) and read them back");
+  setCmd->add_option("assignments", set->assignments, "NAME=VALUE, VALUE a number or a value name")->required();
+  cli::AddDriveOptions(*setCmd, set->drive);
+  setCmd->add_flag("--no-store", set->noStore, "do not ask the drive to keep the values over a power cycle");
+  setCmd->add_flag("--json", set->json, "print JSON");
+  setCmd->callback([set] { RunSet(*set); });
 
   auto write = std::make_shared<TransferOptions>();
   write->toDrive = true;
@@ -609,13 +876,14 @@ void AddDriveTransferCommands(CLI::App& app) {
       "write",
       "Write every parameter of a parameter file (or the data sheet's defaults) to the drive, each with "
       "its store request");
-  writeCmd->add_option("file", write->file, "parameter file")->check(CLI::ExistingFile);
+  writeCmd->add_option("file", write->file, "parameter file");
   writeCmd->add_flag("--defaults", write->defaults,
                      "write the defaults of the drive's data sheet instead of a file (with --yes)");
   writeCmd->add_flag("--yes", write->yes, "confirm overwriting all parameter values on the drive");
   writeCmd->add_flag("--save", write->save,
                      "save the file with its new last-to-drive date (only after a complete write and verify)");
   writeCmd->add_flag("--verify", write->verify, "read every written parameter back and list the differences");
+  writeCmd->add_flag("--json", write->json, "print JSON");
   AddBindingOptions(*writeCmd, *write);
   cli::AddDriveOptions(*writeCmd, write->drive);
   writeCmd->callback([write] { RunWrite(*write); });

@@ -2,8 +2,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -11,6 +13,7 @@
 
 #include "CliCommon.h"
 #include "DriveCli.h"
+#include "EdsJson.h"
 #include "NumericLocale.h"
 #include "ParamScaling.h"
 #include "StatusModel.h"
@@ -33,6 +36,7 @@ struct WatchOptions {
   std::string csv;
   int count = 0;
   bool stopOnError = false;
+  bool json = false;  // one JSON object per poll, one per line
 };
 
 std::string Timestamp() {
@@ -70,7 +74,7 @@ void RunWatch(const WatchOptions& o) {
   for (const StatusColumn& c : shown) names.push_back(c.name);
   if (shown.empty()) {
     PrintError("the drive's data sheet names no status parameter to watch");
-    SetExitStatus(cli::kExitUsage);
+    SetExitStatus(cli::kExitNoSheet);
     return;
   }
 
@@ -78,8 +82,8 @@ void RunWatch(const WatchOptions& o) {
   if (!o.csv.empty()) {
     csv.open(o.csv, std::ios::out | std::ios::trunc);
     if (!csv) {
-      PrintError("cannot write " + o.csv);
-      SetExitStatus(cli::kExitUsage);
+      PrintError("cannot write '" + o.csv + "': " + std::strerror(errno));
+      SetExitStatus(cli::kExitFile);
       return;
     }
     csv << "time";
@@ -103,8 +107,18 @@ void RunWatch(const WatchOptions& o) {
     const bool read = ctx.ReadIntoSet(names);
     if (!read && o.stopOnError) break;
     const std::string time = Timestamp();
+    if (o.json) {
+      cli::Json row;
+      row["time"] = time;
+      cli::Json values = cli::Json::array();
+      if (read)
+        for (const StatusColumn& s : shown) values.push_back(cli::ParamValueJson(ctx.Set(), s.name, ctx.Language()));
+      row["parameters"] = std::move(values);
+      row["failure"] = read ? cli::Json(nullptr) : cli::Json(ctx.LastFailure());
+      std::cout << row.dump(-1, ' ', false, cli::Json::error_handler_t::replace) << std::endl;
+    }
     if (!read) {
-      std::cout << time << "  " << ctx.LastFailure() << std::endl;
+      if (!o.json) std::cout << time << "  " << ctx.LastFailure() << std::endl;
       if (csv.is_open()) {
         csv << time;
         for (const StatusColumn& s : shown) csv << (s.role == SYS_DRIVE_STATUS ? ",,," : ",");
@@ -114,7 +128,7 @@ void RunWatch(const WatchOptions& o) {
     } else {
       std::string line = time;
       for (const StatusColumn& s : shown) line += "  " + ColumnText(ctx.Set(), s, ctx.Language());
-      std::cout << line << std::endl;
+      if (!o.json) std::cout << line << std::endl;
       if (csv.is_open()) {
         csv << time;
         for (const StatusColumn& s : shown) {
@@ -149,9 +163,10 @@ void AddDriveWatchCommand(CLI::App& drive) {
   cli::AddDriveOptions(*cmd, o->drive);
   cmd->add_option("--interval", o->intervalMs, "milliseconds between polls (default 1000)");
   cmd->add_option("--csv", o->csv, "also log the values with timestamps to this CSV file");
-  cmd->add_option("--count", o->count, "stop after this many polls (default: until interrupted)");
+  cmd->add_option("--count", o->count, "stop after this many polls; 0 (the default) polls until interrupted");
+  cmd->add_flag("--json", o->json, "print each poll as one JSON object on a line of its own");
   cmd->add_flag("--stop-on-error", o->stopOnError,
-                "end with exit status 2 at the first failed poll (default: show the failure and keep polling)");
+                "end with exit status 4 at the first failed poll (default: show the failure and keep polling)");
   cmd->callback([o] { RunWatch(*o); });
 }
 

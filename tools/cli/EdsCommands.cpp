@@ -84,7 +84,7 @@ void RunList(const ListOptions& o) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
     cli::PrintError("data-sheet directory '" + dir + "' does not exist or is not a directory");
-    cli::SetExitStatus(cli::kExitUsage);
+    cli::SetExitStatus(cli::kExitFile);
     return;
   }
   if (dir.back() != '/') dir += '/';
@@ -145,9 +145,9 @@ void RunCheck(const CheckOptions& o) {
     const EEdsLoadResult code = reader.ReadSheet(file, sheet);
     if (code == EDS_LOAD_FILE_ERROR) {
       cli::PrintError("cannot open data sheet '" + file + "'");
-      cli::SetExitStatus(cli::kExitUsage);
+      cli::SetExitStatus(cli::kExitFile);
     } else if (code != EDS_LOAD_OK) {
-      cli::SetExitStatus(cli::kExitFailed);
+      cli::SetExitStatus(cli::kExitUsage);
     }
     std::vector<std::string> diagnostics;
     for (const std::string& d : reader.Diagnostics()) diagnostics.push_back(StripLineFeed(d));
@@ -276,13 +276,13 @@ void RunShow(const ShowOptions& o) {
   const EEdsLoadResult code = reader.ReadSheet(o.file, sheet);
   if (code == EDS_LOAD_FILE_ERROR) {
     cli::PrintError("cannot open data sheet '" + o.file + "'");
-    cli::SetExitStatus(cli::kExitUsage);
+    cli::SetExitStatus(cli::kExitFile);
     return;
   }
   if (code != EDS_LOAD_OK) {
     cli::PrintError("data sheet '" + o.file + "' " + ResultText(code) + " (result " + std::to_string(code) +
                     "); 'korvane-cli eds check' lists the reasons");
-    cli::SetExitStatus(cli::kExitFailed);
+    cli::SetExitStatus(cli::kExitUsage);
     return;
   }
   if (o.json) {

@@ -1,6 +1,12 @@
 #include "EdsJson.h"
 
+#include <cstdio>
 #include <string>
+
+#include "CliCommon.h"
+#include "NumericLocale.h"
+#include "ParamScaling.h"
+#include "Strings.h"
 
 namespace korvane::cli {
 
@@ -64,13 +70,14 @@ const char* const kStatusGroupNames[STATUS_GROUP_COUNT] = {"Off", "Running", "Li
 
 Json Models(const std::vector<CModelInfo>& models) {
   Json out = Json::array();
-  for (const CModelInfo& m : models) out.push_back(Json{{"number", m.number}, {"name", m.name}, {"size", m.size}});
+  for (const CModelInfo& m : models)
+    out.push_back(Json{{"model", m.number}, {"modelName", m.name}, {"modelSize", m.size}});
   return out;
 }
 
 Json Summary(const CEdsSummary& s) {
   return Json{{"file", s.path},
-              {"driveTypeNumber", s.driveTypeNumber},
+              {"driveType", s.driveTypeNumber},
               {"softwareVersion", s.softwareVersion},
               {"specNumber", s.specNumber},
               {"edsVersion", s.edsVersion},
@@ -88,11 +95,10 @@ Json Paths(const std::set<std::string>& paths) {
 Json SheetToJson(const CEdsFile& sheet) {
   const CEdsHeader& h = sheet.GetHeader();
   Json out;
-  out["header"] = Json{{"edsVersion", h.edsVersion},       {"specNumber", h.specNumber},
-                       {"languages", h.languages},         {"driveTypeNumber", h.driveTypeNumber},
-                       {"driveTypeName", h.driveTypeName}, {"softwareVersion", h.softwareVersion},
-                       {"creationDate", h.creationDate},   {"protocol", h.protocol},
-                       {"models", Models(h.models)}};
+  out["header"] =
+      Json{{"edsVersion", h.edsVersion},     {"specNumber", h.specNumber},       {"languages", h.languages},
+           {"driveType", h.driveTypeNumber}, {"driveTypeName", h.driveTypeName}, {"softwareVersion", h.softwareVersion},
+           {"creationDate", h.creationDate}, {"protocol", h.protocol},           {"models", Models(h.models)}};
 
   Json params = Json::array();
   for (EDisplayType map : {DISPLAY_NORMAL, DISPLAY_HIDDEN, DISPLAY_SYSTEM}) {
@@ -132,8 +138,8 @@ Json LibraryToJson(const CEdsLibrary& library) {
       j["models"] = Models(v.models);
       versions.push_back(std::move(j));
     }
-    types.push_back(Json{{"number", number},
-                         {"name", entry.info.name},
+    types.push_back(Json{{"driveType", number},
+                         {"driveTypeName", entry.info.name},
                          {"softwareVersion", entry.info.softwareVersion},
                          {"versions", std::move(versions)}});
   }
@@ -146,6 +152,38 @@ Json LibraryToJson(const CEdsLibrary& library) {
               {"unused", std::move(unused)}};
 }
 
-std::string DumpJson(const Json& json) { return json.dump(2, ' ', false, Json::error_handler_t::replace); }
+std::string DumpJson(const Json& json) {
+  NoteJsonPrinted();
+  return json.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+Json DateJson(const std::string& text) {
+  // "15-December-2026 10:51", month names of any display language.
+  int day = 0, year = 0, hour = 0, minute = 0;
+  char month[32] = {};
+  if (std::sscanf(text.c_str(), "%d-%31[^-]-%d %d:%d", &day, month, &year, &hour, &minute) != 5) return nullptr;
+  for (ENumericLocale locale : {ENumericLocale::ENGLISH, ENumericLocale::GERMAN, ENumericLocale::SPANISH})
+    for (int m = 1; m <= 12; ++m)
+      if (MonthName(m, locale) == month) return FormatC("%04d-%02d-%02dT%02d:%02d", year, m, day, hour, minute);
+  return nullptr;
+}
+
+Json ParamValueJson(const CParamSet& set, const std::string& name, const std::string& language) {
+  const CParamInfo* p = set.FindParamInfo(name);
+  Json j;
+  j["name"] = name;
+  if (set.HasValue(name)) {
+    j["value"] = set.GetValue(name);
+    j["text"] = ValueText(set, name, language);
+    j["raw"] = set.GetRawForDrive(name);
+  } else {
+    j["value"] = nullptr;
+    j["text"] = nullptr;
+    j["raw"] = nullptr;
+  }
+  j["unit"] = UnitText(set, name, language);
+  j["register"] = p ? Json(p->GetModbusAddress()) : Json(nullptr);
+  return j;
+}
 
 }  // namespace korvane::cli

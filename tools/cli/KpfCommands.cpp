@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CliCommon.h"
+#include "CliInput.h"
+#include "CliWording.h"
 #include "DriveIdentity.h"
 #include "EdsJson.h"
 #include "EdsLibrary.h"
@@ -25,6 +27,7 @@
 #include "StatusTexts.h"
 #include "Strings.h"
 #include "UserPrompts.h"
+#include "ValueInput.h"
 
 namespace korvane {
 
@@ -41,9 +44,11 @@ struct Common {
   std::string lang = "English";
 };
 
-void Fail(int number, const std::string& text) {
+// A numbered message gets the exit status of its kind; text without a number is bad input
+// unless `status` says otherwise.
+void Fail(int number, const std::string& text, int status = cli::kExitUsage) {
   cli::PrintError(number ? FormatC("[%d] ", number) + text : text);
-  cli::SetExitStatus(cli::kExitUsage);
+  cli::SetExitStatus(number ? cli::ExitForMessage(number) : status);
 }
 
 // The header comment the document writes above every parameter file.
@@ -54,11 +59,7 @@ std::string HeaderComment() {
 
 std::unique_ptr<CEdsLibrary> OpenLibrary(const Common& c) {
   std::string dir = c.edsDir.empty() ? GetEdsDir() : c.edsDir;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    Fail(0, "data-sheet directory '" + dir + "' does not exist or is not a directory");
-    return nullptr;
-  }
+  if (!cli::CheckEdsDir(dir)) return nullptr;
   auto library = std::make_unique<CEdsLibrary>();
   library->Scan(dir);
   return library;
@@ -83,16 +84,16 @@ class ReportMissingSheet : public IMissingSheetHandler {
       if (m.number)
         Fail(m.number, m.text);
       else
-        Fail(0, "the data sheet cannot be loaded (result " + std::to_string(failure.subCode) + ")");
+        Fail(0, "the data sheet cannot be loaded (result " + std::to_string(failure.subCode) + ")", cli::kExitNoSheet);
       return;
     }
     static const char* const kWhat[] = {"drive type", "software version", "model"};
     const int which = failure.subCode >= 0 && failure.subCode <= 2 ? failure.subCode : 0;
-    Fail(0, FormatC("No EDS for Drive - ID%s-NOEDS-%d,%d,%.1f: ", GetProgramVersion().c_str(), identity.driveTypeCode,
-                    identity.modelCode, identity.softwareVersion) +
-                "Korvane has failed to find a supporting electronic data sheet for the drive you are trying to "
-                "connect to. (" +
-                kWhat[which] + " not supported)");
+    Fail(0,
+         std::string("no data sheet supports this ") + kWhat[which] +
+             FormatC(" (drive type %d, model %d, software version %.1f)", identity.driveTypeCode, identity.modelCode,
+                     identity.softwareVersion),
+         cli::kExitNoSheet);
   }
 };
 
@@ -100,7 +101,7 @@ class ReportMissingSheet : public IMissingSheetHandler {
 class StderrPrompts : public IUserPrompts {
  public:
   int ShowMessageBox(int number, const MessageBoxSpec& box) override {
-    Fail(number, box.text);
+    Fail(number, cli::CliMessageText(number, box.text));
     return IDOK;
   }
   int ShowDontShowAgain(int, int, int, bool*) override { return IDCANCEL; }
@@ -110,6 +111,7 @@ class StderrPrompts : public IUserPrompts {
 // its data sheet is converted when `convertVersion` is set, as the document does after
 // the user agrees to 50073 / 50077.
 std::unique_ptr<CParamSet> LoadKpf(CEdsLibrary& library, const std::string& path, bool convertVersion) {
+  if (!cli::CheckInputFile(path)) return nullptr;
   CScopedNumericLocale english(ENumericLocale::ENGLISH);
   auto set = std::make_unique<CParamSet>(&library);
   try {
@@ -117,13 +119,15 @@ std::unique_ptr<CParamSet> LoadKpf(CEdsLibrary& library, const std::string& path
     return set;
   } catch (const CKPFException& e) {
     const KpfMessage m = KpfErrorMessage(e);
-    Fail(m.number, m.text.empty() ? "cannot load '" + path + "'" : m.text);
+    // Code 1: no data sheet for the file's drive (the desktop runs the missing-sheet flow).
+    Fail(m.number, m.text.empty() ? "cannot load '" + path + "'" : m.text,
+         e.code == 1 ? cli::kExitNoSheet : cli::kExitUsage);
   } catch (CEDSVersionException& e) {
     const double found = e.GetSheet()->GetEdsVersion();
     e.ReleaseSheet();
     if (!convertVersion) {
       const int number = e.fileInfo.dataSheetVersion > found ? MSG_SHEET_VERSION_HIGHER : MSG_SHEET_VERSION_LOWER;
-      Fail(number, LoadString(number) + "\n(use --convert-eds-version to convert it)");
+      Fail(number, cli::CliMessageText(number, LoadString(number)));
       return nullptr;
     }
     StderrPrompts prompts;
@@ -154,28 +158,60 @@ bool Save(CParamSet& set, const std::string& path) {
 
 std::vector<std::string> StoredNames(const CParamSet& set) { return StoredParamNames(*set.GetEdsFile()); }
 
-Json FileInfoJson(const CParamFileInfo& i) {
-  return Json{{"driveTypeCode", i.driveTypeCode},
-              {"modelCode", i.modelCode},
-              {"softwareVersion", i.softwareVersion},
-              {"driveTypeName", i.driveTypeName},
-              {"modelSize", i.modelSize},
-              {"creationDate", i.creationDate},
-              {"lastModified", i.lastModified},
-              {"lastFromDrive", i.lastFromDrive},
-              {"lastToDrive", i.lastToDrive},
-              {"limpSoftwareVersion", i.limpSoftwareVersion},
-              {"limpModel", i.limpModel},
-              {"fileFormatNumber", i.fileFormatNumber},
-              {"dataSheetFormatNumber", i.dataSheetFormatNumber},
-              {"dataSheetVersion", i.dataSheetVersion},
-              {"description", i.description},
-              {"serialNumber", i.serialNumber},
-              {"location", i.location},
-              {"comments", i.comments},
-              {"motorManufacturer", i.motorManufacturer},
-              {"motorModel", i.motorModel},
-              {"motorWiring", i.motorWiring}};
+// The file information in the shared vocabulary: numbers as numbers, dates in ISO 8601 with
+// the file's own text beside.
+Json FileInfoJson(const CParamSet& set) {
+  const CParamFileInfo& i = set.GetFileInfo();
+  const std::optional<CModelInfo> model = set.GetModelInfo();
+  Json j;
+  j["driveType"] = i.driveTypeCode;
+  j["driveTypeName"] = set.GetEdsFile()->GetDriveTypeName();
+  j["model"] = i.modelCode;
+  j["modelName"] = model ? model->name : i.driveTypeName;  // the file keeps the model's name
+  j["modelSize"] = model ? model->size : i.modelSize;
+  j["softwareVersion"] = i.softwareVersion;
+  const auto date = [&](const char* key, const std::string& text) {
+    j[key] = cli::DateJson(text);
+    j[std::string(key) + "Text"] = text;
+  };
+  date("created", i.creationDate);
+  date("lastModified", i.lastModified);
+  date("lastFromDrive", i.lastFromDrive);
+  date("lastToDrive", i.lastToDrive);
+  // "OFF" unless the file stands in for another drive.
+  double limpVersion = 0;
+  j["limpSoftwareVersion"] = ParseStrictNumber(i.limpSoftwareVersion, limpVersion) ? Json(limpVersion) : Json(nullptr);
+  double limpModel = 0;
+  j["limpModel"] = ParseStrictNumber(i.limpModel, limpModel) ? Json(limpModel) : Json(nullptr);
+  j["limpMode"] = set.IsLimpMode();
+  j["fileFormatNumber"] = i.fileFormatNumber;
+  j["dataSheetFormatNumber"] = i.dataSheetFormatNumber;
+  j["dataSheetVersion"] = i.dataSheetVersion;
+  j["description"] = i.description;
+  j["serialNumber"] = i.serialNumber;
+  j["location"] = i.location;
+  j["comments"] = i.comments;
+  j["motorManufacturer"] = i.motorManufacturer;
+  j["motorModel"] = i.motorModel;
+  j["motorWiring"] = i.motorWiring;
+  return j;
+}
+
+// One stored value with its default and limits, numbers beside their texts.
+Json StoredValueJson(const CParamSet& set, const std::string& name, const std::string& lang) {
+  const CParamInfo* p = set.FindParamInfo(name);
+  Json j = cli::ParamValueJson(set, name, lang);
+  j["screen"] = p->GetScreen();
+  j["default"] = set.GetDefault(name);
+  j["defaultText"] = DefaultText(set, name, lang);
+  const bool numeric = p->AsNumer() != nullptr;
+  j["min"] = numeric ? Json(set.GetMin(name)) : Json(nullptr);
+  j["minText"] = numeric ? Json(MinText(set, name)) : Json(nullptr);
+  j["max"] = numeric ? Json(set.GetMax(name)) : Json(nullptr);
+  j["maxText"] = numeric ? Json(MaxText(set, name)) : Json(nullptr);
+  j["rangeText"] = RangeText(set, name, lang);
+  j["nonDefault"] = set.IsNonDefault(name);
+  return j;
 }
 
 bool ParseIdentity(double type, double model, double sw, DriveIdentity& identity) {
@@ -194,7 +230,13 @@ struct NewOptions {
   int type = -1, model = -1;
   double sw = 0.0;
   std::string out;
+  bool json = false;
 };
+
+// The drive a file is for, in the shared vocabulary.
+Json IdentityJson(const DriveIdentity& id) {
+  return Json{{"driveType", id.driveTypeCode}, {"model", id.modelCode}, {"softwareVersion", id.softwareVersion}};
+}
 
 void RunNew(const NewOptions& o) {
   auto library = OpenLibrary(o.common);
@@ -209,7 +251,15 @@ void RunNew(const NewOptions& o) {
     ReportMissingSheet::ReportNoSheet(e, identity);
     return;
   }
-  if (Save(set, o.out)) std::cout << "Wrote " << o.out << " (" << StoredNames(set).size() << " values)\n";
+  if (!Save(set, o.out)) return;
+  if (o.json) {
+    Json j = IdentityJson(identity);
+    j["file"] = o.out;
+    j["values"] = StoredNames(set).size();
+    std::cout << cli::DumpJson(j) << "\n";
+  } else {
+    std::cout << "Wrote " << o.out << " (" << StoredNames(set).size() << " values)\n";
+  }
 }
 
 // ---- kpf show ---------------------------------------------------------------------------
@@ -230,17 +280,8 @@ void RunShow(const ShowOptions& o) {
   const std::string& lang = o.common.lang;
   if (o.json) {
     Json values = Json::array();
-    for (const std::string& name : StoredNames(*set)) {
-      values.push_back(Json{{"name", name},
-                            {"screen", set->FindParamInfo(name)->GetScreen()},
-                            {"value", set->GetValue(name)},
-                            {"text", ValueText(*set, name, lang)},
-                            {"unit", UnitText(*set, name, lang)},
-                            {"default", DefaultText(*set, name, lang)},
-                            {"range", RangeText(*set, name, lang)},
-                            {"nonDefault", set->IsNonDefault(name)}});
-    }
-    std::cout << cli::DumpJson(Json{{"fileInfo", FileInfoJson(set->GetFileInfo())}, {"values", values}}) << "\n";
+    for (const std::string& name : StoredNames(*set)) values.push_back(StoredValueJson(*set, name, lang));
+    std::cout << cli::DumpJson(Json{{"file", o.file}, {"fileInfo", FileInfoJson(*set)}, {"values", values}}) << "\n";
     return;
   }
   const CParamFileInfo& i = set->GetFileInfo();
@@ -290,6 +331,7 @@ struct SetOptions {
   std::vector<std::string> assignments;
   std::string out;
   bool convertVersion = false;
+  bool json = false;
 };
 
 void RunSet(const SetOptions& o) {
@@ -307,19 +349,28 @@ void RunSet(const SetOptions& o) {
       Fail(0, "'" + a + "' is not NAME=VALUE");
       return;
     }
-    const std::string name = a.substr(0, eq);
+    const std::string typedName = a.substr(0, eq);
     const std::string text = a.substr(eq + 1);
-    const UserValue v = ParseUserValue(*set, name, text, lang, LoadString(STR_RADIX_POINT));
+    std::string name, prepared, error;
+    if (!cli::ResolveParamName(*set, typedName, "the data sheet has no parameter '" + typedName + "'", name, error)) {
+      Fail(0, error);
+      return;
+    }
+    if (!cli::PrepareValueText(*set, *set->FindParamInfo(name), lang, text, prepared, error)) {
+      Fail(0, error);
+      return;
+    }
+    const UserValue v = ParseUserValue(*set, name, prepared, lang, LoadString(STR_RADIX_POINT));
     switch (v.status) {
       case USER_VALUE_OK: values.emplace_back(name, v.value); continue;
       case USER_VALUE_UNKNOWN_PARAM: Fail(0, "the data sheet has no parameter '" + name + "'"); return;
       case USER_VALUE_READ_ONLY:
-        Fail(MSG_READ_ONLY_PARAMETER, LoadString(MSG_READ_ONLY_PARAMETER) + "\n(" + name + ")");
+        Fail(MSG_READ_ONLY_PARAMETER, cli::CliMessageText(MSG_READ_ONLY_PARAMETER, "") + " (" + name + ")");
         return;
       case USER_VALUE_NOT_STORED: Fail(0, "'" + name + "' is write-only: parameter files hold no value for it"); return;
       case USER_VALUE_OUT_OF_RANGE:
-        Fail(MSG_VALUE_OUT_OF_RANGE, LoadString(MSG_VALUE_OUT_OF_RANGE) + "\n" + name + " = " + text + "; " +
-                                         LoadString(STR_RANGE_LABEL) + RangeText(*set, name, lang));
+        Fail(MSG_VALUE_OUT_OF_RANGE, cli::CliMessageText(MSG_VALUE_OUT_OF_RANGE, "") + ": " + name + " = " + text +
+                                         "; " + LoadString(STR_RANGE_LABEL) + RangeText(*set, name, lang));
         return;
       case USER_VALUE_UNKNOWN_ENUM: {
         Fail(0,
@@ -328,13 +379,22 @@ void RunSet(const SetOptions& o) {
       }
     }
   }
+  Json changes = Json::array();
   for (const auto& [name, value] : values) {
     const std::string before = ValueText(*set, name, lang);
     const bool changed = set->SetValueFromUser(name, value);
-    std::cout << name << ": " << before << " -> " << ValueText(*set, name, lang) << (changed ? "" : " (unchanged)")
-              << "\n";
+    if (o.json) {
+      Json j = cli::ParamValueJson(*set, name, lang);
+      j["before"] = before;
+      j["changed"] = changed;
+      changes.push_back(std::move(j));
+    } else {
+      std::cout << name << ": " << before << " -> " << ValueText(*set, name, lang) << (changed ? "" : " (unchanged)")
+                << "\n";
+    }
   }
-  Save(*set, o.out.empty() ? o.file : o.out);
+  const std::string path = o.out.empty() ? o.file : o.out;
+  if (Save(*set, path) && o.json) std::cout << cli::DumpJson(Json{{"file", path}, {"parameters", changes}}) << "\n";
 }
 
 // ---- kpf convert ------------------------------------------------------------------------
@@ -346,6 +406,7 @@ struct ConvertOptions {
   double sw = 0.0;
   std::string out;
   bool convertVersion = false;
+  bool json = false;
 };
 
 void RunConvert(const ConvertOptions& o) {
@@ -374,7 +435,13 @@ void RunConvert(const ConvertOptions& o) {
   to.lastFromDrive = from.lastFromDrive;
   to.lastToDrive = from.lastToDrive;
   CScopedNumericLocale english(ENumericLocale::ENGLISH);
-  if (Save(*dest, o.out)) std::cout << "Wrote " << o.out << "\n";
+  if (!Save(*dest, o.out)) return;
+  if (o.json)
+    std::cout << cli::DumpJson(
+                     Json{{"file", o.out}, {"from", IdentityJson(from.GetIdentity())}, {"to", IdentityJson(identity)}})
+              << "\n";
+  else
+    std::cout << "Wrote " << o.out << "\n";
 }
 
 // ---- kpf report -------------------------------------------------------------------------
@@ -384,6 +451,7 @@ struct ReportOptions {
   std::string file;
   std::string out;
   bool convertVersion = false;
+  bool json = false;
 };
 
 void RunReport(const ReportOptions& o) {
@@ -395,7 +463,11 @@ void RunReport(const ReportOptions& o) {
   if (!library) return;
   auto set = LoadKpf(*library, o.file, o.convertVersion);
   if (!set) return;
-  if (Save(*set, o.out)) std::cout << "Wrote " << o.out << "\n";
+  if (!Save(*set, o.out)) return;
+  if (o.json)
+    std::cout << cli::DumpJson(Json{{"file", o.out}}) << "\n";
+  else
+    std::cout << "Wrote " << o.out << "\n";
 }
 
 // ---- kpf diff ---------------------------------------------------------------------------
@@ -476,7 +548,7 @@ void RunDiff(const DiffOptions& o) {
     if (!onlyB.empty()) std::cout << "Only in b (" << onlyB.size() << "):\n";
     for (const auto& n : onlyB) std::cout << "  " << n.get<std::string>() << "\n";
   }
-  if (!equal) cli::SetExitStatus(cli::kExitFailed);
+  if (!equal) cli::SetExitStatus(cli::kExitDiffers);
 }
 
 void AddCommon(CLI::App* cmd, Common& c, bool lang) {
@@ -502,6 +574,7 @@ void AddKpfCommands(CLI::App& app) {
   AddCommon(newCmd, n->common, false);
   AddIdentity(newCmd, n->type, n->model, n->sw);
   newCmd->add_option("-o,--output", n->out, "file to write")->required();
+  newCmd->add_flag("--json", n->json, "print JSON");
   newCmd->callback([n] { RunNew(*n); });
 
   auto s = std::make_shared<ShowOptions>();
@@ -519,6 +592,7 @@ void AddKpfCommands(CLI::App& app) {
   setCmd->add_option("assignments", st->assignments, "NAME=VALUE (a number, a special value or an enumeration name)")
       ->required();
   setCmd->add_option("-o,--output", st->out, "file to write (default: the file itself)");
+  setCmd->add_flag("--json", st->json, "print JSON");
   setCmd->add_flag("--convert-eds-version", st->convertVersion, convertHelp);
   setCmd->callback([st] { RunSet(*st); });
 
@@ -528,6 +602,7 @@ void AddKpfCommands(CLI::App& app) {
   convertCmd->add_option("file", c->file, "parameter file")->required();
   AddIdentity(convertCmd, c->type, c->model, c->sw);
   convertCmd->add_option("-o,--output", c->out, "file to write")->required();
+  convertCmd->add_flag("--json", c->json, "print JSON");
   convertCmd->add_flag("--convert-eds-version", c->convertVersion, convertHelp);
   convertCmd->callback([c] { RunConvert(*c); });
 
@@ -536,6 +611,7 @@ void AddKpfCommands(CLI::App& app) {
   AddCommon(reportCmd, r->common, false);
   reportCmd->add_option("file", r->file, "parameter file")->required();
   reportCmd->add_option("-o,--output", r->out, "report to write (.txt)")->required();
+  reportCmd->add_flag("--json", r->json, "print JSON");
   reportCmd->add_flag("--convert-eds-version", r->convertVersion, convertHelp);
   reportCmd->callback([r] { RunReport(*r); });
 

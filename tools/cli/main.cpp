@@ -2,14 +2,67 @@
 #include <cstdio>
 #include <iostream>
 
+#include <filesystem>
+
+#include <regex>
+#include <vector>
+
 #include "CliCommon.h"
 #include "DriveCommands.h"
+#include "EdsJson.h"
 #include "HeapPages.h"
+#include "MessageIds.h"
 
 namespace korvane::cli {
 
 namespace {
 int g_exitStatus = kExitOk;
+bool g_jsonErrors = false;
+bool g_jsonPrinted = false;
+std::vector<std::string> g_errors;
+
+const char* ExitKind(int status) {
+  switch (status) {
+    case kExitDiffers: return "differences";
+    case kExitUsage: return "usage";
+    case kExitFile: return "file";
+    case kExitComms: return "communication";
+    case kExitNoSheet: return "no-data-sheet";
+    default: return "none";
+  }
+}
+
+// The message number a line carries: "[50016] ..." or "... (message 50038)".
+int MessageNumberIn(const std::string& line) {
+  static const std::regex number(R"(^\[(\d{5})\]|\(message (\d{5})\))");
+  std::smatch m;
+  if (!std::regex_search(line, m, number)) return 0;
+  return std::stoi(m[1].matched ? m[1].str() : m[2].str());
+}
+}  // namespace
+
+void SetJsonErrors(bool on) { g_jsonErrors = on; }
+void NoteJsonPrinted() { g_jsonPrinted = true; }
+bool JsonPrinted() { return g_jsonPrinted; }
+void NoteParseError(const std::string& text) {
+  if (g_jsonErrors) g_errors.push_back(text);
+}
+
+std::string ErrorJson(int status) {
+  if (g_errors.empty()) return {};
+  Json lines = Json::array();
+  int number = 0;
+  for (const std::string& e : g_errors) {
+    lines.push_back(e);
+    if (!number) number = MessageNumberIn(e);
+  }
+  Json error;
+  error["message"] = number ? Json(number) : Json(nullptr);
+  error["text"] = g_errors.front();
+  error["what"] = ExitKind(status);
+  error["exitStatus"] = status;
+  error["lines"] = std::move(lines);
+  return Json{{"error", std::move(error)}}.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
 void SetExitStatus(int status) {
@@ -18,7 +71,42 @@ void SetExitStatus(int status) {
 
 int GetExitStatus() { return g_exitStatus; }
 
-void PrintError(const std::string& text) { std::cerr << "korvane-cli: " << text << '\n'; }
+void PrintError(const std::string& text) {
+  std::cerr << "korvane-cli: " << text << '\n';
+  if (g_jsonErrors) g_errors.push_back(text);
+}
+
+int ExitForMessage(int number) {
+  switch (number) {
+    case MSG_NO_SHEET_FOR_FILE:
+    case MSG_CORRUPT_SHEET: return kExitNoSheet;
+    case MSG_FILE_ERROR:
+    case MSG_OPEN_FOR_WRITING:
+    case MSG_SAVE_FAILED: return kExitFile;
+    case MSG_NO_DRIVE_AT_ADDRESS:
+    case MSG_COMMS_CHANNEL_FAILED:
+    case MSG_COMMS_ERROR_TIMEOUT:
+    case MSG_COMMS_ERROR_OTHER:
+    case MSG_VALUES_NOT_STORED: return kExitComms;
+    default: return kExitUsage;
+  }
+}
+
+bool CheckInputFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) return true;
+  PrintError("'" + path + "': " + (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file"));
+  SetExitStatus(kExitFile);
+  return false;
+}
+
+bool CheckEdsDir(const std::string& dir) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) return true;
+  PrintError("data-sheet directory '" + dir + "' does not exist or is not a directory");
+  SetExitStatus(kExitFile);
+  return false;
+}
 
 }  // namespace korvane::cli
 
@@ -39,6 +127,9 @@ int main(int argc, char** argv) {
   korvane::AddDriveCommands(app);
   korvane::AddDriveTransferCommands(app);
 
+  namespace cli = korvane::cli;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--json") cli::SetJsonErrors(true);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -47,8 +138,14 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);  // prints the message and the usage hint
-    return korvane::cli::kExitUsage;
+    cli::SetExitStatus(cli::kExitUsage);
+    cli::NoteParseError(e.what());
+  }
+  // A failed command gives a JSON object on stdout too, unless it printed its own document.
+  if (const int status = cli::GetExitStatus(); status != cli::kExitOk && !cli::JsonPrinted()) {
+    const std::string error = cli::ErrorJson(status);
+    if (!error.empty()) std::cout << error << "\n";
   }
   std::cout.flush();
-  return korvane::cli::GetExitStatus();
+  return cli::GetExitStatus();
 }

@@ -1,0 +1,34 @@
+#include "CliWording.h"
+
+#include "CommsStatus.h"
+#include "MessageIds.h"
+#include "StatusTexts.h"
+
+namespace korvane::cli {
+
+std::string CliMessageText(int number, const std::string& desktopText) {
+  switch (number) {
+    case MSG_VALUE_OUT_OF_RANGE: return "the value is outside the parameter's range";
+    case MSG_SHEET_VERSION_LOWER:
+      return "the file was made with an older version of its data sheet than the one installed; it can be "
+             "converted to the installed version (--convert-eds-version, or --convert for drive commands)";
+    case MSG_SHEET_VERSION_HIGHER:
+      return "the file was made with a newer version of its data sheet than the one installed (the drive's "
+             "supplier has it); it can be converted to the installed version (--convert-eds-version, or "
+             "--convert for drive commands)";
+    case MSG_DIFFERENT_TYPES: return "the file was made for a drive of another type than the connected drive";
+    case MSG_NO_FILE_OPEN: return "no parameter file given: a new one with the defaults of the connected drive is used";
+    case MSG_OVERWRITE_ALL: return "writing a file replaces every parameter value on the drive";
+    case MSG_NO_CONNECTION: return "no drive connection";
+    case MSG_READ_ONLY_PARAMETER: return "the parameter is read-only";
+    default: return OneLine(desktopText);
+  }
+}
+
+std::string CommsFailureText(int status, const std::string& parameter) {
+  if (status >= 1 && status <= 255) return "the drive refused the request for " + parameter + ": " + StatusText(status);
+  if (status == COMMS_NO_REPLY) return "no answer from the drive for " + parameter;
+  return "communication failed for " + parameter + ": " + StatusText(status);
+}
+
+}  // namespace korvane::cli
