@@ -14,9 +14,12 @@ namespace korvane {
 
 namespace {
 
-// The texts name the subject with a capital X in every language.
+// The texts name the subject with a capital X in every language; where a translation
+// begins with it, the sentence still begins with a capital.
 QString WithSubject(QString text, const QString& subject) {
-  return text.replace(QLatin1Char('X'), subject);
+  text.replace(QLatin1Char('X'), subject);
+  if (!text.isEmpty()) text[0] = text[0].toUpper();
+  return text;
 }
 
 }  // namespace
@@ -59,9 +62,9 @@ CDifferentDriveDlg::CDifferentDriveDlg(const QString& subject, QWidget* parent) 
   auto* choices = new QGridLayout;
   choices->setColumnStretch(1, 1);
   choices->addWidget(convert_, 0, 0, Qt::AlignTop);
-  choices->addWidget(convertText_, 0, 1);
+  choices->addWidget(convertText_, 0, 1, Qt::AlignTop);
   choices->addWidget(newFile_, 1, 0, Qt::AlignTop);
-  choices->addWidget(newFileText_, 1, 1);
+  choices->addWidget(newFileText_, 1, 1, Qt::AlignTop);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(question_);

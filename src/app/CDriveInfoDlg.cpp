@@ -102,7 +102,7 @@ CDriveInfoDlg::CDriveInfoDlg(const CDriveInfoForm& form, TextLimitRefusal refuse
   grid->addWidget(Caption(tr("&Location"), location_, this), 2, 2);
   grid->addWidget(driveName_, 3, 0);
   grid->addWidget(serialNumber_, 3, 1);
-  grid->addWidget(location_, 3, 2, 3, 1);
+  grid->addWidget(location_, 3, 2, 2, 1);
 
   auto* motor = new QGroupBox(tr("Motor"), this);
   auto* motorGrid = new QGridLayout(motor);
@@ -119,6 +119,7 @@ CDriveInfoDlg::CDriveInfoDlg(const CDriveInfoForm& form, TextLimitRefusal refuse
   grid->addWidget(buttons, 6, 2, Qt::AlignBottom);
   grid->addWidget(versionLine_, 7, 0, 1, 3);
   for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
+  grid->setRowStretch(6, 1);  // the comments take the height the location needs
   grid->setColumnMinimumWidth(2, 160);
 
   // Tab order as the controls are listed: the free texts, then the buttons.
