@@ -997,6 +997,43 @@ aufbewahrt. Möchten Sie die Wiederherstellungskopie jetzt öffnen?</translation
         <translation>KB frei</translation>
     </message>
     <message>
+        <source>The drive at that address refused to identify itself:
+exception %1 - %2</source>
+        <comment>51008</comment>
+        <translation>Der Antrieb unter dieser Adresse hat die Identifizierung abgelehnt:
+Ausnahme %1 - %2</translation>
+    </message>
+    <message>
+        <source>the drive does not support this request</source>
+        <comment>51009</comment>
+        <translation>der Antrieb unterstützt diese Anfrage nicht</translation>
+    </message>
+    <message>
+        <source>the drive does not have the register asked for</source>
+        <comment>51010</comment>
+        <translation>der Antrieb hat das angefragte Register nicht</translation>
+    </message>
+    <message>
+        <source>the drive does not accept the value sent</source>
+        <comment>51011</comment>
+        <translation>der Antrieb nimmt den gesendeten Wert nicht an</translation>
+    </message>
+    <message>
+        <source>the drive reports a failure</source>
+        <comment>51012</comment>
+        <translation>der Antrieb meldet einen Fehler</translation>
+    </message>
+    <message>
+        <source>the drive is busy; try again later</source>
+        <comment>51013</comment>
+        <translation>der Antrieb ist beschäftigt; versuchen Sie es später erneut</translation>
+    </message>
+    <message>
+        <source>the drive refused the request</source>
+        <comment>51014</comment>
+        <translation>der Antrieb hat die Anfrage abgelehnt</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>

@@ -997,6 +997,43 @@ tenía cambios sin guardar. Se conservaron en la copia de recuperación
         <translation>KB libres</translation>
     </message>
     <message>
+        <source>The drive at that address refused to identify itself:
+exception %1 - %2</source>
+        <comment>51008</comment>
+        <translation>El variador de esa dirección se ha negado a identificarse:
+excepción %1 - %2</translation>
+    </message>
+    <message>
+        <source>the drive does not support this request</source>
+        <comment>51009</comment>
+        <translation>el variador no admite esta petición</translation>
+    </message>
+    <message>
+        <source>the drive does not have the register asked for</source>
+        <comment>51010</comment>
+        <translation>el variador no tiene el registro solicitado</translation>
+    </message>
+    <message>
+        <source>the drive does not accept the value sent</source>
+        <comment>51011</comment>
+        <translation>el variador no acepta el valor enviado</translation>
+    </message>
+    <message>
+        <source>the drive reports a failure</source>
+        <comment>51012</comment>
+        <translation>el variador informa de un fallo</translation>
+    </message>
+    <message>
+        <source>the drive is busy; try again later</source>
+        <comment>51013</comment>
+        <translation>el variador está ocupado; inténtelo más tarde</translation>
+    </message>
+    <message>
+        <source>the drive refused the request</source>
+        <comment>51014</comment>
+        <translation>el variador ha rechazado la petición</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>
