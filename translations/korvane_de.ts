@@ -997,6 +997,43 @@ aufbewahrt. Möchten Sie die Wiederherstellungskopie jetzt öffnen?</translation
         <translation>KB frei</translation>
     </message>
     <message>
+        <source>The drive at that address refused to identify itself:
+exception %1 - %2</source>
+        <comment>51008</comment>
+        <translation>Der Antrieb unter dieser Adresse hat die Identifizierung abgelehnt:
+Ausnahme %1 - %2</translation>
+    </message>
+    <message>
+        <source>the drive does not support this request</source>
+        <comment>51009</comment>
+        <translation>der Antrieb unterstützt diese Anfrage nicht</translation>
+    </message>
+    <message>
+        <source>the drive does not have the register asked for</source>
+        <comment>51010</comment>
+        <translation>der Antrieb hat das angefragte Register nicht</translation>
+    </message>
+    <message>
+        <source>the drive does not accept the value sent</source>
+        <comment>51011</comment>
+        <translation>der Antrieb nimmt den gesendeten Wert nicht an</translation>
+    </message>
+    <message>
+        <source>the drive reports a failure</source>
+        <comment>51012</comment>
+        <translation>der Antrieb meldet einen Fehler</translation>
+    </message>
+    <message>
+        <source>the drive is busy; try again later</source>
+        <comment>51013</comment>
+        <translation>der Antrieb ist beschäftigt; versuchen Sie es später erneut</translation>
+    </message>
+    <message>
+        <source>the drive refused the request</source>
+        <comment>51014</comment>
+        <translation>der Antrieb hat die Anfrage abgelehnt</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>
@@ -1710,6 +1747,178 @@ Soll sie ersetzt werden?</translation>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CDriveChooserDlg</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CDifferentDriveDlg</name>
+    <message>
+        <source>Different X</source>
+        <translation>X unterschiedlich</translation>
+    </message>
+    <message>
+        <source>The X of the connected drive and the X of the drive for which the currently open parameter file was created are different. Korvane can do one of the following:</source>
+        <translation>X des angeschlossenen Antriebs und X des Antriebs, für den die geöffnete Parameterdatei erstellt wurde, sind unterschiedlich. Korvane kann Folgendes tun:</translation>
+    </message>
+    <message>
+        <source>Convert the currently open parameter file so that is compatible with the connected drive.</source>
+        <translation>Die geöffnete Parameterdatei so konvertieren, dass sie zum angeschlossenen Antrieb passt.</translation>
+    </message>
+    <message>
+        <source>Create a new file to support the connected drive.</source>
+        <translation>Eine neue Datei für den angeschlossenen Antrieb erstellen.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CDriveInfoDlg</name>
+    <message>
+        <source>Drive Information</source>
+        <translation>Antriebsinformationen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Drive Type</source>
+        <translation>Antriebstyp</translation>
+    </message>
+    <message>
+        <source>Model Size</source>
+        <translation>Baugröße</translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation>Softwareversion</translation>
+    </message>
+    <message>
+        <source>Drive &amp;Name</source>
+        <translation>Antriebs&amp;name</translation>
+    </message>
+    <message>
+        <source>&amp;Serial Number</source>
+        <translation>&amp;Seriennummer</translation>
+    </message>
+    <message>
+        <source>&amp;Location</source>
+        <translation>&amp;Standort</translation>
+    </message>
+    <message>
+        <source>Motor</source>
+        <translation>Motor</translation>
+    </message>
+    <message>
+        <source>M&amp;anufacturer</source>
+        <translation>&amp;Hersteller</translation>
+    </message>
+    <message>
+        <source>M&amp;odel</source>
+        <translation>M&amp;odell</translation>
+    </message>
+    <message>
+        <source>&amp;Wiring</source>
+        <translation>Scha&amp;ltung</translation>
+    </message>
+    <message>
+        <source>&amp;Comments</source>
+        <translation>&amp;Kommentare</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CNoEdsAdvancedDlg</name>
+    <message>
+        <source>No EDS for Drive</source>
+        <translation>Kein EDS für Antrieb</translation>
+    </message>
+    <message>
+        <source>Use &amp;Software Version</source>
+        <translation>&amp;Softwareversion verwenden</translation>
+    </message>
+    <message>
+        <source>Use &amp;Model Size</source>
+        <translation>&amp;Baugröße verwenden</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Korvane can ignore the fact that it lacks EDS support for the drive you are trying to connect to by pretending that the drive is of another kind (specified below).</source>
+        <translation>Korvane kann darüber hinwegsehen, dass ihm das EDS für den Antrieb fehlt, mit dem Sie sich verbinden wollen, indem es den Antrieb als einen anderen (unten angegebenen) behandelt.</translation>
+    </message>
+    <message>
+        <source>Please be warned however that you may very well notice incorrect behaviour while communicating with the drive, this is due to differences in EDS information for parameters on different drives.</source>
+        <translation>Beachten Sie jedoch, dass sich die Kommunikation mit dem Antrieb dann durchaus fehlerhaft verhalten kann, da sich die EDS-Angaben zu den Parametern verschiedener Antriebe unterscheiden.</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CNoEdsDlg</name>
+    <message>
+        <source>No EDS for Drive</source>
+        <translation>Kein EDS für Antrieb</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Advanced &gt;&gt;</source>
+        <translation>&amp;Erweitert &gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Korvane has failed to find a supporting electronic data sheet for the drive you are trying to connect to.</source>
+        <translation>Korvane hat kein passendes elektronisches Datenblatt für den Antrieb gefunden, mit dem Sie sich verbinden wollen.</translation>
+    </message>
+    <message>
+        <source>Please download and install the latest Korvane electronic data sheet files distribution:</source>
+        <translation>Bitte laden Sie die neueste Ausgabe der elektronischen Datenblätter für Korvane herunter und installieren Sie sie:</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CQtDocPrompts</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 ist bereits vorhanden.
+Möchten Sie die Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Ja</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Nein</translation>
+    </message>
+    <message>
+        <source>Enter no more than %1 characters.</source>
+        <translation>Geben Sie höchstens %1 Zeichen ein.</translation>
     </message>
 </context>
 </TS>

@@ -997,6 +997,43 @@ tenía cambios sin guardar. Se conservaron en la copia de recuperación
         <translation>KB libres</translation>
     </message>
     <message>
+        <source>The drive at that address refused to identify itself:
+exception %1 - %2</source>
+        <comment>51008</comment>
+        <translation>El variador de esa dirección se ha negado a identificarse:
+excepción %1 - %2</translation>
+    </message>
+    <message>
+        <source>the drive does not support this request</source>
+        <comment>51009</comment>
+        <translation>el variador no admite esta petición</translation>
+    </message>
+    <message>
+        <source>the drive does not have the register asked for</source>
+        <comment>51010</comment>
+        <translation>el variador no tiene el registro solicitado</translation>
+    </message>
+    <message>
+        <source>the drive does not accept the value sent</source>
+        <comment>51011</comment>
+        <translation>el variador no acepta el valor enviado</translation>
+    </message>
+    <message>
+        <source>the drive reports a failure</source>
+        <comment>51012</comment>
+        <translation>el variador informa de un fallo</translation>
+    </message>
+    <message>
+        <source>the drive is busy; try again later</source>
+        <comment>51013</comment>
+        <translation>el variador está ocupado; inténtelo más tarde</translation>
+    </message>
+    <message>
+        <source>the drive refused the request</source>
+        <comment>51014</comment>
+        <translation>el variador ha rechazado la petición</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>
@@ -1710,6 +1747,178 @@ Do you want to replace it?</source>
     <message>
         <source>Cancel</source>
         <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CDriveChooserDlg</name>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CDifferentDriveDlg</name>
+    <message>
+        <source>Different X</source>
+        <translation>X diferente</translation>
+    </message>
+    <message>
+        <source>The X of the connected drive and the X of the drive for which the currently open parameter file was created are different. Korvane can do one of the following:</source>
+        <translation>X del variador conectado y X del variador para el que se creó el archivo de parámetros abierto son diferentes. Korvane puede hacer una de estas cosas:</translation>
+    </message>
+    <message>
+        <source>Convert the currently open parameter file so that is compatible with the connected drive.</source>
+        <translation>Convertir el archivo de parámetros abierto para que sea compatible con el variador conectado.</translation>
+    </message>
+    <message>
+        <source>Create a new file to support the connected drive.</source>
+        <translation>Crear un archivo nuevo para el variador conectado.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CDriveInfoDlg</name>
+    <message>
+        <source>Drive Information</source>
+        <translation>Información del variador</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Drive Type</source>
+        <translation>Tipo de variador</translation>
+    </message>
+    <message>
+        <source>Model Size</source>
+        <translation>Tamaño del modelo</translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation>Versión de software</translation>
+    </message>
+    <message>
+        <source>Drive &amp;Name</source>
+        <translation>&amp;Nombre del variador</translation>
+    </message>
+    <message>
+        <source>&amp;Serial Number</source>
+        <translation>Número de &amp;serie</translation>
+    </message>
+    <message>
+        <source>&amp;Location</source>
+        <translation>&amp;Ubicación</translation>
+    </message>
+    <message>
+        <source>Motor</source>
+        <translation>Motor</translation>
+    </message>
+    <message>
+        <source>M&amp;anufacturer</source>
+        <translation>F&amp;abricante</translation>
+    </message>
+    <message>
+        <source>M&amp;odel</source>
+        <translation>M&amp;odelo</translation>
+    </message>
+    <message>
+        <source>&amp;Wiring</source>
+        <translation>&amp;Conexión</translation>
+    </message>
+    <message>
+        <source>&amp;Comments</source>
+        <translation>Co&amp;mentarios</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CNoEdsAdvancedDlg</name>
+    <message>
+        <source>No EDS for Drive</source>
+        <translation>Sin EDS para el variador</translation>
+    </message>
+    <message>
+        <source>Use &amp;Software Version</source>
+        <translation>Usar versión de &amp;software</translation>
+    </message>
+    <message>
+        <source>Use &amp;Model Size</source>
+        <translation>Usar tamaño de &amp;modelo</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Korvane can ignore the fact that it lacks EDS support for the drive you are trying to connect to by pretending that the drive is of another kind (specified below).</source>
+        <translation>Korvane puede pasar por alto que le falta la EDS del variador al que intenta conectarse, tratándolo como si fuera de otro tipo (indicado abajo).</translation>
+    </message>
+    <message>
+        <source>Please be warned however that you may very well notice incorrect behaviour while communicating with the drive, this is due to differences in EDS information for parameters on different drives.</source>
+        <translation>Tenga en cuenta, sin embargo, que la comunicación con el variador puede comportarse de forma incorrecta, ya que la información EDS de los parámetros difiere entre variadores.</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CNoEdsDlg</name>
+    <message>
+        <source>No EDS for Drive</source>
+        <translation>Sin EDS para el variador</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>&amp;Advanced &gt;&gt;</source>
+        <translation>&amp;Avanzado &gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Korvane has failed to find a supporting electronic data sheet for the drive you are trying to connect to.</source>
+        <translation>Korvane no ha encontrado ninguna hoja de datos electrónica compatible con el variador al que intenta conectarse.</translation>
+    </message>
+    <message>
+        <source>Please download and install the latest Korvane electronic data sheet files distribution:</source>
+        <translation>Descargue e instale la última distribución de hojas de datos electrónicas de Korvane:</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CQtDocPrompts</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 ya existe.
+¿Desea reemplazarlo?</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Sí</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>Enter no more than %1 characters.</source>
+        <translation>Introduzca como máximo %1 caracteres.</translation>
     </message>
 </context>
 </TS>

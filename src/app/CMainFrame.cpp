@@ -197,6 +197,9 @@ void CMainFrame::CreateActions() {
   a = MakeAction(ID_PARAM_NEW, tr("&New..."), QStringLiteral(":/icons/new.svg"));
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_N));
   SetPrompt(a, N(STR_CMD_NEW_LIST));
+  connect(a, &QAction::triggered, this, [this] {
+    if (services_.document) services_.document->OnNew();
+  });
   a = MakeAction(ID_PARAM_OPEN, tr("&Open..."), QStringLiteral(":/icons/open.svg"));
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_O));
   SetPrompt(a, N(STR_CMD_OPEN_LIST));
@@ -221,8 +224,14 @@ void CMainFrame::CreateActions() {
   });
   a = MakeAction(ID_DRIVE_INFO, tr("Drive &Information..."));
   SetPrompt(a, N(STR_CMD_DRIVE_INFO));
+  connect(a, &QAction::triggered, this, [this] {
+    if (services_.document) services_.document->OnDriveInfo();
+  });
   a = MakeAction(ID_PARAM_CONVERT, tr("Conve&rt..."));
   SetPrompt(a, N(STR_CMD_CONVERT));
+  connect(a, &QAction::triggered, this, [this] {
+    if (services_.document) services_.document->OnConvert();
+  });
   a = MakeAction(ID_FILE_PRINT, MenuText(STR_MENU_PRINT));
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_P));
   SetPrompt(a, N(STR_CMD_PRINT));
@@ -584,8 +593,9 @@ void CMainFrame::UpdateCommandStates() {
   Action(cmd::kEdsMaintenance)->setEnabled(static_cast<bool>(services_.runEdsMaintenance));
   Action(cmd::kExit)->setEnabled(true);
   for (int c : {cmd::kCopy, cmd::kCut, cmd::kPaste, cmd::kUndo}) Action(c)->setEnabled(true);
-  // The document's own commands that need no window beyond file dialogs.
-  for (int c : {ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS, ID_ALL_DEFAULT, ID_STOP_COMMS})
+  // The document's own commands.
+  for (int c : {ID_PARAM_NEW, ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS, ID_DRIVE_INFO,
+                ID_PARAM_CONVERT, ID_ALL_DEFAULT, ID_STOP_COMMS})
     Action(c)->setEnabled(docEnabled(c));
   IStatusWindowCommands* status = current_ == 1 ? StatusWindow() : nullptr;
   Action(ID_CONNECT)->setEnabled(current_ == 0 ? doc && doc->GetSession() && docEnabled(ID_CONNECT)

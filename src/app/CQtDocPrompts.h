@@ -9,14 +9,13 @@ namespace korvane {
 // Converts "Name (*.ext)|*.ext|Other (*.x)|*.x||" into Qt's "Name (*.ext);;Other (*.x)".
 QString QtFileFilter(const std::string& filter);
 
-// The parameter document's questions as the desktop program asks them: file dialogs here;
-// the drive chooser, the "Different X", Drive Information and No EDS dialogs plug in through
-// the setters below and answer Cancel while they are not there.
+// The parameter document's questions as the desktop program asks them: the file dialogs,
+// the drive chooser, "Different X", Drive Information and No EDS dialogs.
 class CQtDocPrompts : public IParamDocPrompts {
  public:
   explicit CQtDocPrompts(QWidget* owner = nullptr) : owner_(owner) {}
   void SetOwner(QWidget* owner) { owner_ = owner; }
-  // Tests answer file dialogs without a window.
+  // Tests answer file dialogs without a window (the overwrite question is still asked).
   void SetFileAnswer(std::function<bool(bool save, const std::string& initial, std::string& path)> answer) {
     fileAnswer_ = std::move(answer);
   }
@@ -33,6 +32,8 @@ class CQtDocPrompts : public IParamDocPrompts {
   int RunNoEdsDialog(const CNoEdsOffer& offer, int& chosen) override;
 
  private:
+  bool ConfirmOverwrite(const std::string& path);
+
   QPointer<QWidget> owner_;
   std::function<bool(bool, const std::string&, std::string&)> fileAnswer_;
 };

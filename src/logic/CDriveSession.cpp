@@ -5,6 +5,7 @@
 #include "DriveIdentification.h"
 #include "MessageIds.h"
 #include "ParamInfo.h"
+#include "Strings.h"
 #include "UserPrompts.h"
 #include "korvane_modbus.h"
 
@@ -71,6 +72,20 @@ void CDriveSession::Disconnect() {
   requester_.reset();
 }
 
+std::string DriveIdRefusalText(int exceptionCode) {
+  int reason = STR_EXCEPTION_OTHER;
+  switch (exceptionCode) {
+    case 1: reason = STR_EXCEPTION_1; break;
+    case 2: reason = STR_EXCEPTION_2; break;
+    case 3: reason = STR_EXCEPTION_3; break;
+    case 4: reason = STR_EXCEPTION_4; break;
+    case 6: reason = STR_EXCEPTION_6; break;
+    default: break;
+  }
+  std::string text = ReplaceFirst(LoadString(MSG_DRIVE_ID_REFUSED), "%1", std::to_string(exceptionCode));
+  return ReplaceFirst(text, "%2", LoadString(reason));
+}
+
 bool CDriveSession::CheckDrive(bool showMessages, int retries, DriveIdentity* identity) {
   if (!requester_) return false;
   busy_ = 1;
@@ -88,7 +103,14 @@ bool CDriveSession::CheckDrive(bool showMessages, int retries, DriveIdentity* id
     busy_ = 0;
     return true;
   }
-  if (showMessages && result != kCheckCancelled) ShowMessage(messages_, MSG_NO_DRIVE_AT_ADDRESS, MT_ERROR, 0);
+  if (showMessages && result != kCheckCancelled) {
+    // A drive that answers with an exception is there: saying that no drive was found
+    // would send the user to the cables instead of the drive's settings.
+    if (result >= 1 && result <= 255)
+      ShowMessageText(messages_, MSG_DRIVE_ID_REFUSED, DriveIdRefusalText(result), MT_ERROR, std::string());
+    else
+      ShowMessage(messages_, MSG_NO_DRIVE_AT_ADDRESS, MT_ERROR, 0);
+  }
   busy_ = 0;
   Disconnect();
   return false;

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <memory>
 
 #include "CheckConnection.h"
@@ -26,6 +27,9 @@ class IUserPrompts;
 
 // Identification result for "no connection" and for a stray or refused follow-up.
 inline constexpr int kIdentifyFailed = -21;
+
+// The message for an identification that the drive answered with an exception code.
+std::string DriveIdRefusalText(int exceptionCode);
 
 // The one way the rest of the program talks to the connected drive: it owns the current
 // requester, identifies the drive, queues reads and writes, hands out completions, keeps

@@ -31,6 +31,11 @@ std::string NoEdsCaption(const std::string& resourceCaption, const DriveIdentity
          FormatC("%d,%d,", identity.driveTypeCode, identity.modelCode) + FormatDouble("%.1f", identity.softwareVersion);
 }
 
+DownloadLink NoEdsDownloadLink(const DistributorStrings& distributor, const std::string& makerAddress) {
+  if (distributor.ok) return {distributor.entries[3], distributor.entries[4]};
+  return {makerAddress, makerAddress};
+}
+
 int NearestVersionIndex(const std::vector<double>& ascending, double version) {
   int best = -1;
   double bestDistance = 0.0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DriveIdentity.h"
+#include "InstallFiles.h"
 #include "ParamConvert.h"
 
 namespace korvane {
@@ -64,6 +65,15 @@ CNoEdsOffer MakeNoEdsOffer(const CEdsLibrary& library, int kind, const DriveIden
 // The substitute identity for an answer of the advanced page (software version reduced to
 // one decimal). A kind-3 entry's value is read back from its text, as shown.
 DriveIdentity SubstituteIdentity(const CNoEdsOffer& offer, int chosen);
+
+// The download link of the No EDS dialog: the distributor's data-sheet support link when its
+// strings could be read, else the maker's web address as text and target.
+struct DownloadLink {
+  std::string text;
+  std::string address;
+  bool operator==(const DownloadLink&) const = default;
+};
+DownloadLink NoEdsDownloadLink(const DistributorStrings& distributor, const std::string& makerAddress);
 
 // Missing kind for a failure of CreateForDrive (code 1), or 0 for anything else.
 int MissingKindOf(const CKPFException& failure);

@@ -106,11 +106,11 @@ TEST_F(MainFrameTest, ParameterWindowMenusToolbarAndTitle) {
   EXPECT_EQ(frame_->ToolbarCommands(), toolbar);
   EXPECT_EQ(frame_->windowTitle(), "Korvane - Parameters");
   // Commands whose windows are not part of the program yet are unavailable, not faked.
-  for (int c : {32773, 32775, 32822, 32778, 32783, 32782, 57607, 32791, 32792, 32814, 32796, 32800})
+  for (int c : {32773, 32775, 32822, 57607, 32791, 32792, 32814, 32796, 32800})
     EXPECT_FALSE(frame_->Action(c)->isEnabled()) << c;
-  for (int c : {32772, 32779, 32799, 57665}) EXPECT_TRUE(frame_->Action(c)->isEnabled()) << c;
+  for (int c : {32772, 32778, 32779, 32799, 57665}) EXPECT_TRUE(frame_->Action(c)->isEnabled()) << c;
   // Nothing to save or close without a parameter set.
-  for (int c : {32776, 32780, 32781, 32821}) EXPECT_FALSE(frame_->Action(c)->isEnabled()) << c;
+  for (int c : {32776, 32780, 32781, 32782, 32783, 32821}) EXPECT_FALSE(frame_->Action(c)->isEnabled()) << c;
 }
 
 TEST_F(MainFrameTest, ConnectedPicturesDifferFromThePlainOnes) {

@@ -195,11 +195,12 @@ TEST_F(SessionTest, FailedIdentificationMessagesAndDisconnects) {
     std::vector<int> messages;
   } cases[] = {
       {"no answer", -1, 0, {MSG_NO_DRIVE_AT_ADDRESS}},
-      {"exception 4", 4, 0, {MSG_NO_DRIVE_AT_ADDRESS}},
-      {"version register refused", 0, 3, {MSG_NO_DRIVE_AT_ADDRESS}},
+      // A drive that answers with an exception is there; the message names the exception.
+      {"exception 4", 4, 0, {MSG_DRIVE_ID_REFUSED}},
+      {"version register refused", 0, 3, {MSG_DRIVE_ID_REFUSED}},
       // An address the drive does not have is a drive's answer like any other, not a Cancel.
-      {"exception 2", 2, 0, {MSG_NO_DRIVE_AT_ADDRESS}},
-      {"version exception 2", 0, 2, {MSG_NO_DRIVE_AT_ADDRESS}},
+      {"exception 2", 2, 0, {MSG_DRIVE_ID_REFUSED}},
+      {"version exception 2", 0, 2, {MSG_DRIVE_ID_REFUSED}},
   };
   for (const auto& c : cases) {
     messages.shown.clear();
@@ -219,6 +220,19 @@ TEST_F(SessionTest, FailedIdentificationMessagesAndDisconnects) {
   EXPECT_FALSE(session.CheckDrive(false, 1));
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(session.GetLastCheckResult(), -1);
+}
+
+TEST(DriveIdRefusal, NamesTheExceptionTheDriveSent) {
+  struct Case {
+    int code;
+    const char* text;
+  } cases[] = {
+      {1, "The drive at that address refused to identify itself:\nexception 1 - the drive does not support this request"},
+      {2, "The drive at that address refused to identify itself:\nexception 2 - the drive does not have the register asked for"},
+      {6, "The drive at that address refused to identify itself:\nexception 6 - the drive is busy; try again later"},
+      {11, "The drive at that address refused to identify itself:\nexception 11 - the drive refused the request"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DriveIdRefusalText(c.code), c.text) << c.code;
 }
 
 TEST_F(SessionTest, ChannelThatNeverOpenedFailsAtOnce) {

@@ -21,6 +21,22 @@ TEST(NearestVersion, PicksTheClosestAndTheHigherOnATie) {
   for (const Case& c : cases) EXPECT_EQ(NearestVersionIndex(c.versions, c.drive), c.index) << c.drive;
 }
 
+TEST(NoEdsDownloadLink, DistributorSupportLinkElseTheMaker) {
+  DistributorStrings read;
+  read.ok = true;
+  read.entries = {"Dist", "Dist site", "https://dist.example/", "Sheets", "https://dist.example/eds"};
+  DistributorStrings unread = read;
+  unread.ok = false;
+  struct Case {
+    DistributorStrings strings;
+    DownloadLink link;
+  } cases[] = {
+      {read, {"Sheets", "https://dist.example/eds"}},
+      {unread, {"https://maker.example/", "https://maker.example/"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NoEdsDownloadLink(c.strings, "https://maker.example/"), c.link);
+}
+
 TEST(NoEdsCaption, NamesTheProgramAndTheDrive) {
   EXPECT_EQ(NoEdsCaption("No EDS for Drive", {5, 9, 2.3}),
             "No EDS for Drive - ID" + GetProgramVersion() + "-NOEDS-5,9,2.3");

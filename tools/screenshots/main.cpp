@@ -14,15 +14,21 @@
 
 #include "AppMain.h"
 #include "CCheckConnectionDlg.h"
+#include "CDifferentDriveDlg.h"
+#include "CDontShowAgainDlg.h"
+#include "CDriveChooserDlg.h"
 #include "CDriveConnectionDlg.h"
+#include "CDriveInfoDlg.h"
+#include "CDriveSession.h"
 #include "CKorvaneApp.h"
 #include "CMainFrame.h"
-#include "CDriveSession.h"
-#include "CStatusFrame.h"
+#include "CNoEdsDlg.h"
 #include "CParamListModel.h"
 #include "CParamView.h"
 #include "CQtSettings.h"
+#include "CStatusFrame.h"
 #include "DrivePrompts.h"
+#include "EdsLibrary.h"
 #include "InstallPaths.h"
 #include "LanguageDialogs.h"
 #include "MessageIds.h"
@@ -152,6 +158,49 @@ int main(int argc, char** argv) {
       view->FindHistory().push_front("speed");
       ShotOfModal(QStringLiteral("param-find"), [&] { view->ShowFind(); });
     }
+    // The document dialogs, over the sample data sheets.
+    ShotOfModal(QStringLiteral("drive-chooser"), [&] {
+      DriveChooserRequest request;
+      request.caption = LoadString(STR_NEW_FILE_CAPTION);
+      request.library = &korvane.Library();
+      request.initial = DriveIdentity{1, 2, 2.5};
+      CDriveChooserDlg dialog(request, frame);
+      dialog.exec();
+    });
+    ShotOfModal(QStringLiteral("different-drive"), [&] {
+      CDifferentDriveDlg dialog(ToQString(LoadString(STR_DIFFERENT_SUBJECT)), frame);
+      dialog.exec();
+    });
+    ShotOfModal(QStringLiteral("no-file-open"), [&] {
+      CDontShowAgainDlg dialog(MSG_NO_FILE_OPEN, STR_ALWAYS_CREATE, 0, frame);
+      dialog.exec();
+    });
+    ShotOfModal(QStringLiteral("drive-information"), [&] {
+      CDriveInfoForm form;
+      form.driveType = "ZV-4T0400 4 kW 400 V";
+      form.modelSize = "4kW";
+      form.softwareVersion = "3.7";
+      form.versionLine = "PS - 1.0 - ES - 2.0 - EV - 2.0";
+      form.driveName = "Conveyor 3";
+      form.serialNumber = "ZV4-0012345";
+      form.location = "Hall 2\r\nBay 4";
+      form.motorManufacturer = "Acme Motors";
+      form.motorModel = "AM-112M";
+      form.motorWiring = "Delta";
+      form.comments = "Commissioned after the gearbox change.";
+      CDriveInfoDlg dialog(form, nullptr, frame);
+      dialog.exec();
+    });
+    const CNoEdsOffer offer = MakeNoEdsOffer(korvane.Library(), MISSING_SOFTWARE_VERSION, DriveIdentity{4, 1, 3.6});
+    ShotOfModal(QStringLiteral("no-eds"), [&] {
+      CNoEdsDlg dialog(offer, QStringLiteral("https://korvane.example/"), QStringLiteral("https://korvane.example/"),
+                       frame);
+      dialog.exec();
+    });
+    ShotOfModal(QStringLiteral("no-eds-advanced"), [&] {
+      CNoEdsAdvancedDlg dialog(offer, frame);
+      dialog.exec();
+    });
     if (frame->Action(cmd::kAbout)->isEnabled())
       ShotOfModal(QStringLiteral("about"), [&] { frame->Action(cmd::kAbout)->trigger(); });
     // The status window on the demo drive, once its values have come in.
