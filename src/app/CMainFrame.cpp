@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "AppResources.h"
+#include "CDriveSession.h"
 #include "CQtDrivePrompts.h"
 #include "CQtPrompts.h"
 #include "EdsFile.h"
@@ -28,6 +29,7 @@
 #include "MessageIds.h"
 #include "ParamDoc.h"
 #include "ParamSet.h"
+#include "PrintJobs.h"
 #include "QtText.h"
 #include "SettingsStore.h"
 #include "Strings.h"
@@ -241,6 +243,21 @@ void CMainFrame::CreateActions() {
   SetPrompt(a, N(STR_CMD_PRINT_OPTIONS));
   a = MakeAction(ID_FILE_PRINT_DIRECT, tr("Print"), QStringLiteral(":/icons/print.svg"));
   SetPrompt(a, N(STR_CMD_PRINT));
+  const std::pair<int, PrintKind> printCommands[] = {{ID_FILE_PRINT, PrintKind::WithDialog},
+                                                     {ID_FILE_PRINT_DIRECT, PrintKind::Direct},
+                                                     {ID_FILE_PRINT_PREVIEW, PrintKind::Preview}};
+  for (const auto& [command, kind] : printCommands) {
+    connect(Action(command), &QAction::triggered, this, [this, kind = kind] {
+      CParamDoc* doc = services_.document;
+      if (!doc || !doc->HasSet()) return;
+      // Requests still outstanding: the user may keep them, and then nothing is printed.
+      if (doc->GetSession() && doc->GetSession()->AskAbortRequests(false) == 0) return;
+      PrintFromWindow(this, doc->Printer(), kind);
+    });
+  }
+  connect(Action(ID_PRINT_OPTIONS), &QAction::triggered, this, [this] {
+    if (services_.document && services_.document->HasSet()) RunPageSetup(this, services_.document->Printer());
+  });
   for (int i = 0; i < static_cast<int>(CParamDocRecentFiles::kMaxEntries); ++i) {
     a = MakeAction(ID_FILE_MRU_FIRST + i, QString());
     SetPrompt(a, N(STR_CMD_OPEN_RECENT_1 + i));
@@ -480,9 +497,8 @@ void CMainFrame::RebuildGroupsMenu(const GroupsMenu& menu) {
     a->setChecked(item.checked);
     // The group is found by its key: the title is translated and may hold "&".
     a->setProperty("groupKey", ToQString(item.key));
-    connect(a, &QAction::triggered, this, [this, a] {
-      emit groupChosen(a->data().toInt(), a->property("groupKey").toString());
-    });
+    connect(a, &QAction::triggered, this,
+            [this, a] { emit groupChosen(a->data().toInt(), a->property("groupKey").toString()); });
   }
 }
 
@@ -594,12 +610,14 @@ void CMainFrame::UpdateCommandStates() {
   Action(cmd::kExit)->setEnabled(true);
   for (int c : {cmd::kCopy, cmd::kCut, cmd::kPaste, cmd::kUndo}) Action(c)->setEnabled(true);
   // The document's own commands.
-  for (int c : {ID_PARAM_NEW, ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS, ID_DRIVE_INFO,
-                ID_PARAM_CONVERT, ID_ALL_DEFAULT, ID_STOP_COMMS})
+  for (int c :
+       {ID_PARAM_NEW, ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS, ID_DRIVE_INFO, ID_PARAM_CONVERT,
+        ID_ALL_DEFAULT, ID_STOP_COMMS, ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_PRINT_OPTIONS})
     Action(c)->setEnabled(docEnabled(c));
   IStatusWindowCommands* status = current_ == 1 ? StatusWindow() : nullptr;
-  Action(ID_CONNECT)->setEnabled(current_ == 0 ? doc && doc->GetSession() && docEnabled(ID_CONNECT)
-                                               : status && status->IsCommandEnabled(ID_CONNECT));
+  Action(ID_CONNECT)
+      ->setEnabled(current_ == 0 ? doc && doc->GetSession() && docEnabled(ID_CONNECT)
+                                 : status && status->IsCommandEnabled(ID_CONNECT));
   for (int c : {cmd::kStartDrive, cmd::kStopDrive, cmd::kSpeedMode, cmd::kTorqueMode})
     Action(c)->setEnabled(status && status->IsCommandEnabled(c));
   // Recent files.
@@ -610,7 +628,8 @@ void CMainFrame::UpdateCommandStates() {
     a->setVisible(has);
     a->setEnabled(has);
     if (has) a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(ToQString(entries[i])).fileName()));
-  }  emit commandStatesUpdated();
+  }
+  emit commandStatesUpdated();
 }
 
 bool CMainFrame::event(QEvent* event) {

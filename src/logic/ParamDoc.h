@@ -9,6 +9,7 @@
 #include "MissingSheet.h"
 #include "ParamDocInterfaces.h"
 #include "ParamDocRecentFiles.h"
+#include "ParamListLogic.h"
 #include "ParamPrinter.h"
 
 namespace korvane {
@@ -175,7 +176,8 @@ class CParamDoc {
   CParamDocRecentFiles recent_;
   std::vector<IParamDocObserver*> observers_;
   std::string displayLanguage_ = "English";
-  CParamPrinter printer_;
+  // Printed in the list's natural order of screen texts and names.
+  CParamPrinter printer_{[](std::string_view a, std::string_view b) { return NaturalCompare(a, b, true); }};
 
   std::string path_;
   bool modified_ = false;
