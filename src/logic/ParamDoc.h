@@ -9,7 +9,6 @@
 #include "MissingSheet.h"
 #include "ParamDocInterfaces.h"
 #include "ParamDocRecentFiles.h"
-#include "ParamListLogic.h"
 #include "ParamPrinter.h"
 
 namespace korvane {
@@ -176,8 +175,7 @@ class CParamDoc {
   CParamDocRecentFiles recent_;
   std::vector<IParamDocObserver*> observers_;
   std::string displayLanguage_ = "English";
-  // Printed in the list's natural order of screen texts and names.
-  CParamPrinter printer_{[](std::string_view a, std::string_view b) { return NaturalCompare(a, b, true); }};
+  CParamPrinter printer_;
 
   std::string path_;
   bool modified_ = false;

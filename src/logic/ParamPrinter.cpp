@@ -7,6 +7,7 @@
 #include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamInfo.h"
+#include "ParamListLogic.h"
 #include "ParamScaling.h"
 #include "ParamSet.h"
 #include "Radix.h"
@@ -202,7 +203,10 @@ std::string FooterTimeText(std::time_t when) {
   return std::string(text, n);
 }
 
-CParamPrinter::CParamPrinter(KeyCompare compare) : compare_(std::move(compare)) {}
+CParamPrinter::CParamPrinter(KeyCompare compare) : compare_(std::move(compare)) {
+  // By default the list's natural order: "1.2" before "1.10".
+  if (!compare_) compare_ = [](std::string_view a, std::string_view b) { return NaturalCompare(a, b, true); };
+}
 
 void CParamPrinter::SetSource(const CParamSet* set, std::string displayLanguage) {
   set_ = set;

@@ -79,6 +79,7 @@ std::string FooterTimeText(std::time_t when);
 class CParamPrinter {
  public:
   using KeyCompare = std::function<int(std::string_view, std::string_view)>;
+  // `compare` orders screen texts and names; the list's natural order when empty.
   explicit CParamPrinter(KeyCompare compare = {});
 
   PrintSettings& Settings() { return settings_; }

@@ -184,6 +184,32 @@ TEST_F(PrintDoc, TheThreeListsAndTheEntryText) {
   EXPECT_EQ(printer.EntryText(*set.FindParamInfo("Ratio")), "\t1.03\tRatio long\t2 ") << "no unit: value and a space";
 }
 
+TEST_F(PrintDoc, ScreenTextsInNaturalOrderThenLongNames) {
+  // Screen texts "1.10", "1.2", "1.2" and an empty one: 1.2 (by long name) before 1.10, the
+  // empty one last. Set through a sheet of the library with these screen texts.
+  SheetSpec spec = DocSheet(4.0, {{1, "1", "One"}});
+  const std::pair<const char*, const char*> params[] = {
+      {"Zeta", "1.2"}, {"Alpha", "1.10"}, {"Beta", "1.2"}, {"Omega", ""}};
+  int reg = 41101;
+  for (const auto& [name, screen] : params) {
+    SheetParam p = Named(name);
+    p.screen = screen;
+    p.reg = reg++;
+    spec.params.push_back(p);
+  }
+  WriteText(sheetDir_->Path() + "/doc_40.kpe", SheetText(spec));
+  ASSERT_TRUE(library.Scan(sheetDir_->Path()));
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 4.0}));
+  printer.SetSource(doc->GetParamSet(), "English");
+  printer.BuildPrintList();
+  std::vector<std::string> ours;
+  for (const std::string& name : Names()) {
+    if (name == "Alpha" || name == "Beta" || name == "Zeta" || name == "Omega") ours.push_back(name);
+  }
+  EXPECT_EQ(ours, (std::vector<std::string>{"Beta", "Zeta", "Alpha", "Omega"}));
+  EXPECT_EQ(Names().back(), "Omega") << "an empty screen text comes last";
+}
+
 TEST_F(PrintDoc, PageOneWithHeadersAndFooter) {
   CParamSet& set = Set();
   set.GetFileInfo().description = "Pump 3";
