@@ -25,7 +25,7 @@ class CDifferentDriveDlg : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QLabel* question_ = nullptr;      // 1016
+  QLabel* question_ = nullptr;       // 1016
   QRadioButton* convert_ = nullptr;  // 1015, text 1019
   QRadioButton* newFile_ = nullptr;  // 1018, text 1020
   QLabel* convertText_ = nullptr;

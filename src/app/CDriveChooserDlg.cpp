@@ -15,12 +15,9 @@ namespace {
 
 QIcon ChooserIcon(int image) {
   switch (image) {
-    case CHOOSER_IMAGE_DRIVE_TYPE:
-      return QIcon(QStringLiteral(":/icons/chooser-drive-type.svg"));
-    case CHOOSER_IMAGE_VERSION:
-      return QIcon(QStringLiteral(":/icons/chooser-version.svg"));
-    default:
-      return QIcon(QStringLiteral(":/icons/chooser-model.svg"));
+    case CHOOSER_IMAGE_DRIVE_TYPE: return QIcon(QStringLiteral(":/icons/chooser-drive-type.svg"));
+    case CHOOSER_IMAGE_VERSION: return QIcon(QStringLiteral(":/icons/chooser-version.svg"));
+    default: return QIcon(QStringLiteral(":/icons/chooser-model.svg"));
   }
 }
 
@@ -113,8 +110,7 @@ void CDriveChooserDlg::accept() {
 
 bool CDriveChooserDlg::eventFilter(QObject* watched, QEvent* event) {
   // Space opens or closes the selected branch.
-  if (watched == tree_ && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+  if (watched == tree_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
     if (QTreeWidgetItem* item = tree_->currentItem(); item && item->childCount() > 0) {
       item->setExpanded(!item->isExpanded());
       return true;

@@ -72,11 +72,16 @@ CDriveInfoDlg::CDriveInfoDlg(const CDriveInfoForm& form, TextLimitRefusal refuse
   versionLine_ = new QLabel(ToQString(form.versionLine), this);
   versionLine_->setObjectName(QStringLiteral("VersionLine"));
 
-  controls_ = {{IDC_DRIVE_NAME, driveName_},        {IDC_SERIAL_NUMBER, serialNumber_},
-               {IDC_LOCATION, location_},           {IDC_MOTOR_MANUFACTURER, manufacturer_},
-               {IDC_MOTOR_MODEL, motorModel_},      {IDC_MOTOR_WIRING, wiring_},
-               {IDC_COMMENTS, comments_},           {1000, driveType_},
-               {1001, modelSize_},                  {1002, softwareVersion_},
+  controls_ = {{IDC_DRIVE_NAME, driveName_},
+               {IDC_SERIAL_NUMBER, serialNumber_},
+               {IDC_LOCATION, location_},
+               {IDC_MOTOR_MANUFACTURER, manufacturer_},
+               {IDC_MOTOR_MODEL, motorModel_},
+               {IDC_MOTOR_WIRING, wiring_},
+               {IDC_COMMENTS, comments_},
+               {1000, driveType_},
+               {1001, modelSize_},
+               {1002, softwareVersion_},
                {1025, versionLine_}};
   LimitTyping(driveName_, IDC_DRIVE_NAME);
   LimitTyping(serialNumber_, IDC_SERIAL_NUMBER);
@@ -123,8 +128,15 @@ CDriveInfoDlg::CDriveInfoDlg(const CDriveInfoForm& form, TextLimitRefusal refuse
   grid->setColumnMinimumWidth(2, 160);
 
   // Tab order as the controls are listed: the free texts, then the buttons.
-  QWidget* order[] = {driveName_, serialNumber_, location_, manufacturer_, motorModel_, wiring_,
-                      comments_,  ok,            buttons->buttons().back()};
+  QWidget* order[] = {driveName_,
+                      serialNumber_,
+                      location_,
+                      manufacturer_,
+                      motorModel_,
+                      wiring_,
+                      comments_,
+                      ok,
+                      buttons->buttons().back()};
   for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
   QWidget* first = form.focusControl != 0 ? Control(form.focusControl) : nullptr;

@@ -129,7 +129,7 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   void ShowConnectedToolbar() override { SetConnectedToolbar(true); }
   bool IsParamWindowMode() const override { return current_ == 0; }
 
- QMenu* GroupsMenuWidget() const { return groupsMenu_; }
+  QMenu* GroupsMenuWidget() const { return groupsMenu_; }
 
  signals:
   void titleChanged(const QString& title);

@@ -42,9 +42,8 @@ CNoEdsAdvancedDlg::CNoEdsAdvancedDlg(const CNoEdsOffer& offer, QWidget* parent) 
   list_->setObjectName(QStringLiteral("SubstituteList"));
   for (const CNoEdsChoice& choice : offer.choices) list_->addItem(ToQString(choice.text));
   if (offer.selected >= 0) list_->setCurrentIndex(offer.selected);
-  listLabel_ = new QLabel(offer.listLabel == IDC_USE_SOFTWARE_VERSION ? tr("Use &Software Version")
-                                                                      : tr("Use &Model Size"),
-                          this);
+  listLabel_ = new QLabel(
+      offer.listLabel == IDC_USE_SOFTWARE_VERSION ? tr("Use &Software Version") : tr("Use &Model Size"), this);
   listLabel_->setObjectName(QStringLiteral("ListLabel"));
   listLabel_->setBuddy(list_);
 
@@ -109,9 +108,8 @@ CNoEdsDlg::CNoEdsDlg(const CNoEdsOffer& offer, const QString& linkText, const QS
                           "trying to connect to."),
                        this),
                   0, 1);
-  grid->addWidget(Text(tr("Please download and install the latest Korvane electronic data sheet files distribution:"),
-                       this),
-                  1, 1);
+  grid->addWidget(
+      Text(tr("Please download and install the latest Korvane electronic data sheet files distribution:"), this), 1, 1);
   grid->addWidget(link_, 2, 1);
   grid->addWidget(buttons, 3, 0, 1, 2);
   grid->setColumnStretch(1, 1);

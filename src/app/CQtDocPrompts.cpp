@@ -46,7 +46,8 @@ QString StartDirectory(const std::string& initialFile) {
 
 bool CQtDocPrompts::AskOpenPath(const std::string& filter, const std::string& initialFile, std::string& path) {
   if (fileAnswer_) return fileAnswer_(false, initialFile, path);
-  const QString chosen = QFileDialog::getOpenFileName(owner_, QString(), StartDirectory(initialFile), QtFileFilter(filter));
+  const QString chosen =
+      QFileDialog::getOpenFileName(owner_, QString(), StartDirectory(initialFile), QtFileFilter(filter));
   if (chosen.isEmpty()) return false;
   path = FromQString(chosen);
   return true;
@@ -79,10 +80,11 @@ bool CQtDocPrompts::AskSavePath(const std::string& filter, const std::string& de
 }
 
 bool CQtDocPrompts::ConfirmOverwrite(const std::string& path) {
-  QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                  QCoreApplication::translate("korvane::CQtDocPrompts", "%1 already exists.\nDo you want to replace it?")
-                      .arg(QFileInfo(ToQString(path)).fileName()),
-                  QMessageBox::Yes | QMessageBox::No, owner_);
+  QMessageBox box(
+      QMessageBox::Warning, QApplication::applicationDisplayName(),
+      QCoreApplication::translate("korvane::CQtDocPrompts", "%1 already exists.\nDo you want to replace it?")
+          .arg(QFileInfo(ToQString(path)).fileName()),
+      QMessageBox::Yes | QMessageBox::No, owner_);
   box.setObjectName(QStringLiteral("OverwriteQuestion"));
   box.setDefaultButton(QMessageBox::No);
   box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("korvane::CQtDocPrompts", "&Yes"));
@@ -106,7 +108,8 @@ int CQtDocPrompts::AskDifferentDrive(const std::string& subject) {
 }
 
 bool CQtDocPrompts::RunDriveInfoDialog(CDriveInfoForm& form) {
-  CDriveInfoDlg dialog(form, [this](int control, int limit) { ShowTextLimit(control, limit); }, owner_);
+  CDriveInfoDlg dialog(
+      form, [this](int control, int limit) { ShowTextLimit(control, limit); }, owner_);
   if (dialog.exec() != QDialog::Accepted) return false;
   form = dialog.Form();
   return true;

@@ -2,8 +2,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "CheckConnection.h"
 #include "CommsClient.h"

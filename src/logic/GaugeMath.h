@@ -102,7 +102,7 @@ struct LayoutRect {
 };
 
 struct StatusLayoutInput {
-  int width = 0;       // client size
+  int width = 0;  // client size
   int height = 0;
   int lineHeight = 0;  // height of "X"
   bool speed = false, speedSetpoint = false;

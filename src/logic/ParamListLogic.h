@@ -72,8 +72,8 @@ struct FindRowTexts {
 };
 
 struct SearchOutcome {
-  int found = -1;             // the row to focus: the first match, or the last one with select-all
-  std::vector<int> matches;   // every matching row visited (one without select-all)
+  int found = -1;            // the row to focus: the first match, or the last one with select-all
+  std::vector<int> matches;  // every matching row visited (one without select-all)
 };
 
 // Searches for `text` (lower-cased here unless match case is set).

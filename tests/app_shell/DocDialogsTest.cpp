@@ -18,14 +18,14 @@
 #include "CDontShowAgainDlg.h"
 #include "CDriveChooserDlg.h"
 #include "CDriveInfoDlg.h"
-#include "CHyperLink.h"
 #include "CDriveSession.h"
+#include "CHyperLink.h"
 #include "CMainFrame.h"
-#include "CQtDrivePrompts.h"
-#include "ChannelHolder.h"
 #include "CNoEdsDlg.h"
 #include "CQtDocPrompts.h"
+#include "CQtDrivePrompts.h"
 #include "CQtPrompts.h"
+#include "ChannelHolder.h"
 #include "EdsLibrary.h"
 #include "MessageIds.h"
 #include "ParamDoc.h"
@@ -33,9 +33,9 @@
 #include "Paths.h"
 #include "QtText.h"
 #include "Radix.h"
-#include "SimProcess.h"
 #include "SettingsStore.h"
 #include "ShellFixture.h"
+#include "SimProcess.h"
 #include "Strings.h"
 #include "TempDir.h"
 #include "UserPrompts.h"
@@ -235,7 +235,8 @@ TEST(DifferentDrive, SubjectReplacesEveryX) {
   EXPECT_EQ(d.windowTitle(), "Different model size");
   EXPECT_TRUE(d.Question()->text().startsWith("The model size of the connected drive and the model size of the drive"));
   EXPECT_FALSE(d.Question()->text().contains('X'));
-  for (QLabel* label : d.findChildren<QLabel*>()) EXPECT_FALSE(label->text().contains('X')) << label->text().toStdString();
+  for (QLabel* label : d.findChildren<QLabel*>())
+    EXPECT_FALSE(label->text().contains('X')) << label->text().toStdString();
   EXPECT_TRUE(d.NewFileButton()->isChecked());
   EXPECT_FALSE(d.ConvertButton()->isChecked());
 }
@@ -513,9 +514,13 @@ TEST(DriveInfoDialog, ShowsTheFormWithReadOnlyDriveFields) {
     const char* text;
     bool readOnly;
   } fields[] = {
-      {1000, "ZV-4T0400 4 kW 400 V", true}, {1001, "4kW", true},       {1002, "3.7", true},
-      {IDC_DRIVE_NAME, "Conveyor 3", false}, {IDC_SERIAL_NUMBER, "SN-1", false},
-      {IDC_MOTOR_MANUFACTURER, "Acme", false}, {IDC_MOTOR_MODEL, "M1", false},
+      {1000, "ZV-4T0400 4 kW 400 V", true},
+      {1001, "4kW", true},
+      {1002, "3.7", true},
+      {IDC_DRIVE_NAME, "Conveyor 3", false},
+      {IDC_SERIAL_NUMBER, "SN-1", false},
+      {IDC_MOTOR_MANUFACTURER, "Acme", false},
+      {IDC_MOTOR_MODEL, "M1", false},
   };
   for (const Field& f : fields) {
     auto* edit = qobject_cast<QLineEdit*>(d.Control(f.id));
@@ -815,7 +820,8 @@ TEST_F(DocWithSimulator, MissingSheetOffersASubstituteAndLimpModeShowsInTheTitle
   ASSERT_TRUE(doc_->HasSet());
   EXPECT_TRUE(doc_->GetParamSet()->IsLimpMode());
   EXPECT_DOUBLE_EQ(doc_->GetParamSet()->GetLimpSoftwareVersion(), 3.7);
-  EXPECT_TRUE(frame_->windowTitle().contains(ToQString(LoadString(STR_LIMP_MODE)))) << frame_->windowTitle().toStdString();
+  EXPECT_TRUE(frame_->windowTitle().contains(ToQString(LoadString(STR_LIMP_MODE))))
+      << frame_->windowTitle().toStdString();
 }
 
 TEST_F(DocWithSimulator, MissingSheetDeclinedBuildsNothing) {

@@ -37,12 +37,9 @@ TEST_F(SetpointGaugeTest, KeysStepTheSetpointRoundedToTheFormat) {
     Qt::KeyboardModifiers mods;
     double from, to;
   } const cases[] = {
-      {"%.0f", Qt::Key_Up, Qt::ShiftModifier, 5, 5},
-      {"%.1f", Qt::Key_Up, Qt::ShiftModifier, 5, 5.1},
-      {"%.1f", Qt::Key_Down, Qt::ShiftModifier, 5, 4.9},
-      {"%.0f", Qt::Key_PageUp, Qt::NoModifier, 5, 15},
-      {"%.0f", Qt::Key_PageDown, Qt::NoModifier, 5, -5},
-      {"%.0f", Qt::Key_Up, Qt::NoModifier, 99.5, 100},
+      {"%.0f", Qt::Key_Up, Qt::ShiftModifier, 5, 5},     {"%.1f", Qt::Key_Up, Qt::ShiftModifier, 5, 5.1},
+      {"%.1f", Qt::Key_Down, Qt::ShiftModifier, 5, 4.9}, {"%.0f", Qt::Key_PageUp, Qt::NoModifier, 5, 15},
+      {"%.0f", Qt::Key_PageDown, Qt::NoModifier, 5, -5}, {"%.0f", Qt::Key_Up, Qt::NoModifier, 99.5, 100},
   };
   for (const Case& c : cases) {
     gauge.SetNumberFormat(c.format);
@@ -108,8 +105,8 @@ TEST_F(SetpointGaugeTest, MouseStepsTowardsTheClickAndDragsThePointer) {
   EXPECT_DOUBLE_EQ(gauge.KeyboardValue(), 0);
   // Grabbed within 5 pixels and dragged to the top: the maximum.
   QTest::mousePress(&gauge, Qt::LeftButton, {}, QPoint(x, gauge.PointerY() + 3));
-  QMouseEvent move(QEvent::MouseMove, QPointF(x, gauge.BarRect().top()), gauge.mapToGlobal(QPointF(x, gauge.BarRect().top())),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(x, gauge.BarRect().top()),
+                   gauge.mapToGlobal(QPointF(x, gauge.BarRect().top())), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&gauge, &move);
   QTest::mouseRelease(&gauge, Qt::LeftButton, {}, QPoint(x, gauge.BarRect().top()));
   EXPECT_DOUBLE_EQ(gauge.KeyboardValue(), 100);

@@ -151,7 +151,8 @@ TEST_F(StatusFrameTest, AFailedReadShowsNotConnectedAndTheDriveComesBack) {
   EXPECT_EQ(frame->Panel()->StatusGroup(), kPanelNotConnected);
   EXPECT_FALSE(frame->IsPolling());
   channel->Set(Reg(SYS_MOTOR_SPEED), 900);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IsPolling() && frame->Panel()->StatusText() != notConnected; }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return frame->IsPolling() && frame->Panel()->StatusText() != notConnected; }, 10000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return frame->SpeedGauge()->Value() != 0; }, 10000));
 }
 

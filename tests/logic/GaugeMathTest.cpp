@@ -142,12 +142,9 @@ TEST(GaugeMath, SetpointKeysAndRounding) {
     double from, to;
   } const cases[] = {
       {"%.0f", ESetpointKey::UP, true, 5, 5},  // 5.1 has no decimals to keep
-      {"%.1f", ESetpointKey::UP, true, 5, 5.1},
-      {"%.1f", ESetpointKey::DOWN, true, 5, 4.9},
-      {"%.0f", ESetpointKey::UP, false, 5, 6},
-      {"%.0f", ESetpointKey::DOWN, false, 5, 4},
-      {"%.0f", ESetpointKey::PAGE_UP, false, 5, 15},
-      {"%.0f", ESetpointKey::PAGE_DOWN, false, 5, -5},
+      {"%.1f", ESetpointKey::UP, true, 5, 5.1},        {"%.1f", ESetpointKey::DOWN, true, 5, 4.9},
+      {"%.0f", ESetpointKey::UP, false, 5, 6},         {"%.0f", ESetpointKey::DOWN, false, 5, 4},
+      {"%.0f", ESetpointKey::PAGE_UP, false, 5, 15},   {"%.0f", ESetpointKey::PAGE_DOWN, false, 5, -5},
       {"%.0f", ESetpointKey::PAGE_UP, false, 95, 100},  // limited to the maximum
       {"%.2f", ESetpointKey::UP, true, 0.2, 0.3},       // no binary residue left over
   };

@@ -29,21 +29,21 @@ TEST_P(NaturalOrder, AscendingAndTheExactReverseDescending) {
   EXPECT_EQ(Sign(NaturalCompare(c.a, c.b, false)), -c.ascending) << c.a << " vs " << c.b << " descending";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NaturalOrder,
-    ::testing::Values(OrderCase{"P2", "P10", -1}, OrderCase{"1.5", "1.25", -1}, OrderCase{"1.2", "1.10", -1},
-                      OrderCase{"1.9", "1.10", -1},
-                      // the shorter text runs out after equal runs: empty sorts last
-                      OrderCase{"P1", "P1.2", 1},
-                      // one letter run compared as a whole
-                      OrderCase{"Ab", "Abc", -1}, OrderCase{"5", "-5", -1}, OrderCase{"", "", 0},
-                      OrderCase{"", "a", 1}, OrderCase{"", "0", 1}, OrderCase{"abc", "ABC", 0},
-                      OrderCase{"p2", "P10", -1}, OrderCase{"007", "7", 0}, OrderCase{"x08", "x9", -1},
-                      // digit runs beyond any integer type still compare by value
-                      OrderCase{"P123456789012345678901", "P123456789012345678902", -1},
-                      OrderCase{"99999999999999999999999", "100000000000000000000000", -1},
-                      OrderCase{"A00000000000000000000000000001", "A1", 0}, OrderCase{"B", "a", 1},
-                      OrderCase{"#", "", -1}));
+INSTANTIATE_TEST_SUITE_P(Cases, NaturalOrder,
+                         ::testing::Values(OrderCase{"P2", "P10", -1}, OrderCase{"1.5", "1.25", -1},
+                                           OrderCase{"1.2", "1.10", -1}, OrderCase{"1.9", "1.10", -1},
+                                           // the shorter text runs out after equal runs: empty sorts last
+                                           OrderCase{"P1", "P1.2", 1},
+                                           // one letter run compared as a whole
+                                           OrderCase{"Ab", "Abc", -1}, OrderCase{"5", "-5", -1}, OrderCase{"", "", 0},
+                                           OrderCase{"", "a", 1}, OrderCase{"", "0", 1}, OrderCase{"abc", "ABC", 0},
+                                           OrderCase{"p2", "P10", -1}, OrderCase{"007", "7", 0},
+                                           OrderCase{"x08", "x9", -1},
+                                           // digit runs beyond any integer type still compare by value
+                                           OrderCase{"P123456789012345678901", "P123456789012345678902", -1},
+                                           OrderCase{"99999999999999999999999", "100000000000000000000000", -1},
+                                           OrderCase{"A00000000000000000000000000001", "A1", 0}, OrderCase{"B", "a", 1},
+                                           OrderCase{"#", "", -1}));
 
 TEST(NaturalOrderSort, ScreensSortNaturallyAndEmptyLast) {
   std::vector<std::string> texts = {"1.10", "", "P10", "1.2", "P2", "1.9"};
@@ -100,16 +100,14 @@ TEST_P(FindMatching, Table) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindMatching,
-    ::testing::Values(MatchCase{"speed", "Motor Speed", false, false, true},
-                      MatchCase{"speed", "Motor Speed", true, false, false},
-                      MatchCase{"Speed", "Motor Speed", true, false, true},
-                      MatchCase{"speed", "Speedy motor", false, true, false},
-                      // a later whole-word occurrence after a partial one still counts
-                      MatchCase{"speed", "speedy speed", false, true, true},
-                      MatchCase{"speed", "max speed limit", false, true, true},
-                      MatchCase{"speed", "max-speed", false, true, false}, MatchCase{"", "anything", false, false, true},
-                      MatchCase{"", "", false, false, true}, MatchCase{"", "a b", false, true, false},
-                      MatchCase{"", "", false, true, false}, MatchCase{"x", "", false, false, false}));
+    ::testing::Values(
+        MatchCase{"speed", "Motor Speed", false, false, true}, MatchCase{"speed", "Motor Speed", true, false, false},
+        MatchCase{"Speed", "Motor Speed", true, false, true}, MatchCase{"speed", "Speedy motor", false, true, false},
+        // a later whole-word occurrence after a partial one still counts
+        MatchCase{"speed", "speedy speed", false, true, true}, MatchCase{"speed", "max speed limit", false, true, true},
+        MatchCase{"speed", "max-speed", false, true, false}, MatchCase{"", "anything", false, false, true},
+        MatchCase{"", "", false, false, true}, MatchCase{"", "a b", false, true, false},
+        MatchCase{"", "", false, true, false}, MatchCase{"x", "", false, false, false}));
 
 class SearchRows : public ::testing::Test {
  protected:
@@ -199,32 +197,31 @@ TEST_P(RangeValidity, Table) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RangeValidity,
-    ::testing::Values(
-        ValidityCase{0, 100, 1, 0, ".", "50", true}, ValidityCase{0, 100, 1, 0, ".", "150", false},
-        ValidityCase{0, 100, 1, 0, ".", "-5", false}, ValidityCase{0, 100, 1, 0, ".", "-0", false},
-        ValidityCase{0, 100, 1, 0, ".", "+5", true}, ValidityCase{0, 100, 1, 0, ".", "5.5", true},
-        ValidityCase{0, 100, 1, 0, ".", "5.5.5", false}, ValidityCase{0, 100, 1, 0, ".", "", false},
-        ValidityCase{0, 100, 1, 0, ".", "+", false}, ValidityCase{0, 100, 1, 0, ".", ".", false},
-        ValidityCase{0, 100, 1, 0, ".", "+.", false}, ValidityCase{0, 100, 1, 0, ".", ".5", true},
-        ValidityCase{0, 100, 1, 0, ".", "5+", false}, ValidityCase{0, 100, 1, 0, ".", "5 ", false},
-        ValidityCase{0, 100, 1, 0, ".", "1e2", false}, ValidityCase{0, 100, 1, 0, ".", "100", true},
-        ValidityCase{0, 100, 1, 0, ".", "100.0001", false}, ValidityCase{0, 100, 1, 0, ",", "5,5", true},
-        ValidityCase{0, 100, 1, 0, ",", "5.5", false},
-        // special-value names, ignoring case; a part of a name is not one
-        ValidityCase{0, 100, 1, 0, ".", "off", true}, ValidityCase{0, 100, 1, 0, ".", "OFF", true},
-        ValidityCase{0, 100, 1, 0, ".", "of", false}, ValidityCase{0, 100, 1, 0, ".", "10 hz", true},
-        ValidityCase{-10, 10, 1, 0, ".", "-5", true}, ValidityCase{-10, 10, 1, 0, ".", "5-", false},
-        ValidityCase{-10, 10, 1, 0, ".", "-", false}, ValidityCase{-10, 10, 1, 0, ".", "--5", false},
-        ValidityCase{-10, 10, 1, 0, ".", "-11", false},
-        // range mode 0 mirrors the range at zero
-        ValidityCase{2, 5, 0, 0, ".", "-3", true}, ValidityCase{2, 5, 0, 0, ".", "-1", false},
-        ValidityCase{2, 5, 0, 0, ".", "3", true}, ValidityCase{2, 5, 0, 0, ".", "-6", false},
-        ValidityCase{2, 5, 0, 1, ".", "-3", false},  // the sign rule refuses the minus sign
-        ValidityCase{-10, 10, 1, 1, ".", "-5", false}, ValidityCase{-10, 10, 1, 1, ".", "5", true},
-        ValidityCase{-10, 10, 1, 2, ".", "5", false}, ValidityCase{-10, 10, 1, 2, ".", "-5", true},
-        ValidityCase{-10, 10, 1, 2, ".", "0", true},
-        // any other range mode accepts no number
-        ValidityCase{0, 100, 2, 0, ".", "50", false}, ValidityCase{0, 100, 2, 0, ".", "off", true}));
+    ::testing::Values(ValidityCase{0, 100, 1, 0, ".", "50", true}, ValidityCase{0, 100, 1, 0, ".", "150", false},
+                      ValidityCase{0, 100, 1, 0, ".", "-5", false}, ValidityCase{0, 100, 1, 0, ".", "-0", false},
+                      ValidityCase{0, 100, 1, 0, ".", "+5", true}, ValidityCase{0, 100, 1, 0, ".", "5.5", true},
+                      ValidityCase{0, 100, 1, 0, ".", "5.5.5", false}, ValidityCase{0, 100, 1, 0, ".", "", false},
+                      ValidityCase{0, 100, 1, 0, ".", "+", false}, ValidityCase{0, 100, 1, 0, ".", ".", false},
+                      ValidityCase{0, 100, 1, 0, ".", "+.", false}, ValidityCase{0, 100, 1, 0, ".", ".5", true},
+                      ValidityCase{0, 100, 1, 0, ".", "5+", false}, ValidityCase{0, 100, 1, 0, ".", "5 ", false},
+                      ValidityCase{0, 100, 1, 0, ".", "1e2", false}, ValidityCase{0, 100, 1, 0, ".", "100", true},
+                      ValidityCase{0, 100, 1, 0, ".", "100.0001", false}, ValidityCase{0, 100, 1, 0, ",", "5,5", true},
+                      ValidityCase{0, 100, 1, 0, ",", "5.5", false},
+                      // special-value names, ignoring case; a part of a name is not one
+                      ValidityCase{0, 100, 1, 0, ".", "off", true}, ValidityCase{0, 100, 1, 0, ".", "OFF", true},
+                      ValidityCase{0, 100, 1, 0, ".", "of", false}, ValidityCase{0, 100, 1, 0, ".", "10 hz", true},
+                      ValidityCase{-10, 10, 1, 0, ".", "-5", true}, ValidityCase{-10, 10, 1, 0, ".", "5-", false},
+                      ValidityCase{-10, 10, 1, 0, ".", "-", false}, ValidityCase{-10, 10, 1, 0, ".", "--5", false},
+                      ValidityCase{-10, 10, 1, 0, ".", "-11", false},
+                      // range mode 0 mirrors the range at zero
+                      ValidityCase{2, 5, 0, 0, ".", "-3", true}, ValidityCase{2, 5, 0, 0, ".", "-1", false},
+                      ValidityCase{2, 5, 0, 0, ".", "3", true}, ValidityCase{2, 5, 0, 0, ".", "-6", false},
+                      ValidityCase{2, 5, 0, 1, ".", "-3", false},  // the sign rule refuses the minus sign
+                      ValidityCase{-10, 10, 1, 1, ".", "-5", false}, ValidityCase{-10, 10, 1, 1, ".", "5", true},
+                      ValidityCase{-10, 10, 1, 2, ".", "5", false}, ValidityCase{-10, 10, 1, 2, ".", "-5", true},
+                      ValidityCase{-10, 10, 1, 2, ".", "0", true},
+                      // any other range mode accepts no number
+                      ValidityCase{0, 100, 2, 0, ".", "50", false}, ValidityCase{0, 100, 2, 0, ".", "off", true}));
 
 // ---- number editor placement ----------------------------------------------------------
 

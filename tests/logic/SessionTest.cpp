@@ -227,8 +227,10 @@ TEST(DriveIdRefusal, NamesTheExceptionTheDriveSent) {
     int code;
     const char* text;
   } cases[] = {
-      {1, "The drive at that address refused to identify itself:\nexception 1 - the drive does not support this request"},
-      {2, "The drive at that address refused to identify itself:\nexception 2 - the drive does not have the register asked for"},
+      {1,
+       "The drive at that address refused to identify itself:\nexception 1 - the drive does not support this request"},
+      {2,
+       "The drive at that address refused to identify itself:\nexception 2 - the drive does not have the register asked for"},
       {6, "The drive at that address refused to identify itself:\nexception 6 - the drive is busy; try again later"},
       {11, "The drive at that address refused to identify itself:\nexception 11 - the drive refused the request"},
   };

@@ -148,7 +148,7 @@ TEST_F(ListAgainstDrive, AllFromDriveThenSelectedToDrive) {
   frame_->Action(cmd::kSelectedToDrive)->trigger();
   WaitForTransferEnd();
   EXPECT_EQ(DriveText("KeyboardSpeed"), "777 rpm");
-  EXPECT_EQ(DriveText("AccelTime"), "12.3 s");  // untouched
+  EXPECT_EQ(DriveText("AccelTime"), "12.3 s");                     // untouched
   EXPECT_EQ(doc_->GetParamSet()->GetFileInfo().lastToDrive, "0");  // only All To Drive stamps
 }
 

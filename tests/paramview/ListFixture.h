@@ -70,8 +70,9 @@ inline std::string ListSheetText() {
   std::string t = SheetText(s);
   // Special values of Accel: raw 0 "Off" and raw 1 "Tenth" (0.1 s).
   const size_t at = t.find("\n", t.find("Scaling=", t.find("Parameter [Accel]"))) + 1;
-  t.insert(at, "  SpecialValues:\n  SpecialValue [0] [English]=[Off] [German]=[Aus]\n"
-               "  SpecialValue [1] [English]=[Tenth] [German]=[Zehntel]\n");
+  t.insert(at,
+           "  SpecialValues:\n  SpecialValue [0] [English]=[Off] [German]=[Aus]\n"
+           "  SpecialValue [1] [English]=[Tenth] [German]=[Zehntel]\n");
   return t;
 }
 
@@ -89,9 +90,9 @@ class ListFixture : public ::testing::Test {
     }
     library_.Scan(eds);
     path_ = dir_.File("list.kpf");
-    const auto r = test::RunCommand({test::CliBinary(), "kpf", "new", "--eds-dir", eds, "--type", "5", "--model",
-                                     "1", "--sw", "1.0", "-o", path_},
-                                    30000);
+    const auto r = test::RunCommand(
+        {test::CliBinary(), "kpf", "new", "--eds-dir", eds, "--type", "5", "--model", "1", "--sw", "1.0", "-o", path_},
+        30000);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     MakeFrame();
   }
@@ -148,9 +149,9 @@ class ListFixture : public ::testing::Test {
   void SelectRows(std::initializer_list<int> rows) {
     View()->clearSelection();
     for (int r : rows)
-      View()->selectionModel()->select(Model()->index(r, 0),
-                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (rows.size()) View()->selectionModel()->setCurrentIndex(Model()->index(*rows.begin(), 0), QItemSelectionModel::NoUpdate);
+      View()->selectionModel()->select(Model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (rows.size())
+      View()->selectionModel()->setCurrentIndex(Model()->index(*rows.begin(), 0), QItemSelectionModel::NoUpdate);
   }
   void SelectScreen(const QString& screen) { SelectRows({RowOfScreen(screen)}); }
   double Value(const char* name) const { return doc_->GetParamSet()->GetValue(name); }

@@ -1,6 +1,5 @@
 #include "CParamListModel.h"
 
-
 #include "EdsFile.h"
 #include "MessageIds.h"
 #include "ParamDoc.h"

@@ -18,6 +18,7 @@
 #include "CValueEditors.h"
 #include "EdsFile.h"
 #include "MessageIds.h"
+#include "NumericLocale.h"
 #include "ParamDoc.h"
 #include "ParamInfo.h"
 #include "ParamScaling.h"
@@ -27,7 +28,6 @@
 #include "SettingsStore.h"
 #include "Strings.h"
 #include "UserPrompts.h"
-#include "NumericLocale.h"
 
 namespace korvane {
 
@@ -382,7 +382,8 @@ void CParamView::CheckAllUnrecognised() {
   const CParamSet* set = services_.document ? services_.document->GetParamSet() : nullptr;
   if (!set) return;
   for (const CParamInfo* info : model_->Rows())
-    if (info->GetPrimaryType() == TYPE_ENUMERATED && ValueText(*set, info->GetSystemName(), ViewLanguage()) == kUnrecognisedEnum)
+    if (info->GetPrimaryType() == TYPE_ENUMERATED &&
+        ValueText(*set, info->GetSystemName(), ViewLanguage()) == kUnrecognisedEnum)
       CheckUnrecognised(info);
 }
 
@@ -489,16 +490,17 @@ int CParamView::SearchList(const std::string& text, bool down, bool selectAll) {
   if (!set) return -1;
   const int focus = currentIndex().isValid() ? currentIndex().row() : -1;
   const std::string& lang = ViewLanguage();
-  const SearchOutcome out = SearchListRows(model_->rowCount(), focus, text, down, selectAll, findOptions_, [&](int row) {
-    const CParamInfo* info = model_->Info(row);
-    FindRowTexts t;
-    t.screen = info->GetScreen();
-    t.description = TextIn(info->GetLongNames(), lang);
-    t.value = ValueText(*set, info->GetSystemName(), lang);
-    info->GetUnit(lang, t.unit);
-    t.nonDefault = set->IsNonDefault(info->GetSystemName());
-    return t;
-  });
+  const SearchOutcome out =
+      SearchListRows(model_->rowCount(), focus, text, down, selectAll, findOptions_, [&](int row) {
+        const CParamInfo* info = model_->Info(row);
+        FindRowTexts t;
+        t.screen = info->GetScreen();
+        t.description = TextIn(info->GetLongNames(), lang);
+        t.value = ValueText(*set, info->GetSystemName(), lang);
+        info->GetUnit(lang, t.unit);
+        t.nonDefault = set->IsNonDefault(info->GetSystemName());
+        return t;
+      });
   if (out.found < 0) return -1;
   PushFindHistory(findHistory_, findOptions_.matchCase ? text : LowerText(text));
   QItemSelection selection;

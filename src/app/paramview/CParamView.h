@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "CValueEditors.h"
 #include "ParamDocInterfaces.h"
 #include "ParamListLogic.h"
 #include "TransferController.h"
-#include "CValueEditors.h"
 
 class QLineEdit;
 class QMenu;

@@ -1,9 +1,9 @@
 #include "CValueEditors.h"
 
+#include <qdrawutil.h>
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <qdrawutil.h>
 
 #include "QtText.h"
 #include "Radix.h"
@@ -238,7 +238,8 @@ double CNumberEntryCtrl::GetValue() const {
   const QString text = edit_->text();
   if (list_)
     for (int i = 0; i < list_->count(); ++i)
-      if (list_->item(i)->text().compare(text, Qt::CaseInsensitive) == 0) return list_->item(i)->data(Qt::UserRole).toDouble();
+      if (list_->item(i)->text().compare(text, Qt::CaseInsensitive) == 0)
+        return list_->item(i)->data(Qt::UserRole).toDouble();
   return ReadNumber(FromQString(text));
 }
 

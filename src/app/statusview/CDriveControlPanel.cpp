@@ -74,7 +74,8 @@ void CDriveControlPanel::ShowPressed(int button) {
 bool CDriveControlPanel::IsDrawnPressed(int button) const {
   if (button == mouseDown_ || button == flashed_) return true;
   // A mode button stays latched while the drive is in its mode.
-  return modeButtons_ && ((button == SPEED_MODE && referenceMode_ == 0) || (button == TORQUE_MODE && referenceMode_ == 1));
+  return modeButtons_ &&
+         ((button == SPEED_MODE && referenceMode_ == 0) || (button == TORQUE_MODE && referenceMode_ == 1));
 }
 
 QRect CDriveControlPanel::ButtonRect(int button) const {

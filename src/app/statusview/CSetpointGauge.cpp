@@ -1,11 +1,11 @@
 #include "CSetpointGauge.h"
 
+#include <QtWidgets/qdrawutil.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QtWidgets/qdrawutil.h>
 
 #include "QtText.h"
 #include "Radix.h"

@@ -1,10 +1,10 @@
 #include "CStatusFrame.h"
 
+#include <QtWidgets/qdrawutil.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QtWidgets/qdrawutil.h>
 #include <algorithm>
 
 #include "CDriveControlPanel.h"

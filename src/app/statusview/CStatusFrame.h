@@ -107,7 +107,7 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   bool inTick_ = false;
   int nestedTicks_ = 0;
   std::optional<DriveIdentity> failedIdentity_;
-  int focusedChild_ = 0;  // 0 speed gauge, 1 torque gauge, 2 panel
+  int focusedChild_ = 0;        // 0 speed gauge, 1 torque gauge, 2 panel
   std::set<std::string> seen_;  // names read since the widgets were built
   std::array<double, 2> keyboardSent_{0.0, 0.0};
 

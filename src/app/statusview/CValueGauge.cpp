@@ -1,9 +1,9 @@
 #include "CValueGauge.h"
 
+#include <QtWidgets/qdrawutil.h>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QtWidgets/qdrawutil.h>
 #include <algorithm>
 #include <cmath>
 
@@ -125,8 +125,8 @@ void CValueGauge::PaintColumnTitle(QPainter& p, const QRect& column, const QStri
   const int h = LineHeight();
   const QFontMetrics fm = fontMetrics();
   const bool wrap = fm.horizontalAdvance(title) > column.width();
-  p.drawText(QRect(column.x(), 1, column.width(), 2 * h), Qt::AlignHCenter | Qt::AlignBottom | (wrap ? Qt::TextWordWrap : 0),
-             title);
+  p.drawText(QRect(column.x(), 1, column.width(), 2 * h),
+             Qt::AlignHCenter | Qt::AlignBottom | (wrap ? Qt::TextWordWrap : 0), title);
   p.drawText(QRect(column.x(), 1 + 2 * h, column.width(), h), Qt::AlignHCenter | Qt::AlignTop, unit);
 }
 
@@ -163,7 +163,9 @@ void CValueGauge::paintEvent(QPaintEvent*) {
     p.setPen(Qt::gray);
     for (int y : {ValueToPixel(limits_, area, ends.top), ValueToPixel(limits_, area, ends.bottom)})
       p.drawLine(bar.left(), y, bar.right(), y);
-    if (end != zero) p.fillRect(QRect(QPoint(bar.left(), std::min(zero, end)), QPoint(bar.right(), std::max(zero, end))), QColor(0, 0, 128));
+    if (end != zero)
+      p.fillRect(QRect(QPoint(bar.left(), std::min(zero, end)), QPoint(bar.right(), std::max(zero, end))),
+                 QColor(0, 0, 128));
     p.setPen(Qt::black);
     p.drawLine(0, zero, width() - 1, zero);
   }
