@@ -250,13 +250,13 @@ void CParamSet::LoadFromText(std::string_view contents) {
 
   const CParamMap& values = parsed.values;
   if (values.size() != ValueMapSize(*sheet)) throw CKPFException(2, 0);
-  const std::vector<std::string> stored = StoredParamNames(*sheet);
+  const std::vector<StoredParam> stored = StoredParams(*sheet);
   {
     // Both in key order: one pass finds a stored name without a value.
     auto v = values.begin();
-    for (const std::string& name : stored) {
-      while (v != values.end() && v->first < name) ++v;
-      if (v == values.end() || v->first != name) throw CKPFException(2, 0);
+    for (const StoredParam& p : stored) {
+      while (v != values.end() && v->first < *p.name) ++v;
+      if (v == values.end() || v->first != *p.name) throw CKPFException(2, 0);
     }
   }
 
@@ -266,13 +266,12 @@ void CParamSet::LoadFromText(std::string_view contents) {
   // back as modified. Linked scalings come last, operands first.
   std::vector<std::string> linked;
   auto v = values_.begin();
-  for (const std::string& name : stored) {
-    while (v->first < name) ++v;
-    const CParamInfo* param = sheet->FindParam(name);
-    if (HasScalingLinks(param))
-      linked.push_back(name);
-    else if (param->IsNumerical())
-      v->second = RoundFileValue(*this, param, v->second);
+  for (const StoredParam& p : stored) {
+    while (v->first < *p.name) ++v;
+    if (HasScalingLinks(p.info))
+      linked.push_back(*p.name);
+    else if (p.info->IsNumerical())
+      v->second = RoundFileValue(*this, p.info, v->second);
   }
   if (!linked.empty()) {
     const std::set<std::string_view> isLinked(linked.begin(), linked.end());

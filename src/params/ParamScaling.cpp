@@ -158,6 +158,8 @@ double RoundFileValue(const CParamSet& set, const CParamInfo* info, double value
     }
     if (std::isfinite(raw)) {
       const double candidate = RawToEngineering(set, info, raw);
+      // Equal values have equal texts; only a difference needs the texts compared.
+      if (candidate == value) return candidate;
       const std::string& format = info->GetDisplayFormat();
       if (FileValueText(format, candidate) == FileValueText(format, value)) return candidate;
     }

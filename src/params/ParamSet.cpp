@@ -49,14 +49,17 @@ void ForEachStoredName(std::initializer_list<const CEdsFile::ParamMap*> maps, Vi
     for (const Cursor& c : cursors)
       if (c.it != c.end && (!lowest || c.it->first < *lowest)) lowest = &c.it->first;
     if (!lowest) return;
-    const std::string name = *lowest;
+    // The key stays valid while the cursors move on: map nodes do not move.
+    const std::string& name = *lowest;
     bool stored = false;
+    const CParamInfo* first = nullptr;
     for (Cursor& c : cursors)
       if (c.it != c.end && c.it->first == name) {
         stored |= HasStoredAccess(c.it->second->GetAccess());
+        if (!first) first = c.it->second.get();
         ++c.it;
       }
-    if (stored) visit(name);
+    if (stored) visit(name, first);
   }
 }
 
@@ -66,14 +69,24 @@ std::vector<std::string> StoredParamNames(const CEdsFile& sheet) {
   std::vector<std::string> names;
   names.reserve(sheet.GetNormalParams().size() + sheet.GetHiddenParams().size());
   ForEachStoredName({&sheet.GetNormalParams(), &sheet.GetHiddenParams()},
-                    [&](const std::string& name) { names.push_back(name); });
+                    [&](const std::string& name, const CParamInfo*) { names.push_back(name); });
   return names;
+}
+
+std::vector<StoredParam> StoredParams(const CEdsFile& sheet) {
+  std::vector<StoredParam> params;
+  params.reserve(sheet.GetNormalParams().size() + sheet.GetHiddenParams().size());
+  ForEachStoredName({&sheet.GetNormalParams(), &sheet.GetHiddenParams()},
+                    [&](const std::string& name, const CParamInfo* info) {
+                      params.push_back({&name, info});
+                    });
+  return params;
 }
 
 size_t ValueMapSize(const CEdsFile& sheet) {
   size_t n = 0;
   ForEachStoredName({&sheet.GetNormalParams(), &sheet.GetHiddenParams(), &sheet.GetSystemParams()},
-                    [&](const std::string&) { ++n; });
+                    [&](const std::string&, const CParamInfo*) { ++n; });
   return n;
 }
 

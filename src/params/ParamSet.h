@@ -203,6 +203,12 @@ class CParamSet {
 // Names of the parameters a parameter file stores for a sheet: the distinct names of the
 // normal and hidden maps whose access is READ_WRITE, READ_ONLY or CONST, ascending.
 std::vector<std::string> StoredParamNames(const CEdsFile& sheet);
+// The same names with the parameter a name lookup in the sheet gives (normal before hidden).
+struct StoredParam {
+  const std::string* name;
+  const CParamInfo* info;
+};
+std::vector<StoredParam> StoredParams(const CEdsFile& sheet);
 // Distinct names of all three maps with such an access: the keys a complete value map holds.
 size_t ValueMapSize(const CEdsFile& sheet);
 bool HasStoredAccess(EAccessType access);
