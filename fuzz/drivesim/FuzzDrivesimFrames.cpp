@@ -217,7 +217,13 @@ struct Rig {
   void CheckStatus() const {
     const uint16_t status = Reg(kStatusRegister);
     switch (drive.State()) {
-      case korvane::SimRunState::OFF: Check(status == 0, "stopped drive shows its Off status"); break;
+      case korvane::SimRunState::OFF:
+        // Told to stop, the drive shows a Running value until the motor stands still.
+        if (drive.Motion() == korvane::SimMotion::STANDSTILL)
+          Check(status == 0, "stopped drive shows its Off status");
+        else
+          Check(status == 2, "a drive running down shows a Running value");
+        break;
       case korvane::SimRunState::RUNNING:
         Check(status == 2 || status == 4, "running drive shows Running or Limiting");
         break;
