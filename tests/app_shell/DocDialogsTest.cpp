@@ -43,6 +43,7 @@
 namespace korvane {
 namespace {
 
+using testing::MakeFrameDocument;
 using testing::MakeParamFile;
 
 // Hands each modal window that comes up while `action` runs to `handle`, once each time it
@@ -292,14 +293,7 @@ class DocWithDialogs : public LibraryTest {
     frame_ = std::make_unique<CMainFrame>(f);
     messages_.SetMainWindow(frame_.get());
     prompts_.SetOwner(frame_.get());
-    ParamDocServices s;
-    s.library = &library_;
-    s.messages = &messages_;
-    s.prompts = &prompts_;
-    s.settings = &settings_;
-    s.frame = frame_.get();
-    doc_ = std::make_unique<CParamDoc>(s);
-    frame_->SetDocument(doc_.get());
+    doc_ = MakeFrameDocument(*frame_, library_, messages_, prompts_, settings_);
   }
   void TearDown() override {
     if (doc_) doc_->SetModifiedFlag(false);
@@ -769,15 +763,7 @@ class DocWithSimulator : public ::testing::Test {
     for (const std::string& sheet : sheets)
       std::filesystem::copy_file(test::SourceDir() / "EDS" / sheet, std::filesystem::path(eds_.Path()) / sheet);
     ASSERT_TRUE(library_.Scan(eds_.Path() + "/"));
-    ParamDocServices s;
-    s.library = &library_;
-    s.session = &session_;
-    s.messages = &messages_;
-    s.prompts = &docPrompts_;
-    s.settings = &settings_;
-    s.frame = frame_.get();
-    doc_ = std::make_unique<CParamDoc>(s);
-    frame_->SetDocument(doc_.get());
+    doc_ = MakeFrameDocument(*frame_, library_, messages_, docPrompts_, settings_, &session_);
   }
   void TearDown() override {
     if (doc_) doc_->SetModifiedFlag(false);

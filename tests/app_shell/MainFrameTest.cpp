@@ -30,6 +30,7 @@
 namespace korvane {
 namespace {
 
+using testing::MakeFrameDocument;
 using testing::MakeParamFile;
 using testing::ProcessEventsFor;
 
@@ -51,14 +52,7 @@ class MainFrameTest : public ::testing::Test {
     f.messages = &messages_;
     f.showOptions = [this](QWidget*) { ++optionsShown_; };
     frame_ = std::make_unique<CMainFrame>(f);
-    ParamDocServices s;
-    s.library = &library_;
-    s.messages = &messages_;
-    s.prompts = &prompts_;
-    s.settings = &settings_;
-    s.frame = frame_.get();
-    doc_ = std::make_unique<CParamDoc>(s);
-    frame_->SetDocument(doc_.get());
+    doc_ = MakeFrameDocument(*frame_, library_, messages_, prompts_, settings_);
     prompts_.SetFileAnswer([this](bool, const std::string&, std::string& path) {
       if (nextFile_.empty()) return false;
       path = nextFile_;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "CMainFrame.h"
+#include "ParamDoc.h"
 #include "Paths.h"
 #include "Process.h"
 #include "TempDir.h"
@@ -19,6 +21,22 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace korvane::testing {
+
+// A document bound to a main frame, wired as the program wires them.
+inline std::unique_ptr<CParamDoc> MakeFrameDocument(CMainFrame& frame, CEdsLibrary& library, IUserPrompts& messages,
+                                                    IParamDocPrompts& prompts, ISettingsStore& settings,
+                                                    CDriveSession* session = nullptr) {
+  ParamDocServices s;
+  s.library = &library;
+  s.messages = &messages;
+  s.prompts = &prompts;
+  s.settings = &settings;
+  s.frame = &frame;
+  s.session = session;
+  auto doc = std::make_unique<CParamDoc>(s);
+  frame.SetDocument(doc.get());
+  return doc;
+}
 
 // A parameter file for a sample drive, written by the command-line tool.
 inline std::string MakeParamFile(const test::TempDir& dir, const std::string& name, int type, int model,

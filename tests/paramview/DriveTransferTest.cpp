@@ -34,15 +34,7 @@ class ListAgainstDrive : public ::testing::Test {
     f.settings = &settings_;
     f.messages = &messages_;
     frame_ = std::make_unique<CMainFrame>(f);
-    ParamDocServices s;
-    s.library = &library_;
-    s.messages = &messages_;
-    s.prompts = &docPrompts_;
-    s.settings = &settings_;
-    s.frame = frame_.get();
-    s.session = &session_;
-    doc_ = std::make_unique<CParamDoc>(s);
-    frame_->SetDocument(doc_.get());
+    doc_ = testing::MakeFrameDocument(*frame_, library_, messages_, docPrompts_, settings_, &session_);
     ParamViewServices v{doc_.get(), frame_.get(), &settings_, &messages_};
     paramFrame_ = new CParamFrame(v);
     frame_->SetChildWindow(0, paramFrame_);

@@ -108,15 +108,8 @@ class ListFixture : public ::testing::Test {
     f.settings = &settings_;
     f.messages = &messages_;
     frame_ = std::make_unique<CMainFrame>(f);
-    ParamDocServices s;
-    s.library = &library_;
-    s.messages = &messages_;
-    s.prompts = &prompts_;
-    s.settings = &settings_;
-    s.frame = frame_.get();
-    doc_ = std::make_unique<CParamDoc>(s);
+    doc_ = testing::MakeFrameDocument(*frame_, library_, messages_, prompts_, settings_);
     doc_->SetDisplayLanguage(language_);
-    frame_->SetDocument(doc_.get());
     ParamViewServices v;
     v.document = doc_.get();
     v.frame = frame_.get();
