@@ -3,6 +3,7 @@
 #include "NumericLocale.h"
 #include "ParamDocInterfaces.h"
 #include "ParamSet.h"
+#include "PlainText.h"
 #include "Radix.h"
 
 namespace korvane {
@@ -34,11 +35,8 @@ CDriveInfoForm FillDriveInfoForm(const CParamSet& set) {
 size_t DriveInfoTextLength(const std::string& text) {
   size_t count = 0;
   for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > text.size()) return text.size();
-    for (size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return text.size();
+    const size_t len = Utf8SequenceLength(text, i);
+    if (len == 0) return text.size();
     i += len;
     ++count;
   }

@@ -10,6 +10,7 @@
 #include "ParamListLogic.h"
 #include "ParamScaling.h"
 #include "ParamSet.h"
+#include "PlainText.h"
 #include "Radix.h"
 #include "Strings.h"
 
@@ -18,15 +19,7 @@ namespace korvane {
 namespace {
 
 // One character of UTF-8 text: its bytes (a lone byte that is not valid UTF-8 counts alone).
-size_t CharLength(std::string_view text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-  if (at + n > text.size()) n = 1;
-  for (size_t k = 1; k < n; ++k) {
-    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
-  }
-  return n;
-}
+size_t CharLength(std::string_view text, size_t at) { return std::max<size_t>(1, Utf8SequenceLength(text, at)); }
 
 std::vector<std::string> SplitChars(std::string_view text) {
   std::vector<std::string> out;

@@ -1,25 +1,13 @@
 #include "RangeEntry.h"
 
-#include <cctype>
-
+#include "PlainText.h"
 #include "ReadNumber.h"
 
 namespace korvane {
 
-namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-}  // namespace
-
 int FindNameNoCase(const std::vector<std::string>& names, std::string_view text) {
   for (size_t i = 0; i < names.size(); ++i)
-    if (EqualNoCase(names[i], text)) return static_cast<int>(i);
+    if (EqualsIgnoringCase(names[i], text)) return static_cast<int>(i);
   return -1;
 }
 

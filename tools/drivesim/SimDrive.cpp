@@ -1,12 +1,12 @@
 #include "SimDrive.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "DataTypePacking.h"
+#include "PlainText.h"
 
 namespace korvane {
 
@@ -29,12 +29,6 @@ double ClampToType(int type, double value) {
     case DT_UNSIGNED_INT32: return std::clamp(value, 0.0, 4294967295.0);
     default: return value;
   }
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 bool Assigned(const std::string& name) { return !name.empty() && name != kNoIdx; }
