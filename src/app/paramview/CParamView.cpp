@@ -129,11 +129,16 @@ CParamView::CParamView(const ParamViewServices& services, QWidget* parent)
   setIconSize(QSize(12, 12));
   setEditTriggers(QAbstractItemView::AllEditTriggers);  // every request comes to edit() and is refused there
   setContextMenuPolicy(Qt::DefaultContextMenu);
-  header_->setStretchLastSection(false);
+  // The last column takes the rest of the window, so the list has no blank area beside it.
+  header_->setStretchLastSection(true);
   for (int c = 0; c < kListColumns; ++c) {
-    const int width = services_.settings ? services_.settings->GetInt(kWidthSection, kWidthNames[c], kDefaultWidths[c])
-                                         : kDefaultWidths[c];
-    setColumnWidth(c, width > 0 ? width : kDefaultWidths[c]);
+    const int stored = services_.settings ? services_.settings->GetInt(kWidthSection, kWidthNames[c], 0) : 0;
+    // Without a width of the user's, a text column is at least as wide as its title in this
+    // language with the sort arrow beside it (the padding and arrow of CParamHeader). The
+    // narrow access column keeps its width: its title is short in every language.
+    const QString title = model() ? model()->headerData(c, Qt::Horizontal).toString() : QString();
+    const int titleWidth = c == 0 ? 0 : header_->fontMetrics().horizontalAdvance(title) + 8 + 14 + 4;
+    setColumnWidth(c, stored > 0 ? stored : std::max(kDefaultWidths[c], titleWidth));
   }
   connect(header_, &QHeaderView::sectionClicked, this, [this](int c) { SortOnColumn(c); });
   connect(header_, &QHeaderView::sectionResized, this, [this] {
