@@ -11,6 +11,14 @@ if(KORVANE_WERROR AND (NOT KORVANE_SANITIZE OR KORVANE_SANITIZE STREQUAL ""))
   add_compile_options(-Werror)
 endif()
 
+# A quick build checks behaviour, not speed (CI): lighter optimisation and no debug information
+# take about half the compile time of the default build. Sanitizer builds set their own level below.
+option(KORVANE_QUICK_BUILD "Build with -O1 and without debug information" OFF)
+if(KORVANE_QUICK_BUILD)
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -DNDEBUG")
+endif()
+
 # Sanitizer builds are for finding faults, not for speed: lighter optimisation and line-only
 # debug information build markedly faster and still give exact stack traces.
 if(KORVANE_SANITIZE STREQUAL "address" OR KORVANE_SANITIZE STREQUAL "thread")

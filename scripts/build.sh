@@ -3,5 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${KORVANE_BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
+# KORVANE_QUICK_BUILD=1 (set by CI): a build that checks behaviour, not speed: -O1, no debug
+# information, no benchmarks.
+quick=()
+if [ "${KORVANE_QUICK_BUILD:-}" = 1 ]; then
+  quick=(-DKORVANE_QUICK_BUILD=ON -DKORVANE_BENCH=OFF)
+fi
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} "${quick[@]}" "$@" >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"
