@@ -29,7 +29,7 @@ echo "== inputs (in $WORK)"
 mkdir -p "$WORK/EDS"
 python3 "$SRC/bench/eds/gen_sheet.py" sheet --params 5000 --out "$WORK/EDS/big.kpe"
 # The generated sheet is drive type 9, software version 1.0; model 1 exists.
-"$BUILD/bin/korvane-cli" kpf new --eds-dir "$WORK/EDS" --type 9 --model 1 --sw 1.0 -o "$WORK/big.kpf" >/dev/null
+"$BUILD/bin/korvane-cli" kpf new --eds-dir "$WORK/EDS" --type 9 --model 1 --sw 1.0 -o "$WORK/big.kpf" --force >/dev/null
 ls -l "$WORK/EDS/big.kpe" "$WORK/big.kpf" | awk '{print "  " $5 " bytes  " $9}'
 echo "  $(grep -c $'\t=\t' "$WORK/big.kpf") stored values"
 

@@ -46,10 +46,14 @@ TEST(EdsCheck, DisplayFormatCoarserThanTheRawStepIsAWarning) {
   EXPECT_EQ(js.exitCode, 0) << js.err;
   const json j = json::parse(js.out);
   EXPECT_EQ(j[0]["result"], 1);
-  const auto warnings = j[0]["warnings"].get<std::vector<std::string>>();
+  const json& warnings = j[0]["warnings"];
   ASSERT_EQ(warnings.size(), 1u) << j.dump();
-  EXPECT_EQ(warnings[0].rfind("warning: CurrentLimit: display format \"%.2f\" is coarser than the raw step", 0), 0u)
-      << warnings[0];
+  const std::string warning = warnings[0]["text"];
+  EXPECT_EQ(warning.rfind("warning: CurrentLimit: display format \"%.2f\" is coarser than the raw step", 0), 0u)
+      << warning;
+  EXPECT_EQ(warnings[0]["file"], file.string());
+  EXPECT_TRUE(warnings[0]["line"].is_null());
+  EXPECT_TRUE(warnings[0]["message"].is_null());  // the sheet is valid: nothing reports it
 
   const CommandResult text = RunCli({"eds", "check", file.string()});
   EXPECT_EQ(text.exitCode, 0);
@@ -120,7 +124,16 @@ TEST_P(BrokenSheet, PrintsEveryDiagnosticInOrderAndExits1) {
   const json j = json::parse(js.out);
   ASSERT_EQ(j.size(), 1u);
   EXPECT_EQ(j[0]["result"], c.result);
-  EXPECT_EQ(j[0]["diagnostics"].get<std::vector<std::string>>(), expected);
+  // Each diagnostic an object: its file, the line it names, the message the program shows
+  // for a rejected sheet, and the text.
+  std::vector<std::string> texts;
+  for (const json& d : j[0]["diagnostics"]) {
+    texts.push_back(d["text"]);
+    EXPECT_EQ(d["file"], file.string());
+    EXPECT_EQ(d["line"], line) << d.dump();
+    EXPECT_EQ(d["message"], 50001) << d.dump();
+  }
+  EXPECT_EQ(texts, expected);
 
   const CommandResult text = RunCli({"eds", "check", file.string()});
   EXPECT_EQ(text.exitCode, 2);
@@ -131,6 +144,12 @@ TEST_P(BrokenSheet, PrintsEveryDiagnosticInOrderAndExits1) {
     ASSERT_NE(at, std::string::npos) << "missing or out of order: " << d << "\n" << text.out;
     from = at + d.size();
   }
+  // What the text shows of the reader's own output, the JSON holds too.
+  std::vector<std::string> readerLines, readerJson;
+  for (size_t at = text.out.find("  reader: "); at != std::string::npos; at = text.out.find("  reader: ", at + 1))
+    readerLines.push_back(text.out.substr(at + 10, text.out.find('\n', at) - at - 10));
+  for (const json& m : j[0]["readerMessages"]) readerJson.push_back(m["text"]);
+  EXPECT_EQ(readerJson, readerLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,6 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
             3,
             {"Unrecognised format number - on or about line %L", "Error getting EDS information - on or about line %L",
              "Error getting EDS header - on or about line %L"}},
+        // The reader's own output (the failed predicate) is in the JSON as in the text.
+        BrokenCase{"DetailsBlockOfTheOtherType",
+                   "EnumParamInfo:",
+                   "NumerParamInfo:",
+                   0,
+                   0,
+                   {"Error retrieving numerical parameter info - on or about line %L",
+                    "Error retrieving Param info item with index DriveStatus - on or about line %L",
+                    "Error getting parameter information - on or about line %L"}},
         // Drives report type and model in one byte each: a larger number is no drive at all.
         BrokenCase{"DriveTypeAbove255",
                    "DriveTypeNumber=[4]",

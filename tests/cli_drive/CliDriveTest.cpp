@@ -631,6 +631,42 @@ TEST_F(SimTest, StartWatchModesAndStop) {
   EXPECT_EQ(Values(r.out)["MotorSpeed"], "0 rpm") << r.out;
 }
 
+// A run control that leaves the drive tripped has not done what was asked: exit status 1,
+// naming the trip; a reset clears it.
+TEST_F(SimTest, RunControlOnATrippedDriveNamesTheTrip) {
+  StartSim(kVector, {"--trip-after-ms", "1", "--seed", "1"});
+  const auto link = sim.Connect("tcp");
+  CommandResult r = Cli({"drive", "start"}, link);
+  ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << Describe(r);  // the trip may come before the status read
+  r = Cli({"drive", "get", "DriveStatus"}, link);
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (Values(r.out)["DriveStatus"].find(" trip") == std::string::npos && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(100ms);
+    r = Cli({"drive", "get", "DriveStatus"}, link);
+  }
+  const std::string trip = Values(r.out)["DriveStatus"];
+  ASSERT_NE(trip.find(" trip"), std::string::npos) << Describe(r);
+
+  for (const char* command : {"start", "torque-mode"}) {
+    SCOPED_TRACE(command);
+    r = Cli({"drive", command}, link);
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_NE(r.err.find(std::string("the drive is tripped after ") + command + ": " + trip + " (DriveStatus)"),
+              std::string::npos)
+        << r.err;
+  }
+  r = Cli({"drive", "start", "--json"}, link);
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  const Json j = Json::parse(r.out);
+  EXPECT_EQ(j["tripped"], true);
+  EXPECT_EQ(j["trip"], trip);
+  EXPECT_EQ(j["parameter"]["text"], trip);
+
+  r = Cli({"drive", "reset", "--json"}, link);
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(Json::parse(r.out)["tripped"], false) << r.out;
+}
+
 // ---- demo mode -----------------------------------------------------------------------------
 
 TEST(CliDriveDemo, AnswersReadsRefusesWrites) {
@@ -758,6 +794,11 @@ TEST(CliExitStatus, EveryCommandByKindOfFailure) {
       {{"drive", "read", "--all", "-o", missing + "/x.kpf"}, SIM, 3},
       {{"drive", "write", missing, "--yes"}, SIM, 3},
       {{"drive", "watch", "--count", "1", "--csv", missing + "/w.csv"}, SIM, 3},
+      // an existing output file is replaced only with --force
+      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", good}, NONE, 3},
+      {{"kpf", "set", good, "AccelTime=5", "-o", other}, NONE, 3},
+      {{"drive", "read", "--all", "-o", good}, SIM, 3},
+      {{"drive", "watch", "--count", "1", "--csv", good}, SIM, 3},
       // communication
       {{"drive", "identify"}, CLOSED, 4},
       {{"drive", "get", "AccelTime"}, CLOSED, 4},
@@ -861,6 +902,7 @@ TEST(CliJson, EveryCommandUsesTheSharedKeys) {
        {"to"},
        identity},
       {{"kpf", "report", file, "-o", dir.File("r.txt")}, false, {}, {"file"}},
+      {{"kpf", "info", file}, false, {"fileInfo"}, info},
       {{"kpf", "diff", file, "--defaults"}, false, {}, {"equal", "different"}},
       {{"drive", "identify"},
        true,
@@ -1036,10 +1078,16 @@ TEST(CliInput, TypedValuesAndNames) {
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_EQ(Values(r.out)["AccelTime"], "8.5 s");
   EXPECT_EQ(Values(r.out)["AI1Type"], "4 to 20 mA");
-  r = Cli({"drive", "get", "MotorSpeeed"}, sim.Connect("tcp"));
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
-  EXPECT_NE(r.err.find("unknown parameter 'MotorSpeeed': the drive's data sheet has no such name; did you mean "
-                       "MotorSpeed"),
-            std::string::npos)
-      << r.err;
+  for (const char* command : {"get", "read"}) {
+    SCOPED_TRACE(command);
+    r = Cli({"drive", command, "MotorSpeeed"}, sim.Connect("tcp"));
+    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_NE(r.err.find("unknown parameter 'MotorSpeeed': the drive's data sheet has no such name; did you mean "
+                         "MotorSpeed"),
+              std::string::npos)
+        << r.err;
+    r = Cli({"drive", command, "acceltime"}, sim.Connect("tcp"));
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(Values(r.out)["AccelTime"], "8.5 s") << r.out;
+  }
 }

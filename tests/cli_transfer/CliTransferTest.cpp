@@ -1,9 +1,11 @@
 // korvane-cli drive read / drive write against the drive simulator, on every link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "DocSheets.h"
@@ -108,6 +110,54 @@ TEST_F(CliTransfer, ReadAllMakesAParameterFileOnEveryLink) {
   ASSERT_EQ(report.exitCode, 0) << report.err;
   EXPECT_NE(ReadText(File("report.txt")).find("1.01\tAccelTime\t5.0\ts\r\n"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(File("report.txt.kpf")));
+}
+
+// On a terminal a transfer shows its count and percentage on one line that each step
+// rewrites and the end clears; --quiet and a stderr that is no terminal show nothing.
+TEST_F(CliTransfer, ProgressOnATerminalIsOneLineClearedAtTheEnd) {
+  StartSim("doc_10.kpe");
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "--quiet" : "shown");
+    const std::string terminal = File("terminal.bin"), out = File(quiet ? "quiet.kpf" : "shown.kpf");
+    std::vector<std::string> argv{"/usr/bin/python3",
+                                  std::string(CLI_TRANSFER_TEST_DIR) + "/on_terminal.py",
+                                  terminal,
+                                  korvane::test::CliBinary(),
+                                  "drive",
+                                  "read",
+                                  "--all",
+                                  "-o",
+                                  out,
+                                  "--eds-dir",
+                                  dir_ + "/eds"};
+    for (const std::string& a : sim_->Connect("tcp")) argv.push_back(a);
+    if (quiet) argv.push_back("--quiet");
+    const CommandResult r = korvane::test::RunCommand(argv, 90000);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string shown = ReadText(terminal);
+    if (quiet) {
+      EXPECT_EQ(shown, "");
+      continue;
+    }
+    EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;  // one line, never scrolled
+    const std::regex step("\rreading (\\d+) of (\\d+) parameters \\((\\d+)%\\)");
+    std::vector<int> done;
+    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), step); it != std::sregex_iterator(); ++it) {
+      done.push_back(std::stoi((*it)[1]));
+      EXPECT_EQ((*it)[2], "6");
+      EXPECT_EQ(std::stoi((*it)[3]), std::stoi((*it)[1]) * 100 / 6);
+    }
+    ASSERT_FALSE(done.empty()) << shown;
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    // Cleared: the last thing written blanks the line and returns to its start.
+    const size_t last = shown.rfind("\rreading ");
+    const size_t width = shown.find('\r', last + 1) - last - 1;
+    EXPECT_EQ(shown.substr(shown.size() - width - 2), "\r" + std::string(width, ' ') + "\r");
+  }
+  // Not a terminal: nothing but the result.
+  const CommandResult r = Cli({"read", "--all", "-o", File("plain.kpf")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(CliTransfer, ReadNamesPrintsTheValues) {

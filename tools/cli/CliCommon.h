@@ -28,6 +28,15 @@ bool CheckInputFile(const std::string& path);
 // False after naming it (exit status 3) when the data-sheet directory is not a directory.
 bool CheckEdsDir(const std::string& dir);
 
+// The name a parameter file is written under: ".kpf" is appended unless the name already
+// ends in ".kpf" or ".txt" (a text report), as the desktop program's Save As does.
+std::string ParamFileName(const std::string& typed);
+// False after naming the path (exit status 3) when `path` exists and `force` is not set.
+// Writing back to the file the command read (`input`) is no overwrite of another file.
+bool CheckOverwrite(const std::string& path, bool force, const std::string& input = {});
+// The --force option of a command that writes a file.
+void AddForceOption(CLI::App& cmd, bool& force);
+
 // Commands run from CLI11 callbacks; they report their outcome here and main() returns it.
 // The worst (highest) status set wins.
 void SetExitStatus(int status);

@@ -19,6 +19,7 @@
 #include "NumericLocale.h"
 #include "ParamScaling.h"
 #include "RunControl.h"
+#include "StatusModel.h"
 #include "Strings.h"
 
 namespace korvane {
@@ -94,13 +95,16 @@ struct CommandOptions {
 };
 
 // What a run control left behind: the mode it set, or the drive's status (null when the
-// sheet names none to read).
-void PrintRunResult(CDriveContext& ctx, const CommandOptions& o, const CParamInfo* shown, bool read) {
+// sheet names none to read), and the trip it is in, if any.
+void PrintRunResult(CDriveContext& ctx, const CommandOptions& o, const CParamInfo* shown, bool read,
+                    const std::string& trip) {
   if (o.json) {
     Json j;
     j["command"] = o.name;
     j["connection"] = ctx.Describe();
     j["parameter"] = shown ? cli::ParamValueJson(ctx.Set(), shown->GetSystemName(), ctx.Language()) : Json(nullptr);
+    j["tripped"] = !trip.empty();
+    j["trip"] = trip.empty() ? Json(nullptr) : Json(trip);
     std::cout << cli::DumpJson(j) << "\n";
     return;
   }
@@ -127,19 +131,32 @@ void RunCommand(const CommandOptions& o) {
   std::vector<CDriveContext::Write> writes;
   for (const RunPlan::Write& w : plan.writes) writes.push_back({w.param, w.raw});
   if (!ctx.WriteAll(writes, false)) return;
-  if (const CParamInfo* mode = plan.readBack) {
-    if (mode->IsReadable() && !ctx.ReadIntoSet({mode->GetSystemName()})) return;
-    PrintRunResult(ctx, o, mode, mode->IsReadable());
-    return;
-  }
+
+  // The drive's status after the command, when its sheet names one: a drive left tripped
+  // did not do what was asked.
   const CEdsFile& sheet = *ctx.Set().GetEdsFile();
   const CParamInfo* status = sheet.GetSystemInfo().IsRoleAssigned(SYS_DRIVE_STATUS)
                                  ? ctx.Set().FindParamInfo(sheet.GetRoleParam(SYS_DRIVE_STATUS))
                                  : nullptr;
-  if (status && status->IsReadable() && ctx.ReadIntoSet({status->GetSystemName()})) {
-    PrintRunResult(ctx, o, status, true);
+  const CParamInfo* mode = plan.readBack;
+  std::vector<std::string> reads;
+  if (mode && mode->IsReadable()) reads.push_back(mode->GetSystemName());
+  if (status && status->IsReadable()) reads.push_back(status->GetSystemName());
+  const bool read = !reads.empty() && ctx.ReadIntoSet(reads);
+  if (!reads.empty() && !read && mode && mode->IsReadable()) return;  // the failure is printed
+  std::string trip;
+  if (read && status && status->IsReadable() &&
+      PanelStatusGroup(sheet, ctx.Set().GetValue(status->GetSystemName())) == STATUS_FAULT + 1) {
+    trip = ctx.ValueWithUnit(status->GetSystemName());
+    PrintError("the drive is tripped after " + o.name + ": " + trip + " (" + status->GetSystemName() + ")");
+    SetExitStatus(cli::kExitDiffers);
+  }
+  if (mode) {
+    PrintRunResult(ctx, o, mode, mode->IsReadable(), trip);
+  } else if (read) {
+    PrintRunResult(ctx, o, status, true, trip);
   } else {
-    PrintRunResult(ctx, o, nullptr, false);
+    PrintRunResult(ctx, o, nullptr, false, trip);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "ChannelHolder.h"
 #include "CliCommon.h"
 #include "CliInput.h"
+#include "CliProgress.h"
 #include "CliWording.h"
 #include "ConnectionText.h"
 #include "DemoDrive.h"
@@ -62,6 +63,8 @@ struct TransferOptions {
   std::string output;
   std::string file;  // read: existing file to read into; write: the file to send
   bool json = false;
+  bool quiet = false;  // no progress line
+  bool force = false;  // -o may replace an existing file
   // binding answers
   bool convert = false;
   bool newFile = false;
@@ -199,32 +202,42 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
   bool noSheet_ = false;
 };
 
-// A progress bar on stderr when it is a terminal.
+// The transfer's progress on stderr when it is a terminal: the count and percentage on one
+// line, rewritten as requests complete and cleared when the transfer ends.
 class CCliProgress : public ITransferProgress {
  public:
-  CCliProgress() : tty_(isatty(STDERR_FILENO) != 0) {}
-  void TransferStarted() override { Draw(0); }
-  void TransferProgress(int percent) override {
-    if (percent != last_) Draw(percent);
+  CCliProgress() : tty_(isatty(STDERR_FILENO) != 0), line_(stderr) {}
+  // What the line counts: the document's completed parameters of the controller's queued.
+  void Attach(const CParamDoc* doc, const CTransferController* controller, bool quiet) {
+    doc_ = doc;
+    controller_ = controller;
+    quiet_ = quiet;
   }
-  void TransferEnded(int result) override {
-    if (!tty_) return;
-    if (result == 0) Draw(100);
-    std::fputc('\n', stderr);
-  }
+  void SetDirection(bool toDrive) { toDrive_ = toDrive; }
+  void TransferStarted() override { Draw(); }
+  void TransferProgress(int) override { Draw(); }
+  void TransferEnded(int) override { line_.Clear(); }
+  void Clear() { line_.Clear(); }
 
  private:
-  void Draw(int percent) {
-    last_ = percent;
-    if (!tty_) return;
-    const int filled = percent * 40 / 100;
-    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(), std::string(40 - filled, ' ').c_str(),
-                 percent);
-    std::fflush(stderr);
+  void Draw() {
+    if (!doc_ || !controller_) return;
+    const int total = controller_->GetQueued();
+    if (!cli::ShowTransferProgress(tty_, quiet_, total)) return;
+    const int done = doc_->GetTransferOutcome().completed;
+    if (done == lastDone_ && total == lastTotal_ && line_.Shown()) return;
+    lastDone_ = done;
+    lastTotal_ = total;
+    line_.Update(cli::ProgressText(toDrive_, done, total));
   }
 
   bool tty_;
-  int last_ = -1;
+  cli::CProgressLine line_;
+  const CParamDoc* doc_ = nullptr;
+  const CTransferController* controller_ = nullptr;
+  bool quiet_ = false;
+  bool toDrive_ = false;
+  int lastDone_ = -1, lastTotal_ = -1;
 };
 
 // The identification waits without a window, polling far more often than the dialog's
@@ -352,6 +365,7 @@ bool CTransferRun::Setup() {
   doc_ = std::make_unique<CParamDoc>(services);
   doc_->SetRequestOptions(o_.drive.retries, !o_.noStore);
   controller_ = std::make_unique<CTransferController>(*doc_, &prompts_, &progress_);
+  progress_.Attach(doc_.get(), controller_.get(), o_.quiet);
   if (!session_->Connect(choice_)) {
     PrintError("cannot set up the connection: " + Describe());
     SetExitStatus(cli::kExitComms);
@@ -413,6 +427,7 @@ void CTransferRun::ReportStop(bool toDrive, const char* why) {
 }
 
 bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
+  progress_.SetDirection(toDrive);
   const bool started = all ? controller_->StartAll(rows, toDrive) : controller_->StartSelected(rows, toDrive);
   if (!started) {
     Unbound();
@@ -423,6 +438,7 @@ bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
 
 bool CTransferRun::TransferNamed(bool toDrive, const std::vector<NamedTransfer>& items) {
   if (items.empty()) return true;
+  progress_.SetDirection(toDrive);
   if (!controller_->StartNamed(items, toDrive)) {
     PrintError("the transfer could not be started (" + Describe() + ")");
     SetExitStatus(cli::kExitComms);
@@ -434,6 +450,7 @@ bool CTransferRun::TransferNamed(bool toDrive, const std::vector<NamedTransfer>&
 int CTransferRun::Finish(bool toDrive) {
   // The links have their own time-outs; this only guards against a session that stalls.
   const int n = controller_->WaitForEnd(shortWaits_, StallMs());
+  progress_.Clear();
   if (n == 0) return 0;
   if (n == CTransferController::kTransferStalled) {
     doc_->OnStopComms();
@@ -660,6 +677,8 @@ void RunRead(const TransferOptions& o) {
     return;
   }
   if (!o.file.empty() && !cli::CheckInputFile(o.file)) return;
+  // Refused before the drive is asked anything: the file would not be written anyway.
+  if (!o.output.empty() && !cli::CheckOverwrite(cli::ParamFileName(o.output), o.force, o.file)) return;
   CTransferRun run(o);
   if (!run.Setup()) return;
   CParamDoc& doc = run.Doc();
@@ -667,16 +686,26 @@ void RunRead(const TransferOptions& o) {
     SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
     return;
   }
-  std::vector<std::string> unknown;
+  // The names as typed, made the sheet's own once the drive's sheet is known; a name it
+  // lacks gets the nearest names as suggestions.
+  std::vector<std::string> unknown, names;
   const TransferRows rows = [&]() -> std::vector<std::string> {
     if (o.all) return NormalNames(doc);
-    for (const std::string& n : o.names)
-      if (!doc.GetParamSet() || !doc.GetParamSet()->FindParamInfo(n)) unknown.push_back(n);
-    return unknown.empty() ? o.names : std::vector<std::string>();
+    names.clear();
+    unknown.clear();
+    for (const std::string& typed : o.names) {
+      const std::string unknownText = "unknown parameter '" + typed + "': the drive's data sheet has no such name";
+      std::string name, error;
+      if (doc.GetParamSet() && cli::ResolveParamName(*doc.GetParamSet(), typed, unknownText, name, error))
+        names.push_back(name);
+      else
+        unknown.push_back(error.empty() ? unknownText : error);
+    }
+    return unknown.empty() ? names : std::vector<std::string>();
   };
   const bool ok = run.Transfer(false, rows, o.all);
-  for (const std::string& n : unknown) {
-    PrintError("unknown parameter '" + n + "': the drive's data sheet has no such name");
+  for (const std::string& error : unknown) {
+    PrintError(error);
     SetExitStatus(cli::kExitUsage);
   }
   if (!ok || !unknown.empty()) return;  // nothing is written after a failed transfer
@@ -688,7 +717,7 @@ void RunRead(const TransferOptions& o) {
   }
   const CParamSet& set = *doc.GetParamSet();
   // The values read: the names asked for, or with --all what the file stores.
-  std::vector<std::string> shown = o.names;
+  std::vector<std::string> shown = names;
   if (o.all) {
     for (const auto& [name, value] : set.GetValues())
       if (!set.IsSystemParam(name)) shown.push_back(name);
@@ -848,6 +877,8 @@ void AddDriveTransferCommands(CLI::App& app) {
                       "\".kpf\" or \".txt\"; \".txt\" writes a text report)");
   readCmd->add_option("--file", read->file, "read into this existing parameter file (saved back unless -o)");
   readCmd->add_flag("--json", read->json, "print JSON");
+  cli::AddForceOption(*readCmd, read->force);
+  readCmd->add_flag("--quiet", read->quiet, "no progress line on the terminal");
   AddBindingOptions(*readCmd, *read);
   cli::AddDriveOptions(*readCmd, read->drive);
   readCmd->callback([read] { RunRead(*read); });
@@ -858,6 +889,7 @@ void AddDriveTransferCommands(CLI::App& app) {
   getCmd->add_option("names", get->names, "parameter system names")->required();
   cli::AddDriveOptions(*getCmd, get->drive);
   getCmd->add_flag("--json", get->json, "print JSON");
+  getCmd->add_flag("--quiet", get->quiet, "no progress line on the terminal");
   getCmd->callback([get] { RunGet(*get); });
 
   auto set = std::make_shared<TransferOptions>();
@@ -868,6 +900,7 @@ void AddDriveTransferCommands(CLI::App& app) {
   cli::AddDriveOptions(*setCmd, set->drive);
   setCmd->add_flag("--no-store", set->noStore, "do not ask the drive to keep the values over a power cycle");
   setCmd->add_flag("--json", set->json, "print JSON");
+  setCmd->add_flag("--quiet", set->quiet, "no progress line on the terminal");
   setCmd->callback([set] { RunSet(*set); });
 
   auto write = std::make_shared<TransferOptions>();
@@ -884,6 +917,7 @@ void AddDriveTransferCommands(CLI::App& app) {
                      "save the file with its new last-to-drive date (only after a complete write and verify)");
   writeCmd->add_flag("--verify", write->verify, "read every written parameter back and list the differences");
   writeCmd->add_flag("--json", write->json, "print JSON");
+  writeCmd->add_flag("--quiet", write->quiet, "no progress line on the terminal");
   AddBindingOptions(*writeCmd, *write);
   cli::AddDriveOptions(*writeCmd, write->drive);
   writeCmd->callback([write] { RunWrite(*write); });

@@ -36,7 +36,8 @@ struct WatchOptions {
   std::string csv;
   int count = 0;
   bool stopOnError = false;
-  bool json = false;  // one JSON object per poll, one per line
+  bool json = false;   // one JSON object per poll, one per line
+  bool force = false;  // --csv may replace an existing file
 };
 
 std::string Timestamp() {
@@ -66,6 +67,7 @@ void RunWatch(const WatchOptions& o) {
     SetExitStatus(cli::kExitUsage);
     return;
   }
+  if (!o.csv.empty() && !cli::CheckOverwrite(o.csv, o.force)) return;
   CDriveContext ctx(o.drive);
   if (!ctx.Open()) return;
   const CEdsFile& sheet = *ctx.Set().GetEdsFile();
@@ -163,7 +165,9 @@ void AddDriveWatchCommand(CLI::App& drive) {
   cli::AddDriveOptions(*cmd, o->drive);
   cmd->add_option("--interval", o->intervalMs, "milliseconds between polls (default 1000)");
   cmd->add_option("--csv", o->csv, "also log the values with timestamps to this CSV file");
-  cmd->add_option("--count", o->count, "stop after this many polls; 0 (the default) polls until interrupted");
+  cli::AddForceOption(*cmd, o->force);
+  cmd->add_option("--count", o->count,
+                  "stop after this many polls; 0 (the default) polls until interrupted (Ctrl+C or SIGTERM)");
   cmd->add_flag("--json", o->json, "print each poll as one JSON object on a line of its own");
   cmd->add_flag("--stop-on-error", o->stopOnError,
                 "end with exit status 4 at the first failed poll (default: show the failure and keep polling)");

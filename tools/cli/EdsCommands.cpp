@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "EdsLibrary.h"
 #include "EdsReader.h"
 #include "InstallPaths.h"
+#include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamScaling.h"
 #include "ParamSet.h"
@@ -137,6 +139,24 @@ std::vector<std::string> CoarseFormatWarnings(const std::string& file, const CEd
   return warnings;
 }
 
+// The line a reader text names: "... - on or about line N" or "line N: ..."; 0 for none.
+int LineOfDiagnostic(const std::string& text) {
+  static const std::regex suffix(R"( - on or about line (\d+)$)"), prefix(R"(^line (\d+):)");
+  std::smatch m;
+  if (std::regex_search(text, m, suffix) || std::regex_search(text, m, prefix)) return std::stoi(m[1]);
+  return 0;
+}
+
+// One line of the check as a JSON object: the file, the line it names (null when none), the
+// numbered message the program shows for it (null when none) and the text.
+Json CheckLineJson(const std::string& file, const std::string& text, int message) {
+  const int line = LineOfDiagnostic(text);
+  return Json{{"file", file},
+              {"line", line ? Json(line) : Json(nullptr)},
+              {"message", message ? Json(message) : Json(nullptr)},
+              {"text", text}};
+}
+
 void RunCheck(const CheckOptions& o) {
   Json all = Json::array();
   for (const std::string& file : o.files) {
@@ -153,16 +173,29 @@ void RunCheck(const CheckOptions& o) {
     for (const std::string& d : reader.Diagnostics()) diagnostics.push_back(StripLineFeed(d));
     const std::vector<std::string> warnings =
         code == EDS_LOAD_OK && sheet ? CoarseFormatWarnings(file, *sheet) : std::vector<std::string>();
+    // Invalid tokens and the token sets of syntax errors go to the process output only.
+    std::vector<std::string> readerMessages;
+    for (const std::string& m : reader.ProcessMessages()) readerMessages.push_back(StripLineFeed(m));
     if (o.json) {
-      all.push_back(Json{
-          {"file", file}, {"result", static_cast<int>(code)}, {"diagnostics", diagnostics}, {"warnings", warnings}});
+      // A rejected sheet is one the program reports as corrupt when it needs it.
+      const int message = code == EDS_LOAD_OK || code == EDS_LOAD_FILE_ERROR ? 0 : MSG_CORRUPT_SHEET;
+      const auto lines = [&](const std::vector<std::string>& texts, int number) {
+        Json list = Json::array();
+        for (const std::string& t : texts) list.push_back(CheckLineJson(file, t, number));
+        return list;
+      };
+      all.push_back(Json{{"file", file},
+                         {"result", static_cast<int>(code)},
+                         {"resultText", ResultText(code)},
+                         {"diagnostics", lines(diagnostics, message)},
+                         {"warnings", lines(warnings, 0)},
+                         {"readerMessages", lines(readerMessages, 0)}});
       continue;
     }
     std::cout << file << ": " << static_cast<int>(code) << " (" << ResultText(code) << ")\n";
     for (const std::string& d : diagnostics) std::cout << "  " << d << "\n";
     for (const std::string& w : warnings) std::cout << "  " << w << "\n";
-    // Invalid tokens and the token sets of syntax errors go to the process output only.
-    for (const std::string& m : reader.ProcessMessages()) std::cout << "  reader: " << StripLineFeed(m) << "\n";
+    for (const std::string& m : readerMessages) std::cout << "  reader: " << m << "\n";
   }
   if (o.json) std::cout << cli::DumpJson(all) << "\n";
 }

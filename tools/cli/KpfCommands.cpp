@@ -1,9 +1,12 @@
 // korvane-cli kpf new | show | set | convert | report | diff: parameter files without the
 // desktop program. Failures print the numbered message the parameter window would show.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,10 +15,13 @@
 #include "CliInput.h"
 #include "CliWording.h"
 #include "DriveIdentity.h"
+#include "DriveInfo.h"
 #include "EdsJson.h"
 #include "EdsLibrary.h"
 #include "InstallPaths.h"
+#include "KpfLexer.h"
 #include "KpfMessages.h"
+#include "KpfText.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamConvert.h"
@@ -231,6 +237,7 @@ struct NewOptions {
   double sw = 0.0;
   std::string out;
   bool json = false;
+  bool force = false;
 };
 
 // The drive a file is for, in the shared vocabulary.
@@ -243,6 +250,8 @@ void RunNew(const NewOptions& o) {
   if (!library) return;
   DriveIdentity identity;
   if (!ParseIdentity(o.type, o.model, o.sw, identity)) return;
+  const std::string out = cli::ParamFileName(o.out);
+  if (!cli::CheckOverwrite(out, o.force)) return;
   CScopedNumericLocale english(ENumericLocale::ENGLISH);
   CParamSet set(library.get());
   try {
@@ -251,14 +260,14 @@ void RunNew(const NewOptions& o) {
     ReportMissingSheet::ReportNoSheet(e, identity);
     return;
   }
-  if (!Save(set, o.out)) return;
+  if (!Save(set, out)) return;
   if (o.json) {
     Json j = IdentityJson(identity);
-    j["file"] = o.out;
+    j["file"] = out;
     j["values"] = StoredNames(set).size();
     std::cout << cli::DumpJson(j) << "\n";
   } else {
-    std::cout << "Wrote " << o.out << " (" << StoredNames(set).size() << " values)\n";
+    std::cout << "Wrote " << out << " (" << StoredNames(set).size() << " values)\n";
   }
 }
 
@@ -332,11 +341,15 @@ struct SetOptions {
   std::string out;
   bool convertVersion = false;
   bool json = false;
+  bool force = false;
 };
 
 void RunSet(const SetOptions& o) {
   auto library = OpenLibrary(o.common);
   if (!library) return;
+  // Without -o the file itself is changed.
+  const std::string path = o.out.empty() ? o.file : cli::ParamFileName(o.out);
+  if (!cli::CheckOverwrite(path, o.force, o.file)) return;
   auto set = LoadKpf(*library, o.file, o.convertVersion);
   if (!set || !CheckLanguage(*set, o.common.lang)) return;
   CScopedNumericLocale english(ENumericLocale::ENGLISH);
@@ -393,7 +406,6 @@ void RunSet(const SetOptions& o) {
                 << "\n";
     }
   }
-  const std::string path = o.out.empty() ? o.file : o.out;
   if (Save(*set, path) && o.json) std::cout << cli::DumpJson(Json{{"file", path}, {"parameters", changes}}) << "\n";
 }
 
@@ -407,6 +419,7 @@ struct ConvertOptions {
   std::string out;
   bool convertVersion = false;
   bool json = false;
+  bool force = false;
 };
 
 void RunConvert(const ConvertOptions& o) {
@@ -414,6 +427,8 @@ void RunConvert(const ConvertOptions& o) {
   if (!library) return;
   DriveIdentity identity;
   if (!ParseIdentity(o.type, o.model, o.sw, identity)) return;
+  const std::string out = cli::ParamFileName(o.out);
+  if (!cli::CheckOverwrite(out, o.force, o.file)) return;
   auto source = LoadKpf(*library, o.file, o.convertVersion);
   if (!source) return;
   StderrPrompts prompts;
@@ -435,13 +450,127 @@ void RunConvert(const ConvertOptions& o) {
   to.lastFromDrive = from.lastFromDrive;
   to.lastToDrive = from.lastToDrive;
   CScopedNumericLocale english(ENumericLocale::ENGLISH);
-  if (!Save(*dest, o.out)) return;
+  if (!Save(*dest, out)) return;
   if (o.json)
     std::cout << cli::DumpJson(
-                     Json{{"file", o.out}, {"from", IdentityJson(from.GetIdentity())}, {"to", IdentityJson(identity)}})
+                     Json{{"file", out}, {"from", IdentityJson(from.GetIdentity())}, {"to", IdentityJson(identity)}})
               << "\n";
   else
-    std::cout << "Wrote " << o.out << "\n";
+    std::cout << "Wrote " << out << "\n";
+}
+
+// ---- kpf info ---------------------------------------------------------------------------
+
+// Characters of a bracketed value the parameter-file reader keeps.
+constexpr size_t kKpfValueTextLimit = CKpfLexer::kMaxTokenText - 2;
+
+// The seven free texts of the drive information, as options, JSON keys and labels.
+struct InfoField {
+  const char* option;
+  const char* key;
+  const char* label;
+  std::string CParamFileInfo::*member;
+  bool multiLine;  // location and comments; the others are single-line edits
+  bool limited;    // drive name and serial number: at most kDriveInfoTextLimit characters
+};
+constexpr InfoField kInfoFields[] = {
+    {"--description", "description", "Description", &CParamFileInfo::description, false, true},
+    {"--serial", "serialNumber", "Serial number", &CParamFileInfo::serialNumber, false, true},
+    {"--location", "location", "Location", &CParamFileInfo::location, true, false},
+    {"--comments", "comments", "Comments", &CParamFileInfo::comments, true, false},
+    {"--motor-manufacturer", "motorManufacturer", "Motor manufacturer", &CParamFileInfo::motorManufacturer, false,
+     false},
+    {"--motor-model", "motorModel", "Motor model", &CParamFileInfo::motorModel, false, false},
+    {"--motor-wiring", "motorWiring", "Motor wiring", &CParamFileInfo::motorWiring, false, false},
+};
+constexpr size_t kInfoFieldCount = sizeof(kInfoFields) / sizeof(kInfoFields[0]);
+
+struct InfoOptions {
+  Common common;
+  std::string file;
+  std::string out;
+  std::optional<std::string> texts[kInfoFieldCount];
+  bool convertVersion = false;
+  bool json = false;
+  bool force = false;
+};
+
+// Why a text cannot be a field's, or empty: the limits of the drive information dialog, and
+// what the file can keep of a single-line text (the reader keeps 98 characters of a
+// bracketed value, and the writer does not split single-line texts).
+std::string InfoTextProblem(const InfoField& f, const std::string& text) {
+  const size_t length = DriveInfoTextLength(text);
+  if (f.limited && length > static_cast<size_t>(kDriveInfoTextLimit))
+    return FormatC("%s: at most %d characters; the text has %zu", f.option, kDriveInfoTextLimit, length);
+  if (f.multiLine) return {};
+  if (text.find_first_of("\r\n") != std::string::npos)
+    return std::string(f.option) + ": a single line; only --location and --comments may hold line breaks";
+  const size_t written = EscapeKpfText(text).size();
+  if (written > kKpfValueTextLimit)
+    return FormatC(
+        "%s: too long for a parameter file, which keeps %zu characters of it (\"]\" and \"/\" count "
+        "twice); the text takes %zu",
+        f.option, kKpfValueTextLimit, written);
+  return {};
+}
+
+void PrintInfoText(const InfoField& f, const std::string& text) {
+  std::string label = std::string(f.label) + ":";
+  label.resize(std::max<size_t>(label.size() + 1, 22), ' ');
+  if (!f.multiLine || text.find_first_of("\r\n") == std::string::npos) {
+    std::cout << label << text << "\n";
+    return;
+  }
+  // Multi-line texts: one line each, under the label.
+  std::cout << f.label << ":\n";
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t end = text.find_first_of("\r\n", from);
+    if (end == std::string::npos) end = text.size();
+    std::cout << "  " << text.substr(from, end - from) << "\n";
+    if (end == text.size()) break;
+    from = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+}
+
+void RunInfo(const InfoOptions& o) {
+  bool setting = false;
+  for (size_t i = 0; i < kInfoFieldCount; ++i) {
+    if (!o.texts[i]) continue;
+    setting = true;
+    if (const std::string problem = InfoTextProblem(kInfoFields[i], *o.texts[i]); !problem.empty()) {
+      Fail(0, problem);
+      return;
+    }
+  }
+  if (!o.out.empty() && !setting) {
+    Fail(0, "-o writes the file with changed information: give at least one of the texts to set");
+    return;
+  }
+  auto library = OpenLibrary(o.common);
+  if (!library) return;
+  const std::string path = o.out.empty() ? o.file : cli::ParamFileName(o.out);
+  if (setting && !cli::CheckOverwrite(path, o.force, o.file)) return;
+  auto set = LoadKpf(*library, o.file, o.convertVersion);
+  if (!set) return;
+  CScopedNumericLocale english(ENumericLocale::ENGLISH);
+  Json changed = Json::array();
+  CParamFileInfo& info = set->GetFileInfo();
+  for (size_t i = 0; i < kInfoFieldCount; ++i) {
+    if (!o.texts[i]) continue;
+    std::string& text = info.*kInfoFields[i].member;
+    if (text != *o.texts[i]) changed.push_back(kInfoFields[i].key);
+    text = *o.texts[i];
+  }
+  if (setting && !Save(*set, path)) return;
+  if (o.json) {
+    Json j{{"file", setting ? path : o.file}, {"fileInfo", FileInfoJson(*set)}};
+    if (setting) j["changed"] = changed;
+    std::cout << cli::DumpJson(j) << "\n";
+    return;
+  }
+  if (setting) std::cout << "Wrote " << path << " (" << changed.size() << " changed)\n";
+  for (const InfoField& f : kInfoFields) PrintInfoText(f, info.*f.member);
 }
 
 // ---- kpf report -------------------------------------------------------------------------
@@ -452,6 +581,7 @@ struct ReportOptions {
   std::string out;
   bool convertVersion = false;
   bool json = false;
+  bool force = false;
 };
 
 void RunReport(const ReportOptions& o) {
@@ -459,6 +589,7 @@ void RunReport(const ReportOptions& o) {
     Fail(0, "the report file name must end in .txt");
     return;
   }
+  if (!cli::CheckOverwrite(o.out, o.force)) return;
   auto library = OpenLibrary(o.common);
   if (!library) return;
   auto set = LoadKpf(*library, o.file, o.convertVersion);
@@ -568,13 +699,16 @@ void AddKpfCommands(CLI::App& app) {
   CLI::App* kpf = app.add_subcommand("kpf", "Parameter files (.kpf)");
   kpf->require_subcommand(1);
   const char* convertHelp = "convert a file made with another version of its data sheet, as the program offers to";
+  const char* outputHelp =
+      "file to write (\".kpf\" is appended unless it ends in \".kpf\" or \".txt\"; \".txt\" writes a text report)";
 
   auto n = std::make_shared<NewOptions>();
   CLI::App* newCmd = kpf->add_subcommand("new", "Write a parameter file for a drive, filled with the defaults");
   AddCommon(newCmd, n->common, false);
   AddIdentity(newCmd, n->type, n->model, n->sw);
-  newCmd->add_option("-o,--output", n->out, "file to write")->required();
+  newCmd->add_option("-o,--output", n->out, outputHelp)->required();
   newCmd->add_flag("--json", n->json, "print JSON");
+  cli::AddForceOption(*newCmd, n->force);
   newCmd->callback([n] { RunNew(*n); });
 
   auto s = std::make_shared<ShowOptions>();
@@ -591,8 +725,9 @@ void AddKpfCommands(CLI::App& app) {
   setCmd->add_option("file", st->file, "parameter file")->required();
   setCmd->add_option("assignments", st->assignments, "NAME=VALUE (a number, a special value or an enumeration name)")
       ->required();
-  setCmd->add_option("-o,--output", st->out, "file to write (default: the file itself)");
+  setCmd->add_option("-o,--output", st->out, std::string(outputHelp) + " (default: the file itself)");
   setCmd->add_flag("--json", st->json, "print JSON");
+  cli::AddForceOption(*setCmd, st->force);
   setCmd->add_flag("--convert-eds-version", st->convertVersion, convertHelp);
   setCmd->callback([st] { RunSet(*st); });
 
@@ -601,8 +736,9 @@ void AddKpfCommands(CLI::App& app) {
   AddCommon(convertCmd, c->common, false);
   convertCmd->add_option("file", c->file, "parameter file")->required();
   AddIdentity(convertCmd, c->type, c->model, c->sw);
-  convertCmd->add_option("-o,--output", c->out, "file to write")->required();
+  convertCmd->add_option("-o,--output", c->out, outputHelp)->required();
   convertCmd->add_flag("--json", c->json, "print JSON");
+  cli::AddForceOption(*convertCmd, c->force);
   convertCmd->add_flag("--convert-eds-version", c->convertVersion, convertHelp);
   convertCmd->callback([c] { RunConvert(*c); });
 
@@ -612,8 +748,30 @@ void AddKpfCommands(CLI::App& app) {
   reportCmd->add_option("file", r->file, "parameter file")->required();
   reportCmd->add_option("-o,--output", r->out, "report to write (.txt)")->required();
   reportCmd->add_flag("--json", r->json, "print JSON");
+  cli::AddForceOption(*reportCmd, r->force);
   reportCmd->add_flag("--convert-eds-version", r->convertVersion, convertHelp);
   reportCmd->callback([r] { RunReport(*r); });
+
+  auto in = std::make_shared<InfoOptions>();
+  CLI::App* infoCmd = kpf->add_subcommand(
+      "info", "Show a parameter file's drive information, or set its texts (the Drive Information dialog's)");
+  AddCommon(infoCmd, in->common, false);
+  infoCmd->add_option("file", in->file, "parameter file")->required();
+  for (size_t i = 0; i < kInfoFieldCount; ++i) {
+    const InfoField& f = kInfoFields[i];
+    std::string help = std::string("set the ") + f.label;
+    help[8] = static_cast<char>(std::tolower(static_cast<unsigned char>(help[8])));
+    if (f.limited) help += FormatC(" (at most %d characters)", kDriveInfoTextLimit);
+    if (f.multiLine) help += " (line breaks allowed)";
+    infoCmd->add_option_function<std::string>(
+        f.option, [in, i](const std::string& text) { in->texts[i] = text; }, help);
+  }
+  infoCmd->add_option("-o,--output", in->out,
+                      std::string(outputHelp) + " (default: the file itself; only when a text is set)");
+  cli::AddForceOption(*infoCmd, in->force);
+  infoCmd->add_flag("--json", in->json, "print JSON");
+  infoCmd->add_flag("--convert-eds-version", in->convertVersion, convertHelp);
+  infoCmd->callback([in] { RunInfo(*in); });
 
   auto d = std::make_shared<DiffOptions>();
   CLI::App* diffCmd =

@@ -12,6 +12,7 @@
 #include "EdsJson.h"
 #include "HeapPages.h"
 #include "MessageIds.h"
+#include "ProgramVersion.h"
 
 namespace korvane::cli {
 
@@ -108,6 +109,27 @@ bool CheckEdsDir(const std::string& dir) {
   return false;
 }
 
+std::string ParamFileName(const std::string& typed) {
+  const auto endsWith = [&](const std::string& suffix) {
+    return typed.size() >= suffix.size() && typed.compare(typed.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
+  if (typed.empty() || endsWith(".kpf") || endsWith(".txt")) return typed;
+  return typed + ".kpf";
+}
+
+bool CheckOverwrite(const std::string& path, bool force, const std::string& input) {
+  std::error_code ec;
+  if (force || !std::filesystem::exists(path, ec)) return true;
+  if (!input.empty() && std::filesystem::equivalent(path, input, ec)) return true;
+  PrintError("'" + path + "' already exists; give --force to replace it");
+  SetExitStatus(kExitFile);
+  return false;
+}
+
+void AddForceOption(CLI::App& cmd, bool& force) {
+  cmd.add_flag("--force", force, "replace the output file when it already exists");
+}
+
 }  // namespace korvane::cli
 
 namespace korvane {
@@ -122,6 +144,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Korvane command-line tool: data sheets, parameter files and drives without the desktop program",
                "korvane-cli"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "korvane-cli " + korvane::GetProgramVersion(),
+                       "print the program version and exit");
   korvane::AddEdsCommands(app);
   korvane::AddKpfCommands(app);
   korvane::AddDriveCommands(app);
@@ -135,6 +159,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);  // prints the message and the usage hint
