@@ -26,6 +26,7 @@ struct RegisterBlock {
 // its items, so no register outside them is ever asked for, and an item's registers never
 // straddle two blocks. Every item is in exactly one block; an item with no registers or more
 // than `maxRegisters` gets a block of its own. Blocks come in register order.
-std::vector<RegisterBlock> PlanReadBlocks(const std::vector<ReadBlockItem>& items, int maxRegisters = kMaxBlockRegisters);
+std::vector<RegisterBlock> PlanReadBlocks(const std::vector<ReadBlockItem>& items,
+                                          int maxRegisters = kMaxBlockRegisters);
 
 }  // namespace korvane
