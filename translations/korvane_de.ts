@@ -1158,6 +1158,10 @@ Drucken</translation>
         <translation>(Korvane zeigt alle Texte in dieser Sprache an, bis in den Einstellungen des Betriebssystems eine andere Sprache eingestellt wird.)</translation>
     </message>
     <message>
+        <source>Block reads</source>
+        <translation>Blockweise lesen</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

@@ -1158,6 +1158,10 @@ Imprimir</translation>
         <translation>(Korvane mostrará todos los textos en este idioma hasta que se cambie el idioma en la configuración del sistema operativo.)</translation>
     </message>
     <message>
+        <source>Block reads</source>
+        <translation>Lectura por bloques</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>Aceptar</translation>
     </message>

@@ -1,4 +1,5 @@
-// Arbitrary bytes from the TCP connection as the replies to two Modbus/TCP transactions.
+// Arbitrary bytes from the TCP connection as the replies to two Modbus/TCP transactions and a
+// block read.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -62,5 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         result != COMMS_VALUE_NOT_CARRIED && result != COMMS_REGISTER_OUT_OF_RANGE && (result < 1 || result > 255))
       __builtin_trap();
   }
+  // Then a block read of 1..64 registers.
+  uint16_t values[64];
+  const int count = 1 + (data[0] & 63);
+  const int result = korvane::ModbusTcpReadRegisters(io, transaction, 1, 40001, count, values);
+  using namespace korvane;
+  if (result != COMMS_OK && result != COMMS_BAD_REPLY_HEADER && result != COMMS_NOT_SENT_OR_BAD_REPLY &&
+      result != COMMS_TOO_MANY_VALUES && result != COMMS_TOO_FEW_VALUES && (result < 1 || result > 255))
+    __builtin_trap();
   return 0;
 }

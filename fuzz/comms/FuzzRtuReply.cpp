@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint16_t values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   const int result = write ? master.Write(h, 1, 40613, count, values) : master.Read(h, 1, 40613, count, values);
   // Whatever arrived, the transaction ends with one of the documented results.
-  if (result < -4 || result > 255 || result == -3) __builtin_trap();
+  if (result < -5 || result > 255 || result == -3) __builtin_trap();
   master.Close(h);
   return 0;
 }

@@ -39,6 +39,7 @@
 #include "RecoveryCopy.h"
 #include "Strings.h"
 #include "Translations.h"
+#include "UserOptions.h"
 #include "UserPrompts.h"
 #include "WaitInterface.h"
 
@@ -118,6 +119,7 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   services.settings = settings_.get();
   services.frame = frame_.get();
   session_ = std::make_unique<CDriveSession>(holder_, messages_.get(), drivePrompts_.get());
+  session_->SetBlockReads(LoadBlockReadsSetting(*settings_));
   // The quiet identification polls wait through the event loop, so the window stays painted.
   session_->SetWaiter(&EventLoopWaiter());
   services.session = session_.get();
@@ -175,7 +177,12 @@ void CKorvaneApp::OfferRecoveryCopy() {
 
 void CKorvaneApp::RunUserOptions(QWidget* owner) {
   CUserOptionsDlg dialog(displayLanguage_, owner);
+  dialog.SetBlockReads(session_ ? session_->GetBlockReads() : LoadBlockReadsSetting(*settings_));
   if (dialog.exec() != QDialog::Accepted) return;
+  // Takes effect at once, whatever becomes of the language.
+  StoreBlockReadsSetting(*settings_, dialog.BlockReads());
+  settings_->Sync();
+  if (session_) session_->SetBlockReads(dialog.BlockReads());
   const std::string chosen = dialog.SelectedLanguage();
   if (!OverrideNeedsRestart(chosen, displayLanguage_)) return;
   if (ShowMessage(messages_.get(), MSG_EXIT_FOR_SETTING, MT_WARNING, STR_WARNING, MB_OKCANCEL) != IDOK) return;

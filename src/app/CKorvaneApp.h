@@ -47,6 +47,7 @@ class CKorvaneApp : public QObject {
   CParamDoc* Document() const { return doc_.get(); }
   CEdsLibrary& Library() { return library_; }
   CQtSettings& Settings() { return *settings_; }
+  CDriveSession* Session() const { return session_.get(); }
   // True when the display language's catalog loaded (or English needs none).
   bool CatalogLoaded() const { return catalogLoaded_; }
 

@@ -1,5 +1,6 @@
 #include "LanguageDialogs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -67,6 +68,9 @@ CUserOptionsDlg::CUserOptionsDlg(const std::string& displayLanguage, QWidget* pa
   layout->addWidget(label);
   layout->addWidget(list_);
   layout->addWidget(note);
+  blockReads_ = new QCheckBox(tr("Block reads"), this);
+  blockReads_->setObjectName(QStringLiteral("BlockReads"));
+  layout->addWidget(blockReads_);
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   box->button(QDialogButtonBox::Ok)->setText(tr("OK"));
   box->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
@@ -77,5 +81,9 @@ CUserOptionsDlg::CUserOptionsDlg(const std::string& displayLanguage, QWidget* pa
 }
 
 std::string CUserOptionsDlg::SelectedLanguage() const { return LanguageForOptionIndex(list_->currentIndex()); }
+
+void CUserOptionsDlg::SetBlockReads(bool on) { blockReads_->setChecked(on); }
+
+bool CUserOptionsDlg::BlockReads() const { return blockReads_->isChecked(); }
 
 }  // namespace korvane

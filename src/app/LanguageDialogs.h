@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 
 namespace korvane {
@@ -24,7 +25,8 @@ class CLanguageSelectDlg : public QDialog {
   int choice_ = 0;
 };
 
-// The language override: chosen here, used from the next start.
+// The language override, chosen here and used from the next start, and the Block reads
+// choice, used at once.
 class CUserOptionsDlg : public QDialog {
   Q_OBJECT
  public:
@@ -32,9 +34,13 @@ class CUserOptionsDlg : public QDialog {
   // The internal name of the selected entry ("English", "Spanish", "German").
   std::string SelectedLanguage() const;
   QComboBox* LanguageList() const { return list_; }
+  void SetBlockReads(bool on);
+  bool BlockReads() const;
+  QCheckBox* BlockReadsBox() const { return blockReads_; }
 
  private:
   QComboBox* list_ = nullptr;
+  QCheckBox* blockReads_ = nullptr;
 };
 
 }  // namespace korvane

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <system_error>
 
+#include "DataTypePacking.h"
+#include "ReadBlocks.h"
+
 namespace korvane {
 
 namespace {
@@ -49,12 +52,23 @@ bool CCommsChannel::QueueRequest(const CCommsRequest& request, int position) {
   return true;
 }
 
+CCommsChannel::Queue::iterator CCommsChannel::FindResult(int owner) {
+  bool pendingAhead = false;
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (it->request.owner != owner) continue;
+    if (it->request.status == COMMS_PENDING) {
+      pendingAhead = true;
+    } else if (!(it->early && pendingAhead)) {
+      return it;
+    }
+  }
+  return queue_.end();
+}
+
 int CCommsChannel::TakeResult(int owner, CCommsRequest& request, bool remove) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!connected_) return -1;
-  auto it = std::find_if(queue_.begin(), queue_.end(), [owner](const Entry& e) {
-    return e.request.owner == owner && e.request.status != COMMS_PENDING;
-  });
+  auto it = FindResult(owner);
   if (it == queue_.end()) return 0;
   request = it->request;
   if (remove) queue_.erase(it);
@@ -88,11 +102,6 @@ void CCommsChannel::RemoveRequests(int owner) {
     CountOut(e);
     return true;
   });
-}
-
-bool CCommsChannel::HasResult(int owner) const {
-  return std::any_of(queue_.begin(), queue_.end(),
-                     [owner](const Entry& e) { return e.request.owner == owner && e.request.status != COMMS_PENDING; });
 }
 
 bool CCommsChannel::SpinUntilChanged(const std::atomic<uint64_t>& counter, uint64_t seen) {
@@ -132,6 +141,108 @@ int CCommsChannel::NewClientId() {
 bool CCommsChannel::IsConnected() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return connected_;
+}
+
+bool CCommsChannel::SingleReadsOnly(int owner) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return singleReadsOnly_.count(owner) != 0;
+}
+
+int CCommsChannel::ReadBlock(int, int, int, uint16_t*, int) { return COMMS_VALUE_NOT_CARRIED; }
+
+bool CCommsChannel::BlockCandidate(const CCommsRequest& request) const {
+  return request.isRead && request.blockable && request.status == COMMS_PENDING &&
+         CheckCarried(request.dataType, request.reg, 2, kLastRegister) == COMMS_OK;
+}
+
+bool CCommsChannel::ExecuteAsBlock(std::unique_lock<std::recursive_mutex>& lock, Queue::iterator first) {
+  const CCommsRequest lead = first->request;
+  const uint64_t leadId = first->id;
+  if (!CarriesBlocks() || !BlockCandidate(lead) || singleReadsOnly_.count(lead.owner) != 0) return false;
+
+  // The reads that may go with it: pending reads of the same owner and drive up to the next
+  // write, since a read queued after a write must see what was written.
+  struct Candidate {
+    uint64_t id;
+    int reg;
+    int dataType;
+  };
+  std::vector<Candidate> candidates;
+  std::unordered_map<int, std::vector<size_t>> byFirstRegister;
+  for (auto it = first; it != queue_.end(); ++it) {
+    const CCommsRequest& r = it->request;
+    if (r.status != COMMS_PENDING) continue;
+    if (!r.isRead) break;
+    if (r.owner != lead.owner || r.driveAddress != lead.driveAddress || !BlockCandidate(r)) continue;
+    byFirstRegister[r.reg].push_back(candidates.size());
+    candidates.push_back({it->id, r.reg, r.dataType});
+  }
+  if (candidates.size() < 2) return false;
+
+  // The run of registers without a gap around the lead's; only that run is planned, so a
+  // queue full of scattered reads costs little per request.
+  const auto covered = [&](long long reg) {
+    for (int back = 0; back < kMaxValueRegisters; ++back) {
+      const auto found = byFirstRegister.find(static_cast<int>(reg - back));
+      if (found == byFirstRegister.end()) continue;
+      for (size_t i : found->second)
+        if (DataTypeRegisters(candidates[i].dataType) > back) return true;
+    }
+    return false;
+  };
+  long long low = lead.reg;
+  long long high = static_cast<long long>(lead.reg) + DataTypeRegisters(lead.dataType) - 1;
+  while (covered(low - 1)) --low;
+  while (covered(high + 1)) ++high;
+  std::vector<size_t> run;
+  std::vector<ReadBlockItem> items;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (candidates[i].reg < low || candidates[i].reg > high) continue;
+    run.push_back(i);
+    items.push_back({candidates[i].reg, DataTypeRegisters(candidates[i].dataType)});
+  }
+  const std::vector<RegisterBlock> blocks = PlanReadBlocks(items);
+  // candidates[0] is the lead, and the first of the run.
+  const auto block = std::find_if(blocks.begin(), blocks.end(), [](const RegisterBlock& b) {
+    return std::find(b.members.begin(), b.members.end(), size_t{0}) != b.members.end();
+  });
+  if (block == blocks.end() || block->members.size() < 2) return false;
+
+  std::unordered_map<uint64_t, const Candidate*> members;
+  for (size_t m : block->members) members[candidates[run[m]].id] = &candidates[run[m]];
+  const int firstReg = block->firstReg;
+  const int count = block->count;
+  std::vector<uint16_t> values(static_cast<size_t>(count));
+  lock.unlock();
+  const int status = ReadBlock(lead.driveAddress, firstReg, count, values.data(), lead.retries);
+  lock.lock();
+
+  if (IsBlockRefusal(status)) {
+    // The same reads follow one at a time, in their turn.
+    singleReadsOnly_.insert(lead.owner);
+    return true;
+  }
+  bool completed = false;
+  for (Entry& e : queue_) {
+    if (e.request.status != COMMS_PENDING) continue;
+    const auto member = members.find(e.id);
+    if (member == members.end()) continue;
+    const bool isLead = e.id == leadId;
+    if (status != COMMS_OK && !isLead) continue;  // a failed link fails the request whose turn it was
+    CountOut(e);
+    e.request.status = status;
+    if (status == COMMS_OK) {
+      const Candidate& c = *member->second;
+      e.request.value = UnpackValue(c.dataType, &values[static_cast<size_t>(c.reg - firstReg)]);
+      e.early = !isLead;
+    }
+    completed = true;
+  }
+  if (completed) {
+    completed_.fetch_add(1, std::memory_order_release);
+    if (resultWaiters_ > 0) changed_.notify_all();
+  }
+  return true;
 }
 
 bool CCommsChannel::OpenLink() {
@@ -227,6 +338,7 @@ void CCommsChannel::WorkerMain() {
       }
       continue;
     }
+    if (ExecuteAsBlock(lock, next)) continue;
     const uint64_t id = next->id;
     CCommsRequest work = next->request;
     lock.unlock();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "CommsRequest.h"
 #include "CommsSettings.h"
@@ -34,7 +35,9 @@ class CCommsChannel {
   // Position 0 adds at the back, 1 at the front. False when the channel is not connected.
   bool QueueRequest(const CCommsRequest& request, int position);
   // -1 not connected; 1 the first completed request of `owner` from the front was copied (and
-  // removed if asked); 0 none completed.
+  // removed if asked); 0 none completed. A read completed ahead of its turn, with a block of
+  // registers, waits until the owner's pending requests in front of it have completed: the
+  // owner sees its requests complete in queue order.
   int TakeResult(int owner, CCommsRequest& request, bool remove);
   // Pending requests of `owner`; owner 0 counts those of every client.
   int CountPending(int owner);
@@ -47,6 +50,9 @@ class CCommsChannel {
   bool WaitForResult(int owner, std::chrono::microseconds timeout);
 
   bool IsConnected();
+  // True once the drive refused a block read of `owner`'s: its reads go one at a time from
+  // then on (until the owner is gone with its connection).
+  bool SingleReadsOnly(int owner);
   const CCommsSettings& GetSettings() const { return *settings_; }
 
   // Tells the worker to stop and returns at once: the link's waits and retries end early and
@@ -63,6 +69,12 @@ class CCommsChannel {
   virtual void CloseLink();
   // Executes one request (a copy); a successful read leaves the value in it. Returns the status.
   virtual int Execute(CCommsRequest& request) = 0;
+  // Links that carry function-3 reads of many registers answer true and read `count`
+  // registers from `firstReg` into `values` with ReadBlock, making up to `retries` + 1
+  // attempts. The status is that of a request; IsBlockRefusal tells a drive that does not
+  // read blocks from a failed link.
+  virtual bool CarriesBlocks() const { return false; }
+  virtual int ReadBlock(int driveAddress, int firstReg, int count, uint16_t* values, int retries);
 
   void StartWorker();
   // RequestStop, then joins: the channel is never freed under a running worker. The stop cuts
@@ -76,9 +88,18 @@ class CCommsChannel {
   struct Entry {
     uint64_t id;
     CCommsRequest request;
+    bool early = false;  // completed by a block read before its turn
   };
+  using Queue = std::deque<Entry>;
   void WorkerMain();
-  bool HasResult(int owner) const;
+  Queue::iterator FindResult(int owner);
+  bool HasResult(int owner) { return FindResult(owner) != queue_.end(); }
+  // With `first` the pending request the worker is about to execute: when it is a read that
+  // can go with the pending reads of the registers next to it, reads them all with one
+  // request and returns true (the lock is released while the link works). False when
+  // `first` is to be executed on its own.
+  bool ExecuteAsBlock(std::unique_lock<std::recursive_mutex>& lock, Queue::iterator first);
+  bool BlockCandidate(const CCommsRequest& request) const;
   // Keeps the pending counts in step with an entry leaving the pending state or the queue.
   void CountOut(const Entry& entry);
   // Spins for a short while until `counter` moves away from `seen`; true when it did.
@@ -88,7 +109,9 @@ class CCommsChannel {
   LinkWait linkWait_;
   std::recursive_mutex lock_;
   std::condition_variable_any changed_;
-  std::deque<Entry> queue_;
+  Queue queue_;
+  // Owners whose drive refused a block read.
+  std::unordered_set<int> singleReadsOnly_;
   // Pending entries per owner and in all: a transfer queues thousands of requests and polls
   // these counts for every completion.
   std::unordered_map<int, int> pendingByOwner_;

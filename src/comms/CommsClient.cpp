@@ -39,6 +39,7 @@ bool CCommsClient::ReadParam(const CommsParamRef& param, int retries, int positi
   request.reg = param.reg;
   request.retries = retries;
   request.value = 0.0;
+  request.blockable = blockReads_;
   return channel_->QueueRequest(request, position);
 }
 

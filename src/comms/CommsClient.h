@@ -26,6 +26,13 @@ class CCommsClient {
   // Software-version register for a drive type code; 0 when the type has none.
   static int SoftwareVersionRegister(int driveType);
 
+  // Parameter reads queued from now on may be read together with the reads of the registers
+  // next to them, on links that read register blocks. Off at first.
+  void SetBlockReads(bool on) { blockReads_ = on; }
+  bool GetBlockReads() const { return blockReads_; }
+  // The drive refused a block read: this client's reads go one at a time from then on.
+  bool SingleReadsOnly() const { return channel_ && channel_->SingleReadsOnly(clientId_); }
+
   // Refused for a write-only parameter; otherwise queues the read at `position`
   // (0 back, 1 front) and returns whether it was queued.
   bool ReadParam(const CommsParamRef& param, int retries, int position);
@@ -51,6 +58,7 @@ class CCommsClient {
   CCommsChannel* channel_;
   int driveAddress_;
   int clientId_;
+  bool blockReads_ = false;
 };
 
 }  // namespace korvane

@@ -21,6 +21,9 @@ struct CCommsRequest {
   double value = 0.0;    // value to write, or value read
   int retries = 0;       // extra attempts after a failed one
   int status = COMMS_PENDING;
+  // A parameter read that may travel in one request with the reads of the registers next to
+  // it (links that carry register blocks only).
+  bool blockable = false;
 };
 
 }  // namespace korvane

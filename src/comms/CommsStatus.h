@@ -16,6 +16,8 @@ inline constexpr int COMMS_SERIAL_NOT_SENT = -2;
 inline constexpr int COMMS_SERIAL_NOT_FINISHED = -3;
 // Serial: the reply held more register values than were asked for.
 inline constexpr int COMMS_TOO_MANY_VALUES = -4;
+// The reply held fewer register values than were asked for.
+inline constexpr int COMMS_TOO_FEW_VALUES = -5;
 // Modbus/TCP: no valid reply header (time-out, connection lost, wrong transaction or protocol).
 inline constexpr int COMMS_BAD_REPLY_HEADER = -10;
 // Meshlane: a reply with a wrong marker, length or command.
@@ -35,6 +37,13 @@ inline constexpr int COMMS_VALUE_NOT_CARRIED = -30;
 // The register, or the last register of the value, lies outside 40001..105536 (Meshlane: up to
 // 65535, its register field is 16 bits). Nothing is sent.
 inline constexpr int COMMS_REGISTER_OUT_OF_RANGE = -31;
+
+// Whether the drive answered a read of a register block in a way that says it does not read
+// blocks: an exception code, or a reply of the wrong length. A drive saying so is asked for the
+// same registers one parameter at a time.
+inline constexpr bool IsBlockRefusal(int status) {
+  return (status >= 1 && status <= 255) || status == COMMS_TOO_MANY_VALUES || status == COMMS_TOO_FEW_VALUES;
+}
 
 // Holding registers in 4xxxx numbering: wire addresses 0..65535.
 inline constexpr int kFirstRegister = 40001;

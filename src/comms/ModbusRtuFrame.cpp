@@ -122,6 +122,8 @@ int RtuReply::Finish(uint16_t* dest, int remaining) {
       --remaining;
     }
   }
+  // Registers asked for and not in the reply would read as whatever the caller had there.
+  if (buffer_[1] == 3 && remaining > 0) return COMMS_TOO_FEW_VALUES;
   return COMMS_OK;
 }
 

@@ -47,7 +47,8 @@ class RtuReply {
   bool Push(uint8_t byte);
 
   // Ends the transaction: strips an echo, checks CRC and exception, stores read values at
-  // `dest` (at most `remaining`). Returns 0, an exception code, -1 (CRC / incomplete) or -4.
+  // `dest` (at most `remaining`). Returns 0, an exception code, -1 (CRC / incomplete), -4 (more
+  // values than `remaining`) or -5 (a read reply with fewer).
   int Finish(uint16_t* dest, int remaining);
 
   // The reply bytes after Finish (echo removed), for diagnostics and tests.

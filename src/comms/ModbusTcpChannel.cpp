@@ -2,6 +2,7 @@
 
 #include "DataTypePacking.h"
 #include "ModbusTcpTransaction.h"
+#include "ReadBlocks.h"
 
 namespace korvane {
 
@@ -27,11 +28,9 @@ void CModbusTcpChannel::CloseLink() {
   CCommsChannel::CloseLink();
 }
 
-int CModbusTcpChannel::Execute(CCommsRequest& request) {
-  // A request the link cannot carry neither goes on the wire nor makes a connection.
-  const int refused = CheckCarried(request.dataType, request.reg, 2, kLastRegister);
-  if (refused != COMMS_OK) return refused;
-  const int attempts = AttemptsFor(request.retries);
+template <typename Transaction, typename Final>
+int CModbusTcpChannel::Attempts(int retries, Transaction transaction, Final final) {
+  const int attempts = AttemptsFor(retries);
   int result = COMMS_BAD_REPLY_HEADER;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0 && AbortRequested()) break;
@@ -42,11 +41,27 @@ int CModbusTcpChannel::Execute(CCommsRequest& request) {
       if (!stream_.Connect(address_, port_, kConnectTimeoutMs)) return COMMS_RECONNECT_FAILED;
     }
     stream_.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMs));
-    result = ModbusTcpTransaction(stream_, transaction_, request);
+    result = transaction();
     // The drive's own answers (success, exception codes) are final; link failures are retried.
-    if (result >= COMMS_OK) break;
+    if (result >= COMMS_OK || final(result)) break;
   }
   return result;
+}
+
+int CModbusTcpChannel::Execute(CCommsRequest& request) {
+  // A request the link cannot carry neither goes on the wire nor makes a connection.
+  const int refused = CheckCarried(request.dataType, request.reg, 2, kLastRegister);
+  if (refused != COMMS_OK) return refused;
+  return Attempts(
+      request.retries, [&] { return ModbusTcpTransaction(stream_, transaction_, request); }, [](int) { return false; });
+}
+
+int CModbusTcpChannel::ReadBlock(int driveAddress, int firstReg, int count, uint16_t* values, int retries) {
+  if (count < 1 || count > kMaxBlockRegisters) return COMMS_VALUE_NOT_CARRIED;
+  if (firstReg < kFirstRegister || int64_t{firstReg} + count - 1 > kLastRegister) return COMMS_REGISTER_OUT_OF_RANGE;
+  return Attempts(
+      retries, [&] { return ModbusTcpReadRegisters(stream_, transaction_, driveAddress, firstReg, count, values); },
+      [](int status) { return IsBlockRefusal(status); });
 }
 
 }  // namespace korvane

@@ -22,8 +22,15 @@ class CModbusTcpChannel final : public CCommsChannel {
   bool OpenLink() override;
   void CloseLink() override;
   int Execute(CCommsRequest& request) override;
+  bool CarriesBlocks() const override { return true; }
+  int ReadBlock(int driveAddress, int firstReg, int count, uint16_t* values, int retries) override;
 
  private:
+  // Runs `transaction` as the request's attempts allow, making the connection again when the
+  // peer closed it. Stops at the drive's own answers (success, exception codes) and at `final`.
+  template <typename Transaction, typename Final>
+  int Attempts(int retries, Transaction transaction, Final final);
+
   std::string address_;
   uint16_t port_;
   TcpStream stream_;

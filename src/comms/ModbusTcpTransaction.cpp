@@ -2,6 +2,7 @@
 
 #include "DataTypePacking.h"
 #include "ModbusRtuFrame.h"
+#include "ReadBlocks.h"
 
 namespace korvane {
 
@@ -39,20 +40,16 @@ namespace {
 // last few transactions are read past; anything else is a faulty peer.
 constexpr int kLateTransactions = 16;
 
-}  // namespace
-
-int ModbusTcpTransaction(IStreamIo& io, uint16_t& transaction, CCommsRequest& request) {
-  const int refused = CheckCarried(request.dataType, request.reg, 2, kLastRegister);
-  if (refused != COMMS_OK) return refused;
-  const int count = DataTypeRegisters(request.dataType);
-  uint16_t values[kMaxValueRegisters] = {};
-  if (!request.isRead && !PackValue(request.dataType, request.value, values)) return COMMS_VALUE_NOT_CARRIED;
-
+// Sends the request and receives the reply meant for it into `body` (unit, function and
+// data). COMMS_OK when a reply of the drive's unit is there that is no exception; otherwise the
+// exception code or the failure.
+int Exchange(IStreamIo& io, uint16_t& transaction, const CCommsRequest& request, int count, const uint16_t* values,
+             std::vector<uint8_t>& frame, std::vector<uint8_t>& body) {
   // Whatever is still waiting belongs to an earlier transaction (a reply that came too late
   // or was rejected half-read); left there it would be taken for this reply's header.
   if (!io.DiscardInput()) return COMMS_NOT_SENT_OR_BAD_REPLY;
   ++transaction;
-  const std::vector<uint8_t> frame = BuildModbusTcpFrame(transaction, request, count, values);
+  frame = BuildModbusTcpFrame(transaction, request, count, values);
   if (!io.Send(frame.data(), frame.size())) return COMMS_NOT_SENT_OR_BAD_REPLY;
 
   size_t length = 0;
@@ -75,7 +72,7 @@ int ModbusTcpTransaction(IStreamIo& io, uint16_t& transaction, CCommsRequest& re
     if (length > 0 && !io.ReceiveExact(late.data(), length)) return COMMS_BAD_REPLY_HEADER;
   }
 
-  std::vector<uint8_t> body(length);
+  body.assign(length, 0);
   if (length > 0 && !io.ReceiveExact(body.data(), length)) return COMMS_NOT_SENT_OR_BAD_REPLY;
   io.ReplyTaken();
   if (length < 2) return COMMS_NOT_SENT_OR_BAD_REPLY;
@@ -87,6 +84,23 @@ int ModbusTcpTransaction(IStreamIo& io, uint16_t& transaction, CCommsRequest& re
     if (length < 3 || body[2] == 0) return COMMS_NOT_SENT_OR_BAD_REPLY;
     return body[2];
   }
+  return COMMS_OK;
+}
+
+}  // namespace
+
+int ModbusTcpTransaction(IStreamIo& io, uint16_t& transaction, CCommsRequest& request) {
+  const int refused = CheckCarried(request.dataType, request.reg, 2, kLastRegister);
+  if (refused != COMMS_OK) return refused;
+  const int count = DataTypeRegisters(request.dataType);
+  uint16_t values[kMaxValueRegisters] = {};
+  if (!request.isRead && !PackValue(request.dataType, request.value, values)) return COMMS_VALUE_NOT_CARRIED;
+
+  std::vector<uint8_t> frame, body;
+  const int exchanged = Exchange(io, transaction, request, count, values, frame, body);
+  if (exchanged != COMMS_OK) return exchanged;
+  const size_t length = body.size();
+  const uint8_t function = body[1];
   if (!request.isRead) {
     if (function != 16 || length != 6) return COMMS_NOT_SENT_OR_BAD_REPLY;
     if (body[2] != frame[8] || body[3] != frame[9] || body[4] != frame[10] || body[5] != frame[11]) {
@@ -103,6 +117,29 @@ int ModbusTcpTransaction(IStreamIo& io, uint16_t& transaction, CCommsRequest& re
     values[i] = static_cast<uint16_t>(body[3 + 2 * i] << 8 | body[4 + 2 * i]);
   }
   request.value = UnpackValue(request.dataType, values);
+  return COMMS_OK;
+}
+
+int ModbusTcpReadRegisters(IStreamIo& io, uint16_t& transaction, int driveAddress, int reg, int count,
+                           uint16_t* values) {
+  if (count < 1 || count > kMaxBlockRegisters) return COMMS_VALUE_NOT_CARRIED;
+  if (reg < kFirstRegister || int64_t{reg} + count - 1 > kLastRegister) return COMMS_REGISTER_OUT_OF_RANGE;
+  CCommsRequest request;
+  request.isRead = true;
+  request.driveAddress = driveAddress;
+  request.reg = reg;
+  std::vector<uint8_t> frame, body;
+  const int exchanged = Exchange(io, transaction, request, count, nullptr, frame, body);
+  if (exchanged != COMMS_OK) return exchanged;
+  const size_t length = body.size();
+  if (body[1] != 3 || length < 3) return COMMS_NOT_SENT_OR_BAD_REPLY;
+  const size_t byteCount = body[2];
+  // A frame whose own length fields disagree is broken; one that is whole but carries another
+  // number of registers than asked for is the drive's answer to a read it does not make.
+  if (length != byteCount + 3) return COMMS_NOT_SENT_OR_BAD_REPLY;
+  const size_t wanted = 2 * static_cast<size_t>(count);
+  if (byteCount != wanted) return byteCount > wanted ? COMMS_TOO_MANY_VALUES : COMMS_TOO_FEW_VALUES;
+  for (int i = 0; i < count; ++i) values[i] = static_cast<uint16_t>(body[3 + 2 * i] << 8 | body[4 + 2 * i]);
   return COMMS_OK;
 }
 

@@ -20,4 +20,10 @@ std::vector<uint8_t> BuildModbusTcpFrame(uint16_t transaction, const CCommsReque
 // request.value.
 int ModbusTcpTransaction(IStreamIo& io, uint16_t& transaction, CCommsRequest& request);
 
+// One function-3 read of `count` (1..125) registers from `reg` (4xxxx numbering) into
+// `values`. Statuses as ModbusTcpTransaction, except that a whole reply carrying another number
+// of registers than asked for gives COMMS_TOO_MANY_VALUES or COMMS_TOO_FEW_VALUES.
+int ModbusTcpReadRegisters(IStreamIo& io, uint16_t& transaction, int driveAddress, int reg, int count,
+                           uint16_t* values);
+
 }  // namespace korvane

@@ -13,7 +13,8 @@ namespace korvane {
 // The Modbus RTU master behind the exported C functions: a table of ten ports (shared by
 // links that use the same port number) and a growable table of links whose index is the
 // handle. Results: 0 success, 1..255 exception code, -1 time-out or CRC error, -2 link not
-// open / request not written, -3 not finished (Wait only), -4 more values than requested.
+// open / request not written, -3 not finished (Wait only), -4 more values than requested,
+// -5 fewer values than requested.
 class RtuMaster {
  public:
   static constexpr int kPorts = 10;

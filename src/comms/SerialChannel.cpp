@@ -1,6 +1,7 @@
 #include "SerialChannel.h"
 
 #include "DataTypePacking.h"
+#include "ReadBlocks.h"
 #include "korvane_modbus.h"
 
 namespace korvane {
@@ -36,6 +37,24 @@ int CSerialChannel::Execute(CCommsRequest& request) {
   }
   modbus_close(handle);
   if (request.isRead && result == COMMS_OK) request.value = UnpackValue(request.dataType, values);
+  return result;
+}
+
+int CSerialChannel::ReadBlock(int driveAddress, int firstReg, int count, uint16_t* values, int retries) {
+  if (count < 1 || count > kMaxBlockRegisters) return COMMS_VALUE_NOT_CARRIED;
+  if (firstReg < kFirstRegister || int64_t{firstReg} + count - 1 > kLastRegister) return COMMS_REGISTER_OUT_OF_RANGE;
+  const int handle = modbus_open(port_, baud_, parity_, kExtraCharacterTimes);
+  if (handle < 0) return COMMS_SERIAL_NOT_SENT;
+  const int attempts = AttemptsFor(retries);
+  int result = COMMS_SERIAL_NOT_SENT;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0 && AbortRequested()) break;
+    result = modbus_read(handle, static_cast<unsigned char>(driveAddress), static_cast<unsigned int>(firstReg), count,
+                         values);
+    // A drive that does not read blocks says so again on every attempt.
+    if (result == COMMS_OK || IsBlockRefusal(result)) break;
+  }
+  modbus_close(handle);
   return result;
 }
 

@@ -15,6 +15,8 @@ class CSerialChannel final : public CCommsChannel {
 
  protected:
   int Execute(CCommsRequest& request) override;
+  bool CarriesBlocks() const override { return true; }
+  int ReadBlock(int driveAddress, int firstReg, int count, uint16_t* values, int retries) override;
 
  private:
   int port_;

@@ -13,6 +13,7 @@
  *   -2  link not open, bad arguments, or the request could not be written
  *   -3  (modbus_wait only) not finished yet
  *   -4  the reply held more registers than requested
+ *   -5  the reply held fewer registers than requested (those it held are stored)
  *
  * Not thread-safe per handle: drive one transaction on a handle from one thread at a time.
  * This library's names clash with other Modbus libraries; do not link both into one program.

@@ -63,7 +63,13 @@ bool CDriveSession::Connect(const DriveConnectionChoice& choice) {
   if (!channel) return false;
   // Whether the link really opened shows at the first request.
   requester_ = std::make_unique<CCommsClient>(channel, driveAddress);
+  requester_->SetBlockReads(blockReads_);
   return true;
+}
+
+void CDriveSession::SetBlockReads(bool on) {
+  blockReads_ = on;
+  if (requester_) requester_->SetBlockReads(on);
 }
 
 void CDriveSession::Disconnect() {

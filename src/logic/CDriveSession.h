@@ -61,6 +61,13 @@ class CDriveSession {
 
   void QueueDriveIdPoll();
   bool QueueDriveRead(const CParamInfo* param, int retries);
+  // Block reads: parameter reads whose registers follow each other go to the drive as one
+  // request (Modbus links only). Kept across connections; off at first. A drive that refuses
+  // a block is read one parameter at a time until it is disconnected.
+  void SetBlockReads(bool on);
+  bool GetBlockReads() const { return blockReads_; }
+  // True when the connected drive refused a block read.
+  bool BlockReadsRefused() const { return requester_ && requester_->SingleReadsOnly(); }
   bool QueueDriveWrite(uint8_t driveTypeCode, const CParamInfo* param, double value, bool store, int retries);
   // 1 one completion taken, 0 none, -1 no connection.
   int NextCompletion(CCommsRequest& request);
@@ -108,6 +115,8 @@ class CDriveSession {
   uint8_t modelCode_ = 255;
   double softwareVersion_ = -1.0;
   int lastCheckResult_ = 0;
+
+  bool blockReads_ = false;
 
   bool demoMode_ = false;
   CDemoDrive demo_;

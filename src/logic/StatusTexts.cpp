@@ -42,6 +42,7 @@ std::string StatusText(int status) {
     case COMMS_NO_REPLY: return "no reply in time";
     case COMMS_SERIAL_NOT_SENT: return "serial link not open, or the request could not be sent";
     case COMMS_TOO_MANY_VALUES: return "more register values than requested";
+    case COMMS_TOO_FEW_VALUES: return "fewer register values than requested";
     case COMMS_BAD_REPLY_HEADER: return "no valid reply header (time-out or connection lost)";
     case COMMS_BAD_MESHLANE_REPLY: return "malformed Meshlane reply";
     case COMMS_NOT_SENT_OR_BAD_REPLY: return "request not sent or reply not valid";

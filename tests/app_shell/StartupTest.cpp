@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QMenuBar>
+#include <QTimer>
 
+#include "CDriveSession.h"
 #include "CKorvaneApp.h"
 #include "CMainFrame.h"
 #include "CQtSettings.h"
 #include "InstallPaths.h"
+#include "LanguageDialogs.h"
 #include "ParamDoc.h"
 #include "Paths.h"
 #include "Process.h"
@@ -27,7 +32,7 @@ class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
     CQtSettings settings;
-    for (const char* name : {"LastSysLang", "OverrideAppLanguage"}) settings.Remove("UserSettings", name);
+    for (const char* name : {"LastSysLang", "OverrideAppLanguage", "BlockReads"}) settings.Remove("UserSettings", name);
     for (const char* name : {"Original", "Copy"}) settings.Remove("Recovery", name);
     settings.Sync();
     programPath_ = GetProgramFilePath();
@@ -68,6 +73,49 @@ TEST_F(Startup, UnsupportedSystemLanguageAsksOnceAndTheChoiceSticks) {
   EXPECT_EQ(again.DisplayLanguage(), "German");
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(again.Settings().GetString("UserSettings", "OverrideAppLanguage", ""), "German");
+}
+
+TEST_F(Startup, BlockReadsFollowTheUserOptions) {
+  {
+    CKorvaneApp app;
+    StartOptions options;
+    options.splash = false;
+    options.systemLanguage = "English";
+    ASSERT_TRUE(app.Start(options));
+    EXPECT_FALSE(app.Session()->GetBlockReads()) << "off unless chosen";
+    // Ticked and confirmed: used at once and kept, the language left as it was.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<CUserOptionsDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      shown = true;
+      EXPECT_FALSE(dialog->BlockReads());
+      EXPECT_EQ(dialog->BlockReadsBox()->text(), "Block reads");
+      dialog->BlockReadsBox()->click();
+      dialog->accept();
+    });
+    app.RunUserOptions(app.Frame());
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(app.Session()->GetBlockReads());
+    EXPECT_EQ(app.Settings().GetInt("UserSettings", "BlockReads", -1), 1);
+    EXPECT_TRUE(app.Frame()->isVisible()) << "no restart for this choice";
+    // Cancel changes nothing.
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<CUserOptionsDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_TRUE(dialog->BlockReads()) << "the dialog shows the choice in use";
+      dialog->BlockReadsBox()->click();
+      dialog->reject();
+    });
+    app.RunUserOptions(app.Frame());
+    EXPECT_TRUE(app.Session()->GetBlockReads());
+  }
+  CKorvaneApp again;
+  StartOptions options;
+  options.splash = false;
+  options.systemLanguage = "English";
+  ASSERT_TRUE(again.Start(options));
+  EXPECT_TRUE(again.Session()->GetBlockReads()) << "the stored choice at the next start";
 }
 
 TEST_F(Startup, MissingCatalogKeepsEnglishTextsAndTheChosenLanguage) {

@@ -213,3 +213,50 @@ TEST(ModbusTcpTransaction, LateReplyOfAnEarlierTransactionIsSkipped) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(ModbusTcpReadRegisters, ReadsTheBlockAndTellsAWrongNumberOfRegisters) {
+  struct Case {
+    const char* what;
+    Bytes body;
+    int status;
+  };
+  const Case cases[] = {
+      {"three registers", {0x01, 0x03, 0x06, 0x00, 0x01, 0xFF, 0xFE, 0x12, 0x34}, COMMS_OK},
+      {"two of three", {0x01, 0x03, 0x04, 0x00, 0x01, 0xFF, 0xFE}, COMMS_TOO_FEW_VALUES},
+      {"four of three", {0x01, 0x03, 0x08, 0x00, 0x01, 0xFF, 0xFE, 0x12, 0x34, 0x00, 0x00}, COMMS_TOO_MANY_VALUES},
+      {"exception", {0x01, 0x83, 0x03}, 3},
+      {"byte count disagrees with the frame", {0x01, 0x03, 0x06, 0x00, 0x01}, COMMS_NOT_SENT_OR_BAD_REPLY},
+      {"another unit", {0x02, 0x03, 0x06, 0x00, 0x01, 0xFF, 0xFE, 0x12, 0x34}, COMMS_NOT_SENT_OR_BAD_REPLY},
+  };
+  for (const Case& c : cases) {
+    ScriptedStream io;
+    io.Queue(Reply(0x01, 0x00, c.body));
+    uint16_t transaction = 0;
+    uint16_t values[3] = {};
+    EXPECT_EQ(ModbusTcpReadRegisters(io, transaction, 1, 40010, 3, values), c.status) << c.what;
+    ASSERT_EQ(io.sent.size(), 1u) << c.what;
+    EXPECT_EQ(io.sent[0], (Bytes{0x01, 0x00, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x09, 0x00, 0x03})) << c.what;
+    if (c.status == COMMS_OK) {
+      EXPECT_EQ(values[0], 0x0001);
+      EXPECT_EQ(values[1], 0xFFFE);
+      EXPECT_EQ(values[2], 0x1234);
+    }
+  }
+}
+
+TEST(ModbusTcpReadRegisters, RefusesWhatOneRequestCannotAskFor) {
+  ScriptedStream io;
+  uint16_t transaction = 0;
+  uint16_t values[126] = {};
+  EXPECT_EQ(ModbusTcpReadRegisters(io, transaction, 1, 40001, 126, values), COMMS_VALUE_NOT_CARRIED);
+  EXPECT_EQ(ModbusTcpReadRegisters(io, transaction, 1, 40001, 0, values), COMMS_VALUE_NOT_CARRIED);
+  EXPECT_EQ(ModbusTcpReadRegisters(io, transaction, 1, 105536, 2, values), COMMS_REGISTER_OUT_OF_RANGE);
+  EXPECT_EQ(ModbusTcpReadRegisters(io, transaction, 1, 40000, 2, values), COMMS_REGISTER_OUT_OF_RANGE);
+  EXPECT_TRUE(io.sent.empty());
+}
+
+}  // namespace
+}  // namespace korvane

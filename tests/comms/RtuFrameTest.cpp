@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "CommsStatus.h"
 #include "ModbusRtuFrame.h"
 
 namespace korvane {
@@ -187,6 +188,27 @@ TEST_F(RtuReplyTest, MoreValuesThanRequestedGiveMinusFourAfterStoringThoseAskedF
   EXPECT_EQ(reply_.Finish(values_, 1), -4);
   EXPECT_EQ(values_[0], 9);
   EXPECT_EQ(values_[1], 0x7777);
+}
+
+TEST_F(RtuReplyTest, FewerValuesThanRequestedAreNoSuccess) {
+  struct Case {
+    int count;
+    Bytes reply;
+  };
+  const Case cases[] = {
+      {2, WithCrc({0x01, 0x03, 0x02, 0x00, 0x09})},        // one of two
+      {1, WithCrc({0x01, 0x03, 0x00})},                    // none of one
+      {3, WithCrc({0x01, 0x03, 0x03, 0x00, 0x09, 0x00})},  // an odd byte count: one whole value of three
+  };
+  for (const Case& c : cases) {
+    StartRead(c.count);
+    Feed(c.reply);
+    values_[0] = 0x7777;
+    EXPECT_EQ(reply_.Finish(values_, c.count), COMMS_TOO_FEW_VALUES) << c.count;
+    if (c.reply[2] >= 2) {
+      EXPECT_EQ(values_[0], 9) << "the values there are stored";
+    }
+  }
 }
 
 TEST_F(RtuReplyTest, ReplyLongerThanBufferIsDroppedAndFails) {

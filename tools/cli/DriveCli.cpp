@@ -39,6 +39,9 @@ void AddDriveOptions(CLI::App& cmd, DriveOptions& o) {
   cmd.add_option("--retries", o.retries, "extra attempts after a failed request (default 1)")->group("Connection");
   cmd.add_flag("--demo", o.demo, "no drive: the built-in demo drive answers reads")->group("Connection");
   cmd.add_option("--eds-dir", o.edsDir, "data-sheet directory (default: the installation's)")->group("Connection");
+  cmd.add_flag("--block-reads", o.blockReads,
+               "read parameters whose registers follow each other with one request (Modbus; for slow serial lines)")
+      ->group("Connection");
 }
 
 bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, std::string& error) {
@@ -128,6 +131,7 @@ CDriveContext::CDriveContext(const DriveOptions& options) : options_(options) {
   // Every identity request may use all its attempts, and there are two of them.
   prompts_ = std::make_unique<CCliDrivePrompts>(choice_, QuietLimit() * 2);
   session_ = std::make_unique<CDriveSession>(holder_, &messages_, prompts_.get());
+  session_->SetBlockReads(options_.blockReads);
 }
 
 CDriveContext::~CDriveContext() {

@@ -32,6 +32,7 @@ struct DriveOptions {
   int retries = 1;
   bool demo = false;
   std::string edsDir;
+  bool blockReads = false;
 };
 void AddDriveOptions(CLI::App& cmd, DriveOptions& o);
 

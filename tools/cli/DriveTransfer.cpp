@@ -356,6 +356,7 @@ bool CTransferRun::Setup() {
       choice_, std::chrono::milliseconds(2 * (2000 + (o_.drive.retries + 1) * 4000)));
   session_ = std::make_unique<CDriveSession>(holder_, &prompts_, drivePrompts_.get());
   session_->SetWaiter(&shortWaits_);
+  session_->SetBlockReads(o_.drive.blockReads);
   ParamDocServices services;
   services.library = &library_;
   services.session = session_.get();
