@@ -1925,4 +1925,86 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Geben Sie höchstens %1 Zeichen ein.</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CEdsPropertiesDlg</name>
+    <message>
+        <source>EDS Properties</source>
+        <translation>EDS-Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Drive Type:</source>
+        <translation>Antriebstyp:</translation>
+    </message>
+    <message>
+        <source>Software Version:</source>
+        <translation>Softwareversion:</translation>
+    </message>
+    <message>
+        <source>EDS Version:</source>
+        <translation>EDS-Version:</translation>
+    </message>
+    <message>
+        <source>Creation Date:</source>
+        <translation>Erstellungsdatum:</translation>
+    </message>
+    <message>
+        <source>Parameter Count:</source>
+        <translation>Anzahl der Parameter:</translation>
+    </message>
+    <message>
+        <source>Models</source>
+        <translation>Modelle</translation>
+    </message>
+    <message>
+        <source>Languages</source>
+        <translation>Sprachen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CEdsMaintDlg</name>
+    <message>
+        <source>Electronic data sheet maintenance</source>
+        <translation>Verwaltung der elektronischen Datenblätter</translation>
+    </message>
+    <message>
+        <source>For a complete update, please download and install the latest Korvane electronic data sheet files distribution:</source>
+        <translation>Für eine vollständige Aktualisierung laden Sie bitte die neueste Ausgabe der elektronischen Datenblätter für Korvane herunter und installieren Sie sie:</translation>
+    </message>
+    <message>
+        <source>&amp;Properties</source>
+        <translation>&amp;Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Supported Drives</source>
+        <translation>Unterstützte Antriebe</translation>
+    </message>
+    <message>
+        <source>&amp;Add Files</source>
+        <translation>Dateien &amp;hinzufügen</translation>
+    </message>
+    <message>
+        <source>Create &amp;Report</source>
+        <translation>&amp;Bericht erstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Check All</source>
+        <translation>Alle &amp;prüfen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
 </TS>

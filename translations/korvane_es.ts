@@ -1925,4 +1925,86 @@ Do you want to replace it?</source>
         <translation>Introduzca como máximo %1 caracteres.</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CEdsPropertiesDlg</name>
+    <message>
+        <source>EDS Properties</source>
+        <translation>Propiedades de EDS</translation>
+    </message>
+    <message>
+        <source>Drive Type:</source>
+        <translation>Tipo de variador:</translation>
+    </message>
+    <message>
+        <source>Software Version:</source>
+        <translation>Versión de software:</translation>
+    </message>
+    <message>
+        <source>EDS Version:</source>
+        <translation>Versión de EDS:</translation>
+    </message>
+    <message>
+        <source>Creation Date:</source>
+        <translation>Fecha de creación:</translation>
+    </message>
+    <message>
+        <source>Parameter Count:</source>
+        <translation>Número de parámetros:</translation>
+    </message>
+    <message>
+        <source>Models</source>
+        <translation>Modelos</translation>
+    </message>
+    <message>
+        <source>Languages</source>
+        <translation>Idiomas</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CEdsMaintDlg</name>
+    <message>
+        <source>Electronic data sheet maintenance</source>
+        <translation>Mantenimiento de hojas de datos electrónicas</translation>
+    </message>
+    <message>
+        <source>For a complete update, please download and install the latest Korvane electronic data sheet files distribution:</source>
+        <translation>Para una actualización completa, descargue e instale la última distribución de hojas de datos electrónicas de Korvane:</translation>
+    </message>
+    <message>
+        <source>&amp;Properties</source>
+        <translation>&amp;Propiedades</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Supported Drives</source>
+        <translation>Variadores compatibles</translation>
+    </message>
+    <message>
+        <source>&amp;Add Files</source>
+        <translation>&amp;Añadir archivos</translation>
+    </message>
+    <message>
+        <source>Create &amp;Report</source>
+        <translation>Crear &amp;informe</translation>
+    </message>
+    <message>
+        <source>&amp;Check All</source>
+        <translation>&amp;Comprobar todo</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
 </TS>

@@ -18,6 +18,7 @@
 
 #include "CAboutDlg.h"
 #include "CDriveSession.h"
+#include "CEdsMaintDlg.h"
 #include "CMainFrame.h"
 #include "CParamView.h"
 #include "CQtDocPrompts.h"
@@ -107,6 +108,9 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   frameServices.displayLanguage = displayLanguage_;
   frameServices.showOptions = [this](QWidget* owner) { RunUserOptions(owner); };
   frameServices.showAbout = [](QWidget* owner) { ShowAboutBox(owner); };
+  frameServices.runEdsMaintenance = [this](QWidget* owner) {
+    RunEdsMaintenance(owner, library_, GetEdsDir(), messages_.get(), settings_.get());
+  };
   frame_ = std::make_unique<CMainFrame>(frameServices);
   messages_->SetMainWindow(frame_.get());
   docPrompts_->SetOwner(frame_.get());

@@ -1,4 +1,5 @@
-// korvane-cli eds list | check | show: the data-sheet library and reader without the desktop program.
+// korvane-cli eds list | check | show | install | remove | report: the data-sheet library, the reader
+// and the maintenance tool without the desktop program.
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
@@ -13,12 +14,15 @@
 #include "EdsFile.h"
 #include "EdsJson.h"
 #include "EdsLibrary.h"
+#include "EdsMaintenance.h"
 #include "EdsReader.h"
 #include "InstallPaths.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamScaling.h"
 #include "ParamSet.h"
+#include "StatusTexts.h"
+#include "UserPrompts.h"
 
 namespace korvane {
 
@@ -333,6 +337,161 @@ void RunShow(const ShowOptions& o) {
   PrintSheet(*sheet, o.file, lang);
 }
 
+// ---- eds install | remove | report --------------------------------------------------------
+// The maintenance tool's plan with the questions answered by the options.
+
+struct MaintainOptions {
+  std::vector<std::string> files;
+  std::string dir;
+  std::string out;
+  bool move = false;
+  bool yes = false;
+  bool json = false;
+};
+
+class CliMaintenancePrompts : public IUserPrompts {
+ public:
+  explicit CliMaintenancePrompts(const MaintainOptions& o) : o_(o) {}
+
+  int ShowMessageBox(int number, const MessageBoxSpec& box) override {
+    switch (number) {
+      case MSG_FILES_ADDED_ON_EXIT: return o_.move ? IDYES : IDNO;
+      case MSG_CONFIRM_REMOVE_FILE: return IDYES;                  // the command itself is the confirmation
+      case MSG_REPLACE_LATER_SHEET: return o_.yes ? IDYES : IDNO;  // the command names what was refused
+      case STR_INVALID_SHEET_FILES: return IDOK;                   // the command names each file
+      case MSG_FILE_NOT_FOUND:
+      case MSG_FILE_CANNOT_BE_REMOVED:
+      case MSG_CANNOT_OPEN_EDS_REPORT:
+      case MSG_OPEN_FOR_WRITING:
+        Fail("[" + std::to_string(number) + "] " + OneLine(box.text), cli::kExitFile);
+        return IDOK;
+      default: Fail("[" + std::to_string(number) + "] " + OneLine(box.text), cli::kExitUsage); return IDOK;
+    }
+  }
+  int ShowDontShowAgain(int, int, int, bool* dontShowAgain) override {
+    if (dontShowAgain) *dontShowAgain = false;
+    return IDOK;
+  }
+
+ private:
+  void Fail(const std::string& text, int status) {
+    cli::PrintError(text);
+    cli::SetExitStatus(status);
+  }
+  const MaintainOptions& o_;
+};
+
+// The data-sheet directory with a trailing separator, or empty after naming it.
+std::string MaintainedDir(const MaintainOptions& o) {
+  std::string dir = o.dir.empty() ? GetEdsDir() : o.dir;
+  if (!cli::CheckEdsDir(dir)) return {};
+  if (dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.lexically_normal().string();
+}
+
+void PrintJsonIfDone(const Json& j, bool json) {
+  if (!json || cli::GetExitStatus() != cli::kExitOk) return;
+  std::cout << cli::DumpJson(j) << "\n";
+  cli::NoteJsonPrinted();
+}
+
+void RunInstall(const MaintainOptions& o) {
+  const std::string dir = MaintainedDir(o);
+  if (dir.empty()) return;
+  std::vector<std::string> files;
+  for (const std::string& f : o.files)
+    if (cli::CheckInputFile(f)) files.push_back(AbsolutePath(f));
+  CEdsLibrary library;
+  library.Scan(dir);
+  CliMaintenancePrompts prompts(o);
+  CEdsMaintenance plan(library, dir, &prompts);
+  plan.Open();
+  const CEdsMaintenance::AddResult added = plan.AddFiles(files);
+  for (const std::string& f : added.invalid) {
+    cli::PrintError("[6] '" + f + "' is not a valid electronic data sheet ('korvane-cli eds check' lists the reasons)");
+    cli::SetExitStatus(cli::kExitUsage);
+  }
+  for (const std::string& f : added.refused) {
+    cli::PrintError("[50076] '" + f +
+                    "' has a lower EDS version than the installed sheet for its drive and software version; "
+                    "--yes replaces it");
+    cli::SetExitStatus(cli::kExitUsage);
+  }
+  const CEdsMaintenance::ApplyResult applied = plan.Apply();
+  Json installed = Json::array();
+  for (const auto& i : applied.installed) {
+    installed.push_back(Json{{"file", i.source}, {"installedAs", i.destination}, {"moved", i.moved}});
+    if (!o.json) std::cout << (i.moved ? "moved " : "installed ") << i.source << " as " << i.destination << "\n";
+  }
+  for (const std::string& r : applied.removed)
+    if (!o.json) std::cout << "removed " << r << " (replaced)\n";
+  PrintJsonIfDone(Json{{"directory", dir}, {"installed", installed}, {"removed", applied.removed}}, o.json);
+}
+
+// The version a path is indexed under, compared as files so that any spelling of the path works.
+bool FindIndexed(const CEdsMaintenance& plan, const std::string& path, uint8_t& type, double& version) {
+  std::error_code ec;
+  for (const auto& [t, versions] : plan.Drives()) {
+    for (const auto& [v, p] : versions) {
+      if (std::filesystem::equivalent(p, path, ec)) {
+        type = t;
+        version = v;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void RunRemove(const MaintainOptions& o) {
+  const std::string dir = MaintainedDir(o);
+  if (dir.empty()) return;
+  CEdsLibrary library;
+  library.Scan(dir);
+  CliMaintenancePrompts prompts(o);
+  CEdsMaintenance plan(library, dir, &prompts);
+  plan.Open();
+  for (const std::string& f : o.files) {
+    // A bare file name means the sheet of that name in the data-sheet directory.
+    const std::string path = f.find('/') == std::string::npos && !std::filesystem::exists(f) ? dir + f : f;
+    if (!cli::CheckInputFile(path)) continue;
+    uint8_t type = 0;
+    double version = 0.0;
+    if (!FindIndexed(plan, path, type, version)) {
+      cli::PrintError("'" + path + "' is not a data sheet in use in " + dir +
+                      " ('korvane-cli eds list' shows the index and the unused files)");
+      cli::SetExitStatus(cli::kExitUsage);
+      continue;
+    }
+    plan.Remove(type, version);
+  }
+  const CEdsMaintenance::ApplyResult applied = plan.Apply();
+  for (const std::string& r : applied.removed)
+    if (!o.json) std::cout << "removed " << r << "\n";
+  PrintJsonIfDone(Json{{"directory", dir}, {"removed", applied.removed}}, o.json);
+}
+
+void RunReport(const MaintainOptions& o) {
+  const std::string dir = MaintainedDir(o);
+  if (dir.empty()) return;
+  CEdsLibrary library;
+  library.Scan(dir);
+  CliMaintenancePrompts prompts(o);
+  CEdsMaintenance plan(library, dir, &prompts);
+  plan.Open();
+  plan.SetReportPath(o.out);
+  const CEdsMaintenance::ApplyResult applied = plan.Apply();
+  if (!applied.reportWritten) return;
+  if (!o.json) std::cout << "wrote " << o.out << "\n";
+  PrintJsonIfDone(Json{{"directory", dir}, {"file", o.out}}, o.json);
+}
+
 }  // namespace
 
 void AddEdsCommands(CLI::App& app) {
@@ -358,6 +517,34 @@ void AddEdsCommands(CLI::App& app) {
   showCmd->add_flag("--json", show->json, "print JSON");
   showCmd->add_option("--lang", show->lang, "language of the texts (default English, else the sheet's first)");
   showCmd->callback([show] { RunShow(*show); });
+
+  auto install = std::make_shared<MaintainOptions>();
+  CLI::App* installCmd = eds->add_subcommand(
+      "install", "Install data sheets into the data-sheet directory, as the maintenance tool's Add Files and OK");
+  installCmd->add_option("files", install->files, "data-sheet files")->required();
+  installCmd->add_flag("--move", install->move, "remove each source file once it is installed");
+  installCmd->add_flag("--yes", install->yes,
+                       "replace an installed sheet even by one with a lower EDS version (message 50076)");
+  installCmd->add_option("--eds-dir", install->dir, "data-sheet directory (default: the installation's)");
+  installCmd->add_flag("--json", install->json, "print JSON");
+  installCmd->callback([install] { RunInstall(*install); });
+
+  auto remove = std::make_shared<MaintainOptions>();
+  CLI::App* removeCmd = eds->add_subcommand("remove", "Remove installed data sheets from the data-sheet directory");
+  removeCmd
+      ->add_option("files", remove->files, "installed data-sheet files (a bare name is looked up in the directory)")
+      ->required();
+  removeCmd->add_option("--eds-dir", remove->dir, "data-sheet directory (default: the installation's)");
+  removeCmd->add_flag("--json", remove->json, "print JSON");
+  removeCmd->callback([remove] { RunRemove(*remove); });
+
+  auto report = std::make_shared<MaintainOptions>();
+  CLI::App* reportCmd =
+      eds->add_subcommand("report", "Write the EDS report of the data-sheet directory (as the maintenance tool does)");
+  reportCmd->add_option("-o", report->out, "report file to write")->required();
+  reportCmd->add_option("--eds-dir", report->dir, "data-sheet directory (default: the installation's)");
+  reportCmd->add_flag("--json", report->json, "print JSON");
+  reportCmd->callback([report] { RunReport(*report); });
 }
 
 }  // namespace korvane

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <functional>
 
 #include "AppMain.h"
@@ -20,6 +21,7 @@
 #include "CDriveConnectionDlg.h"
 #include "CDriveInfoDlg.h"
 #include "CDriveSession.h"
+#include "CEdsMaintDlg.h"
 #include "CKorvaneApp.h"
 #include "CMainFrame.h"
 #include "CNoEdsDlg.h"
@@ -36,6 +38,7 @@
 #include "ParamInfo.h"
 #include "ParamListLogic.h"
 #include "ParamSet.h"
+#include "PrintJobs.h"
 #include "QtText.h"
 #include "Strings.h"
 #include "UserPrompts.h"
@@ -54,13 +57,18 @@ void Save(QWidget* w, const QString& name) {
   if (!w->grab().save(path)) std::fprintf(stderr, "korvane-shots: cannot write %s\n", qPrintable(path));
 }
 
-// Grabs the modal dialog `open` brings up, then closes it.
-void ShotOfModal(const QString& name, const std::function<void()>& open) {
-  QTimer::singleShot(300, [name] {
+// Grabs the modal dialog `open` brings up, then closes it. A dialog that draws its contents
+// late (the print preview) gets `delayMs` and the size `size` first.
+void ShotOfModal(const QString& name, const std::function<void()>& open, int delayMs = 300, QSize size = QSize()) {
+  QTimer::singleShot(delayMs, [name, size] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) {
       std::fprintf(stderr, "korvane-shots: no dialog for %s\n", qPrintable(name));
       return;
+    }
+    if (size.isValid()) {
+      modal->resize(size);
+      QApplication::processEvents();
     }
     Save(modal, name);
     if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
@@ -201,6 +209,31 @@ int main(int argc, char** argv) {
       CNoEdsAdvancedDlg dialog(offer, frame);
       dialog.exec();
     });
+    // The data-sheet maintenance tool (closed with Cancel: nothing changes) and one sheet's
+    // properties.
+    ShotOfModal(QStringLiteral("eds-maintenance"), [&] {
+      CEdsMaintDlg dialog(InstalledMaintenanceServices(korvane.Library(), GetEdsDir(), nullptr, &korvane.Settings()),
+                          frame);
+      dialog.Tree()->expandAll();
+      if (QTreeWidgetItem* item = dialog.VersionItem(4, 3.7)) dialog.Tree()->setCurrentItem(item);
+      dialog.exec();
+    });
+    const CEdsFile* sheet = nullptr;
+    if (const EEdsLoadResult code = korvane.Library().LoadSheet(4, 3.7, sheet);
+        code == EDS_LOAD_OK || code == EDS_LOAD_SHARED) {
+      ShotOfModal(QStringLiteral("eds-properties"), [&] {
+        CEdsPropertiesDlg dialog(*sheet, frame);
+        dialog.exec();
+      });
+      korvane.Library().ReleaseSheet(sheet);
+    }
+    // Page Setup and the first page of the print preview of the open file.
+    if (korvane.Document()->HasSet()) {
+      ShotOfModal(QStringLiteral("page-setup"), [&] { RunPageSetup(frame, korvane.Document()->Printer()); });
+      ShotOfModal(
+          QStringLiteral("print-preview"),
+          [&] { PrintFromWindow(frame, korvane.Document()->Printer(), PrintKind::Preview); }, 2000, QSize(900, 760));
+    }
     if (frame->Action(cmd::kAbout)->isEnabled())
       ShotOfModal(QStringLiteral("about"), [&] { frame->Action(cmd::kAbout)->trigger(); });
     // The status window on the demo drive, once its values have come in.
