@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${KORVANE_BUILD_DIR:-build}
 OUT=${1:-$BUILD_DIR/screenshots}
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target korvane-shots korvane-cli korvane_translations korvane_data >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target korvane-shots korvane-cli korvane-drivesim korvane_translations korvane_data >/dev/null
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)
 SAMPLE=${KORVANE_SHOTS_FILE:-}

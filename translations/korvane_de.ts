@@ -1291,6 +1291,16 @@ Seitenansicht</translation>
         <translation>&amp;Rückwärts suchen</translation>
     </message>
     <message>
+        <source>Co&amp;mpare with Drive</source>
+        <translation>Mit Antrieb ver&amp;gleichen</translation>
+    </message>
+    <message>
+        <source>Read the listed parameters from the drive and mark the ones that differ, without changing the file
+Compare with Drive</source>
+        <translation>Die aufgeführten Parameter vom Antrieb lesen und die abweichenden markieren, ohne die Datei zu ändern
+Mit Antrieb vergleichen</translation>
+    </message>
+    <message>
         <source>&amp;Access</source>
         <translation>&amp;Zugriff</translation>
     </message>
@@ -1641,6 +1651,21 @@ Soll sie ersetzt werden?</translation>
     <message>
         <source>Filter by screen, name or value</source>
         <translation>Nach Bildschirm, Name oder Wert filtern</translation>
+    </message>
+    <message>
+        <source>Only differences</source>
+        <translation>Nur Abweichungen</translation>
+    </message>
+    <message>
+        <source>Show only the rows whose value differs from the drive&apos;s in the last comparison</source>
+        <translation>Nur die Zeilen zeigen, deren Wert beim letzten Vergleich vom Antrieb abwich</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CParamListModel</name>
+    <message>
+        <source>Drive: %1</source>
+        <translation>Antrieb: %1</translation>
     </message>
 </context>
 <context>

@@ -1291,6 +1291,16 @@ Vista previa</translation>
         <translation>Buscar &amp;anterior</translation>
     </message>
     <message>
+        <source>Co&amp;mpare with Drive</source>
+        <translation>Co&amp;mparar con el variador</translation>
+    </message>
+    <message>
+        <source>Read the listed parameters from the drive and mark the ones that differ, without changing the file
+Compare with Drive</source>
+        <translation>Leer del variador los parámetros de la lista y marcar los que difieren, sin modificar el archivo
+Comparar con el variador</translation>
+    </message>
+    <message>
         <source>&amp;Access</source>
         <translation>&amp;Acceso</translation>
     </message>
@@ -1641,6 +1651,21 @@ Do you want to replace it?</source>
     <message>
         <source>Filter by screen, name or value</source>
         <translation>Filtrar por pantalla, nombre o valor</translation>
+    </message>
+    <message>
+        <source>Only differences</source>
+        <translation>Solo diferencias</translation>
+    </message>
+    <message>
+        <source>Show only the rows whose value differs from the drive&apos;s in the last comparison</source>
+        <translation>Mostrar solo las filas cuyo valor difería del variador en la última comparación</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CParamListModel</name>
+    <message>
+        <source>Drive: %1</source>
+        <translation>Variador: %1</translation>
     </message>
 </context>
 <context>

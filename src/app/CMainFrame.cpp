@@ -297,6 +297,10 @@ void CMainFrame::CreateActions() {
   a->setShortcut(QKS(Qt::Key_F3));
   a = MakeAction(cmd::kFindPrevious, tr("Find &Previous"));
   a->setShortcut(QKS(Qt::SHIFT | Qt::Key_F3));
+  a = MakeAction(cmd::kCompareWithDrive, tr("Co&mpare with Drive"));
+  SetPrompt(
+      a,
+      tr("Read the listed parameters from the drive and mark the ones that differ, without changing the file\nCompare with Drive"));
   a = MakeAction(cmd::kSelectAll, MenuText(STR_MENU_SELECT_ALL));
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_A));
   const QString sortNames[] = {tr("&Access"), tr("&Screen"), tr("&Description"),
@@ -370,7 +374,7 @@ void CMainFrame::CreateMenus() {
   for (int c : {cmd::kSelectedDefault, cmd::kSelectedToDrive, cmd::kSelectedFromDrive})
     parametersMenu_->addAction(Action(c));
   parametersMenu_->addSeparator();
-  for (int c : {ID_ALL_DEFAULT, ID_ALL_TO_DRIVE, ID_ALL_FROM_DRIVE, ID_STOP_COMMS})
+  for (int c : {ID_ALL_DEFAULT, ID_ALL_TO_DRIVE, ID_ALL_FROM_DRIVE, cmd::kCompareWithDrive, ID_STOP_COMMS})
     parametersMenu_->addAction(Action(c));
   parametersMenu_->addSeparator();
   for (int c : {cmd::kFind, cmd::kSelectAll, cmd::kProperties}) parametersMenu_->addAction(Action(c));

@@ -55,6 +55,8 @@ inline constexpr int kUndo = 57643;
 inline constexpr int kNextWindow = 57680;
 inline constexpr int kPreviousWindow = 57681;
 inline constexpr int kPageSetup = 32790;
+// Commands of our own, outside the numbers of the original resources.
+inline constexpr int kCompareWithDrive = 33100;
 }  // namespace cmd
 
 // What the frame needs from the program around it. Every member may be empty; an empty

@@ -137,6 +137,9 @@ bool CParamDoc::AdoptSheet(const CParamSet& set) {
 void CParamDoc::ReplaceSet(std::unique_ptr<CParamSet> set) {
   // Requests still queued name parameters of the old set.
   ClearPending();
+  // The copy borrows the old set's data sheet.
+  driveCopy_.reset();
+  readingIntoCopy_ = false;
   set_ = std::move(set);
 }
 

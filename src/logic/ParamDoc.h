@@ -145,6 +145,14 @@ class CParamDoc {
   // Shows the parameters the drive did not store, if any; true when there were some.
   bool ReportUnstored();
   void FinishTransfer(bool toDrive);
+  // Compare with Drive: reads queued from StartDriveCopy on go into a copy of the set made
+  // then, so the document keeps its values and its modified state. EndDriveCopy sends reads
+  // to the set again; a copy that is not complete (a read failed or was not queued) is
+  // dropped. The copy lasts until the next StartDriveCopy or until the set is replaced.
+  bool StartDriveCopy();
+  void EndDriveCopy(bool complete);
+  const CParamSet* GetDriveCopy() const { return readingIntoCopy_ ? nullptr : driveCopy_.get(); }
+  bool IsReadingIntoCopy() const { return readingIntoCopy_; }
 
   // Menu and toolbar enabling of the document's commands.
   bool IsCommandEnabled(int command) const;
@@ -180,6 +188,9 @@ class CParamDoc {
   std::string path_;
   bool modified_ = false;
   std::unique_ptr<CParamSet> set_;
+  // The values read by the last Compare with Drive; it borrows the set's data sheet.
+  std::unique_ptr<CParamSet> driveCopy_;
+  bool readingIntoCopy_ = false;
   std::deque<std::string> pendingWrites_;
   std::deque<std::string> pendingReads_;
   // Register of each write queued with a store request -> its name: a refused store

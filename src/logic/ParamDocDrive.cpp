@@ -208,7 +208,11 @@ int CParamDoc::TakeCompletions(CDriveSession* session) {
     }
     ++outcome_.completed;
     bool changed = false;
-    if (request.isRead) {
+    if (request.isRead && readingIntoCopy_ && driveCopy_) {
+      // Compare with Drive: the document's values stay as they are.
+      driveCopy_->SetValueFromDrive(request.tag, request.value);
+      RemoveFirst(pendingReads_, request.tag);
+    } else if (request.isRead) {
       changed = set_->SetValueFromDrive(request.tag, request.value);
       if (changed) modified_ = true;
       RemoveFirst(pendingReads_, request.tag);
@@ -228,6 +232,23 @@ void CParamDoc::FinishTransfer(bool toDrive) {
     set_->ClearLimp(0);
     RefreshTitle();
   }
+}
+
+bool CParamDoc::StartDriveCopy() {
+  driveCopy_.reset();
+  readingIntoCopy_ = false;
+  if (!set_ || !set_->GetEdsFile()) return false;
+  auto copy = std::make_unique<CParamSet>(set_->GetLibrary());
+  // No library in the lease: the copy never outlives the set whose sheet it borrows.
+  copy->Adopt(CSheetLease(nullptr, set_->GetEdsFile()), set_->GetFileInfo(), set_->GetValues(), set_->IsDescribed());
+  driveCopy_ = std::move(copy);
+  readingIntoCopy_ = true;
+  return true;
+}
+
+void CParamDoc::EndDriveCopy(bool complete) {
+  readingIntoCopy_ = false;
+  if (!complete) driveCopy_.reset();
 }
 
 void CParamDoc::OnStopComms() {

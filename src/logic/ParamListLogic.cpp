@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <utility>
 
 #include "ParamInfo.h"
@@ -73,6 +74,21 @@ std::string ListUnitText(const CParamSet& set, const CParamInfo& info, std::stri
       if ((e.texts.Find(language, name) || e.texts.Find("English", name)) && name == value) return std::string();
   }
   return UnitText(info, language);
+}
+
+std::optional<std::string> DriveDifferenceText(const CParamSet& doc, const CParamSet& drive, const CParamInfo& info,
+                                               std::string_view language) {
+  const std::string& name = info.GetSystemName();
+  if (!doc.HasValue(name) || !drive.HasValue(name)) return std::nullopt;
+  const std::string docText = ValueText(doc, name, language);
+  const std::string driveText = ValueText(drive, name, language);
+  const double docRaw = doc.GetRawForDrive(name);
+  const double driveRaw = drive.GetRawForDrive(name);
+  // Scaling there and back may leave a last-digit trace on an equal register value.
+  const double tolerance = 1e-9 * std::max(1.0, std::max(std::fabs(docRaw), std::fabs(driveRaw)));
+  if (docText == driveText && std::fabs(docRaw - driveRaw) <= tolerance) return std::nullopt;
+  const std::string unit = ListUnitText(drive, info, language);
+  return unit.empty() ? driveText : driveText + " " + unit;
 }
 
 std::string ListSortKey(const CParamSet& set, const CParamInfo& info, int column, std::string_view language) {

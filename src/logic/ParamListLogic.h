@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,13 @@ void PushFindHistory(std::deque<std::string>& history, const std::string& text);
 // The quick filter above the list: a row stays when its screen text, name or value text
 // contains the filter, ignoring case. An empty filter keeps every row.
 bool FilterMatches(std::string_view filter, const FindRowTexts& row);
+
+// Compare with Drive: whether the value read from the drive into `drive` (a copy of the
+// document's set, so of the same data sheet) differs from the document's, by the register
+// value each would have on the drive or by the text the list shows. Nothing when they agree;
+// otherwise the drive's value as the list would show it, with its unit.
+std::optional<std::string> DriveDifferenceText(const CParamSet& doc, const CParamSet& drive, const CParamInfo& info,
+                                               std::string_view language);
 
 // Lower-case of the ASCII letters, other bytes unchanged.
 std::string LowerText(std::string_view text);

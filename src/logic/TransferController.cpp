@@ -115,6 +115,23 @@ bool CTransferController::StartAll(const TransferRows& shown, bool toDrive) {
   return true;
 }
 
+bool CTransferController::StartCompare(const TransferRows& shown) {
+  if (running_ || doc_.IsBusy() || !doc_.HasSet()) return false;
+  if (!doc_.CheckConnectedDrive() || !doc_.StartDriveCopy()) return false;
+  compare_ = true;
+  const std::vector<std::string> ordered = doc_.TransferOrder(shown ? shown() : std::vector<std::string>());
+  total_ = 0;
+  queued_ = 0;
+  meant_ = 0;
+  doc_.ResetTransferOutcome();
+  if (const CParamSet* set = doc_.GetParamSet()) {
+    for (const std::string& name : ordered)
+      if (const CParamInfo* info = set->FindParamInfo(name)) QueueOne(*info, false);
+  }
+  Begin();
+  return true;
+}
+
 int CTransferController::Poll() {
   int outstanding = doc_.ProcessCompletions();
   if (outstanding > 0) {
@@ -124,14 +141,20 @@ int CTransferController::Poll() {
   running_ = false;
   // Values the drive will lose at its next power cycle: the transfer did not do its job.
   if (doc_.ReportUnstored()) outstanding = -1;
+  // Complete when every request the command meant to queue was queued and completed
+  // (Stop Comms drops the queued requests without an error).
+  const bool complete = outstanding != -1 && queued_ == meant_ && doc_.GetTransferOutcome().completed >= queued_;
+  // The window looks at the compared values when the transfer ends.
+  if (compare_) doc_.EndDriveCopy(complete);
   if (progress_) progress_->TransferEnded(outstanding);
-  // Stamped only when every request the command meant to queue was queued and completed.
-  if (outstanding != -1 && queued_ == meant_) {
+  // Stamped only when complete.
+  if (complete) {
     if (allFromDrive_) doc_.FinishTransfer(false);
     if (allToDrive_) doc_.FinishTransfer(true);
   }
   allFromDrive_ = false;
   allToDrive_ = false;
+  compare_ = false;
   return outstanding;
 }
 

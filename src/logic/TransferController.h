@@ -52,6 +52,10 @@ class CTransferController {
   // All To Drive / All From Drive over the shown rows, completed by the document's
   // TransferNames and put into transfer order.
   bool StartAll(const TransferRows& shown, bool toDrive);
+  // Compare with Drive: reads the shown rows, in transfer order, into the document's drive
+  // copy; the document's values stay. False when nothing was started (busy, another transfer
+  // running, no set, or the drive check failed).
+  bool StartCompare(const TransferRows& shown);
   // Exactly the named parameters, in the order given, of a document already bound to the
   // drive: no drive check, nothing added from TransferNames, and a system parameter named
   // here is transferred too. CONST parameters are skipped (their value is the sheet's).
@@ -75,6 +79,7 @@ class CTransferController {
   bool IsRunning() const { return running_; }
   bool IsAllFromDriveRunning() const { return allFromDrive_; }
   bool IsAllToDriveRunning() const { return allToDrive_; }
+  bool IsCompareRunning() const { return compare_; }
   int GetTotal() const { return total_; }
   // Requests queued by the current command (for reports).
   int GetQueued() const { return queued_; }
@@ -94,6 +99,7 @@ class CTransferController {
   bool running_ = false;
   bool allFromDrive_ = false;
   bool allToDrive_ = false;
+  bool compare_ = false;
 };
 
 }  // namespace korvane

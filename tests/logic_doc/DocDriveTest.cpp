@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "DocTestSupport.h"
 #include "MessageIds.h"
+#include "ParamListLogic.h"
 #include "ProgramVersion.h"
 #include "Strings.h"
 #include "TransferController.h"
@@ -58,6 +60,13 @@ class TransferFixture : public DocFixture {
 
   TransferRows Shown() {
     return [this] { return NormalNames(*doc); };
+  }
+  // The shown rows, with the link held from then on so that the requests stay queued.
+  TransferRows HeldAfterTheDriveCheck() {
+    return [this] {
+      channel->Hold();
+      return NormalNames(*doc);
+    };
   }
 };
 
@@ -612,4 +621,110 @@ TEST_F(TransferFixture, NamedTransfersSendExactlyWhatIsNamed) {
   EXPECT_FALSE(transfer.StartNamed({{"Ratio", {}}, {"DcBus", {}}}, true));
   DrainCompletions();
   EXPECT_EQ(channel->Executed().size(), before);
+}
+
+// ---------------------------------------------------------------------------------------
+// Compare with Drive
+
+// The listed parameters are read into a copy: the document keeps its values, its modified
+// state and its stamps, and the copy tells which rows differ and what the drive holds.
+TEST_F(TransferFixture, CompareReadsIntoACopyAndNamesTheDifferences) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->ApplyUserValue("Ratio", 3));  // the drive's value
+  doc->SetModifiedFlag(false);
+  driveValues[41001] = 50;  // AccelTime as the document has it, 5.0 s
+  Connect();
+  RecordingProgress progress;
+  CTransferController transfer(*doc, &prompts, &progress);
+  view.hints.clear();
+  const CParamMap before = doc->GetParamSet()->GetValues();
+  ASSERT_TRUE(transfer.StartCompare(Shown()));
+  EXPECT_TRUE(transfer.IsCompareRunning());
+  EXPECT_TRUE(doc->IsReadingIntoCopy());
+  EXPECT_EQ(doc->GetDriveCopy(), nullptr);  // not before it is complete
+  EXPECT_EQ(transfer.GetQueued(), 5);       // the listed ones; no hidden, constant or write-only
+  EXPECT_EQ(Run(transfer), 0);
+  EXPECT_EQ(progress.ended, std::vector<int>{0});
+  EXPECT_FALSE(transfer.IsCompareRunning());
+  EXPECT_TRUE(prompts.shown.empty());
+
+  const CParamSet& set = *doc->GetParamSet();
+  EXPECT_EQ(set.GetValues(), before);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(set.GetFileInfo().lastFromDrive, "0");
+  EXPECT_EQ(view.Count(HINT_READ_CHANGED), 0);
+
+  const CParamSet* drive = doc->GetDriveCopy();
+  ASSERT_NE(drive, nullptr);
+  struct Expected {
+    const char* name;
+    std::optional<std::string> driveText;
+  } table[] = {
+      {"AccelTime", std::nullopt},   // equal
+      {"Ratio", std::nullopt},       // equal after the user's edit
+      {"Speed", "2700 rpm"},         // scaled with the drive's Ratio
+      {"Mode", "Torque"},            // enumeration: no unit
+      {"DcBus", "560 V"},            // read-only values are compared too
+      {"FwBuild", std::nullopt},     // constant: never read
+      {"SaveCmd", std::nullopt},     // write-only: never read
+      {"HiddenGain", std::nullopt},  // not listed
+  };
+  for (const Expected& e : table) {
+    const CParamInfo* info = set.FindParamInfo(e.name);
+    ASSERT_NE(info, nullptr) << e.name;
+    EXPECT_EQ(DriveDifferenceText(set, *drive, *info, "English"), e.driveText) << e.name;
+  }
+  // In the view language.
+  EXPECT_EQ(DriveDifferenceText(set, *drive, *set.FindParamInfo("DcBus"), "German"), "560 V");
+
+  // The copy stays until the set is replaced.
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  EXPECT_EQ(doc->GetDriveCopy(), nullptr);
+}
+
+TEST_F(TransferFixture, ACompareThatDidNotReadEverythingKeepsNoCopy) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  doc->SetModifiedFlag(false);
+  Connect();
+  // Stop Comms drops the queued reads without an error.
+  {
+    CTransferController transfer(*doc, &prompts, nullptr);
+    ASSERT_TRUE(transfer.StartCompare(HeldAfterTheDriveCheck()));
+    doc->OnStopComms();
+    channel->Release();
+    EXPECT_EQ(Run(transfer), 0);
+  }
+  EXPECT_EQ(doc->GetDriveCopy(), nullptr);
+  EXPECT_FALSE(doc->IsReadingIntoCopy());
+
+  // A communications error: one message, as for any transfer.
+  channel->Fail(41003, -1);
+  CTransferController transfer(*doc, &prompts, nullptr);
+  ASSERT_TRUE(transfer.StartCompare(Shown()));
+  EXPECT_EQ(Run(transfer), -1);
+  EXPECT_EQ(prompts.Numbers(), std::vector<int>{MSG_COMMS_ERROR_TIMEOUT});
+  EXPECT_EQ(doc->GetDriveCopy(), nullptr);
+  EXPECT_FALSE(doc->IsReadingIntoCopy());
+  // AccelTime was read before the failure, into the copy.
+  EXPECT_DOUBLE_EQ(doc->GetParamSet()->GetValue("AccelTime"), 5.0);
+  EXPECT_FALSE(doc->IsModified());
+}
+
+// Stop Comms in the middle of All From Drive or All To Drive: what was queued is dropped, so
+// the file does not claim a complete transfer.
+TEST_F(TransferFixture, StopCommsDuringAnAllTransferLeavesNoStamp) {
+  for (bool toDrive : {false, true}) {
+    SCOPED_TRACE(toDrive ? "to drive" : "from drive");
+    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    Connect();
+    prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
+    CTransferController transfer(*doc, &prompts, nullptr);
+    ASSERT_TRUE(transfer.StartAll(HeldAfterTheDriveCheck(), toDrive));
+    doc->OnStopComms();
+    channel->Release();
+    EXPECT_EQ(Run(transfer), 0);
+    EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastFromDrive, "0");
+    EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastToDrive, "0");
+    session->Disconnect();
+  }
 }

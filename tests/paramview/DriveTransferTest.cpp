@@ -1,4 +1,6 @@
+#include <QCheckBox>
 #include <QProgressBar>
+#include <QSignalSpy>
 
 #include "CDriveSession.h"
 #include "CQtDrivePrompts.h"
@@ -19,7 +21,9 @@ using testing::ModalAnswerer;
 // for the drive the simulator serves.
 class ListAgainstDrive : public ::testing::Test {
  protected:
-  void StartDrive(const std::vector<std::string>& extra = {}) {
+  // `openFile`: a file for the drive is open before connecting; otherwise connecting makes
+  // a new one for the connected drive.
+  void StartDrive(const std::vector<std::string>& extra = {}, bool openFile = true) {
     std::string error;
     ASSERT_TRUE(sim_.StartAllLinks((test::SourceDir() / "EDS" / "zv-vector-sw3.7.kpe").string(), extra, error))
         << error;
@@ -40,8 +44,10 @@ class ListAgainstDrive : public ::testing::Test {
     frame_->SetChildWindow(0, paramFrame_);
     frame_->ActivateParamWindow();
 
-    const std::string path = testing::MakeParamFile(dir_, "drive.kpf", 4, 1, "3.7");
-    ASSERT_TRUE(doc_->LoadPath(path)) << ::testing::PrintToString(messages_.Numbers());
+    if (openFile) {
+      const std::string path = testing::MakeParamFile(dir_, "drive.kpf", 4, 1, "3.7");
+      ASSERT_TRUE(doc_->LoadPath(path)) << ::testing::PrintToString(messages_.Numbers());
+    }
     ModalAnswerer ok(QMessageBox::Ok, true);
     bool connected = false;
     ok.Run([&] { connected = doc_->ConnectDrive(); });
@@ -86,7 +92,10 @@ class ListAgainstDrive : public ::testing::Test {
     ASSERT_GE(row, 0) << name;
     View()->selectionModel()->select(View()->ListModel()->index(row, 0),
                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The focus row too, as a click leaves it.
+    View()->selectionModel()->setCurrentIndex(View()->ListModel()->index(row, 0), QItemSelectionModel::NoUpdate);
   }
+  const CParamInfo* Info(const std::string& name) const { return doc_->GetParamSet()->FindParamInfo(name); }
   int CommsErrors() const {
     int n = 0;
     for (int m : messages_.Numbers()) n += m == MSG_COMMS_ERROR_TIMEOUT || m == MSG_COMMS_ERROR_OTHER;
@@ -159,6 +168,112 @@ TEST_F(ListAgainstDrive, AllToDriveAsksFirstAndWritesEveryValue) {
   EXPECT_NE(doc_->GetParamSet()->GetFileInfo().lastToDrive, "0");
 }
 
+// The whole round: a new file for the connected drive, read, edit, write back, compare after
+// another master changed the drive, save and open again.
+TEST_F(ListAgainstDrive, NewReadEditWriteCompareSaveAndReopen) {
+  StartDrive({}, false);
+  ASSERT_TRUE(doc_->HasSet());  // made for the connected drive
+  EXPECT_TRUE(doc_->GetPath().empty());
+  ASSERT_GT(View()->ListModel()->rowCount(), 20);
+  frame_->resize(900, 600);
+  frame_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+
+  // All From Drive: the list shows what the drive holds.
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, 0);
+  frame_->UpdateCommandStates();
+  ASSERT_TRUE(frame_->Action(ID_ALL_FROM_DRIVE)->isEnabled());
+  frame_->Action(ID_ALL_FROM_DRIVE)->trigger();
+  WaitForTransferEnd();
+  ASSERT_TRUE(messages_.shown.empty()) << ::testing::PrintToString(messages_.Numbers());
+  for (const char* name : {"KeyboardSpeed", "AccelTime", "DcBrakeTime", "KeyboardControlMode"})
+    EXPECT_EQ(ListText(name), DriveText(name)) << name;
+
+  // An edit in the list, typed into the Value cell, then Selected To Drive.
+  SelectName("KeyboardSpeed");
+  View()->setFocus();
+  QTest::keyClicks(View(), "7");
+  ASSERT_NE(View()->NumberEditor(), nullptr);
+  QTest::keyClicks(View()->NumberEditor()->Edit(), "77");
+  QTest::keyClick(View()->NumberEditor()->Edit(), Qt::Key_Return);
+  QTRY_VERIFY(!View()->IsEditing());
+  EXPECT_EQ(doc_->GetParamSet()->GetValue("KeyboardSpeed"), 777);
+  frame_->UpdateCommandStates();
+  ASSERT_EQ(View()->SelectedNames(), std::vector<std::string>{"KeyboardSpeed"});
+  ASSERT_TRUE(frame_->Action(cmd::kSelectedToDrive)->isEnabled());
+  frame_->Action(cmd::kSelectedToDrive)->trigger();
+  EXPECT_TRUE(View()->IsTransferTimerActive());
+  WaitForTransferEnd();
+  EXPECT_EQ(DriveText("KeyboardSpeed"), "777 rpm");
+
+  // All To Drive after one more change.
+  ASSERT_TRUE(doc_->ApplyUserValue("AccelTime", 7.5));
+  messages_.answers = {IDOK};
+  frame_->UpdateCommandStates();
+  frame_->Action(ID_ALL_TO_DRIVE)->trigger();
+  WaitForTransferEnd();
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{MSG_OVERWRITE_ALL});
+  EXPECT_EQ(DriveText("AccelTime"), "7.5 s");
+
+  // Another master changes one value; Compare with Drive marks that row and leaves the
+  // document as it was.
+  ASSERT_EQ(Cli({"drive", "set", "AccelTime=12.3"}).exitCode, 0);
+  const bool modifiedBefore = doc_->IsModified();
+  const std::string stampBefore = doc_->GetParamSet()->GetFileInfo().lastFromDrive;
+  frame_->UpdateCommandStates();
+  ASSERT_TRUE(frame_->Action(cmd::kCompareWithDrive)->isEnabled());
+  QSignalSpy compared(View(), &CParamView::comparisonChanged);
+  frame_->Action(cmd::kCompareWithDrive)->trigger();
+  EXPECT_TRUE(View()->IsTransferTimerActive());
+  EXPECT_NE(frame_->Progress(), nullptr);
+  frame_->UpdateCommandStates();
+  EXPECT_FALSE(frame_->Action(cmd::kCompareWithDrive)->isEnabled());  // while it runs
+  WaitForTransferEnd();
+  EXPECT_EQ(frame_->Progress(), nullptr);
+  ASSERT_EQ(compared.count(), 1);
+  EXPECT_TRUE(compared.front().front().toBool());
+  EXPECT_EQ(doc_->GetParamSet()->GetValue("AccelTime"), 7.5);
+  EXPECT_EQ(doc_->IsModified(), modifiedBefore);
+  EXPECT_EQ(doc_->GetParamSet()->GetFileInfo().lastFromDrive, stampBefore);
+  CParamListModel* model = View()->ListModel();
+  EXPECT_TRUE(model->IsDifferent(Info("AccelTime")));
+  EXPECT_FALSE(model->IsDifferent(Info("KeyboardSpeed")));
+  EXPECT_FALSE(model->IsDifferent(Info("DcBrakeTime")));
+  const QModelIndex accel = model->index(model->RowOf(Info("AccelTime")), kColValue);
+  EXPECT_EQ(model->data(accel, Qt::ToolTipRole).toString(), "Drive: 12.3 s");
+  EXPECT_TRUE(model->data(accel, Qt::BackgroundRole).isValid());
+  EXPECT_FALSE(model->data(model->index(model->RowOf(Info("KeyboardSpeed")), kColValue), Qt::BackgroundRole).isValid());
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{MSG_OVERWRITE_ALL});  // no message from the comparison
+
+  // Only the differences, then every row again.
+  const int allRows = model->rowCount();
+  QCheckBox* only = paramFrame_->OnlyDifferencesBox();
+  ASSERT_TRUE(only->isEnabled());
+  only->setChecked(true);
+  EXPECT_LT(model->rowCount(), allRows);
+  EXPECT_GE(model->RowOf(Info("AccelTime")), 0);
+  EXPECT_EQ(model->RowOf(Info("KeyboardSpeed")), -1);
+  for (int r = 0; r < model->rowCount(); ++r) EXPECT_TRUE(model->IsDifferent(model->Info(r))) << r;
+  // Taking the drive's value into the file removes the mark.
+  ASSERT_TRUE(doc_->ApplyUserValue("AccelTime", 12.3));
+  EXPECT_FALSE(model->IsDifferent(Info("AccelTime")));
+  EXPECT_EQ(model->RowOf(Info("AccelTime")), -1);
+  only->setChecked(false);
+  EXPECT_EQ(model->rowCount(), allRows);
+
+  // Save and open again: the same values, and no marks from the other file.
+  const std::string path = dir_.File("round.kpf");
+  ASSERT_TRUE(doc_->SaveToPath(path));
+  std::map<std::string, double> saved(doc_->GetParamSet()->GetValues().begin(), doc_->GetParamSet()->GetValues().end());
+  doc_->SetModifiedFlag(false);
+  ASSERT_TRUE(doc_->LoadPath(path)) << ::testing::PrintToString(messages_.Numbers());
+  std::map<std::string, double> reopened(doc_->GetParamSet()->GetValues().begin(),
+                                         doc_->GetParamSet()->GetValues().end());
+  EXPECT_EQ(reopened, saved);
+  EXPECT_TRUE(View()->ListModel()->DriveDifferences().empty());
+  EXPECT_FALSE(paramFrame_->OnlyDifferencesBox()->isEnabled());
+}
+
 TEST_F(ListAgainstDrive, ADriveThatDiesMidTransferGivesOneMessageAndNoStamp) {
   StartDrive({"--delay-ms", "15"});
   const size_t before = messages_.shown.size();
@@ -176,6 +291,24 @@ TEST_F(ListAgainstDrive, ADriveThatDiesMidTransferGivesOneMessageAndNoStamp) {
   EXPECT_TRUE(doc_->PendingReads().empty());
   // The window is usable again.
   frame_->UpdateCommandStates();
+  EXPECT_FALSE(View()->Transfers().IsRunning());
+}
+
+TEST_F(ListAgainstDrive, ADriveThatDiesMidCompareGivesOneMessageAndNoMarks) {
+  StartDrive({"--delay-ms", "15"});
+  doc_->SetModifiedFlag(false);
+  const size_t before = messages_.shown.size();
+  ASSERT_TRUE(View()->CompareWithDrive());
+  const size_t queued = doc_->PendingReads().size();
+  ASSERT_GT(queued, 20u);
+  QTRY_VERIFY_WITH_TIMEOUT(doc_->PendingReads().size() < queued, 30000);
+  sim_.Stop(9);
+  WaitForTransferEnd();
+  EXPECT_EQ(CommsErrors(), 1) << ::testing::PrintToString(messages_.Numbers());
+  EXPECT_EQ(messages_.shown.size(), before + 1);
+  EXPECT_FALSE(View()->HasComparison());
+  EXPECT_TRUE(View()->ListModel()->DriveDifferences().empty());
+  EXPECT_FALSE(doc_->IsModified());
   EXPECT_FALSE(View()->Transfers().IsRunning());
 }
 

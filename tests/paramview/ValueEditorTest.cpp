@@ -129,6 +129,44 @@ TEST_F(ValueEntry, SpecialValuesKeepTheirExactValue) {
   EXPECT_EQ(Value("Accel"), 0.1);
 }
 
+// The special-value list does not stay open over the window once the focus is elsewhere:
+// in the filter field (the editor stays open, the focus stays where the user put it) or
+// back in the edit field. The value is left alone.
+TEST_F(ValueEntry, SpecialValueListClosesWhenTheFocusLeavesIt) {
+  const double before = Value("Accel");
+  for (bool toFilter : {true, false}) {
+    SCOPED_TRACE(toFilter ? "filter field" : "edit field");
+    FocusRow("P2");
+    QTest::keyClick(View(), Qt::Key_Return);
+    ASSERT_NE(Number(), nullptr);
+    QTest::mouseClick(Number()->ListButton(), Qt::LeftButton);
+    ASSERT_TRUE(Number()->IsListOpen());
+    QTRY_VERIFY(Number()->List()->hasFocus());
+    QWidget* target = toFilter ? static_cast<QWidget*>(paramFrame_->FilterField()) : Number()->Edit();
+    target->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(!Number()->IsListOpen());
+    EXPECT_FALSE(Number()->List()->isVisible());
+    EXPECT_TRUE(target->hasFocus());
+    // Back to the panel's one-line height.
+    EXPECT_EQ(Number()->height(), Number()->LineHeight() + 2);
+    EXPECT_TRUE(View()->IsEditing());
+    QTest::keyClick(Number()->Edit(), Qt::Key_Escape);
+    QTRY_VERIFY(!View()->IsEditing());
+  }
+  // A menu popping up over the list leaves it open.
+  FocusRow("P2");
+  QTest::keyClick(View(), Qt::Key_Return);
+  ASSERT_NE(Number(), nullptr);
+  QTest::mouseClick(Number()->ListButton(), Qt::LeftButton);
+  QTRY_VERIFY(Number()->List()->hasFocus());
+  QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(Number()->List(), &popup);
+  EXPECT_TRUE(Number()->IsListOpen());
+  QTest::keyClick(Number()->List(), Qt::Key_Escape);
+  QTRY_VERIFY(!View()->IsEditing());
+  EXPECT_EQ(Value("Accel"), before);
+}
+
 TEST_F(ValueEntry, EnumerationListStoresOnEnterOrClickButNotOnArrows) {
   FocusRow("P1.2");
   QTest::keyClick(View(), Qt::Key_Left);

@@ -2,12 +2,15 @@
 // Usage: korvane-shots OUTDIR LANGUAGE-NAME   (e.g. "German"); settings come from
 // XDG_CONFIG_HOME, so run it with a fresh one.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -74,6 +77,67 @@ void ShotOfModal(const QString& name, const std::function<void()>& open, int del
     if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
   });
   open();
+}
+
+// The list after Compare with Drive against the simulated drive of the sample file: a few
+// values of the file are changed first, so that their rows are marked; then the same with
+// only the differences shown.
+void ShotsOfCompare(CMainFrame* frame, CParamDoc* doc, CParamView* view) {
+  CDriveSession* session = doc->GetSession();
+  auto* paramFrame = qobject_cast<CParamFrame*>(view->parentWidget());
+  if (!session || !paramFrame || !doc->HasSet() || doc->GetParamSet()->GetDriveTypeCode() != 4) return;
+  const QString bin = QCoreApplication::applicationDirPath();
+  QProcess sim;
+  sim.setProgram(bin + QStringLiteral("/korvane-drivesim"));
+  sim.setArguments({QStringLiteral("--eds"), bin + QStringLiteral("/../EDS/zv-vector-sw3.7.kpe"),
+                    QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--address"), QStringLiteral("10"),
+                    QStringLiteral("--seed"), QStringLiteral("1")});
+  sim.start();
+  QByteArray out;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 10000 && !out.contains("ready") && sim.state() != QProcess::NotRunning) {
+    sim.waitForReadyRead(200);
+    out += sim.readAllStandardOutput();
+  }
+  int port = 0;
+  for (const QByteArray& line : out.split('\n'))
+    if (line.startsWith("tcp ")) port = line.mid(4).trimmed().toInt();
+  DriveConnectionChoice choice;
+  choice.kind = 1;
+  choice.tcpAddress = "127.0.0.1";
+  choice.tcpPort = static_cast<uint16_t>(port);
+  choice.tcpDriveAddress = 10;
+  if (port > 0 && session->Connect(choice) && doc->CheckConnectedDrive()) {
+    // Three writable numbers near the top of the list get another value than the drive's.
+    const CParamSet& set = *doc->GetParamSet();
+    int changed = 0;
+    for (int r = 0; r < view->ListModel()->rowCount() && changed < 3; ++r) {
+      const CParamInfo* info = view->ListModel()->Info(r);
+      if (info->GetPrimaryType() != TYPE_NUMERICAL || info->GetAccess() != READ_WRITE) continue;
+      const std::string& name = info->GetSystemName();
+      const double value = set.GetValue(name) != set.GetMax(name) ? set.GetMax(name) : set.GetMin(name);
+      if (doc->ApplyUserValue(name, value)) ++changed;
+    }
+    view->scrollToTop();
+    if (view->CompareWithDrive()) {
+      clock.restart();
+      while (view->IsTransferTimerActive() && clock.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      view->clearSelection();
+      Save(frame, QStringLiteral("param-compare"));
+      paramFrame->OnlyDifferencesBox()->setChecked(true);
+      Save(frame, QStringLiteral("param-compare-only"));
+      paramFrame->OnlyDifferencesBox()->setChecked(false);
+    }
+    // Nothing to save when the program ends.
+    doc->SetModifiedFlag(false);
+  } else {
+    std::fprintf(stderr, "korvane-shots: no simulated drive for the comparison\n");
+  }
+  session->Disconnect();
+  sim.terminate();
+  if (!sim.waitForFinished(3000)) sim.kill();
 }
 
 }  // namespace
@@ -165,6 +229,7 @@ int main(int argc, char** argv) {
       }
       view->FindHistory().push_front("speed");
       ShotOfModal(QStringLiteral("param-find"), [&] { view->ShowFind(); });
+      ShotsOfCompare(frame, korvane.Document(), view);
     }
     // The document dialogs, over the sample data sheets.
     ShotOfModal(QStringLiteral("drive-chooser"), [&] {

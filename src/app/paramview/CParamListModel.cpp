@@ -1,5 +1,8 @@
 #include "CParamListModel.h"
 
+#include <QBrush>
+#include <QColor>
+
 #include "EdsFile.h"
 #include "MessageIds.h"
 #include "ParamDoc.h"
@@ -24,6 +27,7 @@ void CParamListModel::Clear() {
   beginResetModel();
   all_.clear();
   rows_.clear();
+  differences_.clear();
   endResetModel();
 }
 
@@ -75,29 +79,75 @@ void CParamListModel::DefaultSort() {
   endResetModel();
 }
 
+bool CParamListModel::PassesTextFilter(const CParamInfo* info, const CParamSet& set, const std::string& filter) const {
+  if (filter.empty()) return true;
+  FindRowTexts t;
+  t.screen = info->GetScreen();
+  t.description = ListSortKey(set, *info, kColDescription, language_);
+  t.value = ValueText(set, info->GetSystemName(), language_);
+  return FilterMatches(filter, t);
+}
+
 void CParamListModel::ApplyFilter() {
   const CParamSet* set = Set();
-  if (filter_.isEmpty() || !set) {
+  if ((filter_.isEmpty() && !onlyDifferences_) || !set) {
     rows_ = all_;
     return;
   }
   rows_.clear();
   const std::string filter = FromQString(filter_);
   for (const CParamInfo* info : all_) {
-    FindRowTexts t;
-    t.screen = info->GetScreen();
-    t.description = ListSortKey(*set, *info, kColDescription, language_);
-    t.value = ValueText(*set, info->GetSystemName(), language_);
-    if (FilterMatches(filter, t)) rows_.push_back(info);
+    if (onlyDifferences_ && !differences_.count(info)) continue;
+    if (PassesTextFilter(info, *set, filter)) rows_.push_back(info);
   }
+}
+
+void CParamListModel::Refilter() {
+  beginResetModel();
+  ApplyFilter();
+  endResetModel();
 }
 
 void CParamListModel::SetFilter(const QString& filter) {
   if (filter == filter_) return;
-  beginResetModel();
   filter_ = filter;
-  ApplyFilter();
-  endResetModel();
+  Refilter();
+}
+
+void CParamListModel::SetOnlyDifferences(bool on) {
+  if (on == onlyDifferences_) return;
+  onlyDifferences_ = on;
+  Refilter();
+}
+
+void CParamListModel::SetDriveDifferences(std::map<const CParamInfo*, std::string> differences) {
+  differences_ = std::move(differences);
+  if (onlyDifferences_)
+    Refilter();
+  else
+    RefreshAll();
+}
+
+void CParamListModel::SetDriveDifference(const CParamInfo* info, const std::optional<std::string>& driveText) {
+  const bool was = differences_.count(info) != 0;
+  if (driveText)
+    differences_[info] = *driveText;
+  else
+    differences_.erase(info);
+  if (onlyDifferences_ && was != driveText.has_value())
+    Refilter();
+  else
+    RefreshRow(RowOf(info));
+}
+
+std::vector<std::string> CParamListModel::ListedNames() const {
+  std::vector<std::string> names;
+  const CParamSet* set = Set();
+  if (!set) return names;
+  const std::string filter = FromQString(filter_);
+  for (const CParamInfo* info : all_)
+    if (PassesTextFilter(info, *set, filter)) names.push_back(info->GetSystemName());
+  return names;
 }
 
 const CParamInfo* CParamListModel::Info(int row) const {
@@ -164,6 +214,14 @@ QVariant CParamListModel::data(const QModelIndex& index, int role) const {
       if (info->GetAccess() == ACCESS_CONST) return constant_;
       return {};
     case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+      if (differences_.count(info)) return QBrush(QColor(255, 214, 140));
+      return {};
+    case Qt::ToolTipRole: {
+      const auto it = differences_.find(info);
+      if (it == differences_.end()) return {};
+      return tr("Drive: %1").arg(ToQString(it->second));
+    }
     default: return {};
   }
 }

@@ -2,6 +2,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,21 @@ class CParamListModel : public QAbstractTableModel {
   void RefreshRow(int row);
   void RefreshAll();
 
+  // Compare with Drive: the drive's value text of each parameter that differs. Rows not
+  // in the map are not marked.
+  void SetDriveDifferences(std::map<const CParamInfo*, std::string> differences);
+  // One parameter's mark after its value changed; nothing when it agrees with the drive now.
+  void SetDriveDifference(const CParamInfo* info, const std::optional<std::string>& driveText);
+  const std::map<const CParamInfo*, std::string>& DriveDifferences() const { return differences_; }
+  bool IsDifferent(const CParamInfo* info) const { return differences_.count(info) != 0; }
+  // Drops the marks without a repaint: the rows are about to be rebuilt for another set.
+  void ForgetDriveDifferences() { differences_.clear(); }
+  // Narrows the shown rows to the marked ones.
+  void SetOnlyDifferences(bool on);
+  bool OnlyDifferences() const { return onlyDifferences_; }
+  // The names of the rows the list would show without "only differences".
+  std::vector<std::string> ListedNames() const;
+
   QString CellText(int row, int column) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -52,6 +68,8 @@ class CParamListModel : public QAbstractTableModel {
  private:
   const CParamSet* Set() const;
   void ApplyFilter();
+  bool PassesTextFilter(const CParamInfo* info, const CParamSet& set, const std::string& filter) const;
+  void Refilter();
 
   CParamDoc* doc_;
   std::string language_ = "English";
@@ -59,6 +77,8 @@ class CParamListModel : public QAbstractTableModel {
   std::vector<const CParamInfo*> all_;   // in sort order
   std::vector<const CParamInfo*> rows_;  // the shown ones among them
   QString filter_;
+  std::map<const CParamInfo*, std::string> differences_;
+  bool onlyDifferences_ = false;
   QIcon readOnly_;
   QIcon constant_;
 };

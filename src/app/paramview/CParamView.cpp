@@ -1,8 +1,12 @@
 #include "CParamView.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -191,6 +195,7 @@ void CParamView::ConnectFrame() {
   on(cmd::kSelectedFromDrive, [this] { SelectedTransfer(false); });
   on(ID_ALL_TO_DRIVE, [this] { AllTransfer(true); });
   on(ID_ALL_FROM_DRIVE, [this] { AllTransfer(false); });
+  on(cmd::kCompareWithDrive, [this] { CompareWithDrive(); });
   on(cmd::kProperties, [this] { ShowProperties(); });
   on(cmd::kFind, [this] { ShowFind(); });
   on(cmd::kFindNext, [this] { FindNext(true); });
@@ -251,6 +256,7 @@ void CParamView::UpdateCommandStates() {
   enable(ID_ALL_TO_DRIVE, doc && doc->IsCommandEnabled(ID_ALL_TO_DRIVE));
   enable(ID_ALL_FROM_DRIVE, doc && doc->IsCommandEnabled(ID_ALL_FROM_DRIVE));
   enable(ID_PRINT_OPTIONS, hasSet);
+  enable(cmd::kCompareWithDrive, hasSet && connected && !doc->IsBusy() && !transferTimer_.isActive());
   // Saved since: this is the state the document is unmodified in.
   if (doc && !doc->IsModified() && !undo_.isClean()) undo_.setClean();
 }
@@ -330,6 +336,12 @@ void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
     CancelEdit();
     undo_.clear();
     readRunning_ = false;
+    // The compared values belonged to the set that went; the rows still refer to its sheet.
+    model_->ForgetDriveDifferences();
+    const bool hadComparison = !compared_.empty();
+    compared_.clear();
+    comparing_.clear();
+    compareRunning_ = false;
     if (services_.document && services_.document->HasSet())
       model_->Rebuild();
     else
@@ -341,6 +353,7 @@ void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
       for (int c = 0; c < kListColumns; ++c)
         if (QAction* a = services_.frame->Action(cmd::kSortFirst + c)) a->setChecked(false);
     CheckAllUnrecognised();
+    if (hadComparison) emit comparisonChanged(false);
     emit commandsChanged();
     return;
   }
@@ -349,12 +362,16 @@ void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
     const int row = model_->RowOf(info);
     if (row < 0) return;
     (hint & 0x20000) ? model_->RefreshRow(row) : model_->RefreshValueCells(row);
-    if (hint & 0x10000) CheckUnrecognised(info);
+    if (hint & 0x10000) {
+      CheckUnrecognised(info);
+      UpdateDriveDifferences(info);
+    }
     if (SelectedRows() == std::vector<int>{row}) ShowSelectionInStatus();
     return;
   }
   model_->RefreshAll();
   CheckAllUnrecognised();
+  UpdateDriveDifferences(nullptr);
 }
 
 // A value the data sheet has no name for came in (file, drive): said once, then replaced
@@ -438,6 +455,50 @@ bool CParamView::AllTransfer(bool toDrive) {
       toDrive);
 }
 
+bool CParamView::CompareWithDrive() {
+  CParamDoc* doc = services_.document;
+  if (!doc || !doc->HasSet() || transferTimer_.isActive() || !doc->IsConnected()) return false;
+  CancelEdit();
+  const bool started = transfers_.StartCompare([this] {
+    // After the drive check, which may have replaced the set and with it the rows.
+    comparing_.clear();
+    const CParamSet* set = services_.document->GetParamSet();
+    for (const std::string& name : model_->ListedNames())
+      if (const CParamInfo* info = set->FindParamInfo(name)) comparing_.push_back(info);
+    compareRunning_ = true;
+    std::vector<std::string> names;
+    names.reserve(comparing_.size());
+    for (const CParamInfo* info : comparing_) names.push_back(info->GetSystemName());
+    return names;
+  });
+  if (!started) compareRunning_ = false;
+  return started;
+}
+
+void CParamView::UpdateDriveDifferences(const CParamInfo* only, bool force) {
+  if (compared_.empty() || !services_.document) return;
+  const CParamSet* set = services_.document->GetParamSet();
+  const CParamSet* drive = services_.document->GetDriveCopy();
+  if (!set || !drive) return;
+  const std::string& lang = ViewLanguage();
+  if (only) {
+    if (std::find(compared_.begin(), compared_.end(), only) != compared_.end())
+      model_->SetDriveDifference(only, DriveDifferenceText(*set, *drive, *only, lang));
+    return;
+  }
+  std::map<const CParamInfo*, std::string> differences;
+  for (const CParamInfo* info : compared_)
+    if (auto text = DriveDifferenceText(*set, *drive, *info, lang)) differences.emplace(info, std::move(*text));
+  if (force || differences != model_->DriveDifferences()) model_->SetDriveDifferences(std::move(differences));
+}
+
+void CParamView::DropComparison() {
+  const bool had = !compared_.empty();
+  compared_.clear();
+  model_->SetDriveDifferences({});
+  if (had) emit comparisonChanged(false);
+}
+
 // Taken after the drive check, which may have replaced the set.
 void CParamView::NoteValuesBeforeRead() {
   beforeRead_ = ValueCopy(services_.document->GetParamSet());
@@ -454,8 +515,21 @@ void CParamView::TransferProgress(int percent) {
   if (services_.frame) services_.frame->SetProgress(percent);
 }
 
-void CParamView::TransferEnded(int) {
+void CParamView::TransferEnded(int result) {
   transferTimer_.stop();
+  if (compareRunning_) {
+    compareRunning_ = false;
+    // A comparison that did not read every listed value marks nothing: an unmarked row
+    // would claim a value that was never read.
+    if (result != -1 && services_.document && services_.document->GetDriveCopy()) {
+      compared_ = std::move(comparing_);
+      UpdateDriveDifferences(nullptr, true);
+      emit comparisonChanged(true);
+    } else {
+      DropComparison();
+    }
+    comparing_.clear();
+  }
   // A read is one undo step, also when it ended early: what it changed can be taken back.
   if (readRunning_) {
     readRunning_ = false;
@@ -782,12 +856,28 @@ CParamFrame::CParamFrame(const ParamViewServices& services, QWidget* parent) : Q
   filter_->setObjectName(QStringLiteral("ParamFilter"));
   filter_->setPlaceholderText(tr("Filter by screen, name or value"));
   filter_->setClearButtonEnabled(true);
-  layout->addWidget(filter_);
+  onlyDifferences_ = new QCheckBox(tr("Only differences"), this);
+  onlyDifferences_->setObjectName(QStringLiteral("OnlyDifferences"));
+  onlyDifferences_->setToolTip(tr("Show only the rows whose value differs from the drive's in the last comparison"));
+  onlyDifferences_->setEnabled(false);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 4, 0);
+  row->addWidget(filter_, 1);
+  row->addWidget(onlyDifferences_);
+  layout->addLayout(row);
   view_ = new CParamView(services, this);
   layout->addWidget(view_, 1);
   connect(filter_, &QLineEdit::textChanged, view_, [this](const QString& text) {
     view_->CancelEdit();
     view_->ListModel()->SetFilter(text);
+  });
+  connect(onlyDifferences_, &QCheckBox::toggled, view_, [this](bool on) {
+    view_->CancelEdit();
+    view_->ListModel()->SetOnlyDifferences(on);
+  });
+  connect(view_, &CParamView::comparisonChanged, this, [this](bool has) {
+    onlyDifferences_->setEnabled(has);
+    if (!has) onlyDifferences_->setChecked(false);
   });
   filter_->installEventFilter(this);
 }

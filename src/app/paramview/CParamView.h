@@ -16,6 +16,7 @@
 #include "ParamListLogic.h"
 #include "TransferController.h"
 
+class QCheckBox;
 class QLineEdit;
 class QMenu;
 
@@ -80,6 +81,10 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   void SelectedDefault();
   bool SelectedTransfer(bool toDrive);
   bool AllTransfer(bool toDrive);
+  // Compare with Drive: reads the listed rows into the document's drive copy and marks the
+  // rows whose drive value differs. False when nothing was started.
+  bool CompareWithDrive();
+  bool HasComparison() const { return !compared_.empty(); }
   void ShowProperties();
   void ShowFind();
   // F3 / Shift+F3: the last searched text again; a failed search says nothing.
@@ -129,6 +134,8 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
 
  signals:
   void commandsChanged();
+  // A comparison with the drive came in or was dropped.
+  void comparisonChanged(bool has);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -153,6 +160,9 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   void RecordChange(const std::function<void()>& change);
   void PushValueChange(const std::map<std::string, double>& before, bool wasModified);
   void NoteValuesBeforeRead();
+  // The marks of the compared rows, of one parameter or (null) of all.
+  void UpdateDriveDifferences(const CParamInfo* only, bool force = false);
+  void DropComparison();
 
   ParamViewServices services_;
   CParamListModel* model_ = nullptr;
@@ -175,6 +185,10 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   std::map<std::string, double> beforeRead_;
   bool readWasModified_ = false;
   bool readRunning_ = false;
+  // The parameters read by the last Compare with Drive.
+  std::vector<const CParamInfo*> compared_;
+  std::vector<const CParamInfo*> comparing_;
+  bool compareRunning_ = false;
 };
 
 // The parameter window: the quick filter above the list.
@@ -185,6 +199,7 @@ class CParamFrame : public QWidget {
   explicit CParamFrame(const ParamViewServices& services, QWidget* parent = nullptr);
   CParamView* View() const { return view_; }
   QLineEdit* FilterField() const { return filter_; }
+  QCheckBox* OnlyDifferencesBox() const { return onlyDifferences_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -192,6 +207,7 @@ class CParamFrame : public QWidget {
  private:
   CParamView* view_ = nullptr;
   QLineEdit* filter_ = nullptr;
+  QCheckBox* onlyDifferences_ = nullptr;
 };
 
 }  // namespace korvane

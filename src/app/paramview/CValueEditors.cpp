@@ -126,6 +126,12 @@ void CSpecialValueList::keyPressEvent(QKeyEvent* event) {
   QListWidget::keyPressEvent(event);
 }
 
+void CSpecialValueList::focusOutEvent(QFocusEvent* event) {
+  QListWidget::focusOutEvent(event);
+  // A context menu or the like over the list takes the focus only for a moment.
+  if (event->reason() != Qt::PopupFocusReason) emit focusLeft();
+}
+
 // ---- number editor --------------------------------------------------------------------
 
 CNumberEntryCtrl::CNumberEntryCtrl(QWidget* parent) : QWidget(parent) {
@@ -160,6 +166,8 @@ void CNumberEntryCtrl::AddSpecialValue(double value, const QString& name) {
       CloseList();
       emit placeRequested();
     });
+    // The list does not stay open over the window once the user works elsewhere.
+    connect(list_, &CSpecialValueList::focusLeft, this, [this] { CloseList(false); });
     connect(list_, &CSpecialValueList::typed, this, [this](const QString& text) {
       CloseList();
       if (IsNumberChar(text.at(0))) {
@@ -215,11 +223,12 @@ void CNumberEntryCtrl::OpenList() {
   emit placeRequested();
 }
 
-void CNumberEntryCtrl::CloseList() {
+void CNumberEntryCtrl::CloseList(bool focusEdit) {
   if (!list_ || !listOpen_) return;
-  list_->hide();
+  // Cleared first: hiding the focused list moves the focus, which comes back here.
   listOpen_ = false;
-  edit_->setFocus();
+  list_->hide();
+  if (focusEdit) edit_->setFocus();
   Apply();
   if (parentWidget()) parentWidget()->update();
 }

@@ -53,9 +53,12 @@ class CSpecialValueList : public QListWidget {
   void escaped();
   void leftList();
   void typed(const QString& text);
+  // The focus went to another widget (not to a menu popping up over the list).
+  void focusLeft();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 };
 
 // The number editor laid over a Value cell: a range edit and, for parameters with special
@@ -75,7 +78,8 @@ class CNumberEntryCtrl : public QWidget {
   double GetValue() const;
 
   void OpenList();
-  void CloseList();
+  // `focusEdit`: the edit field takes the focus; not when the focus has gone elsewhere.
+  void CloseList(bool focusEdit = true);
   bool IsListOpen() const { return listOpen_; }
   bool IsListAbove() const { return layout_.listAbove; }
   CRangeEdit* Edit() const { return edit_; }
