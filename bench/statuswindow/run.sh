@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CPU use of the program while the status window polls a drive, offscreen:
 #   korvane-statusbench shows the status window in the main frame, connected over Modbus/TCP
-#   to korvane-drivesim on loopback, and polls for SECONDS (30 by default) after 3 s of
+#   to korvane-drivesim on loopback, and polls for SECONDS (30 by default) after 4 s of
 #   warming up; the CPU time it used in between (utime + stime from /proc/<pid>/stat) over
 #   the wall time is its share of one core.
 # Twice: without and with the trend view. Goals: below 5 % of one core without the trend view,

@@ -1,7 +1,7 @@
 // The status window in the main frame, polling a drive over Modbus/TCP, for a CPU and cadence
 // benchmark: korvane-statusbench PORT SECONDS [trend]. It connects, shows the status window,
-// lets it poll for 3 s, prints "measuring", polls SECONDS more and prints its own record of
-// the polling; run.sh reads the CPU time from /proc/<pid>/stat meanwhile.
+// lets it poll for 4 s (the trend view switched on after 2 s), prints "measuring", polls SECONDS more and prints its
+// own record of the polling; run.sh reads the CPU time from /proc/<pid>/stat meanwhile.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -83,11 +83,12 @@ int main(int argc, char** argv) {
   frame.show();
   frame.activateWindow();
   int rc = 0;
-  QTimer::singleShot(200, [&] {
-    frame.ActivateStatusWindow();
+  QTimer::singleShot(200, [&] { frame.ActivateStatusWindow(); });
+  // The trend is switched on once the drive is set up, as a user would from the toolbar.
+  QTimer::singleShot(2000, [&] {
     if (trend) status->SetTrendVisible(true);
   });
-  QTimer::singleShot(3000, [&] {
+  QTimer::singleShot(4000, [&] {
     if (!status->IsSetUp() || !status->IsPolling()) {
       std::fprintf(stderr, "the status window is not polling\n");
       rc = 1;
@@ -107,8 +108,8 @@ int main(int argc, char** argv) {
           "batches %d (%.1f per second), at most %d requests per batch, at most %d outstanding when a "
           "batch was queued\n",
           batches, batches / static_cast<double>(seconds), end.maxBatchRequests, end.maxOutstandingBeforeBatch);
-      std::printf("polling %s, trend %s\n", status->IsPolling() ? "on" : "off",
-                  status->IsTrendVisible() ? "shown" : "hidden");
+      std::printf("polling %s, trend %s, %d requests outstanding at the end\n", status->IsPolling() ? "on" : "off",
+                  status->IsTrendVisible() ? "shown" : "hidden", session.CountOutstanding());
       std::fflush(stdout);
       app.quit();
     });

@@ -20,6 +20,10 @@ namespace {
 
 constexpr int kWindowChoices[] = {10, 30, 60, 120, 300, 600};
 
+// One colour per line, told apart easily (the chart's own theme repeats after five).
+const QColor kLineColours[] = {QColor(0, 70, 200),  QColor(0, 150, 60),  QColor(230, 120, 0), QColor(140, 60, 170),
+                               QColor(200, 30, 30), QColor(0, 160, 170), QColor(120, 90, 40)};
+
 QColor MarkerColour(ETrendMarker kind) {
   switch (kind) {
     case ETrendMarker::START: return QColor(0, 140, 0);
@@ -45,6 +49,7 @@ class CTrendChartView : public QChartView {
     const QRectF area = chart()->plotArea();
     painter->save();
     painter->setFont(font());
+    double labelEnd = -1e9;  // right end of the last label drawn: labels never overlap
     for (const TrendMarker& m : markers_) {
       const double x = chart()->mapToPosition(QPointF(m.time, 0), chart()->series().front()).x();
       if (x < area.left() || x > area.right()) continue;
@@ -54,7 +59,9 @@ class CTrendChartView : public QChartView {
       const QString text = m.kind == ETrendMarker::START  ? CTrendView::tr("Start")
                            : m.kind == ETrendMarker::STOP ? CTrendView::tr("Stop")
                                                           : CTrendView::tr("Trip");
+      if (x + 3 <= labelEnd) continue;
       painter->drawText(QPointF(x + 3, area.top() + fontMetrics().ascent() + 2), text);
+      labelEnd = x + 3 + fontMetrics().horizontalAdvance(text);
     }
     painter->restore();
   }
@@ -77,6 +84,17 @@ CTrendView::CTrendView(CTrendStore& store, QWidget* parent) : QWidget(parent), s
   valueAxis_ = new QValueAxis(chart);
   valueAxis_->setTitleText(tr("% of full scale"));
   valueAxis_->setLabelFormat(QStringLiteral("%.0f"));
+  // Ticks every 50 %: few enough labels for a low chart.
+  valueAxis_->setTickType(QValueAxis::TicksDynamic);
+  valueAxis_->setTickAnchor(0);
+  valueAxis_->setTickInterval(50);
+  QFont small = font();
+  small.setPointSize(8);
+  for (QValueAxis* axis : {timeAxis_, valueAxis_}) {
+    axis->setLabelsFont(small);
+    axis->setTitleFont(small);
+  }
+  chart->legend()->setFont(small);
   chart->addAxis(timeAxis_, Qt::AlignBottom);
   chart->addAxis(valueAxis_, Qt::AlignLeft);
   chartView_ = new CTrendChartView(chart, markers_, this);
@@ -131,6 +149,7 @@ void CTrendView::SetLines(const std::vector<Line>& lines, const std::vector<int>
     for (size_t i = 0; i < lines.size(); ++i) {
       auto* s = new QLineSeries(chart);
       s->setUseOpenGL(false);
+      s->setColor(kLineColours[i % std::size(kLineColours)]);
       chart->addSeries(s);
       s->attachAxis(timeAxis_);
       s->attachAxis(valueAxis_);
@@ -166,7 +185,6 @@ void CTrendView::Refresh() {
   }
   timeAxis_->setRange(-window, 0);
   valueAxis_->setRange(lowest < 0 ? -110 : 0, 110);
-  valueAxis_->setTickCount(lowest < 0 ? 9 : 5);
   markers_ = store_.Markers();
   for (TrendMarker& m : markers_) m.time -= end;  // drawn against the relative time axis
   chartView_->viewport()->update();
