@@ -8,6 +8,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
   # SVG icons: the module and its icon-engine and image-format plug-ins.
   qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-serialport-dev
+  # The trend view of the status window; Qt Charts needs the Qt OpenGL module's CMake files,
+  # which its package does not pull in.
+  qt6-charts-dev libqt6opengl6-dev
   # Qt's own texts (standard buttons, file dialogs) in German and Spanish.
   qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev

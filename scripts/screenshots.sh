@@ -15,11 +15,26 @@ if [ -z "$SAMPLE" ]; then
   SAMPLE="$(mktemp -d)/sample.kpf"
   "$BUILD_DIR/bin/korvane-cli" kpf new --eds-dir "$BUILD_DIR/EDS" --type 4 --model 1 --sw 3.7 -o "$SAMPLE" >/dev/null
 fi
+# The status window is also shown against a simulated drive, a fresh one per language.
+sim=""
+simout=$(mktemp)
+stop_sim() {
+  if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; fi
+  sim=""
+}
+trap 'stop_sim; rm -f "$simout"' EXIT
 for lang in English German Spanish; do
   cfg=$(mktemp -d)
+  "$BUILD_DIR/bin/korvane-drivesim" --eds EDS/zv-vector-sw3.7.kpe --tcp 0 --address 10 --seed 1 >"$simout" 2>&1 &
+  sim=$!
+  for _ in $(seq 1 200); do grep -q '^ready' "$simout" && break; sleep 0.05; done
+  port=$(awk '/^tcp/ {print $2}' "$simout")
+  "$BUILD_DIR/bin/korvane-cli" drive set KeyboardSpeed=1200 --tcp "127.0.0.1:$port" --address 10 \
+    --eds-dir "$BUILD_DIR/EDS" >/dev/null
   # A new X server per language so that nothing carries over.
-  XDG_CONFIG_HOME="$cfg" XDG_DATA_HOME="$cfg" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
+  XDG_CONFIG_HOME="$cfg" XDG_DATA_HOME="$cfg" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb KORVANE_SHOTS_SIM_PORT="$port" \
     xvfb-run -a -s "-screen 0 1280x800x24" "$BUILD_DIR/bin/korvane-shots" "$OUT" "$lang" $SAMPLE
+  stop_sim
   rm -rf "$cfg"
 done
 ls "$OUT"

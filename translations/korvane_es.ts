@@ -1624,6 +1624,57 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>korvane::CTrendView</name>
+    <message>
+        <source>Start</source>
+        <translation>Marcha</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Paro</translation>
+    </message>
+    <message>
+        <source>Trip</source>
+        <translation>Disparo</translation>
+    </message>
+    <message>
+        <source>Time [s]</source>
+        <translation>Tiempo [s]</translation>
+    </message>
+    <message>
+        <source>% of full scale</source>
+        <translation>% del fondo de escala</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausa</translation>
+    </message>
+    <message>
+        <source>Time window:</source>
+        <translation>Ventana de tiempo:</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>Export CSV...</source>
+        <translation>Exportar CSV...</translation>
+    </message>
+    <message>
+        <source>Export Trend</source>
+        <translation>Exportar tendencia</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>Archivos CSV (*.csv)</translation>
+    </message>
+</context>
+<context>
     <name>korvane::CParamView</name>
     <message>
         <source>&amp;Default</source>

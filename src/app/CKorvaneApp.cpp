@@ -140,6 +140,7 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   StatusFrameServices status;
   status.session = session_.get();
   status.library = &library_;
+  status.messages = messages_.get();
   status.language = displayLanguage_;
   status.driveConnected = [this] { frame_->SetConnectedToolbar(true); };
   status.showsDrive = [this](const CParamSet& set) {

@@ -316,6 +316,8 @@ void CMainFrame::CreateActions() {
     connect(Action(c), &QAction::triggered, this, [this, c] { RunStatusCommand(c); });
   a = MakeAction(cmd::kTrend, tr("Trend"), QStringLiteral(":/icons/trend.svg"));
   SetPrompt(a, tr("Show the trend of the drive's values\nTrend"));
+  a->setCheckable(true);
+  connect(a, &QAction::triggered, this, [this] { RunStatusCommand(cmd::kTrend); });
 
   // Clipboard commands with their aliases: they act on the focused text field.
   a = MakeAction(cmd::kCopy, tr("&Copy"));
@@ -392,6 +394,8 @@ void CMainFrame::CreateMenus() {
   controlsMenu_->addSeparator();
   controlsMenu_->addAction(Action(cmd::kSpeedMode));
   controlsMenu_->addAction(Action(cmd::kTorqueMode));
+  controlsMenu_->addSeparator();
+  controlsMenu_->addAction(Action(cmd::kTrend));
 
   // Shared by both.
   windowMenu_ = new QMenu(tr("&Window"), this);
@@ -624,6 +628,8 @@ void CMainFrame::UpdateCommandStates() {
                                  : status && status->IsCommandEnabled(ID_CONNECT));
   for (int c : {cmd::kStartDrive, cmd::kStopDrive, cmd::kSpeedMode, cmd::kTorqueMode})
     Action(c)->setEnabled(status && status->IsCommandEnabled(c));
+  Action(cmd::kTrend)->setEnabled(status && status->IsCommandEnabled(cmd::kTrend));
+  Action(cmd::kTrend)->setChecked(status && status->IsCommandChecked(cmd::kTrend));
   // Recent files.
   const auto entries = doc ? doc->RecentFiles().Entries() : std::vector<std::string>{};
   for (int i = 0; i < static_cast<int>(CParamDocRecentFiles::kMaxEntries); ++i) {

@@ -16,6 +16,7 @@
 #include "EdsJson.h"
 #include "NumericLocale.h"
 #include "ParamScaling.h"
+#include "StatusCsv.h"
 #include "StatusModel.h"
 #include "WaitInterface.h"
 
@@ -40,27 +41,6 @@ struct WatchOptions {
   bool force = false;  // --csv may replace an existing file
 };
 
-std::string Timestamp() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const int ms =
-      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return FormatC("%04d-%02d-%02dT%02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                 tm.tm_min, tm.tm_sec, ms);
-}
-
-std::string CsvField(std::string text) {
-  if (text.find_first_of(",\"\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 void RunWatch(const WatchOptions& o) {
   if (o.intervalMs < 10 || o.count < 0) {
     PrintError("--interval must be at least 10 ms and --count not negative");
@@ -70,7 +50,6 @@ void RunWatch(const WatchOptions& o) {
   if (!o.csv.empty() && !cli::CheckOverwrite(o.csv, o.force)) return;
   CDriveContext ctx(o.drive);
   if (!ctx.Open()) return;
-  const CEdsFile& sheet = *ctx.Set().GetEdsFile();
   const std::vector<StatusColumn> shown = StatusColumns(ctx.Set());
   std::vector<std::string> names;
   for (const StatusColumn& c : shown) names.push_back(c.name);
@@ -88,13 +67,7 @@ void RunWatch(const WatchOptions& o) {
       SetExitStatus(cli::kExitFile);
       return;
     }
-    csv << "time";
-    for (const StatusColumn& s : shown) {
-      const std::string unit = UnitText(ctx.Set(), s.name, ctx.Language());
-      csv << "," << CsvField(unit.empty() ? s.label : std::string(s.label) + " [" + unit + "]");
-      if (s.role == SYS_DRIVE_STATUS) csv << ",status-text,status-group";
-    }
-    csv << "\n";
+    csv << StatusCsvHeader(ctx.Set(), shown, ctx.Language()) << "\n";
   }
 
   g_stop = false;
@@ -108,7 +81,7 @@ void RunWatch(const WatchOptions& o) {
     const auto start = std::chrono::steady_clock::now();
     const bool read = ctx.ReadIntoSet(names);
     if (!read && o.stopOnError) break;
-    const std::string time = Timestamp();
+    const std::string time = CsvTimestamp(std::chrono::system_clock::now());
     if (o.json) {
       cli::Json row;
       row["time"] = time;
@@ -122,9 +95,7 @@ void RunWatch(const WatchOptions& o) {
     if (!read) {
       if (!o.json) std::cout << time << "  " << ctx.LastFailure() << std::endl;
       if (csv.is_open()) {
-        csv << time;
-        for (const StatusColumn& s : shown) csv << (s.role == SYS_DRIVE_STATUS ? ",,," : ",");
-        csv << "\n";
+        csv << StatusCsvRow(ctx.Set(), shown, ctx.Language(), time, nullptr) << "\n";
         csv.flush();
       }
     } else {
@@ -132,18 +103,8 @@ void RunWatch(const WatchOptions& o) {
       for (const StatusColumn& s : shown) line += "  " + ColumnText(ctx.Set(), s, ctx.Language());
       if (!o.json) std::cout << line << std::endl;
       if (csv.is_open()) {
-        csv << time;
-        for (const StatusColumn& s : shown) {
-          const double v = ctx.Set().GetValue(s.name);
-          const CParamInfo* p = ctx.Set().FindParamInfo(s.name);
-          // Files always use "." whatever the display language.
-          csv << "," << FormatDouble(p->GetDisplayFormat().c_str(), v, ENumericLocale::ENGLISH);
-          if (s.role == SYS_DRIVE_STATUS) {
-            csv << "," << CsvField(ValueText(ctx.Set(), s.name, ctx.Language())) << ","
-                << PanelStatusGroupName(PanelStatusGroup(sheet, v));
-          }
-        }
-        csv << "\n";
+        const std::vector<double> values = StatusColumnValues(ctx.Set(), shown);
+        csv << StatusCsvRow(ctx.Set(), shown, ctx.Language(), time, &values) << "\n";
         csv.flush();
       }
     }

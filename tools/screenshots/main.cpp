@@ -60,6 +60,17 @@ void Save(QWidget* w, const QString& name) {
   if (!w->grab().save(path)) std::fprintf(stderr, "korvane-shots: cannot write %s\n", qPrintable(path));
 }
 
+// Lets the event loop run (timers, drive traffic) for a while.
+void Settle(int ms) {
+  QEventLoop settle;
+  QTimer::singleShot(ms, &settle, &QEventLoop::quit);
+  settle.exec();
+}
+
+// The status window's Start and Stop commands.
+constexpr int kStartCommand = 32808;
+constexpr int kStopCommand = 32809;
+
 // Grabs the modal dialog `open` brings up, then closes it. A dialog that draws its contents
 // late (the print preview) gets `delayMs` and the size `size` first.
 void ShotOfModal(const QString& name, const std::function<void()>& open, int delayMs = 300, QSize size = QSize()) {
@@ -309,11 +320,42 @@ int main(int argc, char** argv) {
       frame->ActivateStatusWindow();
       status->SelectDrive(0);
       status->Activate();
-      QEventLoop settle;
-      QTimer::singleShot(2500, &settle, &QEventLoop::quit);
-      settle.exec();
+      Settle(2500);
       Save(frame, QStringLiteral("status-window"));
+      status->SetTrendVisible(true);
+      Settle(2500);
+      Save(frame, QStringLiteral("status-window-trend"));
+      status->SetTrendVisible(false);
       status->Deactivate();
+    }
+    // The same against the simulated drive (KORVANE_SHOTS_SIM_PORT: its Modbus/TCP port,
+    // address 10), started and running up.
+    const int simPort = qEnvironmentVariableIntValue("KORVANE_SHOTS_SIM_PORT");
+    if (status && session && simPort > 0) {
+      frame->ActivateParamWindow();
+      session->SetDemoMode(false);
+      DriveConnectionChoice choice;
+      choice.kind = COMMS_KIND_MODBUS_TCP;
+      choice.tcpAddress = "127.0.0.1";
+      choice.tcpPort = static_cast<uint16_t>(simPort);
+      choice.tcpDriveAddress = 10;
+      if (session->Connect(choice)) {
+        frame->ActivateStatusWindow();
+        status->Activate();
+        Settle(2500);
+        status->RunCommand(kStartCommand);
+        Settle(3000);
+        Save(frame, QStringLiteral("status-sim"));
+        status->SetTrendVisible(true);
+        Settle(2500);
+        Save(frame, QStringLiteral("status-sim-trend"));
+        status->SetTrendVisible(false);
+        status->RunCommand(kStopCommand);
+        Settle(300);
+        status->Deactivate();
+      } else {
+        std::fprintf(stderr, "korvane-shots: cannot connect to the simulator on port %d\n", simPort);
+      }
     }
     QTimer::singleShot(100, &app, &QApplication::quit);
   });

@@ -2,25 +2,33 @@
 
 #include <QtWidgets/qdrawutil.h>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
 
 #include "CDriveControlPanel.h"
 #include "CDriveSession.h"
 #include "CSetpointGauge.h"
+#include "CTrendView.h"
 #include "CValueGauge.h"
 #include "EdsFile.h"
 #include "EdsLibrary.h"
 #include "MessageIds.h"
+#include "NumericLocale.h"
 #include "ParamDocInterfaces.h"
 #include "ParamScaling.h"
 #include "ParamSet.h"
 #include "QtText.h"
 #include "RunControl.h"
+#include "StatusCsv.h"
 #include "StatusModel.h"
 #include "Strings.h"
+#include "TrendStore.h"
+#include "UserPrompts.h"
 
 namespace korvane {
 
@@ -31,6 +39,12 @@ constexpr int kCmdStart = 32808;
 constexpr int kCmdStop = 32809;
 constexpr int kCmdSpeedMode = 32810;
 constexpr int kCmdTorqueMode = 32811;
+constexpr int kCmdTrend = 32814;
+
+// The bar between the gauges and the trend that moves the border.
+constexpr int kHandleHeight = 6;
+constexpr int kMinTrendHeight = 120;
+constexpr int kMinGaugeHeight = 200;
 
 constexpr int kBarRoles[5] = {SYS_MOTOR_CURRENT, SYS_OUTPUT_VOLTAGE, SYS_BUS_VOLTAGE, SYS_MOTOR_TEMPERATURE,
                               SYS_INVERTER_TEMPERATURE};
@@ -57,6 +71,8 @@ CStatusFrame::CStatusFrame(const StatusFrameServices& services, QWidget* parent)
   connect(panel_, &CDriveControlPanel::focused, this, [this] { focusedChild_ = 2; });
   connect(panel_, &CDriveControlPanel::focusLeaveRequested, this, [this](bool back) { MoveFocus(2, back); });
   panel_->hide();  // until a drive is set up
+  statsClock_.start();
+  trendClock_.start();
 }
 
 CStatusFrame::~CStatusFrame() {
@@ -194,10 +210,18 @@ void CStatusFrame::Tick() {
     ~Reset() { flag = false; }
   } reset{inTick_};
 
+  const qint64 now = statsClock_.elapsed();
+  if (lastTickMs_ >= 0) stats_.maxTickGapMs = std::max(stats_.maxTickGapMs, now - lastTickMs_);
+  if (firstTickMs_ < 0) firstTickMs_ = now;
+  lastTickMs_ = now;
+  ++stats_.ticks;
+  stats_.tickSpanMs = now - firstTickMs_;
+
   if (panel_) panel_->Step();
   CCommsRequest request;
   bool endTick = false;
   while (!endTick && session->NextCompletion(request) == 1) TakeCompletion(request, endTick);
+  RecordTrend();
   if (endTick) return;
   if (session->CountOutstanding() == 0) session->QueueDriveIdPoll();
 }
@@ -233,8 +257,12 @@ void CStatusFrame::TakeCompletion(const CCommsRequest& request, bool& endTick) {
 }
 
 void CStatusFrame::RunBatch() {
+  const int before = services_.session->CountOutstanding();
   for (const std::string& name : model_->NextBatch()) QueueRead(name);
   CheckSetpoints();
+  ++stats_.batches;
+  stats_.maxOutstandingBeforeBatch = std::max(stats_.maxOutstandingBeforeBatch, before);
+  stats_.maxBatchRequests = std::max(stats_.maxBatchRequests, services_.session->CountOutstanding() - before);
 }
 
 void CStatusFrame::CheckSetpoints() {
@@ -321,6 +349,10 @@ void CStatusFrame::RunCommand(int command) {
     Connect();
     return;
   }
+  if (command == kCmdTrend) {
+    SetTrendVisible(!trendVisible_);
+    return;
+  }
   if (!IsCommandEnabled(command)) return;
   Pulse(command);
   static constexpr std::pair<int, int> kButtons[] = {{kCmdStart, CDriveControlPanel::START},
@@ -338,9 +370,12 @@ bool CStatusFrame::IsCommandEnabled(int command) const {
     case kCmdStop: return set_ != nullptr;
     case kCmdSpeedMode:
     case kCmdTorqueMode: return set_ && panel_->HasModeButtons();
+    case kCmdTrend: return true;
     default: return false;
   }
 }
+
+bool CStatusFrame::IsCommandChecked(int command) const { return command == kCmdTrend && trendVisible_; }
 
 // ---- Activation and focus -----------------------------------------------------------------------
 
@@ -472,6 +507,7 @@ void CStatusFrame::BuildWidgets() {
     bars_[i]->setFocusPolicy(Qt::NoFocus);
     bars_[i]->show();
   }
+  BuildTrend();
   LayOut();
   if (isVisible() && (hasFocus() || isAncestorOf(QApplication::focusWidget()))) FocusChild(focusedChild_, false);
   update();
@@ -480,7 +516,7 @@ void CStatusFrame::BuildWidgets() {
 void CStatusFrame::LayOut() {
   StatusLayoutInput in;
   in.width = width();
-  in.height = height();
+  in.height = GaugeAreaHeight();
   in.lineHeight = fontMetrics().height();
   in.speed = speed_ != nullptr;
   in.speedSetpoint = speed_ && speed_->IsSetpointGauge();
@@ -500,6 +536,141 @@ void CStatusFrame::LayOut() {
   for (const auto& b : bars_)
     if (b) b->setGeometry(ToQRect(out.bars[k++]));
   if (in.panel) panel_->setGeometry(ToQRect(out.panel));
+  if (trendVisible_ && trend_) {
+    splitHandle_->setGeometry(0, in.height, width(), kHandleHeight);
+    trend_->setGeometry(0, in.height + kHandleHeight, width(), height() - in.height - kHandleHeight);
+  }
+}
+
+int CStatusFrame::GaugeAreaHeight() const {
+  if (!trendVisible_) return height();
+  const int trend = trendHeight_ > 0 ? trendHeight_ : height() * 2 / 5;
+  const int wanted = height() - kHandleHeight - std::max(trend, kMinTrendHeight);
+  return std::max(std::min(wanted, height()), std::min(kMinGaugeHeight, height()));
+}
+
+// ---- Trend --------------------------------------------------------------------------------------
+
+namespace {
+
+// Drags the border between the gauges and the trend.
+class CTrendSplitHandle : public QWidget {
+ public:
+  CTrendSplitHandle(QWidget* parent, std::function<void(int)> moved) : QWidget(parent), moved_(std::move(moved)) {
+    setCursor(Qt::SplitVCursor);
+    setObjectName(QStringLiteral("trendSplitHandle"));
+  }
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (event->buttons() & Qt::LeftButton) moved_(mapToParent(event->position().toPoint()).y());
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    qDrawShadeLine(&p, 0, height() / 2, width(), height() / 2, palette(), true, 1, 0);
+  }
+
+ private:
+  std::function<void(int)> moved_;
+};
+
+}  // namespace
+
+CTrendView* CStatusFrame::TrendView() const { return trend_; }
+
+void CStatusFrame::SetTrendVisible(bool visible) {
+  if (visible == trendVisible_) return;
+  trendVisible_ = visible;
+  if (visible && !trend_) {
+    if (!trendStore_) trendStore_ = std::make_unique<CTrendStore>();
+    splitHandle_ = new CTrendSplitHandle(this, [this](int y) {
+      trendHeight_ = std::max(kMinTrendHeight, height() - y - kHandleHeight / 2);
+      LayOut();
+      update();
+    });
+    trend_ = new CTrendView(*trendStore_, this);
+    trend_->SetExporter([this](const QString& path) { return ExportTrend(path); });
+    UpdateTrendLines();
+  }
+  if (trend_) {
+    trend_->setVisible(visible);
+    splitHandle_->setVisible(visible);
+  }
+  LayOut();
+  if (visible && trend_) trend_->Refresh();
+  update();
+}
+
+void CStatusFrame::BuildTrend() {
+  // A new drive starts a new record: its columns may differ.
+  trendColumns_ = StatusColumns(*set_);
+  int statusColumn = -1;
+  for (size_t i = 0; i < trendColumns_.size(); ++i)
+    if (trendColumns_[i].role == SYS_DRIVE_STATUS) statusColumn = static_cast<int>(i);
+  const double window = trendStore_ ? trendStore_->Window() : 60.0;
+  const bool paused = trendStore_ && trendStore_->Paused();
+  if (!trendStore_) trendStore_ = std::make_unique<CTrendStore>();
+  *trendStore_ = CTrendStore(trendColumns_.size(), statusColumn);
+  trendStore_->SetWindow(window);
+  trendStore_->SetPaused(paused);
+  UpdateTrendLines();
+}
+
+void CStatusFrame::UpdateTrendLines() {
+  if (!trend_ || !set_ || !model_) return;
+  const StatusView& v = model_->View();
+  std::vector<CTrendView::Line> lines;
+  std::vector<int> columns;
+  for (size_t i = 0; i < trendColumns_.size(); ++i) {
+    const StatusColumn& c = trendColumns_[i];
+    double scale = 0.0;
+    switch (c.role) {
+      case SYS_MOTOR_SPEED: scale = std::max(std::abs(v.speed.min), std::abs(v.speed.max)); break;
+      case SYS_MOTOR_TORQUE: scale = std::max(std::abs(v.torque.min), std::abs(v.torque.max)); break;
+      case SYS_DRIVE_STATUS: continue;  // a state, not a quantity
+      default:
+        for (size_t b = 0; b < 5; ++b)
+          if (kBarRoles[b] == c.role) scale = v.bars[b].max;
+        break;
+    }
+    const CParamInfo* p = set_->FindParamInfo(c.name);
+    const std::string unit = UnitText(*set_, c.name, language_);
+    const std::string full = FormatDouble(p ? p->GetDisplayFormat().c_str() : "%g", scale);
+    lines.push_back(
+        {ToQString(LongNameOf(*set_, c.name, language_) + " (" + full + (unit.empty() ? "" : " " + unit) + ")"),
+         scale});
+    columns.push_back(static_cast<int>(i));
+  }
+  trend_->SetLines(lines, columns);
+}
+
+void CStatusFrame::RecordTrend() {
+  if (!set_ || !model_ || !trendStore_ || trendColumns_.empty()) return;
+  const double t = trendClock_.elapsed() / 1000.0;
+  const auto wall = std::chrono::system_clock::now();
+  if (polling_) {
+    const std::vector<double> values = StatusColumnValues(*set_, trendColumns_);
+    trendStore_->Add(t, wall, &values, model_->View().statusGroup);
+  } else {
+    trendStore_->Add(t, wall, nullptr, kPanelNotConnected);
+  }
+  // Redrawn a few times a second: enough for a line that moves one pixel per sample at most.
+  if (trend_ && trendVisible_ && !trendStore_->Paused() && stats_.ticks % 3 == 0) {
+    UpdateTrendLines();
+  }
+}
+
+bool CStatusFrame::ExportTrend(const QString& path) {
+  if (!set_ || !trendStore_) return false;
+  const std::string csv = trendStore_->Csv(*set_, trendColumns_, language_);
+  std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::out | std::ios::trunc | std::ios::binary);
+  if (out) out << csv;
+  if (out) out.close();
+  if (!out) {
+    ShowMessage(services_.messages, MSG_OPEN_FOR_WRITING, MT_ERROR, 0);
+    return false;
+  }
+  return true;
 }
 
 void CStatusFrame::resizeEvent(QResizeEvent* event) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -7,10 +8,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CDriveControlPanel.h"
 #include "CValueGauge.h"
 #include "DriveIdentity.h"
+#include "StatusModel.h"
 #include "StatusWindowCommands.h"
 
 class QTimer;
@@ -22,11 +25,16 @@ class CEdsLibrary;
 class CParamSet;
 class CSetpointGauge;
 class CStatusModel;
+class CTrendStore;
+class CTrendView;
+class IUserPrompts;
 struct CCommsRequest;
 
 struct StatusFrameServices {
   CDriveSession* session = nullptr;
   CEdsLibrary* library = nullptr;
+  // Messages of the window's own (a trend export that cannot be written).
+  IUserPrompts* messages = nullptr;
   std::string language = "English";
   // A drive is connected: the frame shows its connected toolbar.
   std::function<void()> driveConnected;
@@ -58,6 +66,7 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   // IStatusWindowCommands
   void RunCommand(int command) override;
   bool IsCommandEnabled(int command) const override;
+  bool IsCommandChecked(int command) const override;
   void Activate() override;
   void Deactivate() override;
 
@@ -72,6 +81,28 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   // How many ticks ran inside another tick (a dialog opened from a tick spins the event loop).
   int NestedTicks() const { return nestedTicks_; }
   void SetDisplayLanguage(const std::string& language) { services_.language = language; }
+
+  // The trend of the live values below the gauges; the gauges keep their layout in the
+  // space above it.
+  void SetTrendVisible(bool visible);
+  bool IsTrendVisible() const { return trendVisible_; }
+  CTrendView* TrendView() const;
+  const CTrendStore* TrendStore() const { return trendStore_.get(); }
+  // The polling's own record, for checks of its cadence: ticks and the gaps between them,
+  // batches, and what was outstanding when a batch was queued (never anything).
+  struct PollStats {
+    int ticks = 0;
+    qint64 maxTickGapMs = 0;
+    qint64 tickSpanMs = 0;  // first to last tick
+    int batches = 0;
+    int maxOutstandingBeforeBatch = 0;
+    int maxBatchRequests = 0;
+  };
+  const PollStats& Stats() const { return stats_; }
+  void ResetStats() {
+    stats_ = {};
+    firstTickMs_ = lastTickMs_ = -1;
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -95,6 +126,11 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   void OnFocusChanged(QWidget* old, QWidget* now);
   void Pulse(int command);
   std::string Role(int role) const;
+  void RecordTrend();
+  void BuildTrend();
+  void UpdateTrendLines();
+  bool ExportTrend(const QString& path);
+  int GaugeAreaHeight() const;
 
   StatusFrameServices services_;
   std::unique_ptr<CParamSet> set_;
@@ -110,10 +146,21 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   int focusedChild_ = 0;        // 0 speed gauge, 1 torque gauge, 2 panel
   std::set<std::string> seen_;  // names read since the widgets were built
   std::array<double, 2> keyboardSent_{0.0, 0.0};
+  PollStats stats_;
+  QElapsedTimer statsClock_;
+  qint64 firstTickMs_ = -1, lastTickMs_ = -1;
+
+  std::unique_ptr<CTrendStore> trendStore_;
+  std::vector<StatusColumn> trendColumns_;
+  QElapsedTimer trendClock_;
+  bool trendVisible_ = false;
+  int trendHeight_ = 0;  // 0: the default share of the window
 
   QPointer<CValueGauge> speed_, torque_;
   std::array<QPointer<CValueGauge>, 5> bars_;
   QPointer<CDriveControlPanel> panel_;
+  QPointer<CTrendView> trend_;
+  QWidget* splitHandle_ = nullptr;
 };
 
 }  // namespace korvane

@@ -1,0 +1,73 @@
+#pragma once
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "TrendStore.h"
+
+class QChart;
+class QComboBox;
+class QLineSeries;
+class QPushButton;
+class QValueAxis;
+
+namespace korvane {
+
+class CTrendChartView;
+
+// The status values over time: one line per value in percent of its gauge's full scale,
+// markers where the drive started, stopped or tripped, pause, the time window and CSV export.
+// It draws what a CTrendStore holds; the status window feeds the store.
+class CTrendView : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Line {
+    QString name;      // legend text
+    double fullScale;  // the value drawn at 100 %
+  };
+
+  explicit CTrendView(CTrendStore& store, QWidget* parent = nullptr);
+
+  // One line per column of the store, in column order; a column without a line (the status)
+  // is not drawn.
+  void SetLines(const std::vector<Line>& lines, const std::vector<int>& columns);
+  // Writes the export to a file: false (and the user told) when it cannot be written.
+  void SetExporter(std::function<bool(const QString& path)> exporter) { exporter_ = std::move(exporter); }
+  // Redraws from the store.
+  void Refresh();
+
+  void SetPaused(bool paused);
+  bool IsPaused() const { return store_.Paused(); }
+  // The window in seconds, one of the choices of the window box.
+  void SetWindowSeconds(int seconds);
+  // Exports the visible samples to `path`, as the Export button does after its file dialog.
+  bool ExportTo(const QString& path);
+
+  QChart* Chart() const;
+  QLineSeries* Series(int i) const { return series_[static_cast<size_t>(i)]; }
+  int SeriesCount() const { return static_cast<int>(series_.size()); }
+  QComboBox* WindowBox() const { return windowBox_; }
+  QPushButton* PauseButton() const { return pauseButton_; }
+  QPushButton* ExportButton() const { return exportButton_; }
+  // The markers drawn, their times relative to the view's end.
+  const std::vector<TrendMarker>& ShownMarkers() const { return markers_; }
+
+ private:
+  void Export();
+
+  CTrendStore& store_;
+  std::function<bool(const QString&)> exporter_;
+  CTrendChartView* chartView_ = nullptr;
+  QValueAxis* timeAxis_ = nullptr;
+  QValueAxis* valueAxis_ = nullptr;
+  std::vector<QLineSeries*> series_;
+  std::vector<int> columns_;
+  std::vector<double> fullScales_;
+  std::vector<TrendMarker> markers_;
+  QComboBox* windowBox_ = nullptr;
+  QPushButton* pauseButton_ = nullptr;
+  QPushButton* exportButton_ = nullptr;
+};
+
+}  // namespace korvane

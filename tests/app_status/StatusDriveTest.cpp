@@ -1,0 +1,278 @@
+// The status window in the main frame against the simulated drive on loopback: the keys of
+// the Controls menu, the keyboard setpoint, a lost and returning drive, a trip, and the
+// trend of the live values.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+#include <csignal>
+
+#include "CDriveSession.h"
+#include "CMainFrame.h"
+#include "CQtDrivePrompts.h"
+#include "CSetpointGauge.h"
+#include "CStatusFrame.h"
+#include "CTrendView.h"
+#include "ChannelHolder.h"
+#include "EdsLibrary.h"
+#include "ParamSet.h"
+#include "Paths.h"
+#include "Radix.h"
+#include "ScriptedPrompts.h"
+#include "SimProcess.h"
+#include "StatusCsv.h"
+#include "Strings.h"
+#include "TempDir.h"
+#include "TrendStore.h"
+
+namespace korvane {
+namespace {
+
+// Panel status groups.
+constexpr int kOff = 1, kRunning = 2, kFault = 4;
+constexpr int kTimeout = 30000;
+
+class StatusAgainstDrive : public ::testing::Test {
+ protected:
+  StatusAgainstDrive() : session_(holder_, &messages_, &prompts_) {}
+
+  void StartDrive(const std::vector<std::string>& extra = {}, int port = 0) {
+    std::vector<std::string> args{"--eds",     (test::SourceDir() / "EDS" / "zv-vector-sw3.7.kpe").string(),
+                                  "--tcp",     std::to_string(port),
+                                  "--address", "10"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string error;
+    ASSERT_TRUE(sim_.Start(args, error)) << error;
+    ASSERT_GT(sim_.TcpPort(), 0);
+  }
+
+  // The main frame with the status window, connected to the drive but showing the
+  // parameter window.
+  void OpenFrame() {
+    SetRadixText(".");
+    library_.Scan(test::SampleEdsDir());
+    session_.SetWaiter(&EventLoopWaiter());
+    prompts_.choice.kind = COMMS_KIND_MODBUS_TCP;
+    prompts_.choice.tcpAddress = "127.0.0.1";
+    prompts_.choice.tcpPort = static_cast<uint16_t>(sim_.TcpPort());
+    prompts_.choice.tcpDriveAddress = 10;
+    // The real Checking Connection dialog runs the event loop while it waits.
+    prompts_.onTick = [](int) { QTest::qWait(10); };
+    ASSERT_TRUE(session_.Connect(prompts_.choice));
+    MainFrameServices f;
+    f.messages = &messages_;
+    frame_ = std::make_unique<CMainFrame>(f);
+    StatusFrameServices s;
+    s.session = &session_;
+    s.library = &library_;
+    s.messages = &messages_;
+    status_ = new CStatusFrame(s);
+    frame_->SetChildWindow(1, status_);
+    frame_->resize(1000, 700);
+    frame_->show();
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  }
+
+  // F7, then wait until the drive's status is on the panel.
+  void ShowStatusWindow() {
+    frame_->UpdateCommandStates();
+    QTest::keyClick(frame_.get(), Qt::Key_F7);
+    ASSERT_EQ(frame_->CurrentWindow(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(status_->IsSetUp() && status_->IsPolling(), kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(Group() == kOff, kTimeout);
+    frame_->UpdateCommandStates();
+  }
+
+  void TearDown() override {
+    frame_.reset();
+    session_.Disconnect();
+    sim_.Stop();
+  }
+
+  void Key(Qt::Key key) {
+    frame_->UpdateCommandStates();
+    QTest::keyClick(frame_.get(), key);
+  }
+  int Group() const { return status_->Panel()->StatusGroup(); }
+  double Speed() const { return status_->SpeedGauge()->Value(); }
+
+  test::CommandResult Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), test::CliBinary());
+    for (const std::string& a : sim_.Connect("tcp")) args.push_back(a);
+    args.push_back("--eds-dir");
+    args.push_back(test::SampleEdsDir());
+    return test::RunCommand(args, 30000);
+  }
+  // The value text of `drive get NAME`.
+  std::string DriveText(const std::string& name) {
+    const auto r = Cli({"drive", "get", name});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const size_t eq = r.output.find(" = ");
+    std::string text = eq == std::string::npos ? r.output : r.output.substr(eq + 3);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  }
+
+  test::SimProcess sim_;
+  CEdsLibrary library_;
+  CChannelHolder holder_;
+  testing::ScriptedMessages messages_;
+  testing::ScriptedDrivePrompts prompts_;
+  CDriveSession session_;
+  std::unique_ptr<CMainFrame> frame_;
+  CStatusFrame* status_ = nullptr;
+};
+
+TEST_F(StatusAgainstDrive, F9RunsTheMotorUpPageUpRaisesTheSetpointF10StopsIt) {
+  StartDrive();
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1200"}).exitCode, 0);
+  OpenFrame();
+  ShowStatusWindow();
+  auto* gauge = qobject_cast<CSetpointGauge*>(status_->SpeedGauge());
+  ASSERT_NE(gauge, nullptr);
+  // The drive's own setpoint comes in as the keyboard value.
+  QTRY_COMPARE_WITH_TIMEOUT(gauge->KeyboardValue(), 1200.0, kTimeout);
+  EXPECT_EQ(Speed(), 0);
+
+  Key(Qt::Key_F9);
+  EXPECT_TRUE(status_->Panel()->IsDrawnPressed(CDriveControlPanel::START));
+  // The speed ramps: seen on its way up, then higher, then at the setpoint with "Running".
+  QTRY_VERIFY_WITH_TIMEOUT(Speed() > 0 && Speed() < 1200, kTimeout);
+  const double early = Speed();
+  QTRY_VERIFY_WITH_TIMEOUT(Speed() > early, kTimeout);
+  QTRY_VERIFY_WITH_TIMEOUT(Speed() == 1200 && Group() == kRunning, kTimeout);
+  EXPECT_EQ(status_->Panel()->StatusText(), QStringLiteral("Running"));
+
+  // Page Up on the gauge: 10 more, written to the drive.
+  gauge->setFocus();
+  QTest::keyClick(gauge, Qt::Key_PageUp);
+  EXPECT_EQ(gauge->KeyboardValue(), 1210);
+  QTRY_VERIFY_WITH_TIMEOUT(gauge->ReferenceValue() == 1210, kTimeout);
+  EXPECT_EQ(DriveText("KeyboardSpeed"), "1210 rpm");
+  QTRY_VERIFY_WITH_TIMEOUT(Speed() == 1210, kTimeout);
+
+  Key(Qt::Key_F10);
+  EXPECT_TRUE(status_->Panel()->IsDrawnPressed(CDriveControlPanel::STOP));
+  // Ramping down is still a turning motor; the drive reads Off only at standstill.
+  QTRY_VERIFY_WITH_TIMEOUT(Speed() < 1210 && Speed() > 0, kTimeout);
+  QTRY_VERIFY_WITH_TIMEOUT(Speed() == 0 && Group() == kOff, kTimeout);
+  EXPECT_TRUE(messages_.shown.empty()) << messages_.shown.front().first;
+}
+
+TEST_F(StatusAgainstDrive, TorqueModeLatchesItsButtonAndSpeedModeReleasesIt) {
+  StartDrive();
+  OpenFrame();
+  ShowStatusWindow();
+  ASSERT_TRUE(status_->Panel()->HasModeButtons());
+  CDriveControlPanel* panel = status_->Panel();
+  QTRY_COMPARE_WITH_TIMEOUT(panel->ReferenceMode(), 0, kTimeout);
+  EXPECT_TRUE(panel->IsDrawnPressed(CDriveControlPanel::SPEED_MODE));
+  EXPECT_FALSE(panel->IsDrawnPressed(CDriveControlPanel::TORQUE_MODE));
+  Key(Qt::Key_F12);
+  EXPECT_TRUE(panel->IsDrawnPressed(CDriveControlPanel::TORQUE_MODE));
+  EXPECT_EQ(DriveText("KeyboardControlMode"), "Torque control");
+  // Latched once the drive reports torque control, and still so long after the 250 ms press.
+  QTRY_COMPARE_WITH_TIMEOUT(panel->ReferenceMode(), 1, kTimeout);
+  QTest::qWait(600);
+  EXPECT_TRUE(panel->IsDrawnPressed(CDriveControlPanel::TORQUE_MODE));
+  EXPECT_FALSE(panel->IsDrawnPressed(CDriveControlPanel::SPEED_MODE));
+  Key(Qt::Key_F11);
+  QTRY_COMPARE_WITH_TIMEOUT(panel->ReferenceMode(), 0, kTimeout);
+  QTest::qWait(600);
+  EXPECT_TRUE(panel->IsDrawnPressed(CDriveControlPanel::SPEED_MODE));
+  EXPECT_FALSE(panel->IsDrawnPressed(CDriveControlPanel::TORQUE_MODE));
+  EXPECT_EQ(DriveText("KeyboardControlMode"), "Speed control");
+}
+
+TEST_F(StatusAgainstDrive, ALostDriveShowsNotConnectedAndComesBackOnTheSamePort) {
+  StartDrive();
+  OpenFrame();
+  ShowStatusWindow();
+  const int port = sim_.TcpPort();
+  const QString notConnected = QString::fromStdString(LoadString(STR_NOT_CONNECTED));
+  sim_.Stop(SIGKILL);
+  QTRY_COMPARE_WITH_TIMEOUT(status_->Panel()->StatusText(), notConnected, kTimeout);
+  EXPECT_EQ(Group(), kPanelNotConnected);
+  EXPECT_FALSE(status_->IsPolling());
+  // The window keeps probing while the drive is away.
+  EXPECT_TRUE(status_->IsTimerRunning());
+
+  StartDrive({"--seed", "3"}, port);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=300"}).exitCode, 0);
+  // Live values again, without connecting again.
+  QTRY_VERIFY_WITH_TIMEOUT(status_->IsPolling() && Group() == kOff, kTimeout);
+  EXPECT_EQ(status_->Panel()->StatusText(), QStringLiteral("Stopped"));
+  auto* gauge = qobject_cast<CSetpointGauge*>(status_->SpeedGauge());
+  ASSERT_NE(gauge, nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(gauge->ReferenceValue(), 300.0, kTimeout);
+  EXPECT_EQ(prompts_.connectionDialogs, 0);
+}
+
+TEST_F(StatusAgainstDrive, F6LeavesNothingOutstanding) {
+  StartDrive();
+  OpenFrame();
+  ShowStatusWindow();
+  // Polled a while, then away to the parameter window.
+  QTRY_VERIFY_WITH_TIMEOUT(status_->Stats().batches > 20, kTimeout);
+  Key(Qt::Key_F6);
+  EXPECT_EQ(frame_->CurrentWindow(), 0);
+  EXPECT_FALSE(status_->IsPolling());
+  EXPECT_FALSE(status_->IsTimerRunning());
+  EXPECT_EQ(session_.CountOutstanding(), 0);
+  // Nothing comes later either: no probe, no late batch.
+  const int batches = status_->Stats().batches;
+  QTest::qWait(500);
+  EXPECT_EQ(session_.CountOutstanding(), 0);
+  EXPECT_EQ(status_->Stats().batches, batches);
+  // Every batch was queued with nothing else outstanding.
+  EXPECT_EQ(status_->Stats().maxOutstandingBeforeBatch, 0);
+}
+
+TEST_F(StatusAgainstDrive, ATripShowsTheFaultTheTrendMarksItAndStopResetClearsIt) {
+  StartDrive({"--trip-after-ms", "1500"});
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=900"}).exitCode, 0);
+  OpenFrame();
+  ShowStatusWindow();
+  frame_->UpdateCommandStates();
+  ASSERT_TRUE(frame_->Action(cmd::kTrend)->isEnabled());
+  frame_->Action(cmd::kTrend)->trigger();
+  ASSERT_TRUE(status_->IsTrendVisible());
+  ASSERT_NE(status_->TrendView(), nullptr);
+  frame_->UpdateCommandStates();
+  EXPECT_TRUE(frame_->Action(cmd::kTrend)->isChecked());
+
+  Key(Qt::Key_F9);
+  QTRY_VERIFY_WITH_TIMEOUT(Group() == kFault, kTimeout);
+  EXPECT_FALSE(status_->Panel()->StatusText().isEmpty());
+  // The drive names the trip in its active fault.
+  EXPECT_NE(DriveText("ActiveFault"), "No fault");
+  auto kinds = [this] {
+    std::vector<ETrendMarker> out;
+    for (const TrendMarker& m : status_->TrendStore()->Markers()) out.push_back(m.kind);
+    return out;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(kinds() == (std::vector<ETrendMarker>{ETrendMarker::START, ETrendMarker::TRIP}), kTimeout);
+
+  // STOP/RESET: the stop pulse, then the reset pulse.
+  Key(Qt::Key_F10);
+  QTRY_VERIFY_WITH_TIMEOUT(Group() == kOff, kTimeout);
+  EXPECT_EQ(DriveText("ActiveFault"), "No fault");
+
+  // The export has the columns of the command line's watch log.
+  test::TempDir dir;
+  ASSERT_TRUE(status_->TrendView()->ExportTo(QString::fromStdString(dir.File("trend.csv"))));
+  const auto watch = Cli({"drive", "watch", "--count", "1", "--csv", dir.File("watch.csv")});
+  ASSERT_EQ(watch.exitCode, 0) << watch.output;
+  const std::string trend = test::ReadFile(dir.File("trend.csv"));
+  const std::string logged = test::ReadFile(dir.File("watch.csv"));
+  const std::string header = logged.substr(0, logged.find('\n'));
+  EXPECT_EQ(trend.substr(0, trend.find('\n')), header);
+  EXPECT_NE(header.find("status-text"), std::string::npos);
+  // Rows with a fault in them, and rows of a running motor.
+  EXPECT_NE(trend.find(",Fault\n"), std::string::npos);
+  EXPECT_NE(trend.find(",Running\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvane

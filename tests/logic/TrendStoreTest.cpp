@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "StatusCsv.h"
+#include "TestSheet.h"
+#include "TrendStore.h"
+
+using namespace korvane;
+using namespace korvane::testing;
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+// Panel group numbers.
+constexpr int kOff = 1, kRunning = 2, kLimiting = 3, kFault = 4;
+
+std::vector<double> One(double v) { return {v}; }
+
+// A store of one column fed once per 100 ms with `value(i)` for sample i.
+template <typename F>
+void Feed(CTrendStore& store, int count, F value, double start = 0.0) {
+  for (int i = 0; i < count; ++i) {
+    const std::vector<double> v = One(value(i));
+    store.Add(start + i * 0.1, Clock::time_point{}, &v, kRunning);
+  }
+}
+
+TEST(TrendStore, StatusGroupChangesGiveStartStopAndTripMarkers) {
+  struct Case {
+    const char* what;
+    std::vector<int> groups;  // one sample each, 1 s apart
+    std::vector<std::pair<double, ETrendMarker>> markers;
+  } cases[] = {
+      {"off, running, off", {kOff, kRunning, kRunning, kOff}, {{1, ETrendMarker::START}, {3, ETrendMarker::STOP}}},
+      {"the first group seen is no change", {kRunning, kRunning, kOff}, {{2, ETrendMarker::STOP}}},
+      {"running to limiting is neither", {kOff, kRunning, kLimiting, kRunning}, {{1, ETrendMarker::START}}},
+      {"limiting to off is a stop", {kLimiting, kOff}, {{1, ETrendMarker::STOP}}},
+      {"a trip, then reset to off and started again",
+       {kRunning, kFault, kFault, kOff, kRunning},
+       {{1, ETrendMarker::TRIP}, {4, ETrendMarker::START}}},
+      {"an outage between does not hide the stop", {kRunning, 0, 0, kOff}, {{3, ETrendMarker::STOP}}},
+      {"nor does a value of no group repeat the start", {kOff, kRunning, 255, kRunning}, {{1, ETrendMarker::START}}},
+      {"fault to running is a start", {kFault, kRunning}, {{1, ETrendMarker::START}}},
+  };
+  for (const Case& c : cases) {
+    CTrendStore store(1, 0);
+    for (size_t i = 0; i < c.groups.size(); ++i) {
+      const std::vector<double> v = One(c.groups[i]);
+      store.Add(static_cast<double>(i), Clock::time_point{}, c.groups[i] == 0 ? nullptr : &v, c.groups[i]);
+    }
+    const std::vector<TrendMarker> got = store.Markers();
+    ASSERT_EQ(got.size(), c.markers.size()) << c.what;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].time, c.markers[i].first) << c.what;
+      EXPECT_EQ(got[i].kind, c.markers[i].second) << c.what;
+    }
+  }
+}
+
+TEST(TrendStore, TheWindowIsLimitedAndSelectsTheNewestSamples) {
+  CTrendStore store(1);
+  struct Case {
+    double asked, kept;
+  } windows[] = {{5, 10}, {10, 10}, {30, 30}, {600, 600}, {3600, 600}, {-1, 10}};
+  for (const Case& w : windows) {
+    store.SetWindow(w.asked);
+    EXPECT_EQ(store.Window(), w.kept) << w.asked;
+  }
+  Feed(store, 1000, [](int i) { return i; });  // 0 .. 99.9 s
+  store.SetWindow(10);
+  const auto visible = store.Visible();
+  ASSERT_FALSE(visible.empty());
+  EXPECT_NEAR(visible.front()->time, 89.9, 1e-9);
+  EXPECT_NEAR(visible.back()->time, 99.9, 1e-9);
+  EXPECT_EQ(visible.size(), 101u);
+}
+
+TEST(TrendStore, SamplesOlderThanTheLongestWindowAreDropped) {
+  CTrendStore store(1);
+  Feed(store, 7000, [](int i) { return i; });  // 700 s at 10 per second
+  EXPECT_NEAR(store.Samples().front().time, 699.9 - CTrendStore::kMaxWindow, 0.11);
+  EXPECT_LE(store.Samples().size(), 6002u);
+}
+
+TEST(TrendStore, PauseFreezesTheViewAndKeepsItsSamples) {
+  CTrendStore store(1, 0);
+  store.SetWindow(10);
+  Feed(store, 100, [](int i) { return i; });  // up to 9.9 s
+  store.SetPaused(true);
+  EXPECT_NEAR(store.ViewEnd(), 9.9, 1e-9);
+  // Twenty minutes go by while paused: the paused view still has all its samples.
+  Feed(
+      store, 12000, [](int) { return -1.0; }, 10.0);
+  EXPECT_NEAR(store.ViewEnd(), 9.9, 1e-9);
+  const auto points = store.Series(0, 1000);
+  ASSERT_EQ(points.size(), 100u);
+  EXPECT_EQ(points.back().value, 99);
+  store.SetPaused(false);
+  EXPECT_GT(store.ViewEnd(), 1000.0);
+  EXPECT_EQ(store.Series(0, 1000).back().value, -1.0);
+  // Unpaused, the old ones go.
+  EXPECT_GT(store.Samples().front().time, 100.0);
+}
+
+TEST(TrendStore, DecimationKeepsPeaksInTimeOrderAndSkipsOutages) {
+  CTrendStore store(1);
+  store.SetWindow(60);
+  // 600 samples over 60 s: a flat line with one spike up and one down, and an outage.
+  for (int i = 0; i < 600; ++i) {
+    const double v = i == 123 ? 500 : i == 400 ? -300 : 10;
+    const std::vector<double> values = One(v);
+    store.Add(i * 0.1, Clock::time_point{}, i >= 200 && i < 250 ? nullptr : &values, kRunning);
+  }
+  struct Case {
+    int buckets;
+    size_t maxPoints;
+  } cases[] = {{10, 20}, {50, 100}, {100, 200}, {1000, 550}};
+  for (const Case& c : cases) {
+    const std::vector<TrendPoint> points = store.Series(0, c.buckets);
+    EXPECT_LE(points.size(), c.maxPoints) << c.buckets;
+    double top = -1e9, bottom = 1e9;
+    for (size_t i = 0; i < points.size(); ++i) {
+      top = std::max(top, points[i].value);
+      bottom = std::min(bottom, points[i].value);
+      if (i > 0) {
+        EXPECT_LT(points[i - 1].time, points[i].time) << c.buckets;
+      }
+      EXPECT_FALSE(points[i].time >= 20.0 && points[i].time < 25.0) << "outage drawn at " << points[i].time;
+    }
+    EXPECT_EQ(top, 500) << c.buckets;
+    EXPECT_EQ(bottom, -300) << c.buckets;
+  }
+  EXPECT_TRUE(store.Series(1, 10).empty());  // no such column
+  EXPECT_TRUE(store.Series(0, 0).empty());
+}
+
+// Speed, torque and status, as the status window and the watch command name them.
+class StatusCsvTest : public ::testing::Test {
+ protected:
+  StatusCsvTest() {
+    CSystemInfo::StatusGroupArray groups;
+    groups[STATUS_OFF] = {0};
+    groups[STATUS_RUNNING] = {1};
+    sheet = MakeSheet({{"SPD", READ_ONLY, 41007, false, -3000, 3000, DT_SIGNED_INT16, 10.0, "%.1f"},
+                       {"TRQ", READ_ONLY, 41012, false, -300, 300, DT_SIGNED_INT16, 1.0, "%.0f", "", "NO_UNIT"},
+                       {"STATUS", READ_ONLY, 41022, true}},
+                      {{SYS_MOTOR_SPEED, "SPD"}, {SYS_MOTOR_TORQUE, "TRQ"}, {SYS_DRIVE_STATUS, "STATUS"}}, groups);
+    set = MakeSet(*sheet);
+    columns = StatusColumns(*set);
+  }
+  std::unique_ptr<CEdsFile> sheet;
+  std::unique_ptr<CParamSet> set;
+  std::vector<StatusColumn> columns;
+};
+
+TEST_F(StatusCsvTest, HeaderAndRows) {
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(StatusCsvHeader(*set, columns, "English"), "time,speed [rpm],torque,status,status-text,status-group");
+  struct Case {
+    std::vector<double> values;
+    const char* row;
+  } cases[] = {
+      {{1234.5, -12, 1}, "T,1234.5,-12,1,One,Running"},
+      {{0, 0, 0}, "T,0.0,0,0,Zero,Off"},
+      {{-1.5, 300, 7}, "T,-1.5,300,7,*UNRECOGNISED_ENUMERTION*,none"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StatusCsvRow(*set, columns, "English", "T", &c.values), c.row);
+  EXPECT_EQ(StatusCsvRow(*set, columns, "English", "T", nullptr), "T,,,,,");
+  EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
+  EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(CsvField("plain"), "plain");
+}
+
+TEST_F(StatusCsvTest, TheTrendExportsTheSamplesInItsWindow) {
+  CTrendStore store(columns.size(), 2);
+  store.SetWindow(10);
+  const Clock::time_point base = Clock::from_time_t(1700000000);
+  for (int i = 0; i < 30; ++i) {
+    const std::vector<double> v{static_cast<double>(i), 0, 1};
+    store.Add(i, base + std::chrono::seconds(i), i == 25 ? nullptr : &v, i == 25 ? 0 : kRunning);
+  }
+  const std::string csv = store.Csv(*set, columns, "English");
+  std::vector<std::string> lines;
+  for (size_t from = 0, nl; (nl = csv.find('\n', from)) != std::string::npos; from = nl + 1)
+    lines.push_back(csv.substr(from, nl - from));
+  ASSERT_EQ(lines.size(), 12u);  // header, 19 s .. 29 s
+  EXPECT_EQ(lines[0], StatusCsvHeader(*set, columns, "English"));
+  EXPECT_EQ(lines[1], CsvTimestamp(base + std::chrono::seconds(19)) + ",19.0,0,1,One,Running");
+  EXPECT_EQ(lines[7], CsvTimestamp(base + std::chrono::seconds(25)) + ",,,,,");
+  EXPECT_EQ(CsvTimestamp(base + std::chrono::milliseconds(42)).substr(19), ".042");
+}
+
+}  // namespace
