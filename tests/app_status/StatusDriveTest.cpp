@@ -3,6 +3,8 @@
 // trend of the live values.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QAction>
 #include <QTest>
 #include <csignal>
@@ -97,22 +99,8 @@ class StatusAgainstDrive : public ::testing::Test {
   int Group() const { return status_->Panel()->StatusGroup(); }
   double Speed() const { return status_->SpeedGauge()->Value(); }
 
-  test::CommandResult Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), test::CliBinary());
-    for (const std::string& a : sim_.Connect("tcp")) args.push_back(a);
-    args.push_back("--eds-dir");
-    args.push_back(test::SampleEdsDir());
-    return test::RunCommand(args, 30000);
-  }
-  // The value text of `drive get NAME`.
-  std::string DriveText(const std::string& name) {
-    const auto r = Cli({"drive", "get", name});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    const size_t eq = r.output.find(" = ");
-    std::string text = eq == std::string::npos ? r.output : r.output.substr(eq + 3);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-  }
+  test::CommandResult Cli(std::vector<std::string> args) { return sim_.Cli(std::move(args)); }
+  std::string DriveText(const std::string& name) { return sim_.DriveText(name); }
 
   test::SimProcess sim_;
   CEdsLibrary library_;

@@ -11,40 +11,13 @@
 #include "Paths.h"
 #include "Radix.h"
 #include "ScriptedPrompts.h"
+#include "StatusFrameFixture.h"
 
 namespace korvane {
 namespace {
 
 // The main frame with the real status window on the demo drive.
-class StatusInFrameTest : public ::testing::Test {
- protected:
-  StatusInFrameTest() : session(holder, &messages, &prompts) {
-    SetRadixText(".");
-    library.Scan(test::SampleEdsDir());
-    session.SetDemoMode(true);
-    session.SetRandomSource(MakeRandomSource(7));
-    MainFrameServices f;
-    f.messages = &messages;
-    frame = std::make_unique<CMainFrame>(f);
-    StatusFrameServices s;
-    s.session = &session;
-    s.library = &library;
-    status = new CStatusFrame(s);
-    frame->SetChildWindow(1, status);
-    frame->resize(1000, 700);
-    frame->show();
-    frame->activateWindow();
-  }
-  ~StatusInFrameTest() override { frame.reset(); }
-
-  CEdsLibrary library;
-  CChannelHolder holder;
-  testing::ScriptedMessages messages;
-  testing::ScriptedDrivePrompts prompts;
-  CDriveSession session;
-  std::unique_ptr<CMainFrame> frame;
-  CStatusFrame* status = nullptr;
-};
+class StatusInFrameTest : public testing::DemoStatusInFrame {};
 
 TEST_F(StatusInFrameTest, F7ShowsTheDemoDriveAndTheRunKeysReachIt) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));

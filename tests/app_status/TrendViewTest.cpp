@@ -16,6 +16,7 @@
 #include "Paths.h"
 #include "Radix.h"
 #include "ScriptedPrompts.h"
+#include "StatusFrameFixture.h"
 #include "TempDir.h"
 #include "TrendStore.h"
 
@@ -98,36 +99,7 @@ TEST_F(TrendViewTest, ExportHandsTheChosenFileToTheExporter) {
 }
 
 // The status window on the demo drive with its trend switched on and off.
-class StatusTrendTest : public ::testing::Test {
- protected:
-  StatusTrendTest() : session(holder, &messages, &prompts) {
-    SetRadixText(".");
-    library.Scan(test::SampleEdsDir());
-    session.SetDemoMode(true);
-    session.SetRandomSource(MakeRandomSource(7));
-    MainFrameServices f;
-    f.messages = &messages;
-    frame = std::make_unique<CMainFrame>(f);
-    StatusFrameServices s;
-    s.session = &session;
-    s.library = &library;
-    s.messages = &messages;
-    status = new CStatusFrame(s);
-    frame->SetChildWindow(1, status);
-    frame->resize(1000, 700);
-    frame->show();
-    frame->activateWindow();
-  }
-  ~StatusTrendTest() override { frame.reset(); }
-
-  CEdsLibrary library;
-  CChannelHolder holder;
-  testing::ScriptedMessages messages;
-  testing::ScriptedDrivePrompts prompts;
-  CDriveSession session;
-  std::unique_ptr<CMainFrame> frame;
-  CStatusFrame* status = nullptr;
-};
+class StatusTrendTest : public testing::DemoStatusInFrame {};
 
 TEST_F(StatusTrendTest, TheTrendTakesTheLowerPartAndTheGaugesKeepTheirLayoutAbove) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "DocSheets.h"
+#include "DocTestSupport.h"
 #include "DriveChooser.h"
 #include "EdsLibrary.h"
 #include "EdsMaintenance.h"
@@ -27,30 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Answers questions from a script by message number; an unscripted question fails the test.
-class Prompts : public IUserPrompts {
- public:
-  int ShowMessageBox(int number, const MessageBoxSpec& box) override {
-    shown.push_back({number, box});
-    auto it = answers.find(number);
-    if (it != answers.end() && !it->second.empty()) {
-      const int a = it->second.front();
-      it->second.pop_front();
-      return a;
-    }
-    if (box.flags == MB_OK) return IDOK;
-    ADD_FAILURE() << "unscripted question " << number;
-    return IDNO;
-  }
-  int ShowDontShowAgain(int, int, int, bool*) override { return IDCANCEL; }
-  std::vector<int> Numbers() const {
-    std::vector<int> n;
-    for (const auto& s : shown) n.push_back(s.first);
-    return n;
-  }
-  std::map<int, std::deque<int>> answers;
-  std::vector<std::pair<int, MessageBoxSpec>> shown;
-};
+using Prompts = ScriptedDocPrompts;
 
 SheetSpec Sheet(int type, double version, double edsVersion, const std::string& name = "Doc Drive") {
   SheetSpec s = DocSheet(version, {{1, "0.75", "Small"}, {2, "1.5", "Large"}}, edsVersion);
@@ -211,10 +189,10 @@ TEST_F(Maintenance, OlderVersionAsksFirst) {
     auto plan = OpenPlan();
     const auto added = plan->AddFiles({older});
     ASSERT_FALSE(prompts.shown.empty());
-    EXPECT_EQ(prompts.shown[0].first, MSG_REPLACE_LATER_SHEET);
-    EXPECT_EQ(prompts.shown[0].second.icon, EMessageIcon::WARNING);
-    EXPECT_NE(prompts.shown[0].second.text.find("The File " + older + "\n\nwill replace"), std::string::npos)
-        << prompts.shown[0].second.text;
+    EXPECT_EQ(prompts.shown[0].number, MSG_REPLACE_LATER_SHEET);
+    EXPECT_EQ(prompts.shown[0].box.icon, EMessageIcon::WARNING);
+    EXPECT_NE(prompts.shown[0].box.text.find("The File " + older + "\n\nwill replace"), std::string::npos)
+        << prompts.shown[0].box.text;
     EXPECT_EQ(plan->PendingAdditions().count(older), c.added ? 1u : 0u);
     EXPECT_EQ(plan->PendingRemovals().count(installed), c.added ? 1u : 0u);
     EXPECT_EQ(plan->SheetPath(5, 1.0), c.added ? older : installed);
@@ -367,7 +345,7 @@ TEST_F(Maintenance, AFolderThatCannotBeChangedChangesNothing) {
   const auto applied = plan->Apply();
   EXPECT_FALSE(applied.done);
   ASSERT_FALSE(prompts.shown.empty());
-  EXPECT_EQ(prompts.shown.back().first, MSG_OPEN_FOR_WRITING);
+  EXPECT_EQ(prompts.shown.back().number, MSG_OPEN_FOR_WRITING);
   EXPECT_NE(prompts.shown.back().second.text.find("\n" + eds), std::string::npos);
   EXPECT_TRUE(fs::exists(newer));
   EXPECT_FALSE(fs::exists(eds));
@@ -382,7 +360,7 @@ TEST_F(Maintenance, MissingSourceAtOkIsReportedAndTheRestGoesOn) {
   fs::remove(gone);
   const auto applied = plan->Apply();
   EXPECT_EQ(applied.missing, std::vector<std::string>{gone});
-  EXPECT_EQ(prompts.shown.back().first, MSG_FILE_NOT_FOUND);
+  EXPECT_EQ(prompts.shown.back().number, MSG_FILE_NOT_FOUND);
   EXPECT_EQ(prompts.shown.back().second.text, "The file " + gone + "\n\ncan no longer be found.");
   EXPECT_TRUE(fs::exists(eds + "stays.kpe"));
 }

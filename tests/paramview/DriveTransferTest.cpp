@@ -61,22 +61,8 @@ class ListAgainstDrive : public ::testing::Test {
     sim_.Stop();
   }
 
-  test::CommandResult Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), test::CliBinary());
-    for (const std::string& a : sim_.Connect("tcp")) args.push_back(a);
-    args.push_back("--eds-dir");
-    args.push_back(test::SampleEdsDir());
-    return test::RunCommand(args, 30000);
-  }
-  // "Name = value unit" lines of `drive get`.
-  std::string DriveText(const std::string& name) {
-    const auto r = Cli({"drive", "get", name});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    const size_t eq = r.output.find(" = ");
-    std::string text = eq == std::string::npos ? r.output : r.output.substr(eq + 3);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-  }
+  test::CommandResult Cli(std::vector<std::string> args) { return sim_.Cli(std::move(args)); }
+  std::string DriveText(const std::string& name) { return sim_.DriveText(name); }
   std::string ListText(const std::string& name) {
     const CParamSet& set = *doc_->GetParamSet();
     std::string text = ValueText(set, name, "English");

@@ -41,4 +41,21 @@ std::vector<std::string> SimProcess::Connect(const std::string& protocol, int ad
   return {"--serial", PtyPath(), "--baud", "19200", "--parity", "none", "--address", a};
 }
 
+CommandResult SimProcess::Cli(std::vector<std::string> args) const {
+  args.insert(args.begin(), CliBinary());
+  for (const std::string& a : Connect("tcp")) args.push_back(a);
+  args.push_back("--eds-dir");
+  args.push_back(SampleEdsDir());
+  return RunCommand(args, 30000);
+}
+
+std::string SimProcess::DriveText(const std::string& name) const {
+  const CommandResult r = Cli({"drive", "get", name});
+  if (r.exitCode != 0) return r.output;
+  const size_t eq = r.output.find(" = ");
+  std::string text = eq == std::string::npos ? r.output : r.output.substr(eq + 3);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 }  // namespace korvane::test

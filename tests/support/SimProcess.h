@@ -32,6 +32,12 @@ class SimProcess {
 
   // Connection options for korvane-cli: "tcp", "meshlane" or "serial" (the pty, 19200 8N1).
   std::vector<std::string> Connect(const std::string& protocol, int address = 10) const;
+  // Runs korvane-cli with `args`, then the Modbus/TCP connection to this simulator and the
+  // sample data sheets: the other master of a test.
+  CommandResult Cli(std::vector<std::string> args) const;
+  // The value text of `drive get NAME` ("1210 rpm"); an exit status other than 0 gives the
+  // program's whole output, which no expected value matches.
+  std::string DriveText(const std::string& name) const;
 
  private:
   int Endpoint(const char* kind) const;

@@ -1,0 +1,49 @@
+#pragma once
+// The main frame with the real status window as its second child, on the demo drive.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "CDriveSession.h"
+#include "CMainFrame.h"
+#include "CStatusFrame.h"
+#include "ChannelHolder.h"
+#include "EdsLibrary.h"
+#include "Paths.h"
+#include "Radix.h"
+#include "ScriptedPrompts.h"
+
+namespace korvane::testing {
+
+class DemoStatusInFrame : public ::testing::Test {
+ protected:
+  DemoStatusInFrame() : session(holder, &messages, &prompts) {
+    SetRadixText(".");
+    library.Scan(test::SampleEdsDir());
+    session.SetDemoMode(true);
+    session.SetRandomSource(MakeRandomSource(7));
+    MainFrameServices f;
+    f.messages = &messages;
+    frame = std::make_unique<CMainFrame>(f);
+    StatusFrameServices s;
+    s.session = &session;
+    s.library = &library;
+    s.messages = &messages;
+    status = new CStatusFrame(s);
+    frame->SetChildWindow(1, status);
+    frame->resize(1000, 700);
+    frame->show();
+    frame->activateWindow();
+  }
+  ~DemoStatusInFrame() override { frame.reset(); }
+
+  CEdsLibrary library;
+  CChannelHolder holder;
+  ScriptedMessages messages;
+  ScriptedDrivePrompts prompts;
+  CDriveSession session;
+  std::unique_ptr<CMainFrame> frame;
+  CStatusFrame* status = nullptr;
+};
+
+}  // namespace korvane::testing
