@@ -48,6 +48,7 @@ struct CConversionEntry {
     std::optional<double> raw;  // none for a value read from a file without its data sheet
     std::string text;
     std::string unit;
+    bool operator==(const Side&) const = default;
   };
   std::optional<Side> source;
   std::optional<Side> destination;
