@@ -59,16 +59,11 @@ TEST_F(KpfConvert, JsonRecordMatchesTheWrittenFile) {
     json detail;  // the key that carries the detail and its value
     const char* detailKey;
   } expected[] = {
-      {"MotorPoles", "carried", false, "rounded"},
-      {"Gain", "carried", true, "rounded"},
-      {"Current", "carried-raw", nullptr, "reason"},
-      {"AccelTime", "clamped", "maximum", "bound"},
-      {"Timeout", "special", nullptr, "reason"},
-      {"Mode", "enumeration", "by-text", "mapping"},
-      {"NewParam", "default", "not-in-source", "reason"},
-      {"FwBuild", "default", "const-or-write-only", "reason"},
-      {"Status", "default", "source-system", "reason"},
-      {"Coarse", "dropped", nullptr, "reason"},
+      {"MotorPoles", "carried", false, "rounded"},        {"Gain", "carried", true, "rounded"},
+      {"Current", "carried-raw", nullptr, "reason"},      {"AccelTime", "clamped", "maximum", "bound"},
+      {"Timeout", "special", nullptr, "reason"},          {"Mode", "enumeration", "by-text", "mapping"},
+      {"NewParam", "default", "not-in-source", "reason"}, {"FwBuild", "default", "const-or-write-only", "reason"},
+      {"Status", "default", "source-system", "reason"},   {"Coarse", "dropped", nullptr, "reason"},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.name);

@@ -7,10 +7,8 @@ namespace korvane {
 namespace {
 
 TEST(ReportTable, CsvQuotesOnlyWhatMustBe) {
-  const ReportRows rows = {{"Parameter", "From", "To"},
-                           {"Gain", "12,5 %", "say \"hi\""},
-                           {"Notes", "two\nlines", ""},
-                           {"Plain", "1", "2"}};
+  const ReportRows rows = {
+      {"Parameter", "From", "To"}, {"Gain", "12,5 %", "say \"hi\""}, {"Notes", "two\nlines", ""}, {"Plain", "1", "2"}};
   EXPECT_EQ(TableAsCsv(rows),
             "Parameter,From,To\r\n"
             "Gain,\"12,5 %\",\"say \"\"hi\"\"\"\r\n"
