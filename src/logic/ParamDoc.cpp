@@ -141,6 +141,7 @@ void CParamDoc::ReplaceSet(std::unique_ptr<CParamSet> set) {
   driveCopy_.reset();
   readingIntoCopy_ = false;
   set_ = std::move(set);
+  conversion_.reset();
 }
 
 void CParamDoc::ClearPending() {
@@ -276,7 +277,7 @@ void CParamDoc::ShowLoadError(const CKPFException& failure) {
 bool CParamDoc::LoadPath(const std::string& path) {
   CWaitCursor wait(services_.prompts);
   auto set = std::make_unique<CParamSet>(services_.library);
-  bool converted = false;
+  std::unique_ptr<CConversionRecord> record;
   try {
     CScopedNumericLocale english(ENumericLocale::ENGLISH);
     set->LoadFromFile(path);
@@ -287,12 +288,12 @@ bool CParamDoc::LoadPath(const std::string& path) {
         versions.fileInfo.dataSheetVersion > foundVersion ? MSG_SHEET_VERSION_HIGHER : MSG_SHEET_VERSION_LOWER;
     versions.ReleaseSheet();
     if (ShowMessage(services_.messages, question, MT_WARNING, 0, MB_OKCANCEL) != IDOK) return false;
+    record = std::make_unique<CConversionRecord>();
     set = ConvertValues(versions.values, versions.fileInfo.GetIdentity(), services_.library, &missingFlow_,
-                        services_.messages);
+                        services_.messages, record.get());
     if (!set) return false;
     set->CopyFileInfo(versions.fileInfo);
     set->GetFileInfo().dataSheetVersion = foundVersion;
-    converted = true;
   } catch (const CKPFException& failure) {
     ShowLoadError(failure);
     return false;
@@ -304,10 +305,12 @@ bool CParamDoc::LoadPath(const std::string& path) {
   recent_.Add(path);
   ReplaceSet(std::move(set));
   // A converted file differs from what is on the disk.
-  modified_ = converted;
+  modified_ = record != nullptr;
+  conversion_ = std::move(record);
   path_ = path;
   RefreshFrame();
   Notify(HINT_SET_REPLACED, nullptr);
+  ReportConversion();
   return true;
 }
 
@@ -424,7 +427,7 @@ bool CParamDoc::SaveToPath(const std::string& path) {
 // ---------------------------------------------------------------------------------------
 // Convert, Drive Info, All Default
 
-bool CParamDoc::InstallConverted(std::unique_ptr<CParamSet> converted) {
+bool CParamDoc::InstallConverted(std::unique_ptr<CParamSet> converted, std::unique_ptr<CConversionRecord> record) {
   if (!converted || !set_ || !AdoptSheet(*converted)) return false;
   const CParamFileInfo& from = set_->GetFileInfo();
   CParamFileInfo& to = converted->GetFileInfo();
@@ -440,10 +443,27 @@ bool CParamDoc::InstallConverted(std::unique_ptr<CParamSet> converted) {
   to.lastFromDrive = from.lastFromDrive;
   to.lastToDrive = from.lastToDrive;
   ReplaceSet(std::move(converted));
+  conversion_ = std::move(record);
   modified_ = true;
   RefreshFrame();
   Notify(HINT_SET_REPLACED, nullptr);
+  ReportConversion();
   return true;
+}
+
+void CParamDoc::ReportConversion() { ShowConversionRecord(true); }
+
+void CParamDoc::OnConversionReport() { ShowConversionRecord(false); }
+
+void CParamDoc::ShowConversionRecord(bool afterConversion) {
+  if (!conversion_ || !services_.prompts) return;
+  ISettingsStore* settings = services_.settings;
+  const bool switchedOff = settings && settings->GetInt(kDocSettingsSection, kShowConversionReportSetting, 1) == 0;
+  if (afterConversion && switchedOff) return;
+  bool dontShowAgain = switchedOff;
+  services_.prompts->ShowConversionReport(*conversion_, dontShowAgain);
+  if (settings && dontShowAgain != switchedOff)
+    settings->SetInt(kDocSettingsSection, kShowConversionReportSetting, dontShowAgain ? 0 : 1);
 }
 
 bool CParamDoc::OnConvert() {
@@ -457,11 +477,12 @@ bool CParamDoc::OnConvert() {
   if (!services_.prompts->ChooseDrive(request, chosen)) return false;
   chosen.softwareVersion = RoundToTenth(chosen.softwareVersion);
   std::unique_ptr<CParamSet> converted;
+  auto record = std::make_unique<CConversionRecord>();
   {
     CWaitCursor wait(services_.prompts);
-    converted = ConvertSet(*set_, chosen, services_.library, &missingFlow_, services_.messages);
+    converted = ConvertSet(*set_, chosen, services_.library, &missingFlow_, services_.messages, record.get());
   }
-  return InstallConverted(std::move(converted));
+  return InstallConverted(std::move(converted), std::move(record));
 }
 
 void CParamDoc::OnDriveInfo() {
@@ -514,6 +535,7 @@ bool CParamDoc::IsCommandEnabled(int command) const {
     case ID_ALL_FROM_DRIVE: return IsConnected() && !busy;
     case ID_STOP_COMMS: return busy;
     case ID_CONNECT: return !busy;
+    case ID_CONVERSION_REPORT: return hasSet && conversion_ != nullptr;
     default: return command >= ID_FILE_MRU_FIRST && command <= ID_FILE_MRU_LAST;
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ConversionRecord.h"
 #include "DriveIdentity.h"
 #include "MissingSheet.h"
 #include "ParamDocInterfaces.h"
@@ -26,6 +27,8 @@ inline constexpr const char* kLastLoadDirSetting = "LastLoadKPFDir";
 inline constexpr const char* kLastSaveDirSetting = "LastSaveKPFDir";
 inline constexpr const char* kAlwaysCreateSetting = "AlwaysCreateCnctFile";
 inline constexpr const char* kNoInitDir = "NO_INIT_DIR";
+// 0: the conversion report is not shown after a conversion (it stays in the File menu).
+inline constexpr const char* kShowConversionReportSetting = "ShowConversionReport";
 
 // Retries of the document's identification, reads and writes.
 inline constexpr int kDocRequestRetries = 1;
@@ -110,6 +113,10 @@ class CParamDoc {
   // Writes the set to a path (a text report for ".txt") without touching path or flags.
   bool SaveToPath(const std::string& path);
   bool OnConvert();
+  // The record of the conversion that made the open set; null when the set was not converted.
+  const CConversionRecord* GetConversionRecord() const { return conversion_.get(); }
+  // Shows that record again (the File menu command).
+  void OnConversionReport();
   void OnDriveInfo();
   void OnAllDefault();
   void OnStopComms();
@@ -170,7 +177,10 @@ class CParamDoc {
   bool AdoptSheet(const CParamSet& set);
   void ReplaceSet(std::unique_ptr<CParamSet> set);
   void ShowLoadError(const CKPFException& failure);
-  bool InstallConverted(std::unique_ptr<CParamSet> converted);
+  bool InstallConverted(std::unique_ptr<CParamSet> converted, std::unique_ptr<CConversionRecord> record);
+  // After a conversion: the report, unless the user has switched it off.
+  void ReportConversion();
+  void ShowConversionRecord(bool afterConversion);
   void ClearPending();
   // Takes every completion there is: 0, or -1 after a communications error (reported).
   int TakeCompletions(CDriveSession* session);
@@ -191,6 +201,7 @@ class CParamDoc {
   // The values read by the last Compare with Drive; it borrows the set's data sheet.
   std::unique_ptr<CParamSet> driveCopy_;
   bool readingIntoCopy_ = false;
+  std::unique_ptr<CConversionRecord> conversion_;  // belongs to set_
   std::deque<std::string> pendingWrites_;
   std::deque<std::string> pendingReads_;
   // Register of each write queued with a store request -> its name: a refused store

@@ -101,9 +101,10 @@ bool CParamDoc::BindToDrive(const DriveIdentity& identified) {
   }
   if (answer == DIFFERENT_CONVERT) {
     CancelEdits();
+    auto record = std::make_unique<CConversionRecord>();
     std::unique_ptr<CParamSet> converted =
-        ConvertSet(*set_, drive, services_.library, &missingFlow_, services_.messages);
-    if (!InstallConverted(std::move(converted))) return false;
+        ConvertSet(*set_, drive, services_.library, &missingFlow_, services_.messages, record.get());
+    if (!InstallConverted(std::move(converted), std::move(record))) return false;
     UpdateDriveDiffers(drive);
     return true;
   }

@@ -10,6 +10,7 @@ namespace korvane {
 
 class CEdsFile;
 class CEdsLibrary;
+struct CConversionRecord;
 class CParamInfo;
 struct CParamFileInfo;
 struct CDriveInfoForm;
@@ -43,6 +44,8 @@ inline constexpr int ID_ALL_TO_DRIVE = 32791;
 inline constexpr int ID_ALL_FROM_DRIVE = 32792;
 inline constexpr int ID_STOP_COMMS = 32793;
 inline constexpr int ID_CONNECT = 32822;
+// Shows again the record of the conversion that made the open set.
+inline constexpr int ID_CONVERSION_REPORT = 32840;
 
 // The views of the document (the parameter list, later its print view).
 class IParamDocObserver {
@@ -135,6 +138,10 @@ class IParamDocPrompts : public IMissingSheetPrompts {
   // The standard refusal of a text longer than an edit allows.
   virtual void ShowTextLimit(int controlId, int limit) = 0;
   virtual void SetWaitCursor(bool /*on*/) {}
+  // The record of a conversion, before the user goes on. `dontShowAgain` comes in as the
+  // box should start and goes out as it was when the report was closed with OK (unchanged
+  // after any other way of closing it).
+  virtual void ShowConversionReport(const CConversionRecord& /*record*/, bool& /*dontShowAgain*/) {}
 };
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "ConversionRecord.h"
 #include "DriveIdentity.h"
 #include "ParamSet.h"
 
@@ -21,14 +22,18 @@ class IMissingSheetHandler {
 
 // A new set for `identity` carrying the source's values over by system name, or null
 // when no destination set could be made. The caller keeps or replaces the new set's
-// file information. `missing` and `prompts` may be null (nothing is asked then).
+// file information. `missing` and `prompts` may be null (nothing is asked then). When
+// `record` is given it receives the account of what happened to every parameter (it is
+// left empty when no set is made).
 std::unique_ptr<CParamSet> ConvertSet(const CParamSet& source, const DriveIdentity& identity, CEdsLibrary* library,
-                                      IMissingSheetHandler* missing, IUserPrompts* prompts);
+                                      IMissingSheetHandler* missing, IUserPrompts* prompts,
+                                      CConversionRecord* record = nullptr);
 
 // The same from the bare values read from a file (no sheet of their own): only normal
 // parameters are carried over.
 std::unique_ptr<CParamSet> ConvertValues(const CParamMap& values, const DriveIdentity& identity, CEdsLibrary* library,
-                                         IMissingSheetHandler* missing, IUserPrompts* prompts);
+                                         IMissingSheetHandler* missing, IUserPrompts* prompts,
+                                         CConversionRecord* record = nullptr);
 
 // Whether two scaling formulas are the same: per operand the link flag, the constant
 // (for constants) and the link text.

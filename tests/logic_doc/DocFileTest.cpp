@@ -210,6 +210,11 @@ TEST_F(DocFixture, OlderOrNewerSheetVersionOffersConversion) {
     EXPECT_EQ(set->GetFileInfo().description, "Press line]2");
     EXPECT_EQ(set->GetFileInfo().GetIdentity(), (DriveIdentity{5, 2, 2.0}));
     EXPECT_DOUBLE_EQ(set->GetValue("AccelTime"), 12.3);
+    // The file conversion is reported, and stays at hand while the file is open.
+    ASSERT_FALSE(prompts.reports.empty());
+    EXPECT_TRUE(prompts.reports.back().first.fromFile);
+    EXPECT_EQ(prompts.reports.back().first.Find("AccelTime")->action, EConvertAction::CARRIED);
+    EXPECT_TRUE(doc->IsCommandEnabled(ID_CONVERSION_REPORT));
   }
   // Every sheet acquired on the way was given back.
   ASSERT_FALSE(doc->HasSet());
@@ -451,6 +456,45 @@ TEST_F(DocFixture, ConvertKeepsTheDescriptionAndDatesAndThePath) {
   prompts.chooserAnswers.push_back(std::nullopt);
   EXPECT_FALSE(doc->OnConvert());
   EXPECT_EQ(doc->GetParamSet(), set);
+}
+
+TEST_F(DocFixture, EachConversionReportsWhatItDidUntilSwitchedOff) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 700.0));  // above the maximum of 600
+  EXPECT_FALSE(doc->IsCommandEnabled(ID_CONVERSION_REPORT));
+  // The report comes with the converted set in place, the box clear; the user ticks it.
+  prompts.chooserAnswers.push_back(DriveIdentity{5, 2, 2.0});
+  prompts.reportAnswers.push_back(true);
+  ASSERT_TRUE(doc->OnConvert());
+  ASSERT_EQ(prompts.reports.size(), 1u);
+  EXPECT_FALSE(prompts.reports[0].second);
+  const CConversionRecord& record = prompts.reports[0].first;
+  ASSERT_NE(record.Find("AccelTime"), nullptr);
+  EXPECT_EQ(record.Find("AccelTime")->action, EConvertAction::CLAMPED);
+  EXPECT_DOUBLE_EQ(record.Find("AccelTime")->destination->value, doc->GetParamSet()->GetValue("AccelTime"));
+  EXPECT_EQ(settings.GetInt(kDocSettingsSection, kShowConversionReportSetting, 1), 0);
+  EXPECT_TRUE(doc->IsCommandEnabled(ID_CONVERSION_REPORT));
+  ASSERT_NE(doc->GetConversionRecord(), nullptr);
+  EXPECT_EQ(doc->GetConversionRecord()->entries, record.entries);
+
+  // Switched off: the next conversion shows nothing, the File menu still shows it, with the
+  // box ticked; clearing it there switches the report back on.
+  prompts.chooserAnswers.push_back(DriveIdentity{5, 1, 1.0});
+  ASSERT_TRUE(doc->OnConvert());
+  EXPECT_EQ(prompts.reports.size(), 1u);
+  prompts.reportAnswers.push_back(false);
+  doc->OnConversionReport();
+  ASSERT_EQ(prompts.reports.size(), 2u);
+  EXPECT_TRUE(prompts.reports[1].second);
+  EXPECT_EQ(prompts.reports[1].first.entries, doc->GetConversionRecord()->entries);
+  EXPECT_EQ(settings.GetInt(kDocSettingsSection, kShowConversionReportSetting, 0), 1);
+
+  // Another set has no conversion behind it.
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  EXPECT_EQ(doc->GetConversionRecord(), nullptr);
+  EXPECT_FALSE(doc->IsCommandEnabled(ID_CONVERSION_REPORT));
+  doc->OnConversionReport();
+  EXPECT_EQ(prompts.reports.size(), 2u);
 }
 
 TEST_F(DocFixture, CommandEnabling) {

@@ -19,6 +19,7 @@ struct SheetParam {
   std::string unit = "NO_UNIT";
   std::string scaling[4] = {"[0]", "[1]", "[1]", "[1]"};  // offset, base, multiplier, divider
   std::vector<std::pair<int, std::string>> entries;       // enumerations
+  std::vector<std::pair<int, std::string>> specials;      // special values of a numerical parameter
   std::string screen = "1.01";
 };
 
@@ -73,6 +74,9 @@ inline std::string SheetText(const SheetSpec& s) {
       t += "  Unit: [English]=[" + p.unit + "] [German]=[" + p.unit + "]\n";
       t += "  Scaling=[((RawValue+" + p.scaling[0] + ")*" + p.scaling[1] + "*" + p.scaling[2] + ")/" + p.scaling[3] +
            "]\n";
+      if (!p.specials.empty()) t += "  SpecialValues:\n";
+      for (const auto& [v, text] : p.specials)
+        t += "  SpecialValue [" + std::to_string(v) + "] [English]=[" + text + "] [German]=[" + text + "]\n";
     }
   }
   t += R"(SystemInformation:

@@ -121,6 +121,14 @@ class ScriptedDocPrompts : public IUserPrompts, public IParamDocPrompts {
   }
   void ShowTextLimit(int controlId, int limit) override { textLimits.push_back({controlId, limit}); }
   void SetWaitCursor(bool on) override { waitCursor.push_back(on); }
+  // The report is recorded with the box's state as it came in; a scripted answer sets it.
+  void ShowConversionReport(const CConversionRecord& record, bool& dontShowAgain) override {
+    reports.push_back({record, dontShowAgain});
+    if (!reportAnswers.empty()) {
+      dontShowAgain = reportAnswers.front();
+      reportAnswers.pop_front();
+    }
+  }
 
   std::vector<int> Numbers() const {
     std::vector<int> n;
@@ -145,6 +153,8 @@ class ScriptedDocPrompts : public IUserPrompts, public IParamDocPrompts {
   std::deque<std::function<bool(CDriveInfoForm&)>> driveInfoEdits;
   std::vector<std::pair<int, int>> textLimits;
   std::vector<bool> waitCursor;
+  std::vector<std::pair<CConversionRecord, bool>> reports;
+  std::deque<bool> reportAnswers;
 
  private:
   template <class T>
