@@ -1386,6 +1386,16 @@ Verlauf</translation>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
+    <message>
+        <source>Conversion Re&amp;port...</source>
+        <translation>Konvertierungs&amp;bericht...</translation>
+    </message>
+    <message>
+        <source>Show what the conversion did with each parameter
+Conversion Report</source>
+        <translation>Zeigt, was die Konvertierung mit jedem Parameter getan hat
+Konvertierungsbericht</translation>
+    </message>
 </context>
 <context>
     <name>CAboutDlg</name>
@@ -2081,6 +2091,149 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CConversionReportDlg</name>
+    <message>
+        <source>Parameter</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation>Detail</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Vorher</translation>
+    </message>
+    <message>
+        <source>After</source>
+        <translation>Nachher</translation>
+    </message>
+    <message>
+        <source>carried</source>
+        <translation>übernommen</translation>
+    </message>
+    <message>
+        <source>carried raw</source>
+        <translation>roh übernommen</translation>
+    </message>
+    <message>
+        <source>clamped</source>
+        <translation>begrenzt</translation>
+    </message>
+    <message>
+        <source>special value</source>
+        <translation>Sonderwert</translation>
+    </message>
+    <message>
+        <source>enumeration</source>
+        <translation>Aufzählung</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>Standardwert</translation>
+    </message>
+    <message>
+        <source>dropped</source>
+        <translation>entfallen</translation>
+    </message>
+    <message>
+        <source>rounded</source>
+        <translation>gerundet</translation>
+    </message>
+    <message>
+        <source>register value, the scaling and unit differ</source>
+        <translation>Registerwert, Skalierung und Einheit unterscheiden sich</translation>
+    </message>
+    <message>
+        <source>to the maximum</source>
+        <translation>auf das Maximum</translation>
+    </message>
+    <message>
+        <source>to the minimum</source>
+        <translation>auf das Minimum</translation>
+    </message>
+    <message>
+        <source>same text, another number</source>
+        <translation>gleicher Text, andere Nummer</translation>
+    </message>
+    <message>
+        <source>same number, text unknown</source>
+        <translation>gleiche Nummer, Text unbekannt</translation>
+    </message>
+    <message>
+        <source>not in the source</source>
+        <translation>nicht in der Quelle</translation>
+    </message>
+    <message>
+        <source>constant or write-only</source>
+        <translation>konstant oder nur schreibbar</translation>
+    </message>
+    <message>
+        <source>a system parameter of the source</source>
+        <translation>ein Systemparameter der Quelle</translation>
+    </message>
+    <message>
+        <source>hidden or system: not taken from a file</source>
+        <translation>verborgen oder System: nicht aus einer Datei übernommen</translation>
+    </message>
+    <message>
+        <source>neither the text nor the number exists</source>
+        <translation>weder Text noch Nummer vorhanden</translation>
+    </message>
+    <message>
+        <source>unknown to the destination</source>
+        <translation>im Ziel unbekannt</translation>
+    </message>
+    <message>
+        <source>Conversion Report</source>
+        <translation>Konvertierungsbericht</translation>
+    </message>
+    <message>
+        <source>What the conversion did with each parameter of the two data sheets:</source>
+        <translation>Was die Konvertierung mit jedem Parameter der beiden Datenblätter getan hat:</translation>
+    </message>
+    <message>
+        <source>Changed only</source>
+        <translation>Nur Änderungen</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show this report after a conversion</source>
+        <translation>Diesen Bericht nach einer Konvertierung nicht anzeigen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Save...</source>
+        <translation>&amp;Speichern...</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Textdateien (*.txt)</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>Save Conversion Report</source>
+        <translation>Konvertierungsbericht speichern</translation>
+    </message>
+    <message>
+        <source>The report could not be written to %1.</source>
+        <translation>Der Bericht konnte nicht nach %1 geschrieben werden.</translation>
     </message>
 </context>
 </TS>

@@ -1386,6 +1386,16 @@ Tendencia</translation>
         <source>&amp;Help</source>
         <translation>A&amp;yuda</translation>
     </message>
+    <message>
+        <source>Conversion Re&amp;port...</source>
+        <translation>&amp;Informe de conversión...</translation>
+    </message>
+    <message>
+        <source>Show what the conversion did with each parameter
+Conversion Report</source>
+        <translation>Muestra lo que la conversión hizo con cada parámetro
+Informe de conversión</translation>
+    </message>
 </context>
 <context>
     <name>CAboutDlg</name>
@@ -2081,6 +2091,149 @@ Do you want to replace it?</source>
     <message>
         <source>Cancel</source>
         <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CConversionReportDlg</name>
+    <message>
+        <source>Parameter</source>
+        <translation>Parámetro</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Acción</translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation>Detalle</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Antes</translation>
+    </message>
+    <message>
+        <source>After</source>
+        <translation>Después</translation>
+    </message>
+    <message>
+        <source>carried</source>
+        <translation>transferido</translation>
+    </message>
+    <message>
+        <source>carried raw</source>
+        <translation>transferido sin escalar</translation>
+    </message>
+    <message>
+        <source>clamped</source>
+        <translation>limitado</translation>
+    </message>
+    <message>
+        <source>special value</source>
+        <translation>valor especial</translation>
+    </message>
+    <message>
+        <source>enumeration</source>
+        <translation>enumeración</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>valor predeterminado</translation>
+    </message>
+    <message>
+        <source>dropped</source>
+        <translation>descartado</translation>
+    </message>
+    <message>
+        <source>rounded</source>
+        <translation>redondeado</translation>
+    </message>
+    <message>
+        <source>register value, the scaling and unit differ</source>
+        <translation>valor de registro; la escala y la unidad difieren</translation>
+    </message>
+    <message>
+        <source>to the maximum</source>
+        <translation>al máximo</translation>
+    </message>
+    <message>
+        <source>to the minimum</source>
+        <translation>al mínimo</translation>
+    </message>
+    <message>
+        <source>same text, another number</source>
+        <translation>mismo texto, otro número</translation>
+    </message>
+    <message>
+        <source>same number, text unknown</source>
+        <translation>mismo número, texto desconocido</translation>
+    </message>
+    <message>
+        <source>not in the source</source>
+        <translation>no está en el origen</translation>
+    </message>
+    <message>
+        <source>constant or write-only</source>
+        <translation>constante o de solo escritura</translation>
+    </message>
+    <message>
+        <source>a system parameter of the source</source>
+        <translation>un parámetro de sistema del origen</translation>
+    </message>
+    <message>
+        <source>hidden or system: not taken from a file</source>
+        <translation>oculto o de sistema: no se toma de un archivo</translation>
+    </message>
+    <message>
+        <source>neither the text nor the number exists</source>
+        <translation>no existe ni el texto ni el número</translation>
+    </message>
+    <message>
+        <source>unknown to the destination</source>
+        <translation>desconocido en el destino</translation>
+    </message>
+    <message>
+        <source>Conversion Report</source>
+        <translation>Informe de conversión</translation>
+    </message>
+    <message>
+        <source>What the conversion did with each parameter of the two data sheets:</source>
+        <translation>Lo que la conversión hizo con cada parámetro de las dos hojas de datos:</translation>
+    </message>
+    <message>
+        <source>Changed only</source>
+        <translation>Solo cambios</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show this report after a conversion</source>
+        <translation>No mostrar este informe después de una conversión</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>&amp;Save...</source>
+        <translation>&amp;Guardar...</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Archivos de texto (*.txt)</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>Archivos CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Save Conversion Report</source>
+        <translation>Guardar informe de conversión</translation>
+    </message>
+    <message>
+        <source>The report could not be written to %1.</source>
+        <translation>No se pudo escribir el informe en %1.</translation>
     </message>
 </context>
 </TS>

@@ -234,6 +234,11 @@ void CMainFrame::CreateActions() {
   connect(a, &QAction::triggered, this, [this] {
     if (services_.document) services_.document->OnConvert();
   });
+  a = MakeAction(ID_CONVERSION_REPORT, tr("Conversion Re&port..."));
+  SetPrompt(a, tr("Show what the conversion did with each parameter\nConversion Report"));
+  connect(a, &QAction::triggered, this, [this] {
+    if (services_.document) services_.document->OnConversionReport();
+  });
   a = MakeAction(ID_FILE_PRINT, MenuText(STR_MENU_PRINT));
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_P));
   SetPrompt(a, N(STR_CMD_PRINT));
@@ -357,7 +362,7 @@ void CMainFrame::CreateMenus() {
   for (int c : {ID_PARAM_NEW, ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS})
     paramFileMenu_->addAction(Action(c));
   paramFileMenu_->addSeparator();
-  for (int c : {ID_DRIVE_INFO, ID_PARAM_CONVERT}) paramFileMenu_->addAction(Action(c));
+  for (int c : {ID_DRIVE_INFO, ID_PARAM_CONVERT, ID_CONVERSION_REPORT}) paramFileMenu_->addAction(Action(c));
   paramFileMenu_->addSeparator();
   for (int c : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_PRINT_OPTIONS}) paramFileMenu_->addAction(Action(c));
   recentMenuAnchor_ = paramFileMenu_;
@@ -618,9 +623,9 @@ void CMainFrame::UpdateCommandStates() {
   Action(cmd::kExit)->setEnabled(true);
   for (int c : {cmd::kCopy, cmd::kCut, cmd::kPaste, cmd::kUndo}) Action(c)->setEnabled(true);
   // The document's own commands.
-  for (int c :
-       {ID_PARAM_NEW, ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS, ID_DRIVE_INFO, ID_PARAM_CONVERT,
-        ID_ALL_DEFAULT, ID_STOP_COMMS, ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_PRINT_OPTIONS})
+  for (int c : {ID_PARAM_NEW, ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS, ID_DRIVE_INFO,
+                ID_PARAM_CONVERT, ID_CONVERSION_REPORT, ID_ALL_DEFAULT, ID_STOP_COMMS, ID_FILE_PRINT,
+                ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_PRINT_OPTIONS})
     Action(c)->setEnabled(docEnabled(c));
   IStatusWindowCommands* status = current_ == 1 ? StatusWindow() : nullptr;
   Action(ID_CONNECT)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "CAboutDlg.h"
+#include "CConversionReportDlg.h"
 #include "CDifferentDriveDlg.h"
 #include "CDriveChooserDlg.h"
 #include "CDriveInfoDlg.h"
@@ -105,6 +106,11 @@ bool CQtDocPrompts::ChooseDrive(const DriveChooserRequest& request, DriveIdentit
 int CQtDocPrompts::AskDifferentDrive(const std::string& subject) {
   CDifferentDriveDlg dialog(ToQString(subject), owner_);
   return dialog.exec();
+}
+
+void CQtDocPrompts::ShowConversionReport(const CConversionRecord& record, bool& dontShowAgain) {
+  CConversionReportDlg dialog(record, dontShowAgain, owner_);
+  if (dialog.exec() == QDialog::Accepted) dontShowAgain = dialog.DontShowAgain();
 }
 
 bool CQtDocPrompts::RunDriveInfoDialog(CDriveInfoForm& form) {

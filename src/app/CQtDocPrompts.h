@@ -30,6 +30,7 @@ class CQtDocPrompts : public IParamDocPrompts {
   void SetWaitCursor(bool on) override;
   void WarningBeep() override;
   int RunNoEdsDialog(const CNoEdsOffer& offer, int& chosen) override;
+  void ShowConversionReport(const CConversionRecord& record, bool& dontShowAgain) override;
 
  private:
   bool ConfirmOverwrite(const std::string& path);
