@@ -36,7 +36,15 @@ class CConversionReportModel : public QAbstractTableModel {
       : QAbstractTableModel(parent), record_(record) {}
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : static_cast<int>(record_.entries.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  }
+  // "Changed only" leaves out the plain carries.
+  void SetChangedOnly(bool on) {
+    beginResetModel();
+    rows_.clear();
+    for (size_t i = 0; i < record_.entries.size(); ++i)
+      if (!on || !record_.entries[i].IsPlainCarry()) rows_.push_back(i);
+    endResetModel();
   }
   int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : COL_COUNT; }
 
@@ -67,37 +75,12 @@ class CConversionReportModel : public QAbstractTableModel {
     }
   }
 
-  const CConversionEntry& Entry(int row) const { return record_.entries[static_cast<size_t>(row)]; }
+  const CConversionEntry& Entry(int row) const { return record_.entries[rows_[static_cast<size_t>(row)]]; }
 
  private:
   const CConversionRecord& record_;
+  std::vector<size_t> rows_;
 };
-
-namespace {
-
-// "Changed only" hides the plain carries.
-class CChangedFilter : public QSortFilterProxyModel {
- public:
-  CChangedFilter(CConversionReportModel* model, QObject* parent) : QSortFilterProxyModel(parent), model_(model) {
-    setSourceModel(model);
-    setSortCaseSensitivity(Qt::CaseInsensitive);
-  }
-  void SetChangedOnly(bool on) {
-    changedOnly_ = on;
-    invalidateFilter();
-  }
-
- protected:
-  bool filterAcceptsRow(int row, const QModelIndex&) const override {
-    return !changedOnly_ || !model_->Entry(row).IsPlainCarry();
-  }
-
- private:
-  CConversionReportModel* model_;
-  bool changedOnly_ = true;
-};
-
-}  // namespace
 
 QString CConversionReportDlg::ActionText(EConvertAction action) {
   switch (action) {
@@ -116,8 +99,7 @@ QString CConversionReportDlg::DetailText(const CConversionEntry& e) {
   switch (e.action) {
     case EConvertAction::CARRIED: return e.rounded ? tr("rounded") : QString();
     case EConvertAction::CARRIED_RAW: return tr("register value, the scaling and unit differ");
-    case EConvertAction::CLAMPED:
-      return e.bound == EClampBound::MAXIMUM ? tr("to the maximum") : tr("to the minimum");
+    case EConvertAction::CLAMPED: return e.bound == EClampBound::MAXIMUM ? tr("to the maximum") : tr("to the minimum");
     case EConvertAction::SPECIAL:
       if (e.source && e.source->raw && e.destination && e.destination->raw)
         return QStringLiteral("%1 \u2192 %2").arg(*e.source->raw).arg(*e.destination->raw);
@@ -155,8 +137,10 @@ CConversionReportDlg::CConversionReportDlg(const CConversionRecord& record, bool
   summary_->setWordWrap(true);
 
   model_ = new CConversionReportModel(record_, this);
-  auto* filter = new CChangedFilter(model_, this);
-  filter_ = filter;
+  model_->SetChangedOnly(true);
+  filter_ = new QSortFilterProxyModel(this);
+  filter_->setSourceModel(model_);
+  filter_->setSortCaseSensitivity(Qt::CaseInsensitive);
   view_ = new QTreeView(this);
   view_->setObjectName(QStringLiteral("Entries"));
   view_->setRootIsDecorated(false);
@@ -169,7 +153,7 @@ CConversionReportDlg::CConversionReportDlg(const CConversionRecord& record, bool
   changedOnly_ = new QCheckBox(tr("Changed only"), this);
   changedOnly_->setObjectName(QStringLiteral("ChangedOnly"));
   changedOnly_->setChecked(true);
-  connect(changedOnly_, &QCheckBox::toggled, this, [filter](bool on) { filter->SetChangedOnly(on); });
+  connect(changedOnly_, &QCheckBox::toggled, this, [this](bool on) { model_->SetChangedOnly(on); });
 
   dontShowBox_ = new QCheckBox(tr("Don't show this report after a conversion"), this);
   dontShowBox_->setObjectName(QStringLiteral("DontShowAgain"));
@@ -214,9 +198,9 @@ std::vector<std::vector<std::string>> CConversionReportDlg::ListedRows() const {
 
 bool CConversionReportDlg::SaveTo(const QString& path) {
   const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-  const std::string text = csv ? TableAsCsv(ListedRows())
-                               : FromQString(windowTitle()) + "\n" + FromQString(summary_->text()) + "\n\n" +
-                                     TableAsText(ListedRows());
+  const std::string text =
+      csv ? TableAsCsv(ListedRows())
+          : FromQString(windowTitle()) + "\n" + FromQString(summary_->text()) + "\n\n" + TableAsText(ListedRows());
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   file.write(text.data(), static_cast<qint64>(text.size()));
@@ -233,8 +217,7 @@ void CConversionReportDlg::OnSave() {
   if (!path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) &&
       !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
     path += chosen == csv ? QStringLiteral(".csv") : QStringLiteral(".txt");
-  if (!SaveTo(path))
-    QMessageBox::warning(this, windowTitle(), tr("The report could not be written to %1.").arg(path));
+  if (!SaveTo(path)) QMessageBox::warning(this, windowTitle(), tr("The report could not be written to %1.").arg(path));
 }
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,9 +12,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "CConversionReportDlg.h"
 #include "CDifferentDriveDlg.h"
 #include "CDontShowAgainDlg.h"
 #include "CDriveChooserDlg.h"
@@ -849,6 +852,139 @@ TEST_F(DocWithSimulator, ExceptionOnTheDriveIdRegisterIsNamed) {
   EXPECT_EQ(boxes, std::vector<std::string>{DriveIdRefusalText(2)});
   EXPECT_FALSE(session_.IsConnected());
   EXPECT_FALSE(doc_->HasSet());
+}
+
+// ---- the conversion report ----
+
+CConversionEntry Entry(const char* name, EConvertAction action, const char* from, const char* to) {
+  CConversionEntry e;
+  e.name = name;
+  e.longName = std::string(name) + " long";
+  e.action = action;
+  if (from) e.source = CConversionEntry::Side{1.0, 10.0, from, "s"};
+  if (to) e.destination = CConversionEntry::Side{2.0, 20.0, to, "s"};
+  return e;
+}
+
+CConversionRecord SampleRecord() {
+  CConversionRecord r;
+  r.entries.push_back(Entry("Speed", EConvertAction::CARRIED, "1.0", "1.0"));
+  CConversionEntry rounded = Entry("Gain", EConvertAction::CARRIED, "1.25", "1.3");
+  rounded.rounded = true;
+  r.entries.push_back(rounded);
+  CConversionEntry clamped = Entry("Accel", EConvertAction::CLAMPED, "250.0", "200.0");
+  clamped.bound = EClampBound::MAXIMUM;
+  r.entries.push_back(clamped);
+  CConversionEntry fresh = Entry("NewOne", EConvertAction::DEFAULT, nullptr, "6");
+  fresh.reason = EDefaultReason::NOT_IN_SOURCE;
+  r.entries.push_back(fresh);
+  r.entries.push_back(Entry("Ratio", EConvertAction::CARRIED, "3", "3"));
+  r.entries.push_back(Entry("Old, \"legacy\"", EConvertAction::DROPPED, "5", nullptr));
+  return r;
+}
+
+std::vector<std::string> ListedNames(const CConversionReportDlg& d) {
+  std::vector<std::string> names;
+  QAbstractItemModel* m = d.View()->model();
+  for (int r = 0; r < m->rowCount(); ++r) names.push_back(m->index(r, 0).data().toString().toStdString());
+  return names;
+}
+
+TEST(ConversionReportDialog, ChangedOnlyAndSorting) {
+  CConversionReportDlg d(SampleRecord(), false);
+  d.show();
+  // Plain carries are hidden until "Changed only" is cleared; the order is the record's.
+  EXPECT_TRUE(d.ChangedOnlyBox()->isChecked());
+  EXPECT_EQ(ListedNames(d), (std::vector<std::string>{"Gain", "Accel", "NewOne", "Old, \"legacy\""}));
+  d.ChangedOnlyBox()->setChecked(false);
+  EXPECT_EQ(ListedNames(d).size(), 6u);
+  // A click on a column title sorts by it.
+  d.View()->header()->setSortIndicatorShown(true);
+  QTest::mouseClick(d.View()->header()->viewport(), Qt::LeftButton, {},
+                    QPoint(d.View()->header()->sectionViewportPosition(0) + 5, 5));
+  EXPECT_EQ(ListedNames(d), (std::vector<std::string>{"Accel", "Gain", "NewOne", "Old, \"legacy\"", "Ratio", "Speed"}));
+  const QAbstractItemModel* m = d.View()->model();
+  EXPECT_EQ(m->index(0, 2).data().toString(), CConversionReportDlg::tr("clamped"));
+  EXPECT_EQ(m->index(0, 3).data().toString(), CConversionReportDlg::tr("to the maximum"));
+  EXPECT_EQ(m->index(0, 4).data().toString(), QStringLiteral("250.0 s"));
+  EXPECT_EQ(m->index(2, 3).data().toString(), CConversionReportDlg::tr("not in the source"));
+  EXPECT_EQ(m->index(2, 4).data().toString(), QString());
+}
+
+TEST(ConversionReportDialog, SavesWhatItListsAsCsvOrText) {
+  test::TempDir dir;
+  CConversionReportDlg d(SampleRecord(), false);
+  ASSERT_TRUE(d.SaveTo(QString::fromStdString(dir.File("report.csv"))));
+  EXPECT_EQ(test::ReadFile(dir.File("report.csv")),
+            "Parameter,Name,Action,Detail,Before,After\r\n"
+            "Gain,Gain long,carried,rounded,1.25 s,1.3 s\r\n"
+            "Accel,Accel long,clamped,to the maximum,250.0 s,200.0 s\r\n"
+            "NewOne,NewOne long,default,not in the source,,6 s\r\n"
+            "\"Old, \"\"legacy\"\"\",\"Old, \"\"legacy\"\" long\",dropped,unknown to the destination,5 s,\r\n");
+  ASSERT_TRUE(d.SaveTo(QString::fromStdString(dir.File("report.txt"))));
+  const std::string text = test::ReadFile(dir.File("report.txt"));
+  EXPECT_EQ(text.rfind("Conversion Report\n", 0), 0u) << text;
+  EXPECT_NE(text.find("carried: 3, carried raw: 0, clamped: 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nAccel          Accel long          clamped  to the maximum"), std::string::npos) << text;
+  EXPECT_FALSE(d.SaveTo(QString::fromStdString(dir.File("missing/report.txt"))));
+}
+
+TEST(ConversionReportDialog, DontShowAgainIsTakenOnlyWithOk) {
+  for (bool ok : {true, false}) {
+    CConversionReportDlg d(SampleRecord(), false);
+    d.show();
+    d.DontShowAgainBox()->setChecked(true);
+    if (ok)
+      d.accept();
+    else
+      d.reject();
+    EXPECT_EQ(d.DontShowAgain(), ok);
+  }
+  CConversionReportDlg reopened(SampleRecord(), true);
+  EXPECT_TRUE(reopened.DontShowAgainBox()->isChecked());
+  reopened.DontShowAgainBox()->setChecked(false);
+  reopened.accept();
+  EXPECT_FALSE(reopened.DontShowAgain());
+}
+
+TEST_F(DocWithDialogs, ConvertShowsTheReportAndTheFileMenuShowsItAgain) {
+  Open(4, 1, "3.7");
+  frame_->UpdateCommandStates();
+  EXPECT_FALSE(frame_->Action(ID_CONVERSION_REPORT)->isEnabled());
+  size_t listed = 0;
+  ModalScript script([&](QWidget* w) {
+    if (auto* chooser = qobject_cast<CDriveChooserDlg*>(w)) {
+      chooser->Tree()->setCurrentItem(chooser->ItemAt({2, 0, 0}));
+      Click(chooser->OkButton());
+      return;
+    }
+    auto* report = qobject_cast<CConversionReportDlg*>(w);
+    ASSERT_NE(report, nullptr);
+    // The converted set is in place while the report is up.
+    EXPECT_NE(doc_->GetConversionRecord(), nullptr);
+    listed = static_cast<size_t>(report->View()->model()->rowCount());
+    report->DontShowAgainBox()->setChecked(true);
+    QTimer::singleShot(0, report, &QDialog::accept);
+  });
+  script.Run([&] { frame_->Action(ID_PARAM_CONVERT)->trigger(); });
+  EXPECT_EQ(script.seen, (std::vector<std::string>{"DriveChooserDlg", "ConversionReportDlg"}));
+  ASSERT_NE(doc_->GetConversionRecord(), nullptr);
+  size_t changed = 0;
+  for (const CConversionEntry& e : doc_->GetConversionRecord()->entries) changed += e.IsPlainCarry() ? 0 : 1;
+  EXPECT_EQ(listed, changed);
+  EXPECT_EQ(settings_.GetInt(kDocSettingsSection, kShowConversionReportSetting, 1), 0);
+
+  frame_->UpdateCommandStates();
+  ASSERT_TRUE(frame_->Action(ID_CONVERSION_REPORT)->isEnabled());
+  ModalScript again([&](QWidget* w) {
+    auto* report = qobject_cast<CConversionReportDlg*>(w);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->DontShowAgainBox()->isChecked());
+    QTimer::singleShot(0, report, &QDialog::reject);
+  });
+  again.Run([&] { frame_->Action(ID_CONVERSION_REPORT)->trigger(); });
+  EXPECT_EQ(again.seen, std::vector<std::string>{"ConversionReportDlg"});
+  EXPECT_EQ(settings_.GetInt(kDocSettingsSection, kShowConversionReportSetting, 1), 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "AppMain.h"
 #include "CCheckConnectionDlg.h"
+#include "CConversionReportDlg.h"
 #include "CDifferentDriveDlg.h"
 #include "CDontShowAgainDlg.h"
 #include "CDriveChooserDlg.h"
@@ -37,6 +38,7 @@
 #include "InstallPaths.h"
 #include "LanguageDialogs.h"
 #include "MessageIds.h"
+#include "ParamConvert.h"
 #include "ParamDoc.h"
 #include "ParamInfo.h"
 #include "ParamListLogic.h"
@@ -255,6 +257,16 @@ int main(int argc, char** argv) {
       CDifferentDriveDlg dialog(ToQString(LoadString(STR_DIFFERENT_SUBJECT)), frame);
       dialog.exec();
     });
+    if (const CParamSet* set = korvane.Document()->GetParamSet()) {
+      // The sample file converted to the other software version of its drive.
+      CConversionRecord record;
+      const auto converted = ConvertSet(*set, DriveIdentity{4, 1, 3.5}, &korvane.Library(), nullptr, nullptr, &record);
+      if (converted)
+        ShotOfModal(QStringLiteral("conversion-report"), [&] {
+          CConversionReportDlg dialog(record, false, frame);
+          dialog.exec();
+        });
+    }
     ShotOfModal(QStringLiteral("no-file-open"), [&] {
       CDontShowAgainDlg dialog(MSG_NO_FILE_OPEN, STR_ALWAYS_CREATE, 0, frame);
       dialog.exec();
