@@ -29,7 +29,8 @@ QString SideText(const std::optional<CConversionEntry::Side>& side) {
 
 }  // namespace
 
-// The record's entries as rows; the texts are made when asked for.
+// The record's entries as rows; the texts are made when asked for. The model keeps its own
+// copy: the view may still ask for rows while the dialog is being destroyed.
 class CConversionReportModel : public QAbstractTableModel {
  public:
   CConversionReportModel(const CConversionRecord& record, QObject* parent)
@@ -78,7 +79,7 @@ class CConversionReportModel : public QAbstractTableModel {
   const CConversionEntry& Entry(int row) const { return record_.entries[rows_[static_cast<size_t>(row)]]; }
 
  private:
-  const CConversionRecord& record_;
+  const CConversionRecord record_;
   std::vector<size_t> rows_;
 };
 
@@ -122,21 +123,21 @@ QString CConversionReportDlg::DetailText(const CConversionEntry& e) {
 }
 
 CConversionReportDlg::CConversionReportDlg(const CConversionRecord& record, bool dontShowAgain, QWidget* parent)
-    : QDialog(parent), record_(record), dontShowAgain_(dontShowAgain) {
+    : QDialog(parent), dontShowAgain_(dontShowAgain) {
   setObjectName(QStringLiteral("ConversionReportDlg"));
   setWindowTitle(tr("Conversion Report"));
 
   auto* intro = new QLabel(tr("What the conversion did with each parameter of the two data sheets:"), this);
   intro->setWordWrap(true);
   QStringList counts;
-  const auto n = record_.CountActions();
+  const auto n = record.CountActions();
   for (int i = 0; i < kConvertActionCount; ++i)
     counts << QStringLiteral("%1: %2").arg(ActionText(static_cast<EConvertAction>(i))).arg(n[i]);
   summary_ = new QLabel(counts.join(QStringLiteral(", ")), this);
   summary_->setObjectName(QStringLiteral("Summary"));
   summary_->setWordWrap(true);
 
-  model_ = new CConversionReportModel(record_, this);
+  model_ = new CConversionReportModel(record, this);
   model_->SetChangedOnly(true);
   filter_ = new QSortFilterProxyModel(this);
   filter_->setSourceModel(model_);

@@ -41,7 +41,6 @@ class CConversionReportDlg : public QDialog {
   void OnSave();
   std::vector<std::vector<std::string>> ListedRows() const;
 
-  CConversionRecord record_;
   bool dontShowAgain_;
   CConversionReportModel* model_ = nullptr;
   QSortFilterProxyModel* filter_ = nullptr;

@@ -346,7 +346,7 @@ TEST_F(Maintenance, AFolderThatCannotBeChangedChangesNothing) {
   EXPECT_FALSE(applied.done);
   ASSERT_FALSE(prompts.shown.empty());
   EXPECT_EQ(prompts.shown.back().number, MSG_OPEN_FOR_WRITING);
-  EXPECT_NE(prompts.shown.back().second.text.find("\n" + eds), std::string::npos);
+  EXPECT_NE(prompts.shown.back().box.text.find("\n" + eds), std::string::npos);
   EXPECT_TRUE(fs::exists(newer));
   EXPECT_FALSE(fs::exists(eds));
 }
@@ -361,7 +361,7 @@ TEST_F(Maintenance, MissingSourceAtOkIsReportedAndTheRestGoesOn) {
   const auto applied = plan->Apply();
   EXPECT_EQ(applied.missing, std::vector<std::string>{gone});
   EXPECT_EQ(prompts.shown.back().number, MSG_FILE_NOT_FOUND);
-  EXPECT_EQ(prompts.shown.back().second.text, "The file " + gone + "\n\ncan no longer be found.");
+  EXPECT_EQ(prompts.shown.back().box.text, "The file " + gone + "\n\ncan no longer be found.");
   EXPECT_TRUE(fs::exists(eds + "stays.kpe"));
 }
 
