@@ -128,6 +128,25 @@ TEST_F(StatusFrameTest, NoTickRunsInsideATickThatWaitsForTheDrive) {
   EXPECT_TRUE(frame->IsPolling());
 }
 
+TEST_F(StatusFrameTest, AKeepAliveAnswerWithOtherAnswersBehindItSelectsTheDriveAgain) {
+  // The keep-alive "Drive Id" answer re-selects the drive; an answer of ours that arrives
+  // after it must not reach that identification as a stray answer (it would fail it with
+  // "no drive" and disconnect a drive that answers).
+  frame->Connect();
+  ASSERT_TRUE(frame->IsSetUp());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame->SpeedGauge()->Value() == 0 && frame->IsPolling(); }, 10000));
+  channel->Hold();
+  session.QueueDriveIdPoll();
+  ASSERT_TRUE(
+      session.QueueDriveRead(sheetSet->FindParamInfo(sheetSet->GetEdsFile()->GetRoleParam(SYS_MOTOR_SPEED)), 0));
+  channel->Release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.empty(); }, 1500) == false)
+      << "message " << messages.shown.front().first;
+  EXPECT_TRUE(session.IsConnected());
+  EXPECT_TRUE(frame->IsSetUp());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return frame->IsPolling(); }, 5000));
+}
+
 TEST_F(StatusFrameTest, ConnectBuildsTheGaugesAndPollsTheValues) {
   registers[Reg(SYS_MOTOR_SPEED)] = 1234;
   frame->Connect();

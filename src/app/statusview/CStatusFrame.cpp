@@ -140,8 +140,12 @@ bool CStatusFrame::SelectDrive(int retries) {
   if (set_ && set_->GetEdsFile()) {
     const CParamFileInfo& info = set_->GetFileInfo();
     if (info.driveTypeCode == id.driveTypeCode && info.modelCode == id.modelCode &&
-        RoundToTenth(info.softwareVersion) == id.softwareVersion)
+        RoundToTenth(info.softwareVersion) == id.softwareVersion) {
+      // The demo drive and a real one of the same identity are different drives: the trend
+      // of one does not go on with the values of the other.
+      if (trendStore_ && trendFromDemo_ != session->IsDemoMode()) BuildTrend();
       return true;
+    }
   }
   auto set = std::make_unique<CParamSet>(services_.library);
   try {
@@ -219,21 +223,41 @@ void CStatusFrame::Tick() {
 
   if (panel_) panel_->Step();
   CCommsRequest request;
+  if (reselectPending_) {
+    Reselect();
+    return;
+  }
   bool endTick = false;
   while (!endTick && session->NextCompletion(request) == 1) TakeCompletion(request, endTick);
   RecordTrend();
+  if (reselectPending_) Reselect();
   if (endTick) return;
   if (session->CountOutstanding() == 0) session->QueueDriveIdPoll();
+}
+
+void CStatusFrame::Reselect() {
+  CDriveSession* session = services_.session;
+  CCommsRequest stale;
+  while (session->NextCompletion(stale) == 1) {
+  }
+  if (session->CountOutstanding() > 0) return;
+  reselectPending_ = false;
+  if (!session->IsConnected() && !session->IsDemoMode()) return;  // disconnected meanwhile
+  if (model_) model_->ResetPolling();
+  SelectDrive(0);
+  polling_ = false;
+  StartPolling();
 }
 
 void CStatusFrame::TakeCompletion(const CCommsRequest& request, bool& endTick) {
   CDriveSession* session = services_.session;
   const bool driveId = request.tag == kTagDriveId;
   if (request.status == 0 && driveId) {
-    // The drive answers again (or for the first time): select it and poll it.
-    SelectDrive(0);
+    // The drive answers again (or for the first time): select it and poll it, once our
+    // other requests are done: their answers would reach the identification as stray
+    // answers and fail it ("no drive").
     polling_ = false;
-    StartPolling();
+    reselectPending_ = true;
     endTick = true;
     return;
   }
@@ -613,6 +637,7 @@ void CStatusFrame::BuildTrend() {
   *trendStore_ = CTrendStore(trendColumns_.size(), statusColumn);
   trendStore_->SetWindow(window);
   trendStore_->SetPaused(paused);
+  trendFromDemo_ = services_.session && services_.session->IsDemoMode();
   UpdateTrendLines();
 }
 

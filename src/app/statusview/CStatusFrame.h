@@ -113,6 +113,7 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
 
  private:
   void Tick();
+  void Reselect();
   void TakeCompletion(const CCommsRequest& request, bool& endTick);
   void RunBatch();
   void CheckSetpoints();
@@ -142,6 +143,10 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   bool checking_ = false;
   bool inTick_ = false;
   int nestedTicks_ = 0;
+  // The keep-alive poll answered while other requests of ours were still under way: the
+  // drive is selected again once they are done.
+  bool reselectPending_ = false;
+  bool trendFromDemo_ = false;  // the trend record holds the demo drive's values
   std::optional<DriveIdentity> failedIdentity_;
   int focusedChild_ = 0;        // 0 speed gauge, 1 torque gauge, 2 panel
   std::set<std::string> seen_;  // names read since the widgets were built
