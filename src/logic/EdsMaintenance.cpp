@@ -151,7 +151,7 @@ std::string ComposeEdsReport(const CEdsLibrary& library, const std::string& edsD
     Heading(out, title, '-');
     for (const std::string& p : list) out += p + kEol;
   };
-  paths("Old Specification Electronic data sheet files", library.GetOldFiles());
+  paths("Old Format Electronic data sheet files", library.GetOldFiles());
   out += kEol;
   paths("Invalid Electronic data sheet files", library.GetInvalidFiles());
   out += kEol;

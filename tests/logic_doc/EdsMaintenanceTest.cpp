@@ -439,8 +439,8 @@ TEST_F(Maintenance, ReportListsEverySheetWithSizeAndChecksum) {
       "Unused Electronic data sheet files\r\n----------------------------------\r\n"
       "Doc Drive Mk2\tSW Version-1.0\tEDS Version-1.0\tEDS Spec-2.0\tCreation Date 1-Jan-2024\tFile Size " +
       size(lost) + " Bytes\tCheckSum " + sum(lost) + "\r\n\t" + lost + "\r\n\r\n" +
-      "Old Specification Electronic data sheet files\r\n---------------------------------------------\r\n" + old +
-      "\r\n\r\n" + "Invalid Electronic data sheet files\r\n-----------------------------------\r\n" + bad + "\r\n\r\n" +
+      "Old Format Electronic data sheet files\r\n--------------------------------------\r\n" + old + "\r\n\r\n" +
+      "Invalid Electronic data sheet files\r\n-----------------------------------\r\n" + bad + "\r\n\r\n" +
       "Unsupported Electronic data sheet files\r\n---------------------------------------\r\n" + odd + "\r\n";
   std::tm when{};
   when.tm_year = 126, when.tm_mon = 2, when.tm_mday = 7, when.tm_hour = 9, when.tm_min = 5;
