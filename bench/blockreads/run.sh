@@ -26,15 +26,7 @@ fi
 cmake --build "$BUILD_DIR" -j2 --target korvane-cli korvane-drivesim >/dev/null
 BIN="$BUILD_DIR/bin"
 
-work=$(mktemp -d /tmp/korvane-blockreads-bench-XXXXXX)
-sim=""
-stop_sim() {
-  if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; fi
-  sim=""
-}
-trap 'stop_sim; rm -rf "$work"' EXIT
-
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. bench/lib.sh blockreads
 
 mkdir "$work/eds"
 cp "$BUILD_DIR/EDS/zv-vector-sw3.7.kpe" "$work/eds/demo.kpe"

@@ -23,15 +23,7 @@ BIN="$BUILD_DIR/bin"
 BENCH="$BUILD_DIR/bench/paramview_bench"
 export QT_QPA_PLATFORM=offscreen
 
-work=$(mktemp -d /tmp/korvane-paramview-bench-XXXXXX)
-sim=""
-cleanup() {
-  if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. bench/lib.sh paramview
 ms_since() { echo $(( ($(date +%s%N) - $1) / 1000 )); }  # microseconds
 value() { awk -v k="$1" '$1 == k {print $2}'; }
 

@@ -19,15 +19,7 @@ fi
 cmake --build "$BUILD_DIR" -j2 --target korvane-cli korvane-drivesim korvane-mbclient >/dev/null
 BIN="$BUILD_DIR/bin"
 
-work=$(mktemp -d /tmp/korvane-transfer-bench-XXXXXX)
-sim=""
-cleanup() {
-  if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. bench/lib.sh transfer
 
 mkdir "$work/eds"
 python3 bench/eds/gen_sheet.py sheet --params 5000 --out "$work/eds/big.kpe"

@@ -41,6 +41,18 @@ void CTransferController::Begin() {
   if (progress_) progress_->TransferStarted();
 }
 
+void CTransferController::QueueAndBegin(const std::vector<std::string>& names, bool toDrive) {
+  total_ = 0;
+  queued_ = 0;
+  meant_ = 0;
+  doc_.ResetTransferOutcome();
+  if (const CParamSet* set = doc_.GetParamSet()) {
+    for (const std::string& name : names)
+      if (const CParamInfo* info = set->FindParamInfo(name)) QueueOne(*info, toDrive);
+  }
+  Begin();
+}
+
 bool CTransferController::StartSelected(const TransferRows& selected, bool toDrive) {
   if (doc_.IsBusy()) return false;
   if (!doc_.IsConnected()) {
@@ -48,15 +60,7 @@ bool CTransferController::StartSelected(const TransferRows& selected, bool toDri
     if (!doc_.ConnectDrive() || !doc_.CheckConnectedDrive()) return false;
   }
   if (!doc_.CheckConnectedDrive()) return false;
-  total_ = 0;
-  queued_ = 0;
-  meant_ = 0;
-  doc_.ResetTransferOutcome();
-  if (const CParamSet* set = doc_.GetParamSet()) {
-    for (const std::string& name : selected ? selected() : std::vector<std::string>())
-      if (const CParamInfo* info = set->FindParamInfo(name)) QueueOne(*info, toDrive);
-  }
-  Begin();
+  QueueAndBegin(selected ? selected() : std::vector<std::string>(), toDrive);
   return true;
 }
 
@@ -102,16 +106,7 @@ bool CTransferController::StartAll(const TransferRows& shown, bool toDrive) {
     for (const std::string& name : transfer)
       if (!rows.count(name)) names.push_back(name);
   }
-  const std::vector<std::string> ordered = doc_.TransferOrder(names);
-  total_ = 0;
-  queued_ = 0;
-  meant_ = 0;
-  doc_.ResetTransferOutcome();
-  if (const CParamSet* set = doc_.GetParamSet()) {
-    for (const std::string& name : ordered)
-      if (const CParamInfo* info = set->FindParamInfo(name)) QueueOne(*info, toDrive);
-  }
-  Begin();
+  QueueAndBegin(doc_.TransferOrder(names), toDrive);
   return true;
 }
 
@@ -119,16 +114,7 @@ bool CTransferController::StartCompare(const TransferRows& shown) {
   if (running_ || doc_.IsBusy() || !doc_.HasSet()) return false;
   if (!doc_.CheckConnectedDrive() || !doc_.StartDriveCopy()) return false;
   compare_ = true;
-  const std::vector<std::string> ordered = doc_.TransferOrder(shown ? shown() : std::vector<std::string>());
-  total_ = 0;
-  queued_ = 0;
-  meant_ = 0;
-  doc_.ResetTransferOutcome();
-  if (const CParamSet* set = doc_.GetParamSet()) {
-    for (const std::string& name : ordered)
-      if (const CParamInfo* info = set->FindParamInfo(name)) QueueOne(*info, false);
-  }
-  Begin();
+  QueueAndBegin(doc_.TransferOrder(shown ? shown() : std::vector<std::string>()), false);
   return true;
 }
 

@@ -89,6 +89,8 @@ class CTransferController {
 
  private:
   void Begin();
+  // Queues the named parameters (unknown names skipped) for a new transfer and starts it.
+  void QueueAndBegin(const std::vector<std::string>& names, bool toDrive);
 
   CParamDoc& doc_;
   IUserPrompts* messages_;
