@@ -15,6 +15,24 @@
 
 namespace korvane::testing {
 
+// A main frame, shown and active, with a status window for `session` as its second child.
+inline CStatusFrame* ShowStatusInFrame(std::unique_ptr<CMainFrame>& frame, CDriveSession& session, CEdsLibrary& library,
+                                       IUserPrompts& messages) {
+  MainFrameServices f;
+  f.messages = &messages;
+  frame = std::make_unique<CMainFrame>(f);
+  StatusFrameServices s;
+  s.session = &session;
+  s.library = &library;
+  s.messages = &messages;
+  auto* status = new CStatusFrame(s);
+  frame->SetChildWindow(1, status);
+  frame->resize(1000, 700);
+  frame->show();
+  frame->activateWindow();
+  return status;
+}
+
 class DemoStatusInFrame : public ::testing::Test {
  protected:
   DemoStatusInFrame() : session(holder, &messages, &prompts) {
@@ -22,18 +40,7 @@ class DemoStatusInFrame : public ::testing::Test {
     library.Scan(test::SampleEdsDir());
     session.SetDemoMode(true);
     session.SetRandomSource(MakeRandomSource(7));
-    MainFrameServices f;
-    f.messages = &messages;
-    frame = std::make_unique<CMainFrame>(f);
-    StatusFrameServices s;
-    s.session = &session;
-    s.library = &library;
-    s.messages = &messages;
-    status = new CStatusFrame(s);
-    frame->SetChildWindow(1, status);
-    frame->resize(1000, 700);
-    frame->show();
-    frame->activateWindow();
+    status = ShowStatusInFrame(frame, session, library, messages);
   }
   ~DemoStatusInFrame() override { frame.reset(); }
 
