@@ -123,7 +123,7 @@ TEST_F(StatusTrendTest, TheTrendTakesTheLowerPartAndTheGaugesKeepTheirLayoutAbov
   EXPECT_EQ(trend->geometry().bottom(), status->height() - 1);
   // The demo's values come in as lines: speed, torque and the five bars, not the status.
   EXPECT_EQ(trend->SeriesCount(), 7);
-  QTRY_VERIFY_WITH_TIMEOUT(trend->Series(0)->count() > 5, 10000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return trend->Series(0)->count() > 5; }, 10000));
 
   // A file that cannot be written is reported.
   test::TempDir dir;

@@ -71,7 +71,9 @@ class ListAgainstDrive : public ::testing::Test {
     return text;
   }
   CParamView* View() const { return paramFrame_->View(); }
-  void WaitForTransferEnd() { QTRY_VERIFY_WITH_TIMEOUT(!View()->IsTransferTimerActive(), 60000); }
+  void WaitForTransferEnd() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsTransferTimerActive(); }, 60000));
+  }
   void SelectName(const std::string& name) {
     const CParamInfo* info = doc_->GetParamSet()->FindParamInfo(name);
     const int row = View()->ListModel()->RowOf(info);
@@ -182,7 +184,7 @@ TEST_F(ListAgainstDrive, NewReadEditWriteCompareSaveAndReopen) {
   ASSERT_NE(View()->NumberEditor(), nullptr);
   QTest::keyClicks(View()->NumberEditor()->Edit(), "77");
   QTest::keyClick(View()->NumberEditor()->Edit(), Qt::Key_Return);
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   EXPECT_EQ(doc_->GetParamSet()->GetValue("KeyboardSpeed"), 777);
   frame_->UpdateCommandStates();
   ASSERT_EQ(View()->SelectedNames(), std::vector<std::string>{"KeyboardSpeed"});
@@ -267,7 +269,7 @@ TEST_F(ListAgainstDrive, ADriveThatDiesMidTransferGivesOneMessageAndNoStamp) {
   const size_t queued = doc_->PendingReads().size();
   ASSERT_GT(queued, 20u);
   // Some replies in, then the drive is gone.
-  QTRY_VERIFY_WITH_TIMEOUT(doc_->PendingReads().size() < queued, 30000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return doc_->PendingReads().size() < queued; }, 30000));
   sim_.Stop(9);
   WaitForTransferEnd();
   EXPECT_EQ(frame_->Progress(), nullptr);
@@ -287,7 +289,7 @@ TEST_F(ListAgainstDrive, ADriveThatDiesMidCompareGivesOneMessageAndNoMarks) {
   ASSERT_TRUE(View()->CompareWithDrive());
   const size_t queued = doc_->PendingReads().size();
   ASSERT_GT(queued, 20u);
-  QTRY_VERIFY_WITH_TIMEOUT(doc_->PendingReads().size() < queued, 30000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return doc_->PendingReads().size() < queued; }, 30000));
   sim_.Stop(9);
   WaitForTransferEnd();
   EXPECT_EQ(CommsErrors(), 1) << ::testing::PrintToString(messages_.Numbers());

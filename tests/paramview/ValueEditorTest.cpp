@@ -42,7 +42,7 @@ TEST_F(ValueEntry, TypedDigitStartsWithItAndEnterWithTheWholeValue) {
   EXPECT_FALSE(Number()->Edit()->hasSelectedText());
   EXPECT_EQ(Number()->Edit()->cursorPosition(), 1);
   QTest::keyClick(Number()->Edit(), Qt::Key_Escape);
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   QTest::keyClick(View(), Qt::Key_Return);
   ASSERT_NE(Number(), nullptr);
   EXPECT_EQ(Number()->Edit()->text(), "50");
@@ -57,12 +57,12 @@ TEST_F(ValueEntry, EnterStoresAValidValueAndEscapeNothing) {
   FocusRow("P10");
   Type("75");
   QTest::keyClick(Number()->Edit(), Qt::Key_Return);
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   EXPECT_EQ(Value("Speed"), 75);
   EXPECT_TRUE(doc_->IsModified());
   Type("12");
   QTest::keyClick(Number()->Edit(), Qt::Key_Escape);
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   EXPECT_EQ(Value("Speed"), 75);
   EXPECT_TRUE(messages_.shown.empty());
   EXPECT_TRUE(View()->hasFocus());
@@ -72,7 +72,7 @@ TEST_F(ValueEntry, OutOfRangeIsRefusedWithMessage50016) {
   FocusRow("P10");
   Type("150");
   QTest::keyClick(Number()->Edit(), Qt::Key_Return);
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{MSG_VALUE_OUT_OF_RANGE});
   EXPECT_EQ(Value("Speed"), 50);
 }
@@ -105,7 +105,7 @@ TEST_F(ValueEntry, TypedLettersOpenOnlyForASpecialValueName) {
   QTest::keyClicks(Number()->Edit(), "f");
   EXPECT_TRUE(Number()->Edit()->IsValid());  // "off"
   QTest::keyClick(Number()->Edit(), Qt::Key_Return);
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   EXPECT_EQ(Value("Accel"), 0.0);
   EXPECT_EQ(Model()->CellText(RowOfScreen("P2"), kColValue), "Off");
 }
@@ -125,7 +125,7 @@ TEST_F(ValueEntry, SpecialValuesKeepTheirExactValue) {
   // Down moves within the list, Enter picks and stores.
   QTest::keyClick(Number()->List(), Qt::Key_Down);
   QTest::keyClick(Number()->List(), Qt::Key_Return);
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   EXPECT_EQ(Value("Accel"), 0.1);
 }
 
@@ -141,29 +141,29 @@ TEST_F(ValueEntry, SpecialValueListClosesWhenTheFocusLeavesIt) {
     ASSERT_NE(Number(), nullptr);
     QTest::mouseClick(Number()->ListButton(), Qt::LeftButton);
     ASSERT_TRUE(Number()->IsListOpen());
-    QTRY_VERIFY(Number()->List()->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Number()->List()->hasFocus(); }, 5000));
     QWidget* target = toFilter ? static_cast<QWidget*>(paramFrame_->FilterField()) : Number()->Edit();
     target->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(!Number()->IsListOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Number()->IsListOpen(); }, 5000));
     EXPECT_FALSE(Number()->List()->isVisible());
     EXPECT_TRUE(target->hasFocus());
     // Back to the panel's one-line height.
     EXPECT_EQ(Number()->height(), Number()->LineHeight() + 2);
     EXPECT_TRUE(View()->IsEditing());
     QTest::keyClick(Number()->Edit(), Qt::Key_Escape);
-    QTRY_VERIFY(!View()->IsEditing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   }
   // A menu popping up over the list leaves it open.
   FocusRow("P2");
   QTest::keyClick(View(), Qt::Key_Return);
   ASSERT_NE(Number(), nullptr);
   QTest::mouseClick(Number()->ListButton(), Qt::LeftButton);
-  QTRY_VERIFY(Number()->List()->hasFocus());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Number()->List()->hasFocus(); }, 5000));
   QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
   QApplication::sendEvent(Number()->List(), &popup);
   EXPECT_TRUE(Number()->IsListOpen());
   QTest::keyClick(Number()->List(), Qt::Key_Escape);
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   EXPECT_EQ(Value("Accel"), before);
 }
 
@@ -172,32 +172,32 @@ TEST_F(ValueEntry, EnumerationListStoresOnEnterOrClickButNotOnArrows) {
   QTest::keyClick(View(), Qt::Key_Left);
   CEnumChoiceBox* box = View()->EnumEditor();
   ASSERT_NE(box, nullptr);
-  QTRY_VERIFY(box->view()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 5000));
   EXPECT_EQ(box->currentText(), "Forward");
   QTest::keyClick(box->view(), Qt::Key_Down);
   EXPECT_TRUE(View()->IsEditing());
   EXPECT_EQ(Value("Mode"), 0.0);
   QTest::keyClick(box->view(), Qt::Key_Return);
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   EXPECT_EQ(Value("Mode"), 1.0);
   // A click on an entry stores at once.
   QTest::keyClick(View(), Qt::Key_Return);
   box = View()->EnumEditor();
   ASSERT_NE(box, nullptr);
-  QTRY_VERIFY(box->view()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 5000));
   const QModelIndex both = box->model()->index(2, 0);
   const QRect r = box->view()->visualRect(both);
   QTest::mouseClick(box->view()->viewport(), Qt::LeftButton, {}, r.center());
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   EXPECT_EQ(Value("Mode"), 2.0);
   // Escape keeps the value.
   QTest::keyClick(View(), Qt::Key_Right);
   box = View()->EnumEditor();
   ASSERT_NE(box, nullptr);
-  QTRY_VERIFY(box->view()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 5000));
   QTest::keyClick(box->view(), Qt::Key_Up);
   QTest::keyClick(box->view(), Qt::Key_Escape);
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   EXPECT_EQ(Value("Mode"), 2.0);
 }
 
@@ -216,11 +216,11 @@ TEST_F(ValueEntry, UndoAndRedoOfValueChanges) {
   FocusRow("P10");
   Type("75");
   QTest::keyClick(Number()->Edit(), Qt::Key_Return);
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   FocusRow("1.2");
   Type("9");
   QTest::keyClick(Number()->Edit(), Qt::Key_Return);
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   SelectRows({RowOfScreen("P10"), RowOfScreen("1.2")});
   View()->setFocus();
   frame_->Action(cmd::kSelectedDefault)->trigger();
@@ -287,7 +287,7 @@ TEST_F(ValueEntry, MinusIsAcceptedWhereTheMinimumIsBelowZero) {
   QTest::keyClicks(Number()->Edit(), "5");
   EXPECT_TRUE(Number()->Edit()->IsValid());
   QTest::keyClick(Number()->Edit(), Qt::Key_Return);
-  QTRY_VERIFY(!View()->IsEditing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   EXPECT_EQ(Value("Offset"), -5);
 }
 
@@ -327,13 +327,16 @@ TEST_F(ValueEntry, ClosingTheFileCancelsTheEdit) {
 TEST_F(ValueEntry, UnrecognisedEnumerationIsReportedOnceOnArrival) {
   ASSERT_TRUE(doc_->OnClose());
   std::string text = test::ReadFile(path_);
-  const size_t at = text.find("Mode");
+  // The value of the row "[P1.2]\t[Mode]\t=\t[0]\t[]".
+  const size_t at = text.find("[Mode]");
   ASSERT_NE(at, std::string::npos) << text;
-  const size_t open = text.find('[', at), close = text.find(']', open);
+  const size_t open = text.find('[', at + 1), close = text.find(']', open);
   text.replace(open + 1, close - open - 1, "9");
   test::WriteFile(path_, text);
   Open();
-  QTRY_COMPARE(messages_.Numbers(), std::vector<int>{MSG_UNKNOWN_ENUM_VALUE});
+  (void)QTest::qWaitFor([&] { return !messages_.shown.empty(); }, 5000);
+  ASSERT_EQ(messages_.Numbers(), std::vector<int>{MSG_UNKNOWN_ENUM_VALUE})
+      << (messages_.shown.empty() ? "" : messages_.shown[0].second.text);
   EXPECT_NE(messages_.shown[0].second.text.find("Enumeration number =  9"), std::string::npos)
       << messages_.shown[0].second.text;
   EXPECT_NE(messages_.shown[0].second.text.find("Mode long"), std::string::npos);
