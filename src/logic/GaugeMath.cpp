@@ -155,11 +155,6 @@ double StepSetpoint(const GaugeLimits& limits, const std::string& format, double
   return LimitGaugeValue(limits, RoundToFormat(keyboard + step, format));
 }
 
-double ClampKeyboardSetpoint(double v) {
-  if (std::isnan(v)) return 0.0;
-  return std::clamp(v, -kKeyboardSetpointLimit, kKeyboardSetpointLimit);
-}
-
 bool ParseSetpointText(const std::string& text, const GaugeLimits& limits, double& value) {
   double v = 0;
   if (!ParseStrictNumber(RadixToDot(text), v)) return false;

@@ -75,9 +75,6 @@ enum class ESetpointKey { PAGE_UP, PAGE_DOWN, UP, DOWN };
 double SetpointKeyStep(ESetpointKey key, bool shift);
 // The keyboard value after a step: rounded to the format, then limited.
 double StepSetpoint(const GaugeLimits& limits, const std::string& format, double keyboard, double step);
-// What the status window may send as a keyboard setpoint.
-inline constexpr double kKeyboardSetpointLimit = 400.0;
-double ClampKeyboardSetpoint(double v);
 
 // A number typed in the setpoint box (with the user's decimal separator): valid when the whole
 // text is a finite number within [min, max].

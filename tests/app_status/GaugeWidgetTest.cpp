@@ -50,6 +50,21 @@ TEST_F(SetpointGaugeTest, KeysStepTheSetpointRoundedToTheFormat) {
   EXPECT_EQ(gauge.EntryBox()->text(), "100");
 }
 
+// The keyboard value handed on is the one shown, limited by the drive's limits only.
+TEST_F(SetpointGaugeTest, ASetpointBeyond400IsHandedOnAsShown) {
+  QSignalSpy edited(&gauge, &CSetpointGauge::keyboardEdited);
+  gauge.SetMinimum(-1500);
+  gauge.SetMaximum(1500);
+  gauge.SetKeyboardValue(1200);
+  EXPECT_DOUBLE_EQ(gauge.KeyboardValue(), 1200);
+  QTest::keyClick(&gauge, Qt::Key_PageUp);
+  EXPECT_DOUBLE_EQ(gauge.KeyboardValue(), 1210);
+  ASSERT_EQ(edited.count(), 1);
+  EXPECT_DOUBLE_EQ(edited.at(0).at(0).toDouble(), 1210);
+  gauge.SetKeyboardValue(-2000);
+  EXPECT_DOUBLE_EQ(gauge.KeyboardValue(), -1500);
+}
+
 TEST_F(SetpointGaugeTest, EscDiscardsTheTypedNumber) {
   QSignalSpy edited(&gauge, &CSetpointGauge::keyboardEdited);
   gauge.SetKeyboardValue(20);

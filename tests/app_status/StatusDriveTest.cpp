@@ -23,6 +23,7 @@
 #include "ScriptedPrompts.h"
 #include "SimProcess.h"
 #include "StatusCsv.h"
+#include "StatusFrameFixture.h"
 #include "Strings.h"
 #include "TempDir.h"
 #include "TrendStore.h"
@@ -61,18 +62,7 @@ class StatusAgainstDrive : public ::testing::Test {
     // The real Checking Connection dialog runs the event loop while it waits.
     prompts_.onTick = [](int) { QTest::qWait(10); };
     ASSERT_TRUE(session_.Connect(prompts_.choice));
-    MainFrameServices f;
-    f.messages = &messages_;
-    frame_ = std::make_unique<CMainFrame>(f);
-    StatusFrameServices s;
-    s.session = &session_;
-    s.library = &library_;
-    s.messages = &messages_;
-    status_ = new CStatusFrame(s);
-    frame_->SetChildWindow(1, status_);
-    frame_->resize(1000, 700);
-    frame_->show();
-    frame_->activateWindow();
+    status_ = testing::ShowStatusInFrame(frame_, session_, library_, messages_);
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
   }
 
@@ -81,8 +71,8 @@ class StatusAgainstDrive : public ::testing::Test {
     frame_->UpdateCommandStates();
     QTest::keyClick(frame_.get(), Qt::Key_F7);
     ASSERT_EQ(frame_->CurrentWindow(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(status_->IsSetUp() && status_->IsPolling(), kTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(Group() == kOff, kTimeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status_->IsSetUp() && status_->IsPolling(); }, kTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Group() == kOff; }, kTimeout));
     frame_->UpdateCommandStates();
   }
 
@@ -120,31 +110,32 @@ TEST_F(StatusAgainstDrive, F9RunsTheMotorUpPageUpRaisesTheSetpointF10StopsIt) {
   auto* gauge = qobject_cast<CSetpointGauge*>(status_->SpeedGauge());
   ASSERT_NE(gauge, nullptr);
   // The drive's own setpoint comes in as the keyboard value.
-  QTRY_COMPARE_WITH_TIMEOUT(gauge->KeyboardValue(), 1200.0, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gauge->KeyboardValue() == 1200.0; }, kTimeout));
   EXPECT_EQ(Speed(), 0);
 
   Key(Qt::Key_F9);
   EXPECT_TRUE(status_->Panel()->IsDrawnPressed(CDriveControlPanel::START));
   // The speed ramps: seen on its way up, then higher, then at the setpoint with "Running".
-  QTRY_VERIFY_WITH_TIMEOUT(Speed() > 0 && Speed() < 1200, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Speed() > 0 && Speed() < 1200; }, kTimeout));
   const double early = Speed();
-  QTRY_VERIFY_WITH_TIMEOUT(Speed() > early, kTimeout);
-  QTRY_VERIFY_WITH_TIMEOUT(Speed() == 1200 && Group() == kRunning, kTimeout);
-  EXPECT_EQ(status_->Panel()->StatusText(), QStringLiteral("Running"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Speed() > early; }, kTimeout));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Speed() == 1200 && Group() == kRunning; }, kTimeout));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status_->Panel()->StatusText() == QStringLiteral("Running"); }, kTimeout))
+      << status_->Panel()->StatusText().toStdString();
 
   // Page Up on the gauge: 10 more, written to the drive.
   gauge->setFocus();
   QTest::keyClick(gauge, Qt::Key_PageUp);
   EXPECT_EQ(gauge->KeyboardValue(), 1210);
-  QTRY_VERIFY_WITH_TIMEOUT(gauge->ReferenceValue() == 1210, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gauge->ReferenceValue() == 1210; }, kTimeout));
   EXPECT_EQ(DriveText("KeyboardSpeed"), "1210 rpm");
-  QTRY_VERIFY_WITH_TIMEOUT(Speed() == 1210, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Speed() == 1210; }, kTimeout));
 
   Key(Qt::Key_F10);
   EXPECT_TRUE(status_->Panel()->IsDrawnPressed(CDriveControlPanel::STOP));
   // Ramping down is still a turning motor; the drive reads Off only at standstill.
-  QTRY_VERIFY_WITH_TIMEOUT(Speed() < 1210 && Speed() > 0, kTimeout);
-  QTRY_VERIFY_WITH_TIMEOUT(Speed() == 0 && Group() == kOff, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Speed() < 1210 && Speed() > 0; }, kTimeout));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Speed() == 0 && Group() == kOff; }, kTimeout));
   EXPECT_TRUE(messages_.shown.empty()) << messages_.shown.front().first;
 }
 
@@ -154,19 +145,19 @@ TEST_F(StatusAgainstDrive, TorqueModeLatchesItsButtonAndSpeedModeReleasesIt) {
   ShowStatusWindow();
   ASSERT_TRUE(status_->Panel()->HasModeButtons());
   CDriveControlPanel* panel = status_->Panel();
-  QTRY_COMPARE_WITH_TIMEOUT(panel->ReferenceMode(), 0, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ReferenceMode() == 0; }, kTimeout));
   EXPECT_TRUE(panel->IsDrawnPressed(CDriveControlPanel::SPEED_MODE));
   EXPECT_FALSE(panel->IsDrawnPressed(CDriveControlPanel::TORQUE_MODE));
   Key(Qt::Key_F12);
   EXPECT_TRUE(panel->IsDrawnPressed(CDriveControlPanel::TORQUE_MODE));
   EXPECT_EQ(DriveText("KeyboardControlMode"), "Torque control");
   // Latched once the drive reports torque control, and still so long after the 250 ms press.
-  QTRY_COMPARE_WITH_TIMEOUT(panel->ReferenceMode(), 1, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ReferenceMode() == 1; }, kTimeout));
   QTest::qWait(600);
   EXPECT_TRUE(panel->IsDrawnPressed(CDriveControlPanel::TORQUE_MODE));
   EXPECT_FALSE(panel->IsDrawnPressed(CDriveControlPanel::SPEED_MODE));
   Key(Qt::Key_F11);
-  QTRY_COMPARE_WITH_TIMEOUT(panel->ReferenceMode(), 0, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ReferenceMode() == 0; }, kTimeout));
   QTest::qWait(600);
   EXPECT_TRUE(panel->IsDrawnPressed(CDriveControlPanel::SPEED_MODE));
   EXPECT_FALSE(panel->IsDrawnPressed(CDriveControlPanel::TORQUE_MODE));
@@ -180,7 +171,7 @@ TEST_F(StatusAgainstDrive, ALostDriveShowsNotConnectedAndComesBackOnTheSamePort)
   const int port = sim_.TcpPort();
   const QString notConnected = QString::fromStdString(LoadString(STR_NOT_CONNECTED));
   sim_.Stop(SIGKILL);
-  QTRY_COMPARE_WITH_TIMEOUT(status_->Panel()->StatusText(), notConnected, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status_->Panel()->StatusText() == notConnected; }, kTimeout));
   EXPECT_EQ(Group(), kPanelNotConnected);
   EXPECT_FALSE(status_->IsPolling());
   // The window keeps probing while the drive is away.
@@ -189,11 +180,11 @@ TEST_F(StatusAgainstDrive, ALostDriveShowsNotConnectedAndComesBackOnTheSamePort)
   StartDrive({"--seed", "3"}, port);
   ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=300"}).exitCode, 0);
   // Live values again, without connecting again.
-  QTRY_VERIFY_WITH_TIMEOUT(status_->IsPolling() && Group() == kOff, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status_->IsPolling() && Group() == kOff; }, kTimeout));
   EXPECT_EQ(status_->Panel()->StatusText(), QStringLiteral("Stopped"));
   auto* gauge = qobject_cast<CSetpointGauge*>(status_->SpeedGauge());
   ASSERT_NE(gauge, nullptr);
-  QTRY_COMPARE_WITH_TIMEOUT(gauge->ReferenceValue(), 300.0, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gauge->ReferenceValue() == 300.0; }, kTimeout));
   EXPECT_EQ(prompts_.connectionDialogs, 0);
 }
 
@@ -202,7 +193,7 @@ TEST_F(StatusAgainstDrive, F6LeavesNothingOutstanding) {
   OpenFrame();
   ShowStatusWindow();
   // Polled a while, then away to the parameter window.
-  QTRY_VERIFY_WITH_TIMEOUT(status_->Stats().batches > 20, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status_->Stats().batches > 20; }, kTimeout));
   Key(Qt::Key_F6);
   EXPECT_EQ(frame_->CurrentWindow(), 0);
   EXPECT_FALSE(status_->IsPolling());
@@ -215,6 +206,20 @@ TEST_F(StatusAgainstDrive, F6LeavesNothingOutstanding) {
   EXPECT_EQ(status_->Stats().batches, batches);
   // Every batch was queued with nothing else outstanding.
   EXPECT_EQ(status_->Stats().maxOutstandingBeforeBatch, 0);
+}
+
+// The simulator answers as fast as it is asked: still one poll batch per tick, and the
+// ticks keep coming (taking answers until none is left never ended).
+TEST_F(StatusAgainstDrive, OneBatchPerTickFromADriveThatAnswersAtOnce) {
+  StartDrive();
+  OpenFrame();
+  ShowStatusWindow();
+  status_->ResetStats();
+  QTest::qWait(1500);
+  const CStatusFrame::PollStats stats = status_->Stats();
+  EXPECT_GE(stats.ticks, 5);
+  EXPECT_GT(stats.batches, 0);
+  EXPECT_LE(stats.batches, stats.ticks + 1);
 }
 
 TEST_F(StatusAgainstDrive, ATripShowsTheFaultTheTrendMarksItAndStopResetClearsIt) {
@@ -231,7 +236,7 @@ TEST_F(StatusAgainstDrive, ATripShowsTheFaultTheTrendMarksItAndStopResetClearsIt
   EXPECT_TRUE(frame_->Action(cmd::kTrend)->isChecked());
 
   Key(Qt::Key_F9);
-  QTRY_VERIFY_WITH_TIMEOUT(Group() == kFault, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Group() == kFault; }, kTimeout));
   EXPECT_FALSE(status_->Panel()->StatusText().isEmpty());
   // The drive names the trip in its active fault.
   EXPECT_NE(DriveText("ActiveFault"), "No fault");
@@ -240,11 +245,13 @@ TEST_F(StatusAgainstDrive, ATripShowsTheFaultTheTrendMarksItAndStopResetClearsIt
     for (const TrendMarker& m : status_->TrendStore()->Markers()) out.push_back(m.kind);
     return out;
   };
-  QTRY_VERIFY_WITH_TIMEOUT(kinds() == (std::vector<ETrendMarker>{ETrendMarker::START, ETrendMarker::TRIP}), kTimeout);
+  const std::vector<ETrendMarker> startAndTrip{ETrendMarker::START, ETrendMarker::TRIP};
+  (void)QTest::qWaitFor([&] { return kinds() == startAndTrip; }, kTimeout);
+  ASSERT_EQ(kinds(), startAndTrip);
 
   // STOP/RESET: the stop pulse, then the reset pulse.
   Key(Qt::Key_F10);
-  QTRY_VERIFY_WITH_TIMEOUT(Group() == kOff, kTimeout);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Group() == kOff; }, kTimeout));
   EXPECT_EQ(DriveText("ActiveFault"), "No fault");
 
   // The export has the columns of the command line's watch log.

@@ -160,11 +160,6 @@ TEST(GaugeMath, FormatDecimals) {
   for (const auto& [format, decimals] : cases) EXPECT_EQ(FormatDecimals(format), decimals) << format;
 }
 
-TEST(GaugeMath, KeyboardSetpointStaysWithin400) {
-  const std::pair<double, double> cases[] = {{401, 400}, {-1000, -400}, {399.5, 399.5}, {-400, -400}};
-  for (const auto& [in, out] : cases) EXPECT_DOUBLE_EQ(ClampKeyboardSetpoint(in), out) << in;
-}
-
 TEST(GaugeMath, TypedSetpoints) {
   SetRadixText(",");
   const GaugeLimits l = Limits(-100, 100);

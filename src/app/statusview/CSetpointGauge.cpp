@@ -38,7 +38,9 @@ void CSetpointGauge::SetKeyboardValue(double v) {
   update();
 }
 
-double CSetpointGauge::KeyboardValue() const { return ClampKeyboardSetpoint(keyboard_); }
+// Already limited to the drive's own limits; no fixed range on top (a speed of 1200 rpm must not
+// reach the drive as 400).
+double CSetpointGauge::KeyboardValue() const { return keyboard_; }
 
 void CSetpointGauge::SetReferenceValue(double v) {
   reference_ = LimitGaugeValue(limits_, v);

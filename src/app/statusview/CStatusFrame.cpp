@@ -181,6 +181,7 @@ void CStatusFrame::StartPolling() {
   if (connecting_ || !set_ || !model_ || !services_.session) return;
   // The status always counts as changed on its first reading after a start.
   seen_.erase(Role(SYS_DRIVE_STATUS));
+  batchDue_ = false;
   for (const std::string& name : model_->StartReads()) QueueRead(name);
   polling_ = true;
   timer_->start();
@@ -227,12 +228,23 @@ void CStatusFrame::Tick() {
     Reselect();
     return;
   }
+  // One poll batch per tick: a drive that answers as fast as we ask (the simulator on this
+  // machine) would otherwise keep a single tick going for ever. A batch that fell due after
+  // this tick's own is queued first thing on the next one.
+  batchThisTick_ = false;
+  if (batchDue_) {
+    batchDue_ = false;
+    if (polling_ && set_ && model_ && session->CountOutstanding() == 0) {
+      RunBatch();
+      batchThisTick_ = true;
+    }
+  }
   bool endTick = false;
   while (!endTick && session->NextCompletion(request) == 1) TakeCompletion(request, endTick);
   RecordTrend();
   if (reselectPending_) Reselect();
   if (endTick) return;
-  if (session->CountOutstanding() == 0) session->QueueDriveIdPoll();
+  if (!batchDue_ && session->CountOutstanding() == 0) session->QueueDriveIdPoll();
 }
 
 void CStatusFrame::Reselect() {
@@ -273,7 +285,14 @@ void CStatusFrame::TakeCompletion(const CCommsRequest& request, bool& endTick) {
     return;
   }
   if (!set_ || !model_) return;
-  if (session->CountOutstanding() == 0 && polling_) RunBatch();
+  if (session->CountOutstanding() == 0 && polling_) {
+    if (batchThisTick_) {
+      batchDue_ = true;
+    } else {
+      RunBatch();
+      batchThisTick_ = true;
+    }
+  }
   if (request.isRead) {
     const bool changed = set_->SetValueFromDrive(request.tag, request.value);
     Route(request.tag, changed);

@@ -146,6 +146,8 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   // The keep-alive poll answered while other requests of ours were still under way: the
   // drive is selected again once they are done.
   bool reselectPending_ = false;
+  bool batchThisTick_ = false;  // this tick queued its poll batch
+  bool batchDue_ = false;       // the next batch waits for the next tick
   bool trendFromDemo_ = false;  // the trend record holds the demo drive's values
   std::optional<DriveIdentity> failedIdentity_;
   int focusedChild_ = 0;        // 0 speed gauge, 1 torque gauge, 2 panel
