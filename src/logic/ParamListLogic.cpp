@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "ParamInfo.h"
@@ -66,6 +67,48 @@ int NaturalCompare(std::string_view a, std::string_view b, bool ascending) {
   }
 }
 
+namespace {
+
+// Key bytes: a letter run is its lower-case bytes (0x00/0x01 and 0xFE/0xFF escaped with a
+// second byte) closed by 0x00, so that a shorter run sorts first; a digit run is its length
+// without leading zeros (four bytes, high first) and those digits; the end of the text is 0xFF,
+// above the first byte of any run, so that the text that runs out sorts last.
+void AppendLetterKey(std::string& key, std::string_view run) {
+  for (const char ch : run) {
+    const auto c = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (c <= 0x01) {
+      key += '\x01';
+      key += static_cast<char>(c + 1);
+    } else if (c >= 0xFE) {
+      key += '\xFE';
+      key += static_cast<char>(c - 0xFE + 1);
+    } else {
+      key += static_cast<char>(c);
+    }
+  }
+  key += '\0';
+}
+
+void AppendDigitKey(std::string& key, std::string_view run) {
+  while (!run.empty() && run.front() == '0') run.remove_prefix(1);
+  const auto n = static_cast<uint32_t>(run.size());
+  for (int shift = 24; shift >= 0; shift -= 8) key += static_cast<char>((n >> shift) & 0xFF);
+  key.append(run);
+}
+
+}  // namespace
+
+std::string NaturalSortKey(std::string_view text) {
+  std::string key;
+  key.reserve(text.size() + 8);
+  while (!text.empty()) {
+    AppendLetterKey(key, TakeRun(text, false));
+    AppendDigitKey(key, TakeRun(text, true));
+  }
+  key += '\xFF';
+  return key;
+}
+
 std::string ListUnitText(const CParamSet& set, const CParamInfo& info, std::string_view language) {
   if (info.GetPrimaryType() == TYPE_NUMERICAL && !info.GetEntries().empty()) {
     const std::string value = ValueText(set, info.GetSystemName(), language);
@@ -108,13 +151,15 @@ std::string ListSortKey(const CParamSet& set, const CParamInfo& info, int column
 
 void SortListRows(std::vector<const CParamInfo*>& rows, const CParamSet& set, int column, bool ascending,
                   std::string_view language) {
-  // Keys once per row, not once per comparison.
+  // Keys once per row, in a form that compares as plain bytes.
   std::vector<std::pair<std::string, const CParamInfo*>> keyed;
   keyed.reserve(rows.size());
-  for (const CParamInfo* info : rows) keyed.emplace_back(ListSortKey(set, *info, column, language), info);
-  std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& x, const auto& y) {
-    return NaturalCompare(x.first, y.first, ascending) < 0;
-  });
+  for (const CParamInfo* info : rows)
+    keyed.emplace_back(NaturalSortKey(ListSortKey(set, *info, column, language)), info);
+  if (ascending)
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  else
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return y.first < x.first; });
   for (size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].second;
 }
 

@@ -24,6 +24,10 @@ inline constexpr int kListColumns = 6;
 // runs of digits by their value (any length), an empty remainder sorts after a non-empty one
 // when ascending. Negative when `a` sorts before `b` in the given direction.
 int NaturalCompare(std::string_view a, std::string_view b, bool ascending);
+// A byte string whose plain comparison orders texts as NaturalCompare does (ascending);
+// equal texts in that order give equal keys. Sorting on these keys costs what sorting the
+// texts themselves does.
+std::string NaturalSortKey(std::string_view text);
 
 // The text a row sorts by in a column: the access code as a number, screen, long name,
 // value text, unit ("NO_UNIT" as empty), "#" for a changed value.

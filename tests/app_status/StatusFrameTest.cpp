@@ -200,9 +200,11 @@ TEST_F(StatusFrameTest, LeavingTheWindowStopsPollingAndComingBackStartsIt) {
   EXPECT_FALSE(frame->IsPolling());
   EXPECT_FALSE(frame->IsTimerRunning());
   EXPECT_EQ(session.CountOutstanding(), 0);
+  const size_t executed = channel->Executed().size();
   frame->Activate();
   EXPECT_TRUE(frame->IsPolling());
-  EXPECT_GT(session.CountOutstanding(), 0);
+  // The start reads were queued (the worker may have run them already).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return channel->Executed().size() > executed; }, 5000));
 }
 
 }  // namespace

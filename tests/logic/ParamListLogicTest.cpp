@@ -27,6 +27,50 @@ TEST_P(NaturalOrder, AscendingAndTheExactReverseDescending) {
   EXPECT_EQ(Sign(NaturalCompare(c.a, c.b, true)), c.ascending) << c.a << " vs " << c.b;
   EXPECT_EQ(Sign(NaturalCompare(c.b, c.a, true)), -c.ascending) << c.b << " vs " << c.a;
   EXPECT_EQ(Sign(NaturalCompare(c.a, c.b, false)), -c.ascending) << c.a << " vs " << c.b << " descending";
+  EXPECT_EQ(Sign(NaturalSortKey(c.a).compare(NaturalSortKey(c.b))), c.ascending) << c.a << " vs " << c.b << " keys";
+}
+
+// The sort keys order every pair as the comparison does, with bytes that need escaping, runs
+// of every kind and texts that run out at every point.
+TEST(NaturalOrderKeys, EveryPairOrdersAsTheComparison) {
+  const std::vector<std::string> texts = {"",
+                                          "a",
+                                          "A",
+                                          "a1",
+                                          "a1b",
+                                          "a01b",
+                                          "a1b2",
+                                          "a10",
+                                          "1",
+                                          "01",
+                                          "0",
+                                          "00",
+                                          "10",
+                                          "9",
+                                          "-5",
+                                          "5 Hz",
+                                          "5Hz",
+                                          "P1.2",
+                                          "P1.10",
+                                          "1.25",
+                                          "1.5",
+                                          "x",
+                                          "\xC3\xA4nderung",
+                                          "\xC3\x84nderung",
+                                          "z",
+                                          std::string("a\0b", 3),
+                                          std::string("a\x01", 2),
+                                          "a\xFE",
+                                          "a\xFF",
+                                          "\xFF",
+                                          "\xFF" "1",
+                                          "123456789012345678901234567890",
+                                          "123456789012345678901234567891",
+                                          "#"};
+  for (const std::string& a : texts)
+    for (const std::string& b : texts)
+      EXPECT_EQ(Sign(NaturalSortKey(a).compare(NaturalSortKey(b))), Sign(NaturalCompare(a, b, true)))
+          << ::testing::PrintToString(a) << " vs " << ::testing::PrintToString(b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NaturalOrder,
