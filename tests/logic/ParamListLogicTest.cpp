@@ -63,7 +63,8 @@ TEST(NaturalOrderKeys, EveryPairOrdersAsTheComparison) {
                                           "a\xFE",
                                           "a\xFF",
                                           "\xFF",
-                                          "\xFF" "1",
+                                          "\xFF"
+                                          "1",
                                           "123456789012345678901234567890",
                                           "123456789012345678901234567891",
                                           "#"};
