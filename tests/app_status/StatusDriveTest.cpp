@@ -16,6 +16,7 @@
 #include "CStatusFrame.h"
 #include "CTrendView.h"
 #include "ChannelHolder.h"
+#include "DemoDrive.h"
 #include "EdsLibrary.h"
 #include "ParamSet.h"
 #include "Paths.h"
@@ -40,9 +41,8 @@ class StatusAgainstDrive : public ::testing::Test {
   StatusAgainstDrive() : session_(holder_, &messages_, &prompts_) {}
 
   void StartDrive(const std::vector<std::string>& extra = {}, int port = 0) {
-    std::vector<std::string> args{"--eds",     (test::SourceDir() / "EDS" / "zv-vector-sw3.7.kpe").string(),
-                                  "--tcp",     std::to_string(port),
-                                  "--address", "10"};
+    std::vector<std::string> args{
+        "--eds", (test::SourceDir() / "EDS" / sheet_).string(), "--tcp", std::to_string(port), "--address", "10"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::string error;
     ASSERT_TRUE(sim_.Start(args, error)) << error;
@@ -92,6 +92,7 @@ class StatusAgainstDrive : public ::testing::Test {
   test::CommandResult Cli(std::vector<std::string> args) { return sim_.Cli(std::move(args)); }
   std::string DriveText(const std::string& name) { return sim_.DriveText(name); }
 
+  std::string sheet_ = "zv-vector-sw3.7.kpe";
   test::SimProcess sim_;
   CEdsLibrary library_;
   CChannelHolder holder_;
@@ -206,6 +207,31 @@ TEST_F(StatusAgainstDrive, F6LeavesNothingOutstanding) {
   EXPECT_EQ(status_->Stats().batches, batches);
   // Every batch was queued with nothing else outstanding.
   EXPECT_EQ(status_->Stats().maxOutstandingBeforeBatch, 0);
+}
+
+// Shown for the demo drive first, then for a real drive of another type: the window takes up the
+// real drive's sheet, and its trend starts afresh.
+TEST_F(StatusAgainstDrive, FromTheDemoDriveToARealOneTheWindowIdentifiesItAgain) {
+  sheet_ = "zc-compact-sw3.0.kpe";
+  StartDrive();
+  OpenFrame();
+  session_.SetDemoMode(true);
+  frame_->UpdateCommandStates();
+  QTest::keyClick(frame_.get(), Qt::Key_F7);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return status_->IsPolling() && status_->TrendStore()->Samples().size() > 3; }, kTimeout));
+  ASSERT_EQ(status_->ParamSet()->GetFileInfo().driveTypeCode, kDemoDriveIdentity.driveTypeCode);
+  Key(Qt::Key_F6);
+  ASSERT_FALSE(status_->IsPolling());
+
+  session_.SetDemoMode(false);
+  const size_t demoSamples = status_->TrendStore()->Samples().size();
+  Key(Qt::Key_F7);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status_->IsPolling(); }, kTimeout));
+  EXPECT_EQ(status_->ParamSet()->GetFileInfo().driveTypeCode, 1);
+  EXPECT_LT(status_->TrendStore()->Samples().size(), demoSamples);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Group() == kOff; }, kTimeout));
+  EXPECT_TRUE(messages_.shown.empty()) << messages_.shown.front().first;
 }
 
 // The simulator answers as fast as it is asked: still one poll batch per tick, and the

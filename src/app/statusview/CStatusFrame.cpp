@@ -144,6 +144,7 @@ bool CStatusFrame::SelectDrive(int retries) {
       // The demo drive and a real one of the same identity are different drives: the trend
       // of one does not go on with the values of the other.
       if (trendStore_ && trendFromDemo_ != session->IsDemoMode()) BuildTrend();
+      setFromDemo_ = session->IsDemoMode();
       return true;
     }
   }
@@ -171,6 +172,7 @@ bool CStatusFrame::SelectDrive(int retries) {
   model_ = std::make_unique<CStatusModel>(*set_, language_);
   if (session->IsDemoMode()) session->SetDemoParamSet(set_.get());
   BuildWidgets();
+  setFromDemo_ = session->IsDemoMode();
   if (services_.showsDrive) services_.showsDrive(*set_);
   return true;
 }
@@ -179,6 +181,14 @@ bool CStatusFrame::SelectDrive(int retries) {
 
 void CStatusFrame::StartPolling() {
   if (connecting_ || !set_ || !model_ || !services_.session) return;
+  // The sheet came from the demo drive and a real one is connected now (or the other way
+  // round): the drive is identified again when it answers the probe (from a tick: this may
+  // run while the focus moves, when the gauges must not be replaced), and the other one's
+  // sheet and trend do not carry over.
+  if (setFromDemo_ != services_.session->IsDemoMode()) {
+    StartProbing();
+    return;
+  }
   // The status always counts as changed on its first reading after a start.
   seen_.erase(Role(SYS_DRIVE_STATUS));
   batchDue_ = false;
