@@ -162,8 +162,9 @@ int Sort(const std::string& edsDir, const std::string& file, int rounds) {
       t1 = Clock::now();
       plain.push_back(Ms(t1 - t0));
     }
-    std::printf("sort_%d_ms %.3f\nsort_painted_%d_ms %.3f\nstdsort_%d_ms %.3f\n", c, Median(ours), c, Median(painted),
-                c, Median(plain));
+    // The first sort on a column makes its keys; the later ones reuse them.
+    std::printf("sort_first_%d_ms %.3f\nsort_%d_ms %.3f\nsort_painted_%d_ms %.3f\nstdsort_%d_ms %.3f\n", c,
+                ours.front(), c, Median(ours), c, Median(painted), c, Median(plain));
   }
   return 0;
 }

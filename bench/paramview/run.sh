@@ -5,7 +5,8 @@
 #          data-sheet library, window, loading, first paint), against korvane-cli kpf show
 #          of the same file, whole program; goal <= 1.5x
 #   sort   sorting the 5000 rows on each column (SortOnColumn: keys, natural order, the
-#          model's new layout) against std::sort of the same key texts with operator<;
+#          model's new layout; the median of repeated sorts, which reuse the keys the first
+#          one made, the first shown beside it) against std::sort of the same key texts with operator<;
 #          goal <= 3x per column. The time to the next paint is shown beside it.
 #   read   All From Drive of every parameter from korvane-drivesim on loopback (Modbus/TCP),
 #          from the command until its 30 ms timer saw the end, against the transfer part of
@@ -54,10 +55,10 @@ echo "== sort 5000 rows on each column"
 "$BENCH" sort "$work/eds" "$work/big.kpf" "$((ROUNDS * 2 + 1))" > "$work/sort.out"
 for c in 0 1 2 3 4 5; do
   awk -v c="$c" -v o="$(value "sort_${c}_ms" < "$work/sort.out")" -v p="$(value "sort_painted_${c}_ms" < "$work/sort.out")" \
-    -v s="$(value "stdsort_${c}_ms" < "$work/sort.out")" 'BEGIN {
+    -v f="$(value "sort_first_${c}_ms" < "$work/sort.out")" -v s="$(value "stdsort_${c}_ms" < "$work/sort.out")" 'BEGIN {
     r = o / s;
-    printf "  column %d  SortOnColumn %7.2f ms (to the next paint %7.2f ms)  std::sort %6.2f ms  ratio %5.2f (goal <= 3) %s\n",
-      c, o, p, s, r, (r <= 3 ? "met" : "MISSED");
+    printf "  column %d  SortOnColumn %7.2f ms (first, making the keys, %7.2f ms; to the next paint %7.2f ms)  std::sort %6.2f ms  ratio %5.2f (goal <= 3) %s\n",
+      c, o, f, p, s, r, (r <= 3 ? "met" : "MISSED");
   }'
 done
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "ParamInfo.h"
@@ -152,14 +153,22 @@ std::string ListSortKey(const CParamSet& set, const CParamInfo& info, int column
 void SortListRows(std::vector<const CParamInfo*>& rows, const CParamSet& set, int column, bool ascending,
                   std::string_view language) {
   // Keys once per row, in a form that compares as plain bytes.
-  std::vector<std::pair<std::string, const CParamInfo*>> keyed;
+  std::unordered_map<const CParamInfo*, std::string> keys;
+  keys.reserve(rows.size());
+  for (const CParamInfo* info : rows) keys.emplace(info, NaturalSortKey(ListSortKey(set, *info, column, language)));
+  SortRowsOnKeys(
+      rows, [&keys](const CParamInfo* info) -> const std::string& { return keys.at(info); }, ascending);
+}
+
+void SortRowsOnKeys(std::vector<const CParamInfo*>& rows,
+                    const std::function<const std::string&(const CParamInfo*)>& keyOf, bool ascending) {
+  std::vector<std::pair<const std::string*, const CParamInfo*>> keyed;
   keyed.reserve(rows.size());
-  for (const CParamInfo* info : rows)
-    keyed.emplace_back(NaturalSortKey(ListSortKey(set, *info, column, language)), info);
+  for (const CParamInfo* info : rows) keyed.emplace_back(&keyOf(info), info);
   if (ascending)
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return *x.first < *y.first; });
   else
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return y.first < x.first; });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return *y.first < *x.first; });
   for (size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].second;
 }
 

@@ -37,6 +37,9 @@ std::string ListSortKey(const CParamSet& set, const CParamInfo& info, int column
 // special-value names.
 std::string ListUnitText(const CParamSet& set, const CParamInfo& info, std::string_view language);
 
+// Stable sort of rows on keys made by NaturalSortKey (`keyOf` gives the key of a row).
+void SortRowsOnKeys(std::vector<const CParamInfo*>& rows,
+                    const std::function<const std::string&(const CParamInfo*)>& keyOf, bool ascending);
 // Stable sort of rows on one column's keys.
 void SortListRows(std::vector<const CParamInfo*>& rows, const CParamSet& set, int column, bool ascending,
                   std::string_view language);

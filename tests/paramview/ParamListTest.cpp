@@ -76,6 +76,26 @@ TEST_F(ParamList, SortingTogglesAndResetsTheOtherColumns) {
   EXPECT_EQ(Column(kColValue), ascending);
 }
 
+// A sort after a value changed goes by the new value, also for a row the filter hid while it
+// changed.
+TEST_F(ParamList, ASortAfterAChangeGoesByTheNewValue) {
+  Open();
+  ASSERT_TRUE(doc_->ApplyUserValue("Speed", 7));
+  ASSERT_TRUE(doc_->ApplyUserValue("Level", 9));
+  View()->SortOnColumn(kColValue);
+  View()->SortOnColumn(kColValue);
+  View()->SortOnColumn(kColValue);  // ascending again, on the keys of the first sort
+  const QStringList before = Column(kColScreen);
+  EXPECT_LT(before.indexOf("P10"), before.indexOf("1.2"));  // Speed 7 before Level 9
+  Model()->SetFilter(QStringLiteral("Level"));
+  ASSERT_TRUE(doc_->ApplyUserValue("Speed", 11));
+  Model()->SetFilter(QString());
+  View()->SortOnColumn(kColValue);
+  View()->SortOnColumn(kColValue);
+  const QStringList after = Column(kColScreen);
+  EXPECT_GT(after.indexOf("P10"), after.indexOf("1.2"));  // Speed 11 after Level 9
+}
+
 TEST_F(ParamList, AnEmptyUnitSortsLastAscendingAndFirstDescending) {
   Open();
   frame_->Action(cmd::kSortFirst + kColUnit)->trigger();

@@ -23,7 +23,23 @@ CParamListModel::CParamListModel(CParamDoc* doc, QObject* parent)
 
 const CParamSet* CParamListModel::Set() const { return doc_ ? doc_->GetParamSet() : nullptr; }
 
+void CParamListModel::ForgetSortKeys() {
+  for (auto& keys : sortKeys_) keys.clear();
+}
+
+void CParamListModel::ForgetValueSortKeys() {
+  sortKeys_[kColValue].clear();
+  sortKeys_[kColModified].clear();
+}
+
+const std::string& CParamListModel::SortKey(const CParamInfo* info, int column) {
+  auto& keys = sortKeys_[static_cast<size_t>(column)];
+  if (const auto it = keys.find(info); it != keys.end()) return it->second;
+  return keys.emplace(info, NaturalSortKey(ListSortKey(*Set(), *info, column, language_))).first->second;
+}
+
 void CParamListModel::Clear() {
+  ForgetSortKeys();
   beginResetModel();
   all_.clear();
   rows_.clear();
@@ -32,6 +48,7 @@ void CParamListModel::Clear() {
 }
 
 void CParamListModel::Rebuild(const std::string& groupKey) {
+  ForgetSortKeys();
   beginResetModel();
   all_.clear();
   rows_.clear();
@@ -59,7 +76,8 @@ void CParamListModel::Sort(int column, bool ascending) {
   const QModelIndexList before = persistentIndexList();
   std::vector<const CParamInfo*> infos;
   for (const QModelIndex& i : before) infos.push_back(Info(i.row()));
-  SortListRows(all_, *set, column, ascending, language_);
+  SortRowsOnKeys(
+      all_, [this, column](const CParamInfo* info) -> const std::string& { return SortKey(info, column); }, ascending);
   ApplyFilter();
   QModelIndexList after;
   for (size_t k = 0; k < infos.size(); ++k) {

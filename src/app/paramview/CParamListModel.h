@@ -1,10 +1,14 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "ParamListLogic.h"
 
 namespace korvane {
 
@@ -20,11 +24,17 @@ class CParamListModel : public QAbstractTableModel {
  public:
   explicit CParamListModel(CParamDoc* doc, QObject* parent = nullptr);
 
-  void SetLanguage(const std::string& language) { language_ = language; }
+  void SetLanguage(const std::string& language) {
+    language_ = language;
+    ForgetSortKeys();
+  }
   const std::string& Language() const { return language_; }
 
   // All normal parameters (empty key) or the members of one group, then the default sort.
   void Rebuild(const std::string& groupKey = std::string());
+  // A value changed (any value: scaling ties values to each other): the sort keys of the
+  // value-dependent columns are made again at the next sort.
+  void ForgetValueSortKeys();
   void Clear();
   void Sort(int column, bool ascending);
   void DefaultSort();
@@ -67,6 +77,8 @@ class CParamListModel : public QAbstractTableModel {
 
  private:
   const CParamSet* Set() const;
+  const std::string& SortKey(const CParamInfo* info, int column);
+  void ForgetSortKeys();
   void ApplyFilter();
   bool PassesTextFilter(const CParamInfo* info, const CParamSet& set, const std::string& filter) const;
   void Refilter();
@@ -79,6 +91,8 @@ class CParamListModel : public QAbstractTableModel {
   QString filter_;
   std::map<const CParamInfo*, std::string> differences_;
   bool onlyDifferences_ = false;
+  // Sort keys made at a sort, kept for the next one on the same column.
+  std::array<std::unordered_map<const CParamInfo*, std::string>, kListColumns> sortKeys_;
   QIcon readOnly_;
   QIcon constant_;
 };

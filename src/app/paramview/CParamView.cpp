@@ -358,6 +358,7 @@ void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
     return;
   }
   if (!(hint & 2)) return;
+  model_->ForgetValueSortKeys();
   if (hint & 0x30000) {
     const int row = model_->RowOf(info);
     if (row < 0) return;
