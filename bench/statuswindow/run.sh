@@ -37,7 +37,8 @@ cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 
 run() {
   local mode=$1 goal=$2
-  QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/korvane-statusbench" "$port" "$SECONDS_RUN" "$EDS_DIR" "$mode" \
+  # One second longer than measured here: the process must still be there for the second reading.
+  QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/korvane-statusbench" "$port" "$((SECONDS_RUN + 1))" "$EDS_DIR" "$mode" \
     > "$work/$mode.out" 2> "$work/$mode.err" &
   bench=$!
   for _ in $(seq 1 600); do grep -q '^measuring' "$work/$mode.out" 2>/dev/null && break; sleep 0.05; done
