@@ -143,7 +143,7 @@ bool CStatusFrame::SelectDrive(int retries) {
         RoundToTenth(info.softwareVersion) == id.softwareVersion) {
       // The demo drive and a real one of the same identity are different drives: the trend
       // of one does not go on with the values of the other.
-      if (trendStore_ && trendFromDemo_ != session->IsDemoMode()) BuildTrend();
+      if (trendStore_ && setFromDemo_ != session->IsDemoMode()) BuildTrend();
       setFromDemo_ = session->IsDemoMode();
       return true;
     }
@@ -666,7 +666,6 @@ void CStatusFrame::BuildTrend() {
   *trendStore_ = CTrendStore(trendColumns_.size(), statusColumn);
   trendStore_->SetWindow(window);
   trendStore_->SetPaused(paused);
-  trendFromDemo_ = services_.session && services_.session->IsDemoMode();
   UpdateTrendLines();
 }
 

@@ -148,8 +148,7 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   bool reselectPending_ = false;
   bool batchThisTick_ = false;  // this tick queued its poll batch
   bool batchDue_ = false;       // the next batch waits for the next tick
-  bool setFromDemo_ = false;    // the sheet is the demo drive's
-  bool trendFromDemo_ = false;  // the trend record holds the demo drive's values
+  bool setFromDemo_ = false;    // the sheet and the trend record are the demo drive's
   std::optional<DriveIdentity> failedIdentity_;
   int focusedChild_ = 0;        // 0 speed gauge, 1 torque gauge, 2 panel
   std::set<std::string> seen_;  // names read since the widgets were built
