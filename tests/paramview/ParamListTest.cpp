@@ -1,6 +1,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 
 #include "ListFixture.h"
@@ -247,6 +248,48 @@ TEST_F(ParamList, ColumnWidthsComeFromAndGoToTheSettings) {
   frame_.reset();
   EXPECT_EQ(settings_.GetInt("ParamListColWidths", "Unit", 0), 91);
   EXPECT_EQ(settings_.GetInt("ParamListColWidths", "Access", 0), 40);
+}
+
+// The description column takes the room the window leaves; the last column (a mark only)
+// keeps its width, and the description's own width is what the settings keep.
+TEST_F(ParamList, TheDescriptionTakesTheSpareWidth) {
+  frame_.reset();
+  doc_.reset();
+  settings_.SetInt("ParamListColWidths", "Description", 222);
+  MakeFrame();
+  Open();
+  frame_->show();
+  const auto total = [this] {
+    int sum = 0;
+    for (int c = 0; c < kListColumns; ++c) sum += View()->columnWidth(c);
+    return sum;
+  };
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  const int lastWidth = View()->columnWidth(kListColumns - 1);
+  ASSERT_GT(View()->viewport()->width(), total() - View()->columnWidth(kColDescription) + 222);
+  EXPECT_EQ(total(), View()->viewport()->width());
+  EXPECT_EQ(View()->horizontalScrollBar()->maximum(), 0);
+
+  const int described = View()->columnWidth(kColDescription);
+  frame_->resize(frame_->width() + 300, frame_->height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View()->columnWidth(kColDescription) == described + 300; }, 2000))
+      << View()->columnWidth(kColDescription);
+  EXPECT_EQ(View()->columnWidth(kListColumns - 1), lastWidth);
+
+  // Another column made wider takes its room from the description.
+  View()->setColumnWidth(kColValue, View()->columnWidth(kColValue) + 50);
+  EXPECT_EQ(View()->columnWidth(kColDescription), described + 250);
+  EXPECT_EQ(total(), View()->viewport()->width());
+
+  // A window narrower than the columns: the description keeps its own width, the list scrolls.
+  frame_->resize(300, frame_->height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View()->columnWidth(kColDescription) == 222; }, 2000))
+      << View()->columnWidth(kColDescription);
+
+  frame_->resize(1400, frame_->height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View()->columnWidth(kColDescription) > 222; }, 2000));
+  frame_.reset();
+  EXPECT_EQ(settings_.GetInt("ParamListColWidths", "Description", 0), 222);
 }
 
 TEST_F(ParamList, ClosingTheFileEmptiesTheList) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QUndoCommand>
@@ -133,8 +134,10 @@ CParamView::CParamView(const ParamViewServices& services, QWidget* parent)
   setIconSize(QSize(12, 12));
   setEditTriggers(QAbstractItemView::AllEditTriggers);  // every request comes to edit() and is refused there
   setContextMenuPolicy(Qt::DefaultContextMenu);
-  // The last column takes the rest of the window, so the list has no blank area beside it.
-  header_->setStretchLastSection(true);
+  // The description takes the rest of the window, so the list has no blank area beside it and
+  // long names are cut as little as possible (the last column only ever shows a mark).
+  header_->setStretchLastSection(false);
+  fittingColumns_ = true;
   for (int c = 0; c < kListColumns; ++c) {
     const int stored = services_.settings ? services_.settings->GetInt(kWidthSection, kWidthNames[c], 0) : 0;
     // Without a width of the user's, a text column is at least as wide as its title in this
@@ -144,8 +147,17 @@ CParamView::CParamView(const ParamViewServices& services, QWidget* parent)
     const int titleWidth = c == 0 ? 0 : header_->fontMetrics().horizontalAdvance(title) + 8 + 14 + 4;
     setColumnWidth(c, stored > 0 ? stored : std::max(kDefaultWidths[c], titleWidth));
   }
+  fittingColumns_ = false;
+  descriptionWidth_ = columnWidth(kColDescription);
+  FitDescriptionColumn();
   connect(header_, &QHeaderView::sectionClicked, this, [this](int c) { SortOnColumn(c); });
-  connect(header_, &QHeaderView::sectionResized, this, [this] {
+  connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+    if (!fittingColumns_) {
+      // Dragged by the user (or set by a caller): the description's own width, or room taken
+      // from or given back to it by another column.
+      if (column == kColDescription) descriptionWidth_ = width;
+      FitDescriptionColumn();
+    }
     if (IsEditing()) PlaceEditor();
   });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -180,7 +192,25 @@ const std::string& CParamView::ViewLanguage() const { return model_->Language();
 
 void CParamView::SaveColumnWidths() {
   if (!services_.settings) return;
-  for (int c = 0; c < kListColumns; ++c) services_.settings->SetInt(kWidthSection, kWidthNames[c], columnWidth(c));
+  for (int c = 0; c < kListColumns; ++c)
+    services_.settings->SetInt(kWidthSection, kWidthNames[c],
+                               c == kColDescription ? descriptionWidth_ : columnWidth(c));
+}
+
+void CParamView::FitDescriptionColumn() {
+  int others = 0;
+  for (int c = 0; c < kListColumns; ++c)
+    if (c != kColDescription) others += columnWidth(c);
+  const int width = std::max(descriptionWidth_, viewport()->width() - others);
+  if (width == columnWidth(kColDescription)) return;
+  fittingColumns_ = true;
+  setColumnWidth(kColDescription, width);
+  fittingColumns_ = false;
+}
+
+void CParamView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  FitDescriptionColumn();
 }
 
 void CParamView::ConnectFrame() {

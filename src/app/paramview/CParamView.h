@@ -144,6 +144,7 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
  private:
@@ -155,6 +156,9 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   void RestoreFocusAfterEdit();
   QRect ValueCellRect(int row) const;
   void SaveColumnWidths();
+  // The description column takes the width the other columns leave, never less than its own
+  // (stored or dragged) width.
+  void FitDescriptionColumn();
   void Warn(int message);
   // Runs a change of values and records what it changed as one undo step.
   void RecordChange(const std::function<void()>& change);
@@ -178,6 +182,9 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   std::deque<std::string> findHistory_;
   int lastFound_ = -1;
   QMenu* contextMenu_ = nullptr;
+  // The description column's own width, which the filled width grows from; kept in the settings.
+  int descriptionWidth_ = 0;
+  bool fittingColumns_ = false;
   bool checkingUnrecognised_ = false;
   QUndoStack undo_;
   bool pushing_ = false;
