@@ -206,14 +206,18 @@ int Read(const std::string& edsDir, int port, int rounds) {
       std::fprintf(stderr, "All From Drive did not start\n");
       return 1;
     }
-    while (view->IsTransferTimerActive()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const auto tQueued = Clock::now();
+    // Sleeps until events come, as the program's own event loop does (the 5 ms ticker sees to it
+    // that some always come). The overload with a time limit drops WaitForMoreEvents and would
+    // spin a core, which the simulator and the channel's worker need on a small machine.
+    while (view->IsTransferTimerActive()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const auto t1 = Clock::now();
     ticker.stop();
     if (w.messages.shown || sessionMessages.shown) return 1;
     times.push_back(Ms(t1 - t0));
     gaps.push_back(static_cast<double>(longestGap));
-    std::printf("round %d read_ms %.3f longest_gap_ms %lld queued %d\n", r, Ms(t1 - t0),
-                static_cast<long long>(longestGap), view->Transfers().GetQueued());
+    std::printf("round %d read_ms %.3f start_ms %.3f longest_gap_ms %lld queued %d\n", r, Ms(t1 - t0),
+                Ms(tQueued - t0), static_cast<long long>(longestGap), view->Transfers().GetQueued());
   }
   std::printf("read_ms %.3f\nlongest_gap_ms %.3f\n", Median(times), *std::max_element(gaps.begin(), gaps.end()));
   session.Disconnect();

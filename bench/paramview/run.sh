@@ -13,6 +13,8 @@
 #          korvane-cli drive read --all (its whole run minus the same command reading one
 #          parameter, which is the fixed cost); goal <= 1.2x. Meanwhile the longest gap
 #          between two ticks of a 5 ms timer in the window's event loop; goal <= 100 ms.
+#          Each round also shows start_ms: the command until every request is queued (the
+#          drive's identity is checked first, as before every transfer).
 # Medians of ROUNDS runs. The machine is shared: figures are noisy.
 # Usage: bench/paramview/run.sh [ROUNDS]   (build dir: $KORVANE_BUILD_DIR, default build)
 set -euo pipefail

@@ -102,7 +102,15 @@ bool CDriveSession::CheckDrive(bool showMessages, int retries, DriveIdentity* id
     return false;
   }
   identificationRetries_ = retries;
-  const int result = RunCheckConnection([this] { return IdentifyStep(); }, drivePrompts_, *waiter_);
+  // Each answer is taken as soon as it is in (the next request of the sequence follows at
+  // once), not at the next 100 ms poll.
+  const auto answerIn = [this] {
+    CCommsChannel* channel = requester_ ? requester_->GetChannel() : nullptr;
+    if (!channel) return true;
+    CCommsRequest waiting;
+    return channel->TakeResult(requester_->GetClientId(), waiting, false) != 0;
+  };
+  const int result = RunCheckConnection([this] { return IdentifyStep(); }, drivePrompts_, *waiter_, answerIn);
   lastCheckResult_ = result;
   if (result == 0) {
     if (identity) *identity = GetDriveIdentity();

@@ -56,6 +56,51 @@ TEST(CheckConnection, QuietPollsThenDialog) {
   }
 }
 
+// A waiter whose naps end at once when the answer is in and otherwise run their full time,
+// recorded instead of slept.
+struct AnswerWaiter : IWaiter {
+  void WaitMs(int ms) override { fullNaps.push_back(ms); }
+  bool WaitUntil(const std::function<bool()>& done, int timeoutMs) override {
+    if (done()) {
+      ++earlyNaps;
+      return true;
+    }
+    fullNaps.push_back(timeoutMs);
+    return false;
+  }
+  std::vector<int> fullNaps;
+  int earlyNaps = 0;
+};
+
+// With a way to see an answer come in, the quiet polls follow the drive: a nap ends when the
+// answer is there and only naps without one count toward the dialog.
+TEST(CheckConnection, NapsEndWhenTheAnswerIsIn) {
+  struct Case {
+    int answerAt;    // the poll that answers
+    int answerSeen;  // from this poll on, the answer is in before the next poll (0: never)
+    bool dialogShown;
+    int fullNaps;
+    int earlyNaps;
+  } cases[] = {
+      {1, 0, false, 0, 0},     // answered at once
+      {3, 1, false, 0, 2},     // a quick drive: both steps of the identification follow at once
+      {12, 11, false, 10, 1},  // ten quiet naps, then the answer ends the eleventh early
+      {30, 29, false, 28, 1},  // an answer that comes in on the last quiet nap needs no window
+      {40, 39, true, 29, 0},   // a silent drive still gets the dialog after its 30 quiet polls
+  };
+  for (const auto& c : cases) {
+    FakeIdentification ident{c.answerAt, 0};
+    ScriptedDrivePrompts prompts;
+    AnswerWaiter waiter;
+    const auto answerIn = [&] { return c.answerSeen > 0 && ident.polls >= c.answerSeen; };
+    EXPECT_EQ(RunCheckConnection(std::ref(ident), &prompts, waiter, answerIn), 0) << c.answerAt;
+    EXPECT_EQ(prompts.dialogsShown, c.dialogShown ? 1 : 0) << c.answerAt;
+    EXPECT_EQ(static_cast<int>(waiter.fullNaps.size()), c.fullNaps) << c.answerAt;
+    for (int ms : waiter.fullNaps) EXPECT_EQ(ms, 100);
+    EXPECT_EQ(waiter.earlyNaps, c.earlyNaps) << c.answerAt;
+  }
+}
+
 TEST(CheckConnection, CancelInDialogReturnsTheCancelCode) {
   FakeIdentification ident{1000, 0};
   ScriptedDrivePrompts prompts;

@@ -43,6 +43,7 @@ void CParamListModel::Clear() {
   beginResetModel();
   all_.clear();
   rows_.clear();
+  rowOf_.clear();
   differences_.clear();
   endResetModel();
 }
@@ -110,14 +111,18 @@ void CParamListModel::ApplyFilter() {
   const CParamSet* set = Set();
   if ((filter_.isEmpty() && !onlyDifferences_) || !set) {
     rows_ = all_;
-    return;
+  } else {
+    rows_.clear();
+    const std::string filter = FromQString(filter_);
+    for (const CParamInfo* info : all_) {
+      if (onlyDifferences_ && !differences_.count(info)) continue;
+      if (PassesTextFilter(info, *set, filter)) rows_.push_back(info);
+    }
   }
-  rows_.clear();
-  const std::string filter = FromQString(filter_);
-  for (const CParamInfo* info : all_) {
-    if (onlyDifferences_ && !differences_.count(info)) continue;
-    if (PassesTextFilter(info, *set, filter)) rows_.push_back(info);
-  }
+  // Every value that comes in looks up its row: a transfer of thousands must not search them.
+  rowOf_.clear();
+  rowOf_.reserve(rows_.size());
+  for (size_t i = 0; i < rows_.size(); ++i) rowOf_.emplace(rows_[i], static_cast<int>(i));
 }
 
 void CParamListModel::Refilter() {
@@ -173,9 +178,8 @@ const CParamInfo* CParamListModel::Info(int row) const {
 }
 
 int CParamListModel::RowOf(const CParamInfo* info) const {
-  for (size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i] == info) return static_cast<int>(i);
-  return -1;
+  const auto found = rowOf_.find(info);
+  return found == rowOf_.end() ? -1 : found->second;
 }
 
 std::vector<std::string> CParamListModel::RowNames() const {

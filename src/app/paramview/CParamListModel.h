@@ -86,8 +86,9 @@ class CParamListModel : public QAbstractTableModel {
   CParamDoc* doc_;
   std::string language_ = "English";
   std::string groupKey_;
-  std::vector<const CParamInfo*> all_;   // in sort order
-  std::vector<const CParamInfo*> rows_;  // the shown ones among them
+  std::vector<const CParamInfo*> all_;                // in sort order
+  std::vector<const CParamInfo*> rows_;               // the shown ones among them
+  std::unordered_map<const CParamInfo*, int> rowOf_;  // row of each shown one
   QString filter_;
   std::map<const CParamInfo*, std::string> differences_;
   bool onlyDifferences_ = false;
