@@ -47,5 +47,29 @@ TEST_F(StatusInFrameTest, F7ShowsTheDemoDriveAndTheRunKeysReachIt) {
   EXPECT_FALSE(frame->Action(cmd::kStartDrive)->isEnabled());
 }
 
+// Demo mode switched off with no drive connected: the window shown again does not go on
+// showing the demo drive's last values as if they were live.
+TEST_F(StatusInFrameTest, AfterTheDemoWithNoDriveTheWindowShowsNotConnected) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  frame->UpdateCommandStates();
+  QTest::keyClick(frame.get(), Qt::Key_F7);
+  ASSERT_TRUE(status->IsPolling());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !status->Panel()->StatusText().isEmpty(); }, 10000));
+  ASSERT_NE(status->Panel()->StatusGroup(), kPanelNotConnected);
+  QTest::keyClick(frame.get(), Qt::Key_F6);
+  ASSERT_FALSE(status->IsPolling());
+
+  session.SetDemoMode(false);
+  frame->UpdateCommandStates();
+  QTest::keyClick(frame.get(), Qt::Key_F7);
+  ASSERT_EQ(frame->CurrentWindow(), 1);
+  EXPECT_FALSE(status->IsPolling());
+  EXPECT_EQ(status->Panel()->StatusGroup(), kPanelNotConnected);
+  EXPECT_EQ(status->Panel()->StatusText().toStdString(), "Not Connected");
+  // It stays so while it waits for a drive to answer.
+  QTest::qWait(500);
+  EXPECT_EQ(status->Panel()->StatusGroup(), kPanelNotConnected);
+}
+
 }  // namespace
 }  // namespace korvane

@@ -186,6 +186,9 @@ void CStatusFrame::StartPolling() {
   // run while the focus moves, when the gauges must not be replaced), and the other one's
   // sheet and trend do not carry over.
   if (setFromDemo_ != services_.session->IsDemoMode()) {
+    // Until then the gauges have nothing of this drive to show, and the last values of the
+    // other one must not pass for live ones (demo mode switched off with no drive at all).
+    ShowNotConnected();
     StartProbing();
     return;
   }
