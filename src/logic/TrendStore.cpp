@@ -1,6 +1,7 @@
 #include "TrendStore.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "StatusCsv.h"
 
@@ -102,9 +103,24 @@ std::vector<TrendPoint> CTrendStore::Series(size_t column, int buckets) const {
       out.push_back(lo);
     }
   };
+  bool inOutage = false;
+  double outageAt = 0.0;
   for (size_t i = FirstVisible(); i < samples_.size() && samples_[i].time <= end; ++i) {
     const TrendSample& s = samples_[i];
-    if (s.values.empty()) continue;
+    if (s.values.empty()) {
+      if (!inOutage) outageAt = s.time;
+      inOutage = true;
+      continue;
+    }
+    if (inOutage) {
+      inOutage = false;
+      // Only between two runs: an outage at the start of the view breaks nothing.
+      if (bucket >= 0) {
+        flush();
+        bucket = -1;
+        out.push_back({outageAt, std::numeric_limits<double>::quiet_NaN()});
+      }
+    }
     const int b = std::min(buckets - 1, static_cast<int>((s.time - from) / width));
     const TrendPoint p{s.time, s.values[column]};
     if (b != bucket) {

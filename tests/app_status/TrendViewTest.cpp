@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QChart>
 #include <QComboBox>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTest>
@@ -86,6 +89,43 @@ TEST_F(TrendViewTest, PauseHoldsTheViewWhileSamplesComeIn) {
   QTest::mouseClick(view.PauseButton(), Qt::LeftButton);
   EXPECT_FALSE(view.IsPaused());
   EXPECT_DOUBLE_EQ(Points(0).back().y(), -150.0);  // -399 % is drawn at the chart's edge
+}
+
+// Outages break the lines: no piece is drawn across the time the drive did not answer, the
+// pieces keep their line's colour, and the legend still has one entry per line.
+TEST_F(TrendViewTest, OutagesBreakTheLines) {
+  const auto noAnswer = [this](double t) { store.Add(t, std::chrono::system_clock::time_point{}, nullptr, 0); };
+  for (int i = 300; i < 320; ++i) noAnswer(i * 0.1);  // 30.0 ... 31.9 s
+  for (int i = 320; i < 340; ++i) Add(i * 0.1, 10, 2);
+  for (int i = 340; i < 345; ++i) noAnswer(i * 0.1);  // 34.0 ... 34.4 s
+  for (int i = 345; i < 360; ++i) Add(i * 0.1, 10, 2);
+  view.Refresh();
+  // Times relative to the newest sample at 35.9 s.
+  const double gaps[][2] = {{30.0 - 35.9, 31.9 - 35.9}, {34.0 - 35.9, 34.4 - 35.9}};
+  for (int line = 0; line < 2; ++line) {
+    const std::vector<QList<QPointF>> pieces = view.LinePieces(line);
+    ASSERT_EQ(pieces.size(), 3u) << line;
+    for (size_t k = 0; k + 1 < pieces.size(); ++k) {
+      EXPECT_LT(pieces[k].back().x(), gaps[k][0] + 1e-9) << line << " " << k;
+      EXPECT_GT(pieces[k + 1].front().x(), gaps[k][1] - 1e-9) << line << " " << k;
+    }
+  }
+  QTest::qWait(50);  // the legend lays itself out
+  int shownInLegend = 0;
+  for (QLegendMarker* m : view.Chart()->legend()->markers()) shownInLegend += m->isVisible() ? 1 : 0;
+  EXPECT_EQ(shownInLegend, 2);
+  for (QAbstractSeries* s : view.Chart()->series()) {
+    auto* line = static_cast<QLineSeries*>(s);
+    if (line != view.Series(0) && line != view.Series(1) && !line->points().isEmpty()) {
+      EXPECT_TRUE(line->color() == view.Series(0)->color() || line->color() == view.Series(1)->color());
+    }
+  }
+
+  // Once the outages have left the view, the pieces are gone again.
+  QTest::keyClick(view.WindowBox(), Qt::Key_Home);  // 10 s
+  for (int i = 360; i < 460; ++i) Add(i * 0.1, 10, 2);
+  view.Refresh();
+  EXPECT_EQ(view.LinePieces(0).size(), 1u);
 }
 
 TEST_F(TrendViewTest, ExportHandsTheChosenFileToTheExporter) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "StatusCsv.h"
 #include "TestSheet.h"
 #include "TrendStore.h"
@@ -114,24 +117,68 @@ TEST(TrendStore, DecimationKeepsPeaksInTimeOrderAndSkipsOutages) {
   struct Case {
     int buckets;
     size_t maxPoints;
-  } cases[] = {{10, 20}, {50, 100}, {100, 200}, {1000, 550}};
+  } cases[] = {{10, 20}, {50, 100}, {100, 200}, {1000, 551}};  // 550 answers and the gap
   for (const Case& c : cases) {
     const std::vector<TrendPoint> points = store.Series(0, c.buckets);
     EXPECT_LE(points.size(), c.maxPoints) << c.buckets;
     double top = -1e9, bottom = 1e9;
+    int gaps = 0;
     for (size_t i = 0; i < points.size(); ++i) {
-      top = std::max(top, points[i].value);
-      bottom = std::min(bottom, points[i].value);
       if (i > 0) {
         EXPECT_LT(points[i - 1].time, points[i].time) << c.buckets;
       }
+      if (std::isnan(points[i].value)) {
+        // The outage breaks the line where it began.
+        ++gaps;
+        EXPECT_DOUBLE_EQ(points[i].time, 20.0) << c.buckets;
+        continue;
+      }
+      top = std::max(top, points[i].value);
+      bottom = std::min(bottom, points[i].value);
       EXPECT_FALSE(points[i].time >= 20.0 && points[i].time < 25.0) << "outage drawn at " << points[i].time;
     }
+    EXPECT_EQ(gaps, 1) << c.buckets;
     EXPECT_EQ(top, 500) << c.buckets;
     EXPECT_EQ(bottom, -300) << c.buckets;
   }
   EXPECT_TRUE(store.Series(1, 10).empty());  // no such column
   EXPECT_TRUE(store.Series(0, 0).empty());
+}
+
+// Outages at the start and the end of the view break nothing; each one between two answers
+// breaks the line once, also inside one bucket.
+TEST(TrendStore, OnlyOutagesBetweenAnswersBreakTheLine) {
+  struct Case {
+    const char* answers;  // one sample per character, 1 s apart: '#' answered, '.' not
+    int buckets;
+    std::vector<double> gapsAt;
+  } cases[] = {
+      {"..####..", 100, {}},      {"##..##", 100, {2.0}},
+      {"#.#.#", 100, {1.0, 3.0}}, {"#.#.#", 1, {1.0, 3.0}},  // the whole view in one bucket
+      {"##.", 100, {}},           {"....", 100, {}},
+  };
+  for (const Case& c : cases) {
+    CTrendStore store(1);
+    store.SetWindow(60);
+    const std::string answers = c.answers;
+    for (size_t i = 0; i < answers.size(); ++i) {
+      const std::vector<double> values = One(static_cast<double>(i));
+      store.Add(static_cast<double>(i), Clock::time_point{}, answers[i] == '#' ? &values : nullptr, kRunning);
+    }
+    std::vector<double> gapsAt;
+    size_t valid = 0;
+    for (const TrendPoint& p : store.Series(0, c.buckets)) {
+      if (std::isnan(p.value))
+        gapsAt.push_back(p.time);
+      else
+        ++valid;
+    }
+    EXPECT_EQ(gapsAt, c.gapsAt) << c.answers;
+    // Every answer is drawn (none of them shares a bucket with another but in the last case).
+    EXPECT_EQ(valid, c.buckets == 1 ? c.gapsAt.size() + 1
+                                    : static_cast<size_t>(std::count(answers.begin(), answers.end(), '#')))
+        << c.answers;
+  }
 }
 
 // Speed, torque and status, as the status window and the watch command name them.

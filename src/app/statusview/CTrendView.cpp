@@ -141,6 +141,7 @@ void CTrendView::SetLines(const std::vector<Line>& lines, const std::vector<int>
   QChart* chart = Chart();
   const bool same = lines.size() == series_.size() && columns == columns_;
   if (!same) {
+    DropPieces();
     for (QLineSeries* s : series_) {
       chart->removeSeries(s);
       delete s;
@@ -155,6 +156,7 @@ void CTrendView::SetLines(const std::vector<Line>& lines, const std::vector<int>
       s->attachAxis(valueAxis_);
       series_.push_back(s);
     }
+    pieces_.assign(series_.size(), {});
     columns_ = columns;
   }
   fullScales_.clear();
@@ -174,20 +176,61 @@ void CTrendView::Refresh() {
   for (size_t i = 0; i < series_.size(); ++i) {
     const double scale = fullScales_[i] != 0.0 ? std::abs(fullScales_[i]) : 1.0;
     const std::vector<TrendPoint> points = store_.Series(static_cast<size_t>(columns_[i]), buckets);
-    QList<QPointF> list;
-    list.reserve(static_cast<qsizetype>(points.size()));
+    // One series per unbroken piece: a line drawn across an outage would show values the drive
+    // never gave.
+    std::vector<QList<QPointF>> pieces(1);
     for (const TrendPoint& p : points) {
+      if (std::isnan(p.value)) {
+        if (!pieces.back().isEmpty()) pieces.emplace_back();
+        continue;
+      }
       const double percent = std::clamp(100.0 * p.value / scale, -150.0, 150.0);
       lowest = std::min(lowest, percent);
-      list.append(QPointF(p.time - end, percent));
+      pieces.back().append(QPointF(p.time - end, percent));
     }
-    series_[i]->replace(list);
+    series_[i]->replace(pieces.front());
+    for (size_t k = 1; k < pieces.size(); ++k) Piece(i, k)->replace(pieces[k]);
+    for (size_t k = pieces.size(); k <= pieces_[i].size(); ++k) pieces_[i][k - 1]->clear();
   }
   timeAxis_->setRange(-window, 0);
   valueAxis_->setRange(lowest < 0 ? -110 : 0, 110);
   markers_ = store_.Markers();
   for (TrendMarker& m : markers_) m.time -= end;  // drawn against the relative time axis
   chartView_->viewport()->update();
+}
+
+QLineSeries* CTrendView::Piece(size_t i, size_t k) {
+  std::vector<QLineSeries*>& more = pieces_[i];
+  while (more.size() < k) {
+    QChart* chart = Chart();
+    auto* s = new QLineSeries(chart);
+    s->setUseOpenGL(false);
+    s->setColor(series_[i]->color());
+    chart->addSeries(s);
+    s->attachAxis(timeAxis_);
+    s->attachAxis(valueAxis_);
+    for (QLegendMarker* m : chart->legend()->markers(s)) m->setVisible(false);
+    more.push_back(s);
+  }
+  return more[k - 1];
+}
+
+void CTrendView::DropPieces() {
+  for (std::vector<QLineSeries*>& more : pieces_)
+    for (QLineSeries* s : more) {
+      Chart()->removeSeries(s);
+      delete s;
+    }
+  pieces_.clear();
+}
+
+std::vector<QList<QPointF>> CTrendView::LinePieces(int i) const {
+  std::vector<QList<QPointF>> out;
+  const auto line = static_cast<size_t>(i);
+  if (!series_[line]->points().isEmpty()) out.push_back(series_[line]->points());
+  for (const QLineSeries* s : pieces_[line])
+    if (!s->points().isEmpty()) out.push_back(s->points());
+  return out;
 }
 
 void CTrendView::SetPaused(bool paused) {

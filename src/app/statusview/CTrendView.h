@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QPointF>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -45,8 +47,12 @@ class CTrendView : public QWidget {
   bool ExportTo(const QString& path);
 
   QChart* Chart() const;
+  // The series of line `i` that carries its legend entry: the line up to its first gap.
   QLineSeries* Series(int i) const { return series_[static_cast<size_t>(i)]; }
   int SeriesCount() const { return static_cast<int>(series_.size()); }
+  // The points of line `i`, one list for each unbroken piece (the line is broken where the
+  // drive did not answer).
+  std::vector<QList<QPointF>> LinePieces(int i) const;
   QComboBox* WindowBox() const { return windowBox_; }
   QPushButton* PauseButton() const { return pauseButton_; }
   QPushButton* ExportButton() const { return exportButton_; }
@@ -55,6 +61,9 @@ class CTrendView : public QWidget {
 
  private:
   void Export();
+  // The series drawing piece `k` (1, 2, ...) of line `i`, made when first needed.
+  QLineSeries* Piece(size_t i, size_t k);
+  void DropPieces();
 
   CTrendStore& store_;
   std::function<bool(const QString&)> exporter_;
@@ -62,6 +71,8 @@ class CTrendView : public QWidget {
   QValueAxis* timeAxis_ = nullptr;
   QValueAxis* valueAxis_ = nullptr;
   std::vector<QLineSeries*> series_;
+  // The further pieces of each line after a gap, in the line's colour and without a legend entry.
+  std::vector<std::vector<QLineSeries*>> pieces_;
   std::vector<int> columns_;
   std::vector<double> fullScales_;
   std::vector<TrendMarker> markers_;
