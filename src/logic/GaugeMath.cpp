@@ -243,11 +243,11 @@ int NextPanelButton(int current, bool backwards, bool modeButtons) {
 
 int EntryPanelButton(bool backwards, bool modeButtons) { return backwards ? (modeButtons ? 3 : 1) : 0; }
 
-int NextStatusChild(int current, bool backwards, const std::array<bool, 3>& present) {
-  // Forwards 0 -> 1 -> 2 -> 0; backwards 0 -> 2 -> 1 -> 0.
+int NextStatusChild(int current, bool backwards, const std::array<bool, kStatusChildren>& present) {
+  // Forwards 0 -> 1 -> 2 -> 3 -> 0; backwards 0 -> 3 -> 2 -> 1 -> 0.
   int c = current;
-  for (int i = 0; i < 3; ++i) {
-    c = backwards ? (c + 2) % 3 : (c + 1) % 3;
+  for (int i = 0; i < kStatusChildren; ++i) {
+    c = backwards ? (c + kStatusChildren - 1) % kStatusChildren : (c + 1) % kStatusChildren;
     if (c < 0) c = 0;
     if (present[c]) return c;
   }

@@ -136,9 +136,11 @@ int NextPanelButton(int current, bool backwards, bool modeButtons);
 // The first button focused on entering the panel (forwards the first, backwards the last).
 int EntryPanelButton(bool backwards, bool modeButtons);
 
-// The window's focus order among speed gauge (0), torque gauge (1) and panel (2): forwards
-// speed, torque, panel; backwards speed, panel, torque; absent children skipped. -1 if none.
-int NextStatusChild(int current, bool backwards, const std::array<bool, 3>& present);
+// The window's focus order among speed gauge (0), torque gauge (1), panel (2) and the trend's
+// controls (3): forwards speed, torque, panel, trend; backwards speed, trend, panel, torque;
+// absent children skipped. -1 if none.
+inline constexpr int kStatusChildren = 4;
+int NextStatusChild(int current, bool backwards, const std::array<bool, kStatusChildren>& present);
 
 // ---- Status indicator animation -----------------------------------------------------------------
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "CDriveSession.h"
 #include "CMainFrame.h"
 #include "CStatusFrame.h"
+#include "CTrendView.h"
 #include "ChannelHolder.h"
 #include "EdsLibrary.h"
 #include "Paths.h"
@@ -69,6 +73,46 @@ TEST_F(StatusInFrameTest, AfterTheDemoWithNoDriveTheWindowShowsNotConnected) {
   // It stays so while it waits for a drive to answer.
   QTest::qWait(500);
   EXPECT_EQ(status->Panel()->StatusGroup(), kPanelNotConnected);
+}
+
+// With the trend shown, Tab goes on from the panel to the trend's controls and from them back
+// to the speed gauge; Shift+Tab the other way round.
+TEST_F(StatusInFrameTest, TabReachesTheTrendControls) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  frame->UpdateCommandStates();
+  QTest::keyClick(frame.get(), Qt::Key_F7);
+  ASSERT_TRUE(status->IsSetUp());
+  frame->Action(cmd::kTrend)->trigger();
+  ASSERT_NE(status->TrendView(), nullptr);
+  ASSERT_TRUE(status->TrendView()->isVisible());
+  CTrendView* trend = status->TrendView();
+  const auto tab = [](Qt::Key key) {
+    QWidget* now = QApplication::focusWidget();
+    if (now) QTest::keyClick(now, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    return QApplication::focusWidget();
+  };
+  status->SpeedGauge()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == status->SpeedGauge(); }, 2000));
+  int presses = 0;
+  while (QApplication::focusWidget() != trend->PauseButton() && presses < 20) {
+    tab(Qt::Key_Tab);
+    ++presses;
+  }
+  ASSERT_EQ(QApplication::focusWidget(), trend->PauseButton()) << presses << " presses";
+  EXPECT_GT(presses, 2);  // past the torque gauge and the panel first
+  EXPECT_EQ(tab(Qt::Key_Tab), trend->WindowBox());
+  EXPECT_EQ(tab(Qt::Key_Tab), trend->ExportButton());
+  EXPECT_EQ(tab(Qt::Key_Tab), status->SpeedGauge());
+  EXPECT_EQ(tab(Qt::Key_Backtab), trend->ExportButton());
+  EXPECT_EQ(tab(Qt::Key_Backtab), trend->WindowBox());
+  // Still polling: the focus never left the window.
+  EXPECT_TRUE(status->IsPolling());
+
+  // Hidden again, the trend is left out.
+  frame->Action(cmd::kTrend)->trigger();
+  ASSERT_FALSE(trend->isVisible());
+  status->SpeedGauge()->setFocus();
+  for (int i = 0; i < 12; ++i) EXPECT_FALSE(trend->isAncestorOf(tab(Qt::Key_Tab))) << i;
 }
 
 }  // namespace

@@ -455,6 +455,8 @@ void CStatusFrame::Deactivate() {
 void CStatusFrame::OnFocusChanged(QWidget* old, QWidget* now) {
   const bool wasInside = old && (old == this || isAncestorOf(old));
   const bool isInside = now && (now == this || isAncestorOf(now));
+  // Into the trend's controls by mouse as well: Tab goes on from there.
+  if (trend_ && now && trend_->isAncestorOf(now)) focusedChild_ = kTrendChild;
   if (wasInside && !isInside && !checking_ && !connecting_) StopPolling();
   if (!wasInside && isInside && isVisible() && !connecting_ && !polling_) StartPolling();
 }
@@ -473,13 +475,19 @@ void CStatusFrame::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CStatusFrame::focusNextPrevChild(bool next) {
+  // Tab inside the trend's controls goes from one to the next before it leaves them.
+  if (focusedChild_ == kTrendChild && trend_ && trend_->FocusNextControl(next)) return true;
   MoveFocus(focusedChild_, !next);
   return true;
 }
 
+std::array<bool, kStatusChildren> CStatusFrame::PresentChildren() const {
+  return {speed_ != nullptr, torque_ != nullptr, panel_ && panel_->isVisible(),
+          trend_ && trendVisible_ && trend_->isVisible()};
+}
+
 void CStatusFrame::MoveFocus(int from, bool backwards) {
-  const std::array<bool, 3> present{speed_ != nullptr, torque_ != nullptr, panel_ && panel_->isVisible()};
-  const int next = NextStatusChild(from, backwards, present);
+  const int next = NextStatusChild(from, backwards, PresentChildren());
   if (next >= 0) FocusChild(next, backwards);
 }
 
@@ -487,12 +495,12 @@ void CStatusFrame::FocusChild(int child, bool backwards) {
   auto widgetOf = [this](int c) -> QWidget* {
     if (c == 0) return speed_;
     if (c == 1) return torque_;
+    if (c == kTrendChild) return trend_;
     return panel_;
   };
   QWidget* target = widgetOf(child);
   if (!target || !target->isVisible()) {
-    const std::array<bool, 3> present{speed_ != nullptr, torque_ != nullptr, panel_ && panel_->isVisible()};
-    const int other = NextStatusChild(child, false, present);
+    const int other = NextStatusChild(child, false, PresentChildren());
     if (other < 0 || other == child) return;
     child = other;
     target = widgetOf(child);
@@ -500,6 +508,8 @@ void CStatusFrame::FocusChild(int child, bool backwards) {
   focusedChild_ = child;
   if (child == 2)
     panel_->Enter(backwards);
+  else if (child == kTrendChild)
+    trend_->EnterControls(backwards);
   else
     target->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }

@@ -13,6 +13,7 @@
 #include "CDriveControlPanel.h"
 #include "CValueGauge.h"
 #include "DriveIdentity.h"
+#include "GaugeMath.h"
 #include "StatusModel.h"
 #include "StatusWindowCommands.h"
 
@@ -124,6 +125,8 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   void LayOut();
   void MoveFocus(int from, bool backwards);
   void FocusChild(int child, bool backwards);
+  // Which of the focus children (GaugeMath's order) are there to take the focus.
+  std::array<bool, kStatusChildren> PresentChildren() const;
   void OnFocusChanged(QWidget* old, QWidget* now);
   void Pulse(int command);
   std::string Role(int role) const;
@@ -150,7 +153,8 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   bool batchDue_ = false;       // the next batch waits for the next tick
   bool setFromDemo_ = false;    // the sheet and the trend record are the demo drive's
   std::optional<DriveIdentity> failedIdentity_;
-  int focusedChild_ = 0;        // 0 speed gauge, 1 torque gauge, 2 panel
+  static constexpr int kTrendChild = 3;
+  int focusedChild_ = 0;        // 0 speed gauge, 1 torque gauge, 2 panel, 3 the trend's controls
   std::set<std::string> seen_;  // names read since the widgets were built
   std::array<double, 2> keyboardSent_{0.0, 0.0};
   PollStats stats_;

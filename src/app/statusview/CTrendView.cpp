@@ -1,5 +1,6 @@
 #include "CTrendView.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -222,6 +223,24 @@ void CTrendView::DropPieces() {
       delete s;
     }
   pieces_.clear();
+}
+
+void CTrendView::EnterControls(bool backwards) {
+  QWidget* target = backwards ? static_cast<QWidget*>(exportButton_) : pauseButton_;
+  target->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+bool CTrendView::FocusNextControl(bool next) {
+  QWidget* const order[] = {pauseButton_, windowBox_, exportButton_};
+  const QWidget* now = QApplication::focusWidget();
+  for (int i = 0; i < 3; ++i) {
+    if (order[i] != now && !order[i]->isAncestorOf(now)) continue;
+    const int to = i + (next ? 1 : -1);
+    if (to < 0 || to >= 3) return false;
+    order[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return false;
 }
 
 std::vector<QList<QPointF>> CTrendView::LinePieces(int i) const {

@@ -56,6 +56,10 @@ class CTrendView : public QWidget {
   QComboBox* WindowBox() const { return windowBox_; }
   QPushButton* PauseButton() const { return pauseButton_; }
   QPushButton* ExportButton() const { return exportButton_; }
+  // Keyboard focus among the controls (Pause, time window, Export): the first or the last on
+  // entering, and the next one on Tab; false when Tab leaves the controls.
+  void EnterControls(bool backwards);
+  bool FocusNextControl(bool next);
   // The markers drawn, their times relative to the view's end.
   const std::vector<TrendMarker>& ShownMarkers() const { return markers_; }
 
