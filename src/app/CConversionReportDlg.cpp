@@ -10,9 +10,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "QtText.h"
 #include "ReportTable.h"
@@ -175,7 +178,18 @@ CConversionReportDlg::CConversionReportDlg(const CConversionRecord& record, bool
   layout->addWidget(dontShowBox_);
   layout->addWidget(buttons);
   for (int c = 0; c < COL_COUNT - 1; ++c) view_->resizeColumnToContents(c);
-  resize(900, 480);
+  // Wide enough to show every column at once (long texts in some languages), as far as the
+  // screen allows; a narrower screen scrolls the list.
+  view_->header()->setStretchLastSection(false);
+  view_->resizeColumnToContents(COL_COUNT - 1);
+  int columns = 0;
+  for (int c = 0; c < COL_COUNT; ++c) columns += view_->columnWidth(c);
+  view_->header()->setStretchLastSection(true);
+  const QMargins margins = layout->contentsMargins();
+  const int wanted = columns + 2 * view_->frameWidth() + view_->verticalScrollBar()->sizeHint().width() +
+                     margins.left() + margins.right();
+  const int screenWidth = screen() ? screen()->availableGeometry().width() * 9 / 10 : 900;
+  resize(std::clamp(wanted, 900, std::max(900, screenWidth)), 480);
 }
 
 CConversionReportDlg::~CConversionReportDlg() = default;
