@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <algorithm>
 
 #include "EdsFile.h"
 #include "MessageIds.h"
@@ -43,7 +44,7 @@ void CParamListModel::Clear() {
   beginResetModel();
   all_.clear();
   rows_.clear();
-  rowOf_.clear();
+  rowOfStale_ = true;
   differences_.clear();
   endResetModel();
 }
@@ -81,8 +82,15 @@ void CParamListModel::Sort(int column, bool ascending) {
       all_, [this, column](const CParamInfo* info) -> const std::string& { return SortKey(info, column); }, ascending);
   ApplyFilter();
   QModelIndexList after;
+  // The few rows that hold the current cell and the selection are found directly; the index
+  // of every row is made only for many.
+  const auto rowAfter = [this, few = infos.size() <= 16](const CParamInfo* info) {
+    if (!few) return RowOf(info);
+    const auto at = std::find(rows_.begin(), rows_.end(), info);
+    return at == rows_.end() ? -1 : static_cast<int>(at - rows_.begin());
+  };
   for (size_t k = 0; k < infos.size(); ++k) {
-    const int row = RowOf(infos[k]);
+    const int row = rowAfter(infos[k]);
     after << (row < 0 ? QModelIndex() : index(row, before[static_cast<int>(k)].column()));
   }
   changePersistentIndexList(before, after);
@@ -119,10 +127,7 @@ void CParamListModel::ApplyFilter() {
       if (PassesTextFilter(info, *set, filter)) rows_.push_back(info);
     }
   }
-  // Every value that comes in looks up its row: a transfer of thousands must not search them.
-  rowOf_.clear();
-  rowOf_.reserve(rows_.size());
-  for (size_t i = 0; i < rows_.size(); ++i) rowOf_.emplace(rows_[i], static_cast<int>(i));
+  rowOfStale_ = true;
 }
 
 void CParamListModel::Refilter() {
@@ -178,6 +183,13 @@ const CParamInfo* CParamListModel::Info(int row) const {
 }
 
 int CParamListModel::RowOf(const CParamInfo* info) const {
+  // Every value that comes in looks up its row: a transfer of thousands must not search them.
+  if (rowOfStale_) {
+    rowOf_.clear();
+    rowOf_.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) rowOf_.emplace(rows_[i], static_cast<int>(i));
+    rowOfStale_ = false;
+  }
   const auto found = rowOf_.find(info);
   return found == rowOf_.end() ? -1 : found->second;
 }

@@ -86,9 +86,12 @@ class CParamListModel : public QAbstractTableModel {
   CParamDoc* doc_;
   std::string language_ = "English";
   std::string groupKey_;
-  std::vector<const CParamInfo*> all_;                // in sort order
-  std::vector<const CParamInfo*> rows_;               // the shown ones among them
-  std::unordered_map<const CParamInfo*, int> rowOf_;  // row of each shown one
+  std::vector<const CParamInfo*> all_;   // in sort order
+  std::vector<const CParamInfo*> rows_;  // the shown ones among them
+  // The row of each shown one, made when first asked for after the rows changed (a sort
+  // should not pay for it).
+  mutable std::unordered_map<const CParamInfo*, int> rowOf_;
+  mutable bool rowOfStale_ = true;
   QString filter_;
   std::map<const CParamInfo*, std::string> differences_;
   bool onlyDifferences_ = false;
