@@ -1,6 +1,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <QStatusBar>
 
@@ -116,6 +117,25 @@ TEST_F(ParamList, SortingKeepsTheSelectionOnItsParameter) {
   const std::vector<int> rows = View()->SelectedRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(Model()->CellText(rows.front(), kColScreen), "P10");
+}
+
+// Every index kept across a sort follows its parameter, whether a few are kept (the current
+// cell) or many (here every cell of three columns).
+TEST_F(ParamList, KeptIndexesFollowTheirParameterThroughASort) {
+  Open();
+  for (const int columns : {1, 3}) {
+    std::vector<std::pair<QPersistentModelIndex, QString>> kept;
+    for (int r = 0; r < Model()->rowCount(); ++r)
+      for (int c = 0; c < columns; ++c)
+        kept.emplace_back(QPersistentModelIndex(Model()->index(r, c)), Model()->CellText(r, kColScreen));
+    for (const int column : {kColDescription, kColScreen, kColValue}) {
+      View()->SortOnColumn(column);
+      for (const auto& [index, screen] : kept) {
+        ASSERT_TRUE(index.isValid()) << columns;
+        EXPECT_EQ(Model()->CellText(index.row(), kColScreen), screen) << columns << " columns, sort " << column;
+      }
+    }
+  }
 }
 
 // The group is found by the key its menu item carries, in any view language and with "&"
