@@ -112,16 +112,18 @@ std::vector<TrendPoint> CTrendStore::Series(size_t column, int buckets) const {
       inOutage = true;
       continue;
     }
+    const int b = std::min(buckets - 1, static_cast<int>((s.time - from) / width));
     if (inOutage) {
       inOutage = false;
-      // Only between two runs: an outage at the start of the view breaks nothing.
-      if (bucket >= 0) {
+      // Only between two runs (an outage at the start of the view breaks nothing), and only one
+      // wider than a bucket: a narrower one cannot be seen, and a flapping link would break the
+      // line into thousands of pieces.
+      if (bucket >= 0 && b != bucket) {
         flush();
         bucket = -1;
         out.push_back({outageAt, std::numeric_limits<double>::quiet_NaN()});
       }
     }
-    const int b = std::min(buckets - 1, static_cast<int>((s.time - from) / width));
     const TrendPoint p{s.time, s.values[column]};
     if (b != bucket) {
       flush();

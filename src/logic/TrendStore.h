@@ -61,9 +61,9 @@ class CTrendStore {
 
   // The column's valid values inside the view, reduced to at most about 2 × `buckets` points:
   // each bucket of time gives its lowest and its highest value in time order, so that a short
-  // peak stays visible. Where the drive did not answer between two valid values, a point
-  // whose value is NaN (at the time of the first sample without values) stands for the gap:
-  // the line is broken there, not drawn across it.
+  // peak stays visible. Where the drive did not answer between two valid values in different
+  // buckets, a point whose value is NaN (at the time of the first sample without values) stands
+  // for the gap: the line is broken there, not drawn across it.
   std::vector<TrendPoint> Series(size_t column, int buckets) const;
   // Markers inside the view, oldest first.
   std::vector<TrendMarker> Markers() const;

@@ -152,10 +152,11 @@ TEST(TrendStore, OnlyOutagesBetweenAnswersBreakTheLine) {
     const char* answers;  // one sample per character, 1 s apart: '#' answered, '.' not
     int buckets;
     std::vector<double> gapsAt;
+    size_t points;  // valid points drawn
   } cases[] = {
-      {"..####..", 100, {}},      {"##..##", 100, {2.0}},
-      {"#.#.#", 100, {1.0, 3.0}}, {"#.#.#", 1, {1.0, 3.0}},  // the whole view in one bucket
-      {"##.", 100, {}},           {"....", 100, {}},
+      {"..####..", 100, {}, 4}, {"##..##", 100, {2.0}, 4}, {"#.#.#", 100, {1.0, 3.0}, 3},
+      {"#.#.#", 1, {}, 2},  // outages inside one bucket cannot be seen: lowest and highest
+      {"##.", 100, {}, 2},      {"....", 100, {}, 0},
   };
   for (const Case& c : cases) {
     CTrendStore store(1);
@@ -173,12 +174,25 @@ TEST(TrendStore, OnlyOutagesBetweenAnswersBreakTheLine) {
       else
         ++valid;
     }
-    EXPECT_EQ(gapsAt, c.gapsAt) << c.answers;
-    // Every answer is drawn (none of them shares a bucket with another but in the last case).
-    EXPECT_EQ(valid, c.buckets == 1 ? c.gapsAt.size() + 1
-                                    : static_cast<size_t>(std::count(answers.begin(), answers.end(), '#')))
-        << c.answers;
+    EXPECT_EQ(gapsAt, c.gapsAt) << c.answers << " in " << c.buckets;
+    EXPECT_EQ(valid, c.points) << c.answers << " in " << c.buckets;
   }
+}
+
+// Buckets of 2 s, samples every 0.5 s: an outage that starts and ends inside one bucket is not
+// shown, one that reaches into the next bucket is.
+TEST(TrendStore, AnOutageInsideOneBucketDoesNotBreakTheLine) {
+  CTrendStore store(1);
+  store.SetWindow(10);
+  const std::string answers = "####.###....####";  // 0.0 ... 7.5 s; the view starts at -2.5 s
+  for (size_t i = 0; i < answers.size(); ++i) {
+    const std::vector<double> values = One(1.0);
+    store.Add(0.5 * static_cast<double>(i), Clock::time_point{}, answers[i] == '#' ? &values : nullptr, kRunning);
+  }
+  std::vector<double> gapsAt;
+  for (const TrendPoint& p : store.Series(0, 5))
+    if (std::isnan(p.value)) gapsAt.push_back(p.time);
+  EXPECT_EQ(gapsAt, std::vector<double>{4.0});
 }
 
 // Speed, torque and status, as the status window and the watch command name them.
