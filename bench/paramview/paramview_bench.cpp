@@ -216,8 +216,8 @@ int Read(const std::string& edsDir, int port, int rounds) {
     if (w.messages.shown || sessionMessages.shown) return 1;
     times.push_back(Ms(t1 - t0));
     gaps.push_back(static_cast<double>(longestGap));
-    std::printf("round %d read_ms %.3f start_ms %.3f longest_gap_ms %lld queued %d\n", r, Ms(t1 - t0),
-                Ms(tQueued - t0), static_cast<long long>(longestGap), view->Transfers().GetQueued());
+    std::printf("round %d read_ms %.3f start_ms %.3f longest_gap_ms %lld queued %d\n", r, Ms(t1 - t0), Ms(tQueued - t0),
+                static_cast<long long>(longestGap), view->Transfers().GetQueued());
   }
   std::printf("read_ms %.3f\nlongest_gap_ms %.3f\n", Median(times), *std::max_element(gaps.begin(), gaps.end()));
   session.Disconnect();
