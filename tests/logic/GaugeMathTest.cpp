@@ -249,19 +249,27 @@ TEST(GaugeMath, FocusOrder) {
   EXPECT_EQ(EntryPanelButton(true, true), 3);
   EXPECT_EQ(EntryPanelButton(true, false), 1);
   // Window: forwards speed, torque, panel (trend); backwards speed, (trend,) panel, torque.
-  const std::array<bool, kStatusChildren> noTrend{true, true, true, false};
-  EXPECT_EQ(NextStatusChild(0, false, noTrend), 1);
-  EXPECT_EQ(NextStatusChild(2, false, noTrend), 0);
-  EXPECT_EQ(NextStatusChild(0, true, noTrend), 2);
-  EXPECT_EQ(NextStatusChild(2, true, noTrend), 1);
-  EXPECT_EQ(NextStatusChild(0, false, {true, false, true, false}), 2);
-  EXPECT_EQ(NextStatusChild(0, false, {false, false, false, false}), -1);
-  const std::array<bool, kStatusChildren> all{true, true, true, true};
-  EXPECT_EQ(NextStatusChild(2, false, all), 3);
-  EXPECT_EQ(NextStatusChild(3, false, all), 0);
-  EXPECT_EQ(NextStatusChild(0, true, all), 3);
-  EXPECT_EQ(NextStatusChild(3, true, all), 2);
-  EXPECT_EQ(NextStatusChild(1, false, {true, true, false, true}), 3);
+  const std::array<bool, kStatusChildren> noTrend{true, true, true, false}, all{true, true, true, true};
+  const struct {
+    int from;
+    bool backwards;
+    std::array<bool, kStatusChildren> present;
+    int next;
+  } steps[] = {
+      {0, false, noTrend, 1},
+      {2, false, noTrend, 0},
+      {0, true, noTrend, 2},
+      {2, true, noTrend, 1},
+      {0, false, {true, false, true, false}, 2},
+      {0, false, {false, false, false, false}, -1},
+      {2, false, all, 3},
+      {3, false, all, 0},
+      {0, true, all, 3},
+      {3, true, all, 2},
+      {1, false, {true, true, false, true}, 3},
+  };
+  for (const auto& s : steps)
+    EXPECT_EQ(NextStatusChild(s.from, s.backwards, s.present), s.next) << s.from << (s.backwards ? " back" : "");
 }
 
 TEST(GaugeMath, IndicatorAnimation) {
