@@ -177,13 +177,14 @@ CConversionReportDlg::CConversionReportDlg(const CConversionRecord& record, bool
   layout->addWidget(view_, 1);
   layout->addWidget(dontShowBox_);
   layout->addWidget(buttons);
-  for (int c = 0; c < COL_COUNT - 1; ++c) view_->resizeColumnToContents(c);
   // Wide enough to show every column at once (long texts in some languages), as far as the
   // screen allows; a narrower screen scrolls the list.
   view_->header()->setStretchLastSection(false);
-  view_->resizeColumnToContents(COL_COUNT - 1);
   int columns = 0;
-  for (int c = 0; c < COL_COUNT; ++c) columns += view_->columnWidth(c);
+  for (int c = 0; c < COL_COUNT; ++c) {
+    view_->resizeColumnToContents(c);
+    columns += view_->columnWidth(c);
+  }
   view_->header()->setStretchLastSection(true);
   const QMargins margins = layout->contentsMargins();
   const int wanted = columns + 2 * view_->frameWidth() + view_->verticalScrollBar()->sizeHint().width() +

@@ -148,15 +148,7 @@ void CTrendView::SetLines(const std::vector<Line>& lines, const std::vector<int>
       delete s;
     }
     series_.clear();
-    for (size_t i = 0; i < lines.size(); ++i) {
-      auto* s = new QLineSeries(chart);
-      s->setUseOpenGL(false);
-      s->setColor(kLineColours[i % std::size(kLineColours)]);
-      chart->addSeries(s);
-      s->attachAxis(timeAxis_);
-      s->attachAxis(valueAxis_);
-      series_.push_back(s);
-    }
+    for (size_t i = 0; i < lines.size(); ++i) series_.push_back(AddSeries(kLineColours[i % std::size(kLineColours)]));
     pieces_.assign(series_.size(), {});
     columns_ = columns;
   }
@@ -203,17 +195,22 @@ void CTrendView::Refresh() {
 QLineSeries* CTrendView::Piece(size_t i, size_t k) {
   std::vector<QLineSeries*>& more = pieces_[i];
   while (more.size() < k) {
-    QChart* chart = Chart();
-    auto* s = new QLineSeries(chart);
-    s->setUseOpenGL(false);
-    s->setColor(series_[i]->color());
-    chart->addSeries(s);
-    s->attachAxis(timeAxis_);
-    s->attachAxis(valueAxis_);
-    for (QLegendMarker* m : chart->legend()->markers(s)) m->setVisible(false);
+    QLineSeries* s = AddSeries(series_[i]->color());
+    for (QLegendMarker* m : Chart()->legend()->markers(s)) m->setVisible(false);
     more.push_back(s);
   }
   return more[k - 1];
+}
+
+QLineSeries* CTrendView::AddSeries(const QColor& colour) {
+  QChart* chart = Chart();
+  auto* s = new QLineSeries(chart);
+  s->setUseOpenGL(false);
+  s->setColor(colour);
+  chart->addSeries(s);
+  s->attachAxis(timeAxis_);
+  s->attachAxis(valueAxis_);
+  return s;
 }
 
 void CTrendView::DropPieces() {

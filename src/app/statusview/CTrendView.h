@@ -8,6 +8,7 @@
 #include "TrendStore.h"
 
 class QChart;
+class QColor;
 class QComboBox;
 class QLineSeries;
 class QPushButton;
@@ -67,6 +68,8 @@ class CTrendView : public QWidget {
   void Export();
   // The series drawing piece `k` (1, 2, ...) of line `i`, made when first needed.
   QLineSeries* Piece(size_t i, size_t k);
+  // A line in `colour` against the chart's two axes.
+  QLineSeries* AddSeries(const QColor& colour);
   void DropPieces();
 
   CTrendStore& store_;
