@@ -188,12 +188,14 @@ std::vector<size_t> PaginateEntries(const std::vector<int>& entryLines, long roo
   return starts;
 }
 
-std::string FooterTimeText(std::time_t when) {
+std::string FooterTimeText(std::time_t when, ENumericLocale locale) {
   std::tm local{};
   localtime_r(&when, &local);
-  char text[128];
-  const size_t n = std::strftime(text, sizeof text, "%d %B %Y, %I:%M %p.", &local);
-  return std::string(text, n);
+  // "%d %B %Y, %I:%M %p." with the month named in the program's locale (strftime would name it
+  // in the process's C locale: English on a German page).
+  const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  return FormatC("%02d ", local.tm_mday) + MonthName(local.tm_mon + 1, locale) +
+         FormatC(" %04d, %02d:%02d %s.", local.tm_year + 1900, hour12, local.tm_min, local.tm_hour < 12 ? "AM" : "PM");
 }
 
 CParamPrinter::CParamPrinter(KeyCompare compare) : compare_(std::move(compare)) {
@@ -372,7 +374,7 @@ void CParamPrinter::PrintPage(IPrintCanvas& canvas, int page, std::time_t when) 
   if (settings_.pageFooter) {
     const int footerY = m.pageHeight - (m.bottomLines + 1) * lh;
     canvas.DrawLine(m.leftOffset, footerY, right, footerY);
-    canvas.DrawText(m.leftOffset, footerY + lh, FooterTimeText(when));
+    canvas.DrawText(m.leftOffset, footerY + lh, FooterTimeText(when, GetNumericLocale()));
     const std::string pages = LoadString(STR_PAGE) + "  " + std::to_string(page) + "  " + LoadString(STR_OF) + "  " +
                               std::to_string(starts.size());
     canvas.DrawText(right - canvas.TextWidth(pages), footerY + lh, pages);

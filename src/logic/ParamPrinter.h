@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "NumericLocale.h"
+
 namespace korvane {
 
 class CEdsFile;
@@ -71,8 +73,8 @@ std::vector<std::string> WrapText(std::string_view text, int width, bool fieldMo
 std::vector<size_t> PaginateEntries(const std::vector<int>& entryLines, long room, int mainHeaderLines,
                                     bool mainHeader);
 
-// The footer's date: "%d %B %Y, %I:%M %p." in the runtime library's current locale.
-std::string FooterTimeText(std::time_t when);
+// The footer's date: "%d %B %Y, %I:%M %p." with the month named in `locale`.
+std::string FooterTimeText(std::time_t when, ENumericLocale locale);
 
 // The print engine of a parameter document: the list of parameters to print, pagination and
 // the drawing of each page. Nothing is cached between pages.

@@ -2,6 +2,8 @@
 // against fixed metrics.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "DocTestSupport.h"
 #include "ParamPrinter.h"
 
@@ -104,6 +106,32 @@ TEST(PrintPagination, PageStarts) {
   const std::vector<size_t> many = PaginateEntries(std::vector<int>(250, 1), 2, 0, false);
   ASSERT_EQ(many.size(), 125u);
   EXPECT_EQ(many.back(), 248u);
+}
+
+// The footer's date names the month in the program's language and keeps the 12-hour clock.
+TEST(PrintFooter, TheDateInEachLanguage) {
+  const auto at = [](int hour, int minute) {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 7;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+  };
+  const struct {
+    std::time_t when;
+    ENumericLocale locale;
+    const char* text;
+  } cases[] = {
+      {at(15, 58), ENumericLocale::ENGLISH, "07 December 2026, 03:58 PM."},
+      {at(15, 58), ENumericLocale::GERMAN, "07 Dezember 2026, 03:58 PM."},
+      {at(15, 58), ENumericLocale::SPANISH, "07 diciembre 2026, 03:58 PM."},
+      {at(0, 5), ENumericLocale::ENGLISH, "07 December 2026, 12:05 AM."},
+      {at(12, 0), ENumericLocale::GERMAN, "07 Dezember 2026, 12:00 PM."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FooterTimeText(c.when, c.locale), c.text);
 }
 
 TEST(PrintMeasure, MarginsInDeviceUnitsAndLines) {
