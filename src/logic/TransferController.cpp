@@ -1,5 +1,6 @@
 #include "TransferController.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -18,6 +19,13 @@ int CTransferController::ProgressPercent(int outstanding, int total) {
   if (total <= 0) return 0;
   const double done = 100.0 - std::trunc(static_cast<double>(outstanding) / total * 100.0);
   return done < 0.0 ? 0 : done > 100.0 ? 100 : static_cast<int>(done);
+}
+
+std::optional<int> CTransferController::EndDueWithinMs(int outstanding, int done, double elapsedMs, int periodMs) {
+  if (outstanding <= 0 || done <= 0 || !(elapsedMs > 0.0)) return std::nullopt;
+  const double due = outstanding * elapsedMs / done;
+  if (!(due < periodMs)) return std::nullopt;
+  return std::max(1, static_cast<int>(std::ceil(due)));
 }
 
 void CTransferController::QueueOne(const CParamInfo& info, bool toDrive) {

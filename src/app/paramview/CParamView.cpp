@@ -539,6 +539,8 @@ void CParamView::NoteValuesBeforeRead() {
 
 void CParamView::TransferStarted() {
   if (services_.frame) services_.frame->ShowProgress();
+  lastOutstanding_ = -1;
+  sinceTick_.start();
   transferTimer_.start();
 }
 
@@ -576,7 +578,22 @@ int CParamView::TransferTick() {
     transferTimer_.stop();
     return 0;
   }
-  return transfers_.Poll();
+  const int outstanding = transfers_.Poll();
+  if (outstanding <= 0) return outstanding;
+  const double elapsedMs = static_cast<double>(sinceTick_.nsecsElapsed()) / 1e6;
+  sinceTick_.restart();
+  const int done = lastOutstanding_ < 0 ? 0 : lastOutstanding_ - outstanding;
+  lastOutstanding_ = outstanding;
+  if (endTickDue_) return outstanding;
+  if (const std::optional<int> dueMs =
+          CTransferController::EndDueWithinMs(outstanding, done, elapsedMs, CTransferController::kTimerPeriodMs)) {
+    endTickDue_ = true;
+    QTimer::singleShot(*dueMs, Qt::PreciseTimer, this, [this] {
+      endTickDue_ = false;
+      if (transferTimer_.isActive()) TransferTick();
+    });
+  }
+  return outstanding;
 }
 
 void CParamView::ShowProperties() {
