@@ -1,5 +1,6 @@
 // The parameter window, offscreen, for bench/paramview/run.sh:
-//   paramview_bench open EDSDIR FILE             opens the file until the list has been painted
+//   paramview_bench open EDSDIR FILE             starts the window, then opens the file until the
+//                                                list has been painted
 //   paramview_bench sort EDSDIR FILE ROUNDS      sorts on each column, against std::sort of the
 //                                                same key texts with a plain comparison
 //   paramview_bench read EDSDIR PORT ROUNDS      All From Drive from the simulator on loopback,
@@ -122,7 +123,8 @@ int Open(const std::string& edsDir, const std::string& file) {
   Window w(edsDir);
   const auto ready = Clock::now();
   PaintWatch paint(w.View()->viewport());
-  if (!w.doc->LoadPath(file)) return 1;
+  // As the program opens a file it is given (command line, a drop, the recent list's path).
+  if (!w.frame->OpenDroppedFile(QString::fromStdString(file))) return 1;
   paint.Wait();
   const auto shown = Clock::now();
   if (w.View()->ListModel()->rowCount() == 0) return 1;
