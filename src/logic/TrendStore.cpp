@@ -7,6 +7,22 @@
 
 namespace korvane {
 
+std::vector<bool> MarkerLabelsDrawn(const std::vector<std::pair<double, double>>& labels, double gap) {
+  std::vector<bool> drawn;
+  drawn.reserve(labels.size());
+  bool any = false;
+  double end = 0.0;
+  for (const auto& [left, width] : labels) {
+    const bool fits = !any || left >= end + gap;
+    drawn.push_back(fits);
+    if (fits) {
+      any = true;
+      end = left + width;
+    }
+  }
+  return drawn;
+}
+
 namespace {
 
 // Status groups as the panel numbers them.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StatusModel.h"
@@ -23,6 +24,11 @@ struct TrendPoint {
   double time;
   double value;
 };
+
+// Which marker labels are drawn, left to right: a label (its left edge and width, in pixels)
+// is drawn when it starts at least `gap` beyond the right end of the last label drawn; the
+// others are left out, so that no two labels overlap or run into one word.
+std::vector<bool> MarkerLabelsDrawn(const std::vector<std::pair<double, double>>& labels, double gap);
 
 // One sample of the status values: `values` holds one value per column, empty while the drive
 // does not answer.

@@ -195,6 +195,24 @@ TEST(TrendStore, AnOutageInsideOneBucketDoesNotBreakTheLine) {
   EXPECT_EQ(gapsAt, std::vector<double>{4.0});
 }
 
+TEST(TrendStore, MarkerLabelsNeitherOverlapNorTouch) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> labels;  // left, width
+    std::vector<bool> drawn;
+  } cases[] = {
+      {"none", {}, {}},
+      {"one", {{10, 30}}, {true}},
+      {"apart", {{10, 30}, {50, 30}}, {true, true}},
+      {"a gap of exactly one space", {{10, 30}, {44, 30}}, {true, true}},
+      {"touching: would read as one word", {{10, 30}, {40, 30}}, {true, false}},
+      {"overlapping", {{10, 30}, {25, 30}}, {true, false}},
+      {"a label left out does not push the next one", {{10, 30}, {30, 30}, {45, 20}}, {true, false, true}},
+      {"each drawn label counts", {{0, 10}, {14, 10}, {26, 10}, {40, 10}}, {true, true, false, true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MarkerLabelsDrawn(c.labels, 4.0), c.drawn) << c.what;
+}
+
 // Speed, torque and status, as the status window and the watch command name them.
 class StatusCsvTest : public ::testing::Test {
  protected:

@@ -50,19 +50,27 @@ class CTrendChartView : public QChartView {
     const QRectF area = chart()->plotArea();
     painter->save();
     painter->setFont(font());
-    double labelEnd = -1e9;  // right end of the last label drawn: labels never overlap
+    // Each line's label starts just right of it; a label that would run into the one before
+    // is left out (the line stays).
+    std::vector<QString> texts;
+    std::vector<QColor> colours;
+    std::vector<std::pair<double, double>> labels;
     for (const TrendMarker& m : markers_) {
       const double x = chart()->mapToPosition(QPointF(m.time, 0), chart()->series().front()).x();
       if (x < area.left() || x > area.right()) continue;
-      QPen pen(MarkerColour(m.kind), 1, Qt::DashLine);
-      painter->setPen(pen);
+      painter->setPen(QPen(MarkerColour(m.kind), 1, Qt::DashLine));
       painter->drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-      const QString text = m.kind == ETrendMarker::START  ? CTrendView::tr("Start")
-                           : m.kind == ETrendMarker::STOP ? CTrendView::tr("Stop")
-                                                          : CTrendView::tr("Trip");
-      if (x + 3 <= labelEnd) continue;
-      painter->drawText(QPointF(x + 3, area.top() + fontMetrics().ascent() + 2), text);
-      labelEnd = x + 3 + fontMetrics().horizontalAdvance(text);
+      texts.push_back(m.kind == ETrendMarker::START  ? CTrendView::tr("Start")
+                      : m.kind == ETrendMarker::STOP ? CTrendView::tr("Stop")
+                                                     : CTrendView::tr("Trip"));
+      colours.push_back(MarkerColour(m.kind));
+      labels.emplace_back(x + 3, fontMetrics().horizontalAdvance(texts.back()));
+    }
+    const std::vector<bool> drawn = MarkerLabelsDrawn(labels, fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (!drawn[i]) continue;
+      painter->setPen(colours[i]);
+      painter->drawText(QPointF(labels[i].first, area.top() + fontMetrics().ascent() + 2), texts[i]);
     }
     painter->restore();
   }
