@@ -7,20 +7,21 @@
 
 namespace korvane {
 
-std::vector<bool> MarkerLabelsDrawn(const std::vector<std::pair<double, double>>& labels, double gap) {
-  std::vector<bool> drawn;
-  drawn.reserve(labels.size());
-  bool any = false;
-  double end = 0.0;
-  for (const auto& [left, width] : labels) {
-    const bool fits = !any || left >= end + gap;
-    drawn.push_back(fits);
-    if (fits) {
-      any = true;
-      end = left + width;
-    }
+std::vector<std::optional<double>> PlaceMarkerLabels(const std::vector<MarkerLabel>& labels, double right, double gap) {
+  constexpr double kOffset = 3.0;
+  std::vector<std::optional<double>> placed(labels.size());
+  // Newest first, so each label placed lies right of the ones still to come: only the left
+  // edge of the last one placed matters.
+  std::optional<double> leftmost;
+  for (size_t i = labels.size(); i-- > 0;) {
+    const MarkerLabel& label = labels[i];
+    double left = label.x + kOffset;
+    if (left + label.width > right) left = label.x - kOffset - label.width;
+    if (leftmost && left + label.width + gap > *leftmost) continue;
+    placed[i] = left;
+    leftmost = left;
   }
-  return drawn;
+  return placed;
 }
 
 namespace {

@@ -2,8 +2,8 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "StatusModel.h"
@@ -25,10 +25,17 @@ struct TrendPoint {
   double value;
 };
 
-// Which marker labels are drawn, left to right: a label (its left edge and width, in pixels)
-// is drawn when it starts at least `gap` beyond the right end of the last label drawn; the
-// others are left out, so that no two labels overlap or run into one word.
-std::vector<bool> MarkerLabelsDrawn(const std::vector<std::pair<double, double>>& labels, double gap);
+// A marker's line and the width of its label, in pixels.
+struct MarkerLabel {
+  double x;
+  double width;
+};
+// Where the markers' labels (oldest first) are drawn: the left edge of each, or nothing for a
+// label left out. A label sits 3 pixels right of its line, or left of it where it would pass
+// `right` (the plot's right edge). The newest marker is labelled first, as what just happened
+// matters most; an older label is left out when it would come within `gap` of one placed, so
+// that no two labels overlap or run into one word.
+std::vector<std::optional<double>> PlaceMarkerLabels(const std::vector<MarkerLabel>& labels, double right, double gap);
 
 // One sample of the status values: `values` holds one value per column, empty while the drive
 // does not answer.

@@ -195,22 +195,26 @@ TEST(TrendStore, AnOutageInsideOneBucketDoesNotBreakTheLine) {
   EXPECT_EQ(gapsAt, std::vector<double>{4.0});
 }
 
-TEST(TrendStore, MarkerLabelsNeitherOverlapNorTouch) {
+TEST(TrendStore, MarkerLabelsNeitherOverlapNorTouchAndTheNewestIsShown) {
+  using Lefts = std::vector<std::optional<double>>;
+  const std::nullopt_t out = std::nullopt;
   struct Case {
     const char* what;
-    std::vector<std::pair<double, double>> labels;  // left, width
-    std::vector<bool> drawn;
+    std::vector<MarkerLabel> labels;  // oldest first: line, label width
+    Lefts lefts;
   } cases[] = {
       {"none", {}, {}},
-      {"one", {{10, 30}}, {true}},
-      {"apart", {{10, 30}, {50, 30}}, {true, true}},
-      {"a gap of exactly one space", {{10, 30}, {44, 30}}, {true, true}},
-      {"touching: would read as one word", {{10, 30}, {40, 30}}, {true, false}},
-      {"overlapping", {{10, 30}, {25, 30}}, {true, false}},
-      {"a label left out does not push the next one", {{10, 30}, {30, 30}, {45, 20}}, {true, false, true}},
-      {"each drawn label counts", {{0, 10}, {14, 10}, {26, 10}, {40, 10}}, {true, true, false, true}},
+      {"one, right of its line", {{10, 30}}, {13.0}},
+      {"apart", {{10, 30}, {50, 30}}, {13.0, 53.0}},
+      {"a gap of exactly one space", {{10, 30}, {47, 30}}, {13.0, 50.0}},
+      {"touching would read as one word: the older is left out", {{10, 30}, {43, 30}}, {out, 46.0}},
+      {"overlapping", {{10, 30}, {25, 30}}, {out, 28.0}},
+      {"a label left out does not push the older one", {{10, 20}, {30, 30}, {40, 30}}, {13.0, out, 43.0}},
+      {"at the right edge the label goes left of its line", {{50, 30}, {190, 30}}, {53.0, 157.0}},
+      {"just fits at the right edge", {{167, 30}}, {170.0}},
+      {"turned left, it takes the older label's room", {{150, 10}, {190, 30}}, {out, 157.0}},
   };
-  for (const Case& c : cases) EXPECT_EQ(MarkerLabelsDrawn(c.labels, 4.0), c.drawn) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(PlaceMarkerLabels(c.labels, 200.0, 4.0), c.lefts) << c.what;
 }
 
 // Speed, torque and status, as the status window and the watch command name them.

@@ -50,11 +50,9 @@ class CTrendChartView : public QChartView {
     const QRectF area = chart()->plotArea();
     painter->save();
     painter->setFont(font());
-    // Each line's label starts just right of it; a label that would run into the one before
-    // is left out (the line stays).
     std::vector<QString> texts;
     std::vector<QColor> colours;
-    std::vector<std::pair<double, double>> labels;
+    std::vector<MarkerLabel> labels;
     for (const TrendMarker& m : markers_) {
       const double x = chart()->mapToPosition(QPointF(m.time, 0), chart()->series().front()).x();
       if (x < area.left() || x > area.right()) continue;
@@ -64,13 +62,15 @@ class CTrendChartView : public QChartView {
                       : m.kind == ETrendMarker::STOP ? CTrendView::tr("Stop")
                                                      : CTrendView::tr("Trip"));
       colours.push_back(MarkerColour(m.kind));
-      labels.emplace_back(x + 3, fontMetrics().horizontalAdvance(texts.back()));
+      labels.push_back({x, static_cast<double>(fontMetrics().horizontalAdvance(texts.back()))});
     }
-    const std::vector<bool> drawn = MarkerLabelsDrawn(labels, fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    // Over the lines, so that no line crosses a label.
+    const std::vector<std::optional<double>> lefts =
+        PlaceMarkerLabels(labels, area.right(), fontMetrics().horizontalAdvance(QLatin1Char(' ')));
     for (size_t i = 0; i < texts.size(); ++i) {
-      if (!drawn[i]) continue;
+      if (!lefts[i]) continue;
       painter->setPen(colours[i]);
-      painter->drawText(QPointF(labels[i].first, area.top() + fontMetrics().ascent() + 2), texts[i]);
+      painter->drawText(QPointF(*lefts[i], area.top() + fontMetrics().ascent() + 2), texts[i]);
     }
     painter->restore();
   }
