@@ -34,6 +34,12 @@ QColor MarkerColour(ETrendMarker kind) {
   return Qt::black;
 }
 
+QString MarkerText(ETrendMarker kind) {
+  return kind == ETrendMarker::START  ? CTrendView::tr("Start")
+         : kind == ETrendMarker::STOP ? CTrendView::tr("Stop")
+                                      : CTrendView::tr("Trip");
+}
+
 }  // namespace
 
 // The chart with the markers drawn over the plot area as labelled vertical lines.
@@ -50,27 +56,23 @@ class CTrendChartView : public QChartView {
     const QRectF area = chart()->plotArea();
     painter->save();
     painter->setFont(font());
-    std::vector<QString> texts;
-    std::vector<QColor> colours;
+    std::vector<ETrendMarker> kinds;
     std::vector<MarkerLabel> labels;
     for (const TrendMarker& m : markers_) {
       const double x = chart()->mapToPosition(QPointF(m.time, 0), chart()->series().front()).x();
       if (x < area.left() || x > area.right()) continue;
       painter->setPen(QPen(MarkerColour(m.kind), 1, Qt::DashLine));
       painter->drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-      texts.push_back(m.kind == ETrendMarker::START  ? CTrendView::tr("Start")
-                      : m.kind == ETrendMarker::STOP ? CTrendView::tr("Stop")
-                                                     : CTrendView::tr("Trip"));
-      colours.push_back(MarkerColour(m.kind));
-      labels.push_back({x, static_cast<double>(fontMetrics().horizontalAdvance(texts.back()))});
+      kinds.push_back(m.kind);
+      labels.push_back({x, static_cast<double>(fontMetrics().horizontalAdvance(MarkerText(m.kind)))});
     }
     // Over the lines, so that no line crosses a label.
     const std::vector<std::optional<double>> lefts =
         PlaceMarkerLabels(labels, area.right(), fontMetrics().horizontalAdvance(QLatin1Char(' ')));
-    for (size_t i = 0; i < texts.size(); ++i) {
+    for (size_t i = 0; i < kinds.size(); ++i) {
       if (!lefts[i]) continue;
-      painter->setPen(colours[i]);
-      painter->drawText(QPointF(*lefts[i], area.top() + fontMetrics().ascent() + 2), texts[i]);
+      painter->setPen(MarkerColour(kinds[i]));
+      painter->drawText(QPointF(*lefts[i], area.top() + fontMetrics().ascent() + 2), MarkerText(kinds[i]));
     }
     painter->restore();
   }
