@@ -317,7 +317,7 @@ class Parser {
   bool EdsInformationBody(CEdsHeader& h) {
     if (!Expect(TOK_EDS_INFO)) return false;
     if (!KeyNumber(TOK_SPEC_NUMBER, h.specNumber)) {
-      Record("Could not get eds format number");
+      Record("Could not get eds format specification number");
       return false;
     }
     if (h.specNumber != 2.0) {
@@ -326,7 +326,7 @@ class Parser {
         Record("Old EDS Spec number");
       } else {
         specResult_ = EDS_LOAD_SPEC_UNKNOWN;
-        Record("Unrecognised format number");
+        Record("Unrecognised specification number");
       }
       return false;
     }

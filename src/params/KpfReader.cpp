@@ -121,7 +121,7 @@ EKPFParseResult CKpfParser::Header() {
   CParamFileInfo& info = out_.info;
   if (!Expect(KPF_FILE_INFO)) return KPF_PARSE_FAILED;
   double spec = 0.0;
-  if (!Field(KPF_KPF_SPEC_NUMBER, "Could not get kpf format number", [&] { return Real(spec); }))
+  if (!Field(KPF_KPF_SPEC_NUMBER, "Could not get kpf format specification number", [&] { return Real(spec); }))
     return KPF_PARSE_FAILED;
   if (spec != 1.0) {
     Error("Unsupported KPF spec number");
@@ -131,7 +131,8 @@ EKPFParseResult CKpfParser::Header() {
   std::string protocol;
   int64_t number = 0;
   const bool ok =
-      Field(KPF_EDS_SPEC_NUMBER, "Could not get eds format number", [&] { return Real(info.dataSheetFormatNumber); }) &&
+      Field(KPF_EDS_SPEC_NUMBER, "Could not get eds format specification number",
+            [&] { return Real(info.dataSheetFormatNumber); }) &&
       Field(KPF_EDS_VERSION, "Could not get eds version number", [&] { return Real(info.dataSheetVersion); }) &&
       TextField(KPF_PROTOCOL, "Could not get eds protocol name", protocol) &&
       TextField(KPF_CREATION_DATE, "Could not get kpf creation date", info.creationDate) &&
