@@ -280,7 +280,7 @@ TEST_F(StatusAgainstDrive, ATripShowsTheFaultTheTrendMarksItAndStopResetClearsIt
   ASSERT_TRUE(QTest::qWaitFor([&] { return Group() == kOff; }, kTimeout));
   EXPECT_EQ(DriveText("ActiveFault"), "No fault");
 
-  // The export has the columns of the command line's watch log.
+  // The export has the columns of the command line's watch log, then the trend's markers.
   test::TempDir dir;
   ASSERT_TRUE(status_->TrendView()->ExportTo(QString::fromStdString(dir.File("trend.csv"))));
   const auto watch = Cli({"drive", "watch", "--count", "1", "--csv", dir.File("watch.csv")});
@@ -288,11 +288,12 @@ TEST_F(StatusAgainstDrive, ATripShowsTheFaultTheTrendMarksItAndStopResetClearsIt
   const std::string trend = test::ReadFile(dir.File("trend.csv"));
   const std::string logged = test::ReadFile(dir.File("watch.csv"));
   const std::string header = logged.substr(0, logged.find('\n'));
-  EXPECT_EQ(trend.substr(0, trend.find('\n')), header);
+  EXPECT_EQ(trend.substr(0, trend.find('\n')), header + ",event");
   EXPECT_NE(header.find("status-text"), std::string::npos);
-  // Rows with a fault in them, and rows of a running motor.
-  EXPECT_NE(trend.find(",Fault\n"), std::string::npos);
-  EXPECT_NE(trend.find(",Running\n"), std::string::npos);
+  // Rows with a fault in them, rows of a running motor, and the trip marked where it came.
+  EXPECT_NE(trend.find(",Fault,\n"), std::string::npos);
+  EXPECT_NE(trend.find(",Running,\n"), std::string::npos);
+  EXPECT_NE(trend.find(",Fault,Trip\n"), std::string::npos) << trend;
 }
 
 }  // namespace
