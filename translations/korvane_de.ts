@@ -1034,6 +1034,11 @@ Ausnahme %1 - %2</translation>
         <translation>der Antrieb hat die Anfrage abgelehnt</translation>
     </message>
     <message>
+        <source># = value differs from the default</source>
+        <comment>51900</comment>
+        <translation># = Wert weicht vom Standardwert ab</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>
@@ -1705,6 +1710,22 @@ Soll sie ersetzt werden?</translation>
     <message>
         <source>&amp;Properties</source>
         <translation>&amp;Eigenschaften</translation>
+    </message>
+    <message>
+        <source>No parameter set is open. To begin:</source>
+        <translation>Kein Parametersatz ist geöffnet. Für den Anfang:</translation>
+    </message>
+    <message>
+        <source>Connect to a drive	%1</source>
+        <translation>Mit einem Antrieb verbinden	%1</translation>
+    </message>
+    <message>
+        <source>Open a parameter file	%1</source>
+        <translation>Parameterdatei öffnen	%1</translation>
+    </message>
+    <message>
+        <source>New parameter file	%1</source>
+        <translation>Neue Parameterdatei	%1</translation>
     </message>
 </context>
 <context>

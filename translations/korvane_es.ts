@@ -1034,6 +1034,11 @@ excepción %1 - %2</translation>
         <translation>el variador ha rechazado la petición</translation>
     </message>
     <message>
+        <source># = value differs from the default</source>
+        <comment>51900</comment>
+        <translation># = el valor difiere del predeterminado</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>
@@ -1705,6 +1710,22 @@ Do you want to replace it?</source>
     <message>
         <source>&amp;Properties</source>
         <translation>P&amp;ropiedades</translation>
+    </message>
+    <message>
+        <source>No parameter set is open. To begin:</source>
+        <translation>No hay ningún conjunto de parámetros abierto. Para empezar:</translation>
+    </message>
+    <message>
+        <source>Connect to a drive	%1</source>
+        <translation>Conectar con un variador	%1</translation>
+    </message>
+    <message>
+        <source>Open a parameter file	%1</source>
+        <translation>Abrir un archivo de parámetros	%1</translation>
+    </message>
+    <message>
+        <source>New parameter file	%1</source>
+        <translation>Nuevo archivo de parámetros	%1</translation>
     </message>
 </context>
 <context>

@@ -192,6 +192,7 @@ void CMainFrame::CreateActions() {
   });
 
   a = MakeAction(cmd::kExit, MenuText(STR_MENU_EXIT));
+  a->setShortcut(QKS(Qt::CTRL | Qt::Key_Q));
   SetPrompt(a, tr("Quit the application; prompts to save documents\nExit"));
   connect(a, &QAction::triggered, this, &QWidget::close);
 

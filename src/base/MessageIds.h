@@ -168,6 +168,7 @@ inline constexpr int STR_EXCEPTION_3                = 51011;  // "the drive does
 inline constexpr int STR_EXCEPTION_4                = 51012;  // "the drive reports a failure"
 inline constexpr int STR_EXCEPTION_6                = 51013;  // "the drive is busy; try again later"
 inline constexpr int STR_EXCEPTION_OTHER            = 51014;  // "the drive refused the request"
+inline constexpr int STR_PRINT_MARK_NOTE            = 51900;  // "# = value differs from the default"
 inline constexpr int STR_CMD_SAVE_LIST_2            = 57603;  // "Save the current parameter list to a file"
 inline constexpr int STR_MENU_PRINT                 = 57607;  // "&Print... Ctrl+P"
 inline constexpr int STR_CMD_PRINT                  = 57608;  // "Print current parameter list"

@@ -352,7 +352,11 @@ bool CParamDoc::OnClose() {
 
 bool CParamDoc::SaveModified() {
   if (!modified_) return true;
-  const int answer = ShowMessage(services_.messages, MSG_SAVE_CHANGES, MT_WARNING, 0, MB_YESNOCANCEL);
+  // The question names the file it is about: with two programs or a recovery copy open, "the
+  // parameter file" alone leaves the user guessing.
+  const std::string file = path_.empty() ? LoadString(STR_UNTITLED) : path_.substr(path_.find_last_of('/') + 1);
+  const int answer = ShowMessageText(services_.messages, MSG_SAVE_CHANGES, LoadString(MSG_SAVE_CHANGES) + "\n" + file,
+                                     MT_WARNING, std::string(), MB_YESNOCANCEL);
   if (answer == IDNO) return true;
   if (answer != IDYES) return false;
   const bool paramWindow = !services_.frame || services_.frame->IsParamWindowMode();
@@ -388,7 +392,10 @@ bool CParamDoc::OnSaveAs() {
   const std::string filter =
       LoadString(STR_KPF_FILTER) + " (*.kpf)|*.kpf|" + LoadString(STR_TEXT_FILES) + " (*.txt)|*.txt||";
   std::string path;
-  if (!services_.prompts->AskSavePath(filter, "kpf", InitialFile(kLastSaveDirSetting), path)) return false;
+  // Save As starts at the open file (to keep its name or change it a little), else in the folder
+  // of the last save.
+  const std::string initial = path_.empty() ? InitialFile(kLastSaveDirSetting) : path_;
+  if (!services_.prompts->AskSavePath(filter, "kpf", initial, path)) return false;
   if (!EndsWithText(path, ".kpf") && !EndsWithText(path, ".txt")) path += ".kpf";
   if (!SaveToPath(path)) return false;
   if (EndsWithText(path, ".kpf")) {

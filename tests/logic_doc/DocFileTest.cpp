@@ -303,6 +303,8 @@ TEST_F(DocFixture, SaveOfANewSetAsksForTheDriveInformationOnce) {
   ASSERT_TRUE(doc->OnSaveAs());
   EXPECT_EQ(prompts.driveInfoForms.size(), 1u);
   EXPECT_EQ(doc->GetPath(), files.File("copy.kpf"));
+  // Save As of a named file starts at that file.
+  EXPECT_EQ(prompts.saveRequests.back().second, files.File("conveyor.kpf"));
 }
 
 TEST_F(DocFixture, CancelledDriveInformationAbandonsTheSave) {
@@ -348,6 +350,12 @@ TEST_F(DocFixture, SaveModifiedAsksAndCanAbortOutstandingRequests) {
   EXPECT_FALSE(doc->OnClose());
   EXPECT_TRUE(doc->HasSet());
   EXPECT_EQ(doc->PendingReads().size(), 1u);
+
+  // The question names the file.
+  ASSERT_FALSE(prompts.shown.empty());
+  EXPECT_EQ(prompts.shown.front().number, MSG_SAVE_CHANGES);
+  EXPECT_EQ(prompts.shown.front().box.text,
+            "Save changes to parameter file?\n" + path.substr(path.find_last_of('/') + 1));
 
   // Yes and OK: the requests are dropped, the file saved, the set closed.
   prompts.answers[MSG_SAVE_CHANGES] = {IDYES};

@@ -208,9 +208,63 @@ void CParamView::FitDescriptionColumn() {
   fittingColumns_ = false;
 }
 
+void CParamView::FitValueColumn() {
+  // Every text an enumerated value can show fits, so that choosing another one never cuts it;
+  // the description gives up the room. Widened only: a wider column of the user's stays.
+  const QFontMetrics fm(font());
+  const std::string& lang = model_->Language();
+  int widest = 0;
+  for (const CParamInfo* info : model_->Rows())
+    for (const CEnumEntry& e : info->GetEntries())
+      widest = std::max(widest, fm.horizontalAdvance(ToQString(TextIn(e.texts, lang))));
+  // The cell's margins and the grid line, and never more than half the window.
+  const int wanted = std::min(widest + 2 * fm.averageCharWidth() + 2, std::max(kDefaultWidths[kColValue], width() / 2));
+  if (wanted <= columnWidth(kColValue)) return;
+  fittingColumns_ = true;
+  setColumnWidth(kColValue, wanted);
+  fittingColumns_ = false;
+  FitDescriptionColumn();
+}
+
 void CParamView::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
   FitDescriptionColumn();
+}
+
+QString CParamView::FirstStepsText() const {
+  if (services_.document && services_.document->HasSet()) return QString();
+  const auto key = [](const QKeySequence& k) { return k.toString(QKeySequence::NativeText); };
+  return tr("No parameter set is open. To begin:") + QStringLiteral("\n\n") +
+         tr("Connect to a drive\t%1").arg(key(QKeySequence(Qt::Key_F5))) + QStringLiteral("\n") +
+         tr("Open a parameter file\t%1").arg(key(QKeySequence(QKeySequence::Open))) + QStringLiteral("\n") +
+         tr("New parameter file\t%1").arg(key(QKeySequence(QKeySequence::New)));
+}
+
+void CParamView::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  const QString steps = FirstStepsText();
+  if (steps.isEmpty()) return;
+  // A newcomer's first window would otherwise be an empty grey list with nothing to go on.
+  QPainter p(viewport());
+  p.setPen(palette().color(QPalette::Text));
+  const QStringList lines = steps.split(QLatin1Char('\n'));
+  const QFontMetrics fm(font());
+  int nameWidth = 0, keyWidth = 0;
+  for (const QString& line : lines) {
+    const QStringList parts = line.split(QLatin1Char('\t'));
+    nameWidth = std::max(nameWidth, fm.horizontalAdvance(parts.front()));
+    if (parts.size() > 1) keyWidth = std::max(keyWidth, fm.horizontalAdvance(parts.back()));
+  }
+  const int gap = fm.horizontalAdvance(QStringLiteral("MMMM"));
+  const int width = nameWidth + (keyWidth ? gap + keyWidth : 0);
+  const int left = std::max(fm.averageCharWidth(), (viewport()->width() - width) / 2);
+  int y = std::max(fm.height(), (viewport()->height() - fm.lineSpacing() * static_cast<int>(lines.size())) / 3);
+  for (const QString& line : lines) {
+    const QStringList parts = line.split(QLatin1Char('\t'));
+    p.drawText(left, y + fm.ascent(), parts.front());
+    if (parts.size() > 1) p.drawText(left + nameWidth + gap, y + fm.ascent(), parts.back());
+    y += fm.lineSpacing();
+  }
 }
 
 void CParamView::ConnectFrame() {
@@ -372,10 +426,12 @@ void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
     compared_.clear();
     comparing_.clear();
     compareRunning_ = false;
-    if (services_.document && services_.document->HasSet())
+    if (services_.document && services_.document->HasSet()) {
       model_->Rebuild();
-    else
+      FitValueColumn();
+    } else {
       model_->Clear();
+    }
     sortAscending_.fill(true);
     sortAscending_[kColScreen] = false;
     header_->SetSortMark(kColScreen, false);

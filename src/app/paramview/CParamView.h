@@ -118,6 +118,12 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   // Enables the list's commands on the frame (called with the frame's idle update).
   void UpdateCommandStates();
 
+  // What the empty list says until a parameter set is open: the first steps and their keys.
+  // Empty while a set is open.
+  QString FirstStepsText() const;
+  // Widens the Value column to the longest text of the enumerated values listed.
+  void FitValueColumn();
+
   // IParamDocObserver
   void OnDocUpdate(int hint, const CParamInfo* info) override;
   void CancelEdit() override;
@@ -146,6 +152,7 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   void focusInEvent(QFocusEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
  private:
