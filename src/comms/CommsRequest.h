@@ -24,6 +24,9 @@ struct CCommsRequest {
   // A parameter read that may travel in one request with the reads of the registers next to
   // it (links that carry register blocks only).
   bool blockable = false;
+  // Goes with the owner's request queued just before it (a write's EEPROM store request): a
+  // transfer that is stopped never runs the one without the other.
+  bool withPrevious = false;
 };
 
 }  // namespace korvane

@@ -204,6 +204,11 @@ void CDriveSession::FlushRequests() {
   busy_ = 0;
 }
 
+void CDriveSession::StopBetweenRequests() {
+  if (!requester_) return;
+  if (CCommsChannel* channel = requester_->GetChannel()) channel->RemoveUnstarted(requester_->GetClientId());
+}
+
 int CDriveSession::AskAbortRequests(bool noPrompt) {
   if (!requester_ || !requester_->GetChannel() ||
       requester_->GetChannel()->CountPending(requester_->GetClientId()) == 0) {

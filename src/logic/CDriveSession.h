@@ -76,6 +76,10 @@ class CDriveSession {
   bool WaitCompletion(std::chrono::microseconds timeout);
   int CountOutstanding() const;
   void FlushRequests();
+  // Stops the requests between two of them: those not started yet are dropped, the one under
+  // way finishes, and a write that has gone out keeps its store request. Completions stay to
+  // be taken. (The demo drive answers at once: it has nothing under way.)
+  void StopBetweenRequests();
   // 1 nothing outstanding, 0 the user (or the caller) refused, 2 dropped after the user agreed.
   int AskAbortRequests(bool noPrompt);
   static int CommsErrorMessage(int status);

@@ -120,6 +120,9 @@ class CParamDoc {
   void OnDriveInfo();
   void OnAllDefault();
   void OnStopComms();
+  // Ends a transfer between requests (a program asked to stop): what is under way finishes,
+  // with the store request of a write, and is taken as usual; the rest is dropped.
+  void StopTransferBetweenRequests();
   // A new default-filled set for a drive identity (the missing-data-sheet flow may substitute).
   bool MakeSetForDrive(const DriveIdentity& identity);
 

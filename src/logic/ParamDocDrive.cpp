@@ -252,6 +252,15 @@ void CParamDoc::EndDriveCopy(bool complete) {
   if (!complete) driveCopy_.reset();
 }
 
+void CParamDoc::StopTransferBetweenRequests() {
+  if (!services_.session) return;
+  services_.session->StopBetweenRequests();
+  // The names still shown as pending belong to requests that will not run; the few that
+  // still complete are taken like any other.
+  ClearPending();
+  Notify(HINT_REDRAW_ALL, nullptr);
+}
+
 void CParamDoc::OnStopComms() {
   if (services_.session) services_.session->FlushRequests();
   ClearPending();

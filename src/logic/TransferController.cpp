@@ -34,14 +34,19 @@ void CTransferController::QueueOne(const CParamInfo& info, bool toDrive) {
   if (toDrive) {
     if (access == READ_ONLY) return;
     ++meant_;
-    if (doc_.QueueWrite(info.GetSystemName())) ++queued_;
+    if (doc_.QueueWrite(info.GetSystemName())) Queued(info.GetSystemName());
     total_ += 2;  // the write and its store request
   } else {
     if (access == WRITE_ONLY) return;
     ++meant_;
-    if (doc_.QueueRead(info.GetSystemName())) ++queued_;
+    if (doc_.QueueRead(info.GetSystemName())) Queued(info.GetSystemName());
     total_ += 1;
   }
+}
+
+void CTransferController::Queued(const std::string& name) {
+  ++queued_;
+  queuedNames_.push_back(name);
 }
 
 void CTransferController::Begin() {
@@ -53,6 +58,7 @@ void CTransferController::QueueAndBegin(const std::vector<std::string>& names, b
   total_ = 0;
   queued_ = 0;
   meant_ = 0;
+  queuedNames_.clear();
   doc_.ResetTransferOutcome();
   if (const CParamSet* set = doc_.GetParamSet()) {
     for (const std::string& name : names)
@@ -83,16 +89,17 @@ bool CTransferController::StartNamed(const std::vector<NamedTransfer>& items, bo
   }
   total_ = 0;
   queued_ = 0;
+  queuedNames_.clear();
   doc_.ResetTransferOutcome();
   for (const NamedTransfer& item : items) {
     const CParamInfo& info = *set->FindParamInfo(item.name);
     if (info.GetAccess() == ACCESS_CONST) continue;
     if (toDrive) {
       const bool queued = item.raw ? doc_.QueueWriteRaw(item.name, *item.raw) : doc_.QueueWrite(item.name);
-      if (queued) ++queued_;
+      if (queued) Queued(item.name);
       total_ += 2;
     } else {
-      if (doc_.QueueRead(item.name)) ++queued_;
+      if (doc_.QueueRead(item.name)) Queued(item.name);
       total_ += 1;
     }
   }
@@ -152,16 +159,21 @@ int CTransferController::Poll() {
   return outstanding;
 }
 
-int CTransferController::WaitForEnd(IWaiter& waiter, int stallMs) {
+int CTransferController::WaitForEnd(IWaiter& waiter, int stallMs, const std::function<bool()>& stopAsked) {
   int result = kTransferStalled;
   int last = -2;
+  bool stopped = false;
   auto lastChange = std::chrono::steady_clock::now();
   waiter.WaitUntil(
       [&] {
+        if (!stopped && stopAsked && stopAsked()) {
+          stopped = true;
+          doc_.StopTransferBetweenRequests();
+        }
         const int n = Poll();
         const auto now = std::chrono::steady_clock::now();
         if (n <= 0) {
-          result = n;
+          result = stopped && n == 0 ? kTransferStopped : n;
           return true;
         }
         if (n != last) {

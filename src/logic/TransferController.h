@@ -74,7 +74,14 @@ class CTransferController {
   // without a timer). Answers as Poll at the end, or kTransferStalled when the outstanding
   // count stood still for `stallMs`: the requests are then still queued.
   static constexpr int kTransferStalled = -2;
-  int WaitForEnd(IWaiter& waiter, int stallMs);
+  // With `stopAsked`: once it answers true, the transfer is ended between requests (what is
+  // under way finishes, a write with its store request) and, when nothing failed meanwhile,
+  // the answer is kTransferStopped.
+  static constexpr int kTransferStopped = -3;
+  int WaitForEnd(IWaiter& waiter, int stallMs, const std::function<bool()>& stopAsked = {});
+  // The parameters queued by the current command, in queue order; the first GetTransferOutcome
+  // ().completed of them are done, since completions are taken in that order.
+  const std::vector<std::string>& GetQueuedNames() const { return queuedNames_; }
 
   bool IsRunning() const { return running_; }
   bool IsAllFromDriveRunning() const { return allFromDrive_; }
@@ -97,6 +104,7 @@ class CTransferController {
   void Begin();
   // Queues the named parameters (unknown names skipped) for a new transfer and starts it.
   void QueueAndBegin(const std::vector<std::string>& names, bool toDrive);
+  void Queued(const std::string& name);
 
   CParamDoc& doc_;
   IUserPrompts* messages_;
@@ -104,6 +112,7 @@ class CTransferController {
   int total_ = 0;
   int queued_ = 0;
   int meant_ = 0;  // requests the command tried to queue
+  std::vector<std::string> queuedNames_;
   bool running_ = false;
   bool allFromDrive_ = false;
   bool allToDrive_ = false;

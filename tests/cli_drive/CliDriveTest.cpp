@@ -794,6 +794,7 @@ TEST(CliExitStatus, EveryCommandByKindOfFailure) {
       {{"drive", "read", "--all", "-o", missing + "/x.kpf"}, SIM, 3},
       {{"drive", "write", missing, "--yes"}, SIM, 3},
       {{"drive", "watch", "--count", "1", "--csv", missing + "/w.csv"}, SIM, 3},
+      {{"drive", "watch", "--count", "3", "--interval", "10", "--csv", "/dev/full", "--force"}, SIM, 3},  // disk full
       // an existing output file is replaced only with --force
       {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", good}, NONE, 3},
       {{"kpf", "set", good, "AccelTime=5", "-o", other}, NONE, 3},

@@ -749,3 +749,39 @@ TEST_F(TransferFixture, StopCommsDuringAnAllTransferLeavesNoStamp) {
     session->Disconnect();
   }
 }
+
+// A program asked to stop (a signal) ends the transfer between requests: a write that has
+// gone out keeps its store request, nothing queued behind it goes out, the outcome counts
+// exactly what was written and the file is not stamped.
+TEST_F(TransferFixture, AStopBetweenRequestsKeepsEachWriteWithItsStore) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  Connect();
+  prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
+  CTransferController transfer(*doc, &prompts, nullptr);
+  ASSERT_TRUE(transfer.StartAll(HeldAfterTheDriveCheck(), true));
+  bool asked = false;
+  const int result = transfer.WaitForEnd(shortWaits, 10000, [&] {
+    // The link is let go only now: whatever it executes races with the stop.
+    channel->Release();
+    asked = true;
+    return true;
+  });
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(result, CTransferController::kTransferStopped);
+  std::vector<std::string> written;
+  const std::vector<CCommsRequest> executed = channel->Executed();
+  for (size_t i = 0; i < executed.size(); ++i) {
+    if (executed[i].tag == kTagEEProm || executed[i].isRead) continue;
+    written.push_back(executed[i].tag);
+    ASSERT_LT(i + 1, executed.size()) << executed[i].tag << " was written without its store request";
+    EXPECT_EQ(executed[i + 1].tag, kTagEEProm);
+    EXPECT_EQ(executed[i + 1].value, executed[i].reg);
+  }
+  const std::vector<std::string>& queued = transfer.GetQueuedNames();
+  ASSERT_EQ(queued.size(), 5u);
+  EXPECT_LT(written.size(), queued.size());
+  EXPECT_EQ(doc->GetTransferOutcome().completed, static_cast<int>(written.size()));
+  EXPECT_EQ(written, std::vector<std::string>(queued.begin(), queued.begin() + static_cast<long>(written.size())));
+  EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastToDrive, "0");
+  EXPECT_EQ(session->CountOutstanding(), 0);
+}

@@ -31,4 +31,13 @@ std::string CommsFailureText(int status, const std::string& parameter) {
   return "communication failed for " + parameter + ": " + StatusText(status);
 }
 
+std::string UnstoredText(const std::string& parameter, int status) {
+  std::string text = "not stored: " + parameter + " (" + StatusText(status) + "): ";
+  if (status >= 1 && status <= 255)
+    return text + "the drive refused the store request and keeps the value only until it is switched off";
+  text += status == COMMS_NO_REPLY ? "the drive did not answer the store request"
+                                   : "the connection was lost during the store request";
+  return text + "; the value was written, but whether the drive keeps it when switched off is not known";
+}
+
 }  // namespace korvane::cli

@@ -12,4 +12,10 @@ std::string CliMessageText(int number, const std::string& desktopText);
 // a missing answer as such; `parameter` names the parameter ("Long name [Name]").
 std::string CommsFailureText(int status, const std::string& parameter);
 
+// "not stored: ..." for a write whose EEPROM store request did not succeed, with the status in
+// words: a drive that refused it keeps the value only until it is switched off; when the store
+// got no answer or the connection was lost, the value was written but whether the drive kept
+// it is not known. `parameter` as for CommsFailureText.
+std::string UnstoredText(const std::string& parameter, int status);
+
 }  // namespace korvane::cli

@@ -363,9 +363,7 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
     if (r.tag == kTagEEProm) NoteUnstored(r);
   }
   for (const auto& [name, status] : unstored_)
-    PrintError("not stored: " + LongName(name) + " [" + name + "] (" + StatusText(status) +
-               "): the drive refused the store request and keeps the value only until it is switched off (" +
-               Describe() + ")");
+    PrintError(UnstoredText(LongName(name) + " [" + name + "]", status) + " (" + Describe() + ")");
   if (!unstored_.empty()) {
     SetExitStatus(kExitComms);
     return false;

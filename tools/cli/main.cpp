@@ -29,7 +29,7 @@ const char* ExitKind(int status) {
     case kExitFile: return "file";
     case kExitComms: return "communication";
     case kExitNoSheet: return "no-data-sheet";
-    default: return "none";
+    default: return status > 128 ? "interrupted" : "none";
   }
 }
 
