@@ -2,6 +2,7 @@
 #include <string>
 
 #include "CommsStatus.h"
+#include "SetAsideReplies.h"
 
 namespace korvane {
 
@@ -24,6 +25,8 @@ struct CCommsRequest {
   // A parameter read that may travel in one request with the reads of the registers next to
   // it (links that carry register blocks only).
   bool blockable = false;
+  // What the link received for this request and set aside, over all its attempts.
+  SetAsideReplies setAside;
 };
 
 }  // namespace korvane
