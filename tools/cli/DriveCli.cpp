@@ -236,8 +236,7 @@ void CDriveContext::Fail(const std::string& text, const std::string& brief) {
 
 void CDriveContext::ReportCommsError(const CCommsRequest& request) {
   const int message = CDriveSession::CommsErrorMessage(request.status);
-  const std::string instead =
-      request.setAside.Any() ? " (received instead: " + SetAsideText(request.setAside) + ")" : std::string();
+  const std::string instead = ReceivedInsteadText(request.setAside);
   Fail(FormatC("Comms Error %d: ", request.status) +
            CommsFailureText(request.status, LongName(request.tag) + " [" + request.tag + "]") + instead + " (" +
            Describe() + ")" + FormatC(" (message %d)", message),
@@ -245,9 +244,7 @@ void CDriveContext::ReportCommsError(const CCommsRequest& request) {
 }
 
 void CDriveContext::LogSetAside(const CCommsRequest& request) const {
-  if (!options_.verbose || !request.setAside.Any()) return;
-  std::cerr << "korvane-cli: " << request.tag << ": set aside " << SetAsideText(request.setAside) << " ("
-            << (request.status == 0 ? std::string("then answered") : StatusText(request.status)) << ")\n";
+  if (options_.verbose) cli::LogSetAside(request.tag, request.status, request.setAside);
 }
 
 void CDriveContext::NoteUnstored(const CCommsRequest& request) {
