@@ -379,6 +379,7 @@ void CCommsChannel::WorkerMain() {
     if (done != queue_.end()) {
       if (status != COMMS_PENDING) CountOut(*done);  // a link never answers "pending"
       done->request.status = status;
+      done->request.setAside = work.setAside;
       if (work.isRead && status == COMMS_OK) done->request.value = work.value;
       completed_.fetch_add(1, std::memory_order_release);
       if (resultWaiters_ > 0) changed_.notify_all();

@@ -11,6 +11,7 @@
 #include "ParamDocInterfaces.h"
 #include "ParamDocRecentFiles.h"
 #include "ParamPrinter.h"
+#include "SetAsideReplies.h"
 
 namespace korvane {
 
@@ -39,9 +40,18 @@ struct TransferOutcome {
     std::string name;
     int status = 0;
   };
+  struct SetAside {
+    std::string name;
+    int status = 0;
+    SetAsideReplies replies;
+  };
   int completed = 0;       // parameters read or written without error
   std::string failedName;  // the request that stopped the transfer; empty when none did
   int failedStatus = 0;
+  SetAsideReplies failedSetAside;  // what the link received instead of its answer
+  // Requests for which the link received replies that did not answer them (a log for users
+  // chasing a noisy or shared line).
+  std::vector<SetAside> setAside;
   // Written, but the drive refused the store request: lost at its next power cycle.
   std::vector<Unstored> unstored;
 };

@@ -192,9 +192,11 @@ int CParamDoc::TakeCompletions(CDriveSession* session) {
       continue;
     }
     const CParamInfo* info = set_->FindParamInfo(request.tag);
+    if (request.setAside.Any()) outcome_.setAside.push_back({request.tag, request.status, request.setAside});
     if (request.status != 0) {
       outcome_.failedName = request.tag;
       outcome_.failedStatus = request.status;
+      outcome_.failedSetAside = request.setAside;
       const int message = CDriveSession::CommsErrorMessage(request.status);
       session->FlushRequests();
       ClearPending();

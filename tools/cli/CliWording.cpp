@@ -1,5 +1,7 @@
 #include "CliWording.h"
 
+#include <iostream>
+
 #include "CommsStatus.h"
 #include "MessageIds.h"
 #include "StatusTexts.h"
@@ -38,6 +40,16 @@ std::string UnstoredText(const std::string& parameter, int status) {
   text += status == COMMS_NO_REPLY ? "the drive did not answer the store request"
                                    : "the connection was lost during the store request";
   return text + "; the value was written, but whether the drive keeps it when switched off is not known";
+}
+
+std::string ReceivedInsteadText(const SetAsideReplies& setAside) {
+  return setAside.Any() ? " (received instead: " + SetAsideText(setAside) + ")" : std::string();
+}
+
+void LogSetAside(const std::string& tag, int status, const SetAsideReplies& setAside) {
+  if (!setAside.Any()) return;
+  std::cerr << "korvane-cli: " << tag << ": set aside " << SetAsideText(setAside) << " ("
+            << (status == 0 ? std::string("then answered") : StatusText(status)) << ")\n";
 }
 
 }  // namespace korvane::cli

@@ -437,7 +437,8 @@ void CTransferRun::ReportStop(bool toDrive, const std::string& why, int exitStat
     PrintError(FormatC("Comms Error %d: ", out.failedStatus) +
                cli::CommsFailureText(out.failedStatus, LongNameOf(*doc_->GetParamSet(), out.failedName, language_) +
                                                            " [" + out.failedName + "]") +
-               " (" + Describe() + ")" + FormatC(" (message %d)", message));
+               cli::ReceivedInsteadText(out.failedSetAside) + " (" + Describe() + ")" +
+               FormatC(" (message %d)", message));
   }
   std::string text =
       FormatC("%s %d of %d parameters", toDrive ? "wrote" : "read", out.completed, controller_->GetQueued());
@@ -482,6 +483,10 @@ int CTransferRun::Finish(bool toDrive) {
   // signal ends the transfer between two requests.
   const int n = controller_->WaitForEnd(shortWaits_, StallMs(), [] { return cli::Interrupted(); });
   progress_.Clear();
+  if (o_.drive.verbose) {
+    for (const TransferOutcome::SetAside& s : doc_->GetTransferOutcome().setAside)
+      cli::LogSetAside(s.name, s.status, s.replies);
+  }
   if (n == 0) return 0;
   if (n == CTransferController::kTransferStalled) {
     doc_->OnStopComms();
