@@ -291,6 +291,47 @@ TEST_F(StatusAgainstDrive, KilledAndStartedAgainTwentyTimesTheWindowFollowsTheDr
   EXPECT_TRUE(messages_.shown.empty()) << messages_.shown.front().first;
 }
 
+// F7 from the parameter window selects the drive first (the connection dialog when there is
+// no connection, then the check); the status window becomes current only after a check that
+// succeeds, and a connection made for a failed attempt is dropped again.
+TEST_F(StatusAgainstDrive, F7SelectsTheDriveBeforeTheStatusWindowIsShown) {
+  struct Case {
+    const char* name;
+    bool connectedBefore, confirmDialog, driveUp;
+    int current;  // the window current afterwards
+    bool connectedAfter;
+    int dialogs;   // connection dialogs run
+    bool message;  // a message says why
+  };
+  const Case cases[] = {
+      {"not connected, OK, the drive answers", false, true, true, 1, true, 1, false},
+      {"not connected, Cancel", false, false, true, 0, false, 1, false},
+      {"not connected, OK, no drive", false, true, false, 0, false, 1, true},
+      {"connected, the drive answers", true, true, true, 1, true, 0, false},
+      {"connected, the drive is gone", true, true, false, 0, false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartDrive();
+    OpenFrame();
+    if (!c.connectedBefore) session_.Disconnect();
+    if (!c.driveUp) sim_.Stop(SIGKILL);
+    prompts_.confirm = c.confirmDialog;
+    prompts_.connectionDialogs = 0;
+    messages_.shown.clear();
+    Key(Qt::Key_F7);
+    EXPECT_EQ(frame_->CurrentWindow(), c.current);
+    EXPECT_EQ(session_.IsConnected(), c.connectedAfter);
+    EXPECT_EQ(prompts_.connectionDialogs, c.dialogs);
+    EXPECT_EQ(!messages_.shown.empty(), c.message);
+    if (c.current == 1) {
+      EXPECT_TRUE(status_->IsSetUp());
+      EXPECT_TRUE(QTest::qWaitFor([&] { return status_->IsPolling() && Group() == kOff; }, kTimeout));
+    }
+    TearDown();
+  }
+}
+
 TEST_F(StatusAgainstDrive, F6LeavesNothingOutstanding) {
   StartDrive();
   OpenFrame();

@@ -444,6 +444,20 @@ bool CStatusFrame::IsCommandChecked(int command) const { return command == kCmdT
 
 // ---- Activation and focus -----------------------------------------------------------------------
 
+bool CStatusFrame::SelectDriveToShow() {
+  CDriveSession* session = services_.session;
+  if (!session) return false;
+  const bool hadConnection = session->IsConnected() || session->IsDemoMode();
+  failedIdentity_.reset();
+  if (!SelectDrive(1)) {
+    // A connection made for this attempt goes with it.
+    if (!hadConnection && session->IsConnected()) session->Disconnect();
+    return false;
+  }
+  if (!hadConnection && services_.driveConnected) services_.driveConnected();
+  return true;
+}
+
 void CStatusFrame::Activate() {
   // A drive connected from the parameter window is taken up here without a second Connect.
   CDriveSession* session = services_.session;
@@ -653,6 +667,11 @@ class CTrendSplitHandle : public QWidget {
 
 CTrendView* CStatusFrame::TrendView() const { return trend_; }
 
+QString CStatusFrame::NoDriveText() const {
+  return ToQString(LoadString(STR_NOT_CONNECTED)) + QStringLiteral("\n\n") +
+         tr("Press F5 (Window > Connect) to connect to a drive.");
+}
+
 void CStatusFrame::SetTrendVisible(bool visible) {
   if (visible == trendVisible_) return;
   trendVisible_ = visible;
@@ -757,6 +776,11 @@ void CStatusFrame::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().color(QPalette::Window));
   p.setPen(Qt::black);
+  if (!set_) {
+    // No drive yet: say so and how to get one, rather than an empty page.
+    p.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, NoDriveText());
+    return;
+  }
   const int h = fontMetrics().height();
   auto etched = [&](QRect r, const QString& label) {
     if (r.isEmpty()) return;

@@ -72,6 +72,7 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   void RunCommand(int command) override;
   bool IsCommandEnabled(int command) const override;
   bool IsCommandChecked(int command) const override;
+  bool SelectDriveToShow() override;
   void Activate() override;
   void Deactivate() override;
 
@@ -82,6 +83,8 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   bool ShowsStaleValues() const { return polling_.ValuesStale(); }
   bool IsTimerRunning() const;
   const CParamSet* ParamSet() const { return set_.get(); }
+  // What the window says while it has no drive.
+  QString NoDriveText() const;
   CValueGauge* SpeedGauge() const { return speed_; }
   CValueGauge* TorqueGauge() const { return torque_; }
   CValueGauge* BarGauge(int i) const { return bars_[static_cast<size_t>(i)]; }
