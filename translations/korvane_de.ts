@@ -2257,4 +2257,11 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Der Bericht konnte nicht nach %1 geschrieben werden.</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CStatusFrame</name>
+    <message>
+        <source>Press F5 (Window &gt; Connect) to connect to a drive.</source>
+        <translation>Drücken Sie F5 (Fenster &gt; Verbinden), um eine Verbindung zu einem Antrieb herzustellen.</translation>
+    </message>
+</context>
 </TS>

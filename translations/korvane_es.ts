@@ -2257,4 +2257,11 @@ Do you want to replace it?</source>
         <translation>No se pudo escribir el informe en %1.</translation>
     </message>
 </context>
+<context>
+    <name>korvane::CStatusFrame</name>
+    <message>
+        <source>Press F5 (Window &gt; Connect) to connect to a drive.</source>
+        <translation>Pulse F5 (Ventana &gt; Conectar) para conectarse a un variador.</translation>
+    </message>
+</context>
 </TS>

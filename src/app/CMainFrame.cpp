@@ -586,6 +586,12 @@ bool CMainFrame::ActivateStatusWindow() {
   // The status window arrives with its own class; until then there is nothing to show.
   if (!children_[1] || children_[1]->objectName() == QLatin1String("StatusFrame")) return false;
   if (current_ == 0 && !WaitForTransfers()) return false;
+  // The status window is made current only for a drive that was checked; without one the
+  // parameter window stays.
+  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == 0 && !status->SelectDriveToShow()) {
+    UpdateCommandStates();
+    return false;
+  }
   current_ = 1;
   stack_->setCurrentWidget(children_[1]);
   ShowMenusFor(1);

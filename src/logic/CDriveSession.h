@@ -53,9 +53,13 @@ class CDriveSession {
   bool IsConnected() const { return requester_ != nullptr; }
   bool IsBusy() const { return busy_ != 0; }
 
+  // What a failed check does with the connection: the user's own check drops it; a window
+  // that found its drive answering again keeps it, to go on probing.
+  enum class ECheckFailure { DISCONNECT, KEEP_CONNECTION };
   // Identifies the connected drive (Drive Id, then the software version), waiting with the
   // Checking Connection prompt. On success `identity` receives the drive's identity.
-  bool CheckDrive(bool showMessages, int retries, DriveIdentity* identity = nullptr);
+  bool CheckDrive(bool showMessages, int retries, DriveIdentity* identity = nullptr,
+                  ECheckFailure onFailure = ECheckFailure::DISCONNECT);
   // One poll of the identification: -20 running, 0 complete, anything else failed.
   int IdentifyStep();
 
