@@ -1034,6 +1034,51 @@ Ausnahme %1 - %2</translation>
         <translation>der Antrieb hat die Anfrage abgelehnt</translation>
     </message>
     <message>
+        <source>line %d</source>
+        <comment>51041</comment>
+        <translation>Zeile %d</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <comment>51042</comment>
+        <translation>die Datei existiert nicht</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <comment>51043</comment>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>larger than %d MB, the most this program reads</source>
+        <comment>51044</comment>
+        <translation>größer als %d MB; mehr liest dieses Programm nicht</translation>
+    </message>
+    <message>
+        <source>the folder does not exist</source>
+        <comment>51045</comment>
+        <translation>der Ordner existiert nicht</translation>
+    </message>
+    <message>
+        <source>the name is that of a folder</source>
+        <comment>51046</comment>
+        <translation>der Name gehört zu einem Ordner</translation>
+    </message>
+    <message>
+        <source>the file already exists (another program made it meanwhile)</source>
+        <comment>51047</comment>
+        <translation>die Datei existiert bereits (ein anderes Programm hat sie inzwischen angelegt)</translation>
+    </message>
+    <message>
+        <source>another program is writing the file; try again when it has finished</source>
+        <comment>51048</comment>
+        <translation>ein anderes Programm schreibt gerade diese Datei; versuchen Sie es erneut, wenn es fertig ist</translation>
+    </message>
+    <message>
+        <source>the value of %s has %d characters; a number may have at most %d</source>
+        <comment>51049</comment>
+        <translation>der Wert von %s hat %d Zeichen; eine Zahl darf höchstens %d haben</translation>
+    </message>
+    <message>
         <source># = value differs from the default</source>
         <comment>51900</comment>
         <translation># = Wert weicht vom Standardwert ab</translation>

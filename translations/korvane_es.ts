@@ -1034,6 +1034,51 @@ excepción %1 - %2</translation>
         <translation>el variador ha rechazado la petición</translation>
     </message>
     <message>
+        <source>line %d</source>
+        <comment>51041</comment>
+        <translation>línea %d</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <comment>51042</comment>
+        <translation>el archivo no existe</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <comment>51043</comment>
+        <translation>no es un archivo normal</translation>
+    </message>
+    <message>
+        <source>larger than %d MB, the most this program reads</source>
+        <comment>51044</comment>
+        <translation>mayor de %d MB, el máximo que lee este programa</translation>
+    </message>
+    <message>
+        <source>the folder does not exist</source>
+        <comment>51045</comment>
+        <translation>la carpeta no existe</translation>
+    </message>
+    <message>
+        <source>the name is that of a folder</source>
+        <comment>51046</comment>
+        <translation>el nombre es el de una carpeta</translation>
+    </message>
+    <message>
+        <source>the file already exists (another program made it meanwhile)</source>
+        <comment>51047</comment>
+        <translation>el archivo ya existe (otro programa lo ha creado entretanto)</translation>
+    </message>
+    <message>
+        <source>another program is writing the file; try again when it has finished</source>
+        <comment>51048</comment>
+        <translation>otro programa está escribiendo el archivo; vuelva a intentarlo cuando haya terminado</translation>
+    </message>
+    <message>
+        <source>the value of %s has %d characters; a number may have at most %d</source>
+        <comment>51049</comment>
+        <translation>el valor de %s tiene %d caracteres; un número puede tener como máximo %d</translation>
+    </message>
+    <message>
         <source># = value differs from the default</source>
         <comment>51900</comment>
         <translation># = el valor difiere del predeterminado</translation>

@@ -10,6 +10,7 @@
 
 #include "DriveIdentity.h"
 #include "EdsTokenizer.h"
+#include "FileAccess.h"
 #include "NumericLocale.h"
 #include "ReadNumber.h"
 
@@ -1078,10 +1079,11 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr OpenSheet(const std::string& path) {
   if (path.empty()) return nullptr;
+  // Only a regular file of a sane size is a sheet: a device or a pipe never ends, and a
+  // huge file would be read into memory whole.
+  if (!CheckInputFile(path).Ok()) return nullptr;
   FilePtr file(std::fopen(path.c_str(), "rb"));
-  // A directory opens for reading here but is no sheet file.
-  struct stat st;
-  if (file && (fstat(fileno(file.get()), &st) != 0 || S_ISDIR(st.st_mode))) file.reset();
+  if (file && !CheckOpenInputFile(fileno(file.get())).Ok()) file.reset();
   return file;
 }
 

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "EdsFile.h"
 #include "EdsLibrary.h"
 #include "EdsReader.h"
+#include "FileAccess.h"
 #include "InstallFiles.h"
 #include "MessageIds.h"
 #include "MissingSheet.h"
@@ -117,9 +117,8 @@ int32_t EdsChecksum(const std::string& bytes) {
 }
 
 int32_t EdsFileChecksum(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!ReadInputFile(path, bytes).Ok()) return 0;
   return EdsChecksum(bytes);
 }
 

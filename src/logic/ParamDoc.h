@@ -121,7 +121,15 @@ class CParamDoc {
   bool OnSave();
   bool OnSaveAs();
   // Writes the set to a path (a text report for ".txt") without touching path or flags.
-  bool SaveToPath(const std::string& path);
+  // `mustBeNew`: the file must not exist (checked as it is made).
+  bool SaveToPath(const std::string& path, bool mustBeNew = false);
+  // How saves meet other writers of the file. The window waits for nobody (it never
+  // sleeps); a program may wait a little, and may have Save As make only new files.
+  struct SaveRules {
+    int lockWaitMs = 0;
+    bool saveAsMustBeNew = false;
+  };
+  void SetSaveRules(const SaveRules& rules) { saveRules_ = rules; }
   bool OnConvert();
   // The record of the conversion that made the open set; null when the set was not converted.
   const CConversionRecord* GetConversionRecord() const { return conversion_.get(); }
@@ -189,7 +197,7 @@ class CParamDoc {
   void CancelEdits();
   bool AdoptSheet(const CParamSet& set);
   void ReplaceSet(std::unique_ptr<CParamSet> set);
-  void ShowLoadError(const CKPFException& failure);
+  void ShowLoadError(const CKPFException& failure, const std::string& path);
   bool InstallConverted(std::unique_ptr<CParamSet> converted, std::unique_ptr<CConversionRecord> record);
   // After a conversion: the report, unless the user has switched it off.
   void ReportConversion();
@@ -223,6 +231,7 @@ class CParamDoc {
   TransferOutcome outcome_;
   bool driveDiffers_ = false;
   int requestRetries_ = kDocRequestRetries;
+  SaveRules saveRules_;
   bool storeWrites_ = true;
 };
 

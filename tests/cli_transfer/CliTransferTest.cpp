@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "DocSheets.h"
 #include "EdsLibrary.h"
@@ -160,6 +161,28 @@ TEST_F(CliTransfer, ProgressOnATerminalIsOneLineClearedAtTheEnd) {
   const CommandResult r = Cli({"read", "--all", "-o", File("plain.kpf")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
+}
+
+// Without --force -o makes a new file only, checked as the file is made: of two reads
+// racing for one name, one writes it and the other says it exists.
+TEST_F(CliTransfer, RacingReadsIntoOneNewFileOnlyOneWins) {
+  StartSim("doc_10.kpe");
+  const std::string out = File("raced.kpf");
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::filesystem::remove(out);
+    CommandResult r[2];
+    std::thread other([&] { r[1] = Cli({"read", "--all", "-o", out}, "meshlane"); });
+    r[0] = Cli({"read", "--all", "-o", out}, "tcp");
+    other.join();
+    EXPECT_EQ((r[0].exitCode == 0) + (r[1].exitCode == 0), 1) << r[0].err << r[1].err;
+    for (const CommandResult& one : r)
+      if (one.exitCode != 0) {
+        EXPECT_EQ(one.exitCode, 3) << one.err;
+        EXPECT_NE(one.err.find("exists"), std::string::npos) << one.err;
+      }
+    EXPECT_NO_THROW(Load(out));
+  }
 }
 
 TEST_F(CliTransfer, ReadNamesPrintsTheValues) {

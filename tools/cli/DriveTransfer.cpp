@@ -727,6 +727,8 @@ void RunRead(const TransferOptions& o) {
   CTransferRun run(o);
   if (!run.Setup()) return;
   CParamDoc& doc = run.Doc();
+  // -o makes a new file unless --force: checked again as it is made, as two commands may race.
+  doc.SetSaveRules({cli::kWriterWaitMs, cli::OutputMustBeNew(cli::ParamFileName(o.output), o.force, o.file)});
   if (!o.file.empty() && !doc.LoadPath(o.file)) {
     SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
     return;

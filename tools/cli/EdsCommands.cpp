@@ -16,6 +16,7 @@
 #include "EdsLibrary.h"
 #include "EdsMaintenance.h"
 #include "EdsReader.h"
+#include "FileAccess.h"
 #include "InstallPaths.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
@@ -105,6 +106,12 @@ void RunList(const ListOptions& o) {
   }
 }
 
+// A sheet the reader could not open, with the reason when the file itself shows one.
+void PrintSheetOpenFailure(const std::string& file) {
+  const FileReadResult check = CheckInputFile(file);
+  cli::PrintError("cannot open data sheet '" + file + "'" + (check.Ok() ? "" : ": " + FileReadProblem(check)));
+}
+
 // ---- eds check --------------------------------------------------------------------------
 
 struct CheckOptions {
@@ -168,7 +175,7 @@ void RunCheck(const CheckOptions& o) {
     std::unique_ptr<CEdsFile> sheet;
     const EEdsLoadResult code = reader.ReadSheet(file, sheet);
     if (code == EDS_LOAD_FILE_ERROR) {
-      cli::PrintError("cannot open data sheet '" + file + "'");
+      PrintSheetOpenFailure(file);
       cli::SetExitStatus(cli::kExitFile);
     } else if (code != EDS_LOAD_OK) {
       cli::SetExitStatus(cli::kExitUsage);
@@ -312,7 +319,7 @@ void RunShow(const ShowOptions& o) {
   std::unique_ptr<CEdsFile> sheet;
   const EEdsLoadResult code = reader.ReadSheet(o.file, sheet);
   if (code == EDS_LOAD_FILE_ERROR) {
-    cli::PrintError("cannot open data sheet '" + o.file + "'");
+    PrintSheetOpenFailure(o.file);
     cli::SetExitStatus(cli::kExitFile);
     return;
   }
