@@ -1079,6 +1079,112 @@ Ausnahme %1 - %2</translation>
         <translation>der Wert von %s hat %d Zeichen; eine Zahl darf höchstens %d haben</translation>
     </message>
     <message>
+        <source>%1 of %2</source>
+        <comment>51800</comment>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>Read %1 parameters</source>
+        <comment>51801</comment>
+        <translation>%1 Parameter gelesen</translation>
+    </message>
+    <message>
+        <source>Read %1 parameter</source>
+        <comment>51802</comment>
+        <translation>%1 Parameter gelesen</translation>
+    </message>
+    <message>
+        <source>Wrote %1 parameters</source>
+        <comment>51803</comment>
+        <translation>%1 Parameter geschrieben</translation>
+    </message>
+    <message>
+        <source>Wrote %1 parameter</source>
+        <comment>51804</comment>
+        <translation>%1 Parameter geschrieben</translation>
+    </message>
+    <message>
+        <source>Compared %1 parameters</source>
+        <comment>51805</comment>
+        <translation>%1 Parameter verglichen</translation>
+    </message>
+    <message>
+        <source>Compared %1 parameter</source>
+        <comment>51806</comment>
+        <translation>%1 Parameter verglichen</translation>
+    </message>
+    <message>
+        <source>%1 not stored: %2</source>
+        <comment>51807</comment>
+        <translation>%1 nicht gespeichert: %2</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <comment>51808</comment>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>stopped at %1</source>
+        <comment>51809</comment>
+        <translation>abgebrochen bei %1</translation>
+    </message>
+    <message>
+        <source>%1 differ</source>
+        <comment>51810</comment>
+        <translation>%1 abweichend</translation>
+    </message>
+    <message>
+        <source>no differences</source>
+        <comment>51811</comment>
+        <translation>keine Abweichungen</translation>
+    </message>
+    <message>
+        <source>The decimal separator is &quot;%1&quot;, as in %2.
+
+The parameter keeps its previous value.</source>
+        <comment>51812</comment>
+        <translation>Das Dezimaltrennzeichen ist &quot;%1&quot;, wie in %2.
+
+Der Parameter behält seinen vorherigen Wert.</translation>
+    </message>
+    <message>
+        <source>The unit of this parameter is %1.
+
+The parameter keeps its previous value.</source>
+        <comment>51813</comment>
+        <translation>Die Einheit dieses Parameters ist %1.
+
+Der Parameter behält seinen vorherigen Wert.</translation>
+    </message>
+    <message>
+        <source>This parameter has no unit: type the number alone.
+
+The parameter keeps its previous value.</source>
+        <comment>51814</comment>
+        <translation>Dieser Parameter hat keine Einheit: Geben Sie nur die Zahl ein.
+
+Der Parameter behält seinen vorherigen Wert.</translation>
+    </message>
+    <message>
+        <source>The text typed is not a number.
+
+The parameter keeps its previous value.</source>
+        <comment>51815</comment>
+        <translation>Der eingegebene Text ist keine Zahl.
+
+Der Parameter behält seinen vorherigen Wert.</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <comment>51816</comment>
+        <translation>Antrieb</translation>
+    </message>
+    <message>
+        <source>Differs</source>
+        <comment>51817</comment>
+        <translation>Abweichend</translation>
+    </message>
+    <message>
         <source># = value differs from the default</source>
         <comment>51900</comment>
         <translation># = Wert weicht vom Standardwert ab</translation>
@@ -1757,6 +1863,18 @@ Soll sie ersetzt werden?</translation>
         <translation>&amp;Eigenschaften</translation>
     </message>
     <message>
+        <source>Export Comparison</source>
+        <translation>Vergleich exportieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>The comparison could not be written to %1.</source>
+        <translation>Der Vergleich konnte nicht in %1 geschrieben werden.</translation>
+    </message>
+    <message>
         <source>No parameter set is open. To begin:</source>
         <translation>Kein Parametersatz ist geöffnet. Für den Anfang:</translation>
     </message>
@@ -1786,6 +1904,14 @@ Soll sie ersetzt werden?</translation>
     <message>
         <source>Show only the rows whose value differs from the drive&apos;s in the last comparison</source>
         <translation>Nur die Zeilen zeigen, deren Wert beim letzten Vergleich vom Antrieb abwich</translation>
+    </message>
+    <message>
+        <source>Export Comparison...</source>
+        <translation>Vergleich exportieren...</translation>
+    </message>
+    <message>
+        <source>Save the rows of the comparison with the file&apos;s and the drive&apos;s values as CSV</source>
+        <translation>Die Zeilen des Vergleichs mit den Werten der Datei und des Antriebs als CSV speichern</translation>
     </message>
 </context>
 <context>

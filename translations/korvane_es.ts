@@ -1079,6 +1079,112 @@ excepción %1 - %2</translation>
         <translation>el valor de %s tiene %d caracteres; un número puede tener como máximo %d</translation>
     </message>
     <message>
+        <source>%1 of %2</source>
+        <comment>51800</comment>
+        <translation>%1 de %2</translation>
+    </message>
+    <message>
+        <source>Read %1 parameters</source>
+        <comment>51801</comment>
+        <translation>%1 parámetros leídos</translation>
+    </message>
+    <message>
+        <source>Read %1 parameter</source>
+        <comment>51802</comment>
+        <translation>%1 parámetro leído</translation>
+    </message>
+    <message>
+        <source>Wrote %1 parameters</source>
+        <comment>51803</comment>
+        <translation>%1 parámetros escritos</translation>
+    </message>
+    <message>
+        <source>Wrote %1 parameter</source>
+        <comment>51804</comment>
+        <translation>%1 parámetro escrito</translation>
+    </message>
+    <message>
+        <source>Compared %1 parameters</source>
+        <comment>51805</comment>
+        <translation>%1 parámetros comparados</translation>
+    </message>
+    <message>
+        <source>Compared %1 parameter</source>
+        <comment>51806</comment>
+        <translation>%1 parámetro comparado</translation>
+    </message>
+    <message>
+        <source>%1 not stored: %2</source>
+        <comment>51807</comment>
+        <translation>%1 sin guardar: %2</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <comment>51808</comment>
+        <translation>interrumpido</translation>
+    </message>
+    <message>
+        <source>stopped at %1</source>
+        <comment>51809</comment>
+        <translation>interrumpido en %1</translation>
+    </message>
+    <message>
+        <source>%1 differ</source>
+        <comment>51810</comment>
+        <translation>%1 distintos</translation>
+    </message>
+    <message>
+        <source>no differences</source>
+        <comment>51811</comment>
+        <translation>sin diferencias</translation>
+    </message>
+    <message>
+        <source>The decimal separator is &quot;%1&quot;, as in %2.
+
+The parameter keeps its previous value.</source>
+        <comment>51812</comment>
+        <translation>El separador decimal es &quot;%1&quot;, como en %2.
+
+El parámetro conserva su valor anterior.</translation>
+    </message>
+    <message>
+        <source>The unit of this parameter is %1.
+
+The parameter keeps its previous value.</source>
+        <comment>51813</comment>
+        <translation>La unidad de este parámetro es %1.
+
+El parámetro conserva su valor anterior.</translation>
+    </message>
+    <message>
+        <source>This parameter has no unit: type the number alone.
+
+The parameter keeps its previous value.</source>
+        <comment>51814</comment>
+        <translation>Este parámetro no tiene unidad: escriba solo el número.
+
+El parámetro conserva su valor anterior.</translation>
+    </message>
+    <message>
+        <source>The text typed is not a number.
+
+The parameter keeps its previous value.</source>
+        <comment>51815</comment>
+        <translation>El texto introducido no es un número.
+
+El parámetro conserva su valor anterior.</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <comment>51816</comment>
+        <translation>Variador</translation>
+    </message>
+    <message>
+        <source>Differs</source>
+        <comment>51817</comment>
+        <translation>Distinto</translation>
+    </message>
+    <message>
         <source># = value differs from the default</source>
         <comment>51900</comment>
         <translation># = el valor difiere del predeterminado</translation>
@@ -1757,6 +1863,18 @@ Do you want to replace it?</source>
         <translation>P&amp;ropiedades</translation>
     </message>
     <message>
+        <source>Export Comparison</source>
+        <translation>Exportar comparación</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>Archivos CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>The comparison could not be written to %1.</source>
+        <translation>No se pudo escribir la comparación en %1.</translation>
+    </message>
+    <message>
         <source>No parameter set is open. To begin:</source>
         <translation>No hay ningún conjunto de parámetros abierto. Para empezar:</translation>
     </message>
@@ -1786,6 +1904,14 @@ Do you want to replace it?</source>
     <message>
         <source>Show only the rows whose value differs from the drive&apos;s in the last comparison</source>
         <translation>Mostrar solo las filas cuyo valor difería del variador en la última comparación</translation>
+    </message>
+    <message>
+        <source>Export Comparison...</source>
+        <translation>Exportar comparación...</translation>
+    </message>
+    <message>
+        <source>Save the rows of the comparison with the file&apos;s and the drive&apos;s values as CSV</source>
+        <translation>Guardar las filas de la comparación con los valores del archivo y del variador como CSV</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "CMainFrame.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -536,6 +538,20 @@ void CMainFrame::ShowProgress() {
 void CMainFrame::SetProgress(int percent) {
   if (progress_) progress_->setValue(percent);
 }
+
+void CMainFrame::SetProgressCount(int done, int total, const QString& text) {
+  if (!progress_) return;
+  progress_->setRange(0, std::max(total, 1));
+  progress_->setValue(std::clamp(done, 0, std::max(total, 1)));
+  // The text holds no placeholder for the bar to fill in.
+  QString format = text;
+  progress_->setFormat(format.replace(QLatin1Char('%'), QStringLiteral("%%")));
+  progress_->setTextVisible(true);
+}
+
+void CMainFrame::ShowTransferResult(const QString& text) { helpPane_->setText(text); }
+
+QString CMainFrame::HelpPaneText() const { return helpPane_->text(); }
 
 void CMainFrame::HideProgress() {
   if (!progress_) return;

@@ -140,6 +140,7 @@ void CParamDoc::ReplaceSet(std::unique_ptr<CParamSet> set) {
   ClearPending();
   // The copy borrows the old set's data sheet.
   driveCopy_.reset();
+  driveCopyNames_.clear();
   readingIntoCopy_ = false;
   set_ = std::move(set);
   conversion_.reset();

@@ -2,6 +2,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,10 @@ class CParamDoc {
   void EndDriveCopy(bool complete);
   const CParamSet* GetDriveCopy() const { return readingIntoCopy_ ? nullptr : driveCopy_.get(); }
   bool IsReadingIntoCopy() const { return readingIntoCopy_; }
+  // Whether the copy holds what the drive said for a parameter: read by the comparison, and
+  // kept up to date by every later read and write of it. A write that failed leaves the
+  // drive's value unknown, and the copy no longer claims one.
+  bool DriveCopyHolds(const std::string& name) const;
 
   // Menu and toolbar enabling of the document's commands.
   bool IsCommandEnabled(int command) const;
@@ -205,6 +210,8 @@ class CParamDoc {
   void ClearPending();
   // Takes every completion there is: 0, or -1 after a communications error (reported).
   int TakeCompletions(CDriveSession* session);
+  // A value the drive answered with or took: the comparison's copy follows it.
+  void NoteDriveValue(const std::string& name, double raw);
   void UpdateDriveDiffers(const DriveIdentity& drive);
   std::string InitialFile(const char* setting) const;
   void StoreDirectory(const char* setting, const std::string& path);
@@ -221,6 +228,7 @@ class CParamDoc {
   std::unique_ptr<CParamSet> set_;
   // The values read by the last Compare with Drive; it borrows the set's data sheet.
   std::unique_ptr<CParamSet> driveCopy_;
+  std::set<std::string> driveCopyNames_;  // the parameters the copy holds the drive's value of
   bool readingIntoCopy_ = false;
   std::unique_ptr<CConversionRecord> conversion_;  // belongs to set_
   std::deque<std::string> pendingWrites_;

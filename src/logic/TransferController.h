@@ -35,6 +35,27 @@ struct NamedTransfer {
   std::optional<double> raw;
 };
 
+// What a transfer did, as its end is reported to the user.
+enum class ETransferKind { READ, WRITE, COMPARE };
+struct TransferSummary {
+  ETransferKind kind = ETransferKind::READ;
+  int done = 0;   // parameters read or written
+  int total = 0;  // parameters the command meant to transfer
+  // Ended before its work was done: by a communications error (at `failedName`, the
+  // parameter's name for the user) or by Stop Comms (no name).
+  bool stopped = false;
+  std::string failedName;
+  std::vector<std::string> notStored;  // written, but the drive refused to store them
+  int differences = 0;                 // a comparison: the parameters that differ
+};
+
+// The line the status bar shows when a transfer ends: "Read 175 parameters", "Wrote 135
+// parameters; 2 not stored: A, B", "Read 12 of 175 parameters; stopped at C". Each thing
+// worth saying beyond the count is one clause after "; ".
+std::string TransferResultText(const TransferSummary& summary);
+// The progress of a transfer in parameters: "12 of 175".
+std::string TransferCountText(int done, int total);
+
 // The transfer commands of the parameter list, without the list: queueing, progress and
 // the end of a transfer. The view calls Poll from its timer; a command-line program calls
 // it in a loop until it answers 0 or less.
@@ -88,6 +109,11 @@ class CTransferController {
   bool IsAllToDriveRunning() const { return allToDrive_; }
   bool IsCompareRunning() const { return compare_; }
   int GetTotal() const { return total_; }
+  // Parameters done so far and the parameters the command meant to transfer.
+  int GetDoneCount() const;
+  int GetMeantCount() const { return meant_; }
+  // The last transfer as it stands (after its end: as it ended).
+  TransferSummary Summary() const;
   // Requests queued by the current command (for reports).
   int GetQueued() const { return queued_; }
 
@@ -117,6 +143,8 @@ class CTransferController {
   bool allFromDrive_ = false;
   bool allToDrive_ = false;
   bool compare_ = false;
+  ETransferKind kind_ = ETransferKind::READ;
+  bool stopped_ = false;  // the last transfer was ended by an error or by Stop Comms
 };
 
 }  // namespace korvane

@@ -6,12 +6,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QResizeEvent>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QUndoCommand>
@@ -30,6 +34,8 @@
 #include "ParamSet.h"
 #include "QtText.h"
 #include "Radix.h"
+#include "RangeEntry.h"
+#include "ReportTable.h"
 #include "SettingsStore.h"
 #include "Strings.h"
 #include "UserPrompts.h"
@@ -147,6 +153,10 @@ CParamView::CParamView(const ParamViewServices& services, QWidget* parent)
     const int titleWidth = c == 0 ? 0 : header_->fontMetrics().horizontalAdvance(title) + 8 + 14 + 4;
     setColumnWidth(c, stored > 0 ? stored : std::max(kDefaultWidths[c], titleWidth));
   }
+  // The drive's value goes beside the file's, and only while a comparison is shown.
+  setColumnWidth(kColDrive, columnWidth(kColValue));
+  header_->moveSection(header_->visualIndex(kColDrive), header_->visualIndex(kColValue) + 1);
+  setColumnHidden(kColDrive, true);
   fittingColumns_ = false;
   descriptionWidth_ = columnWidth(kColDescription);
   FitDescriptionColumn();
@@ -199,8 +209,8 @@ void CParamView::SaveColumnWidths() {
 
 void CParamView::FitDescriptionColumn() {
   int others = 0;
-  for (int c = 0; c < kListColumns; ++c)
-    if (c != kColDescription) others += columnWidth(c);
+  for (int c = 0; c <= kColDrive; ++c)
+    if (c != kColDescription && !isColumnHidden(c)) others += columnWidth(c);
   const int width = std::max(descriptionWidth_, viewport()->width() - others);
   if (width == columnWidth(kColDescription)) return;
   fittingColumns_ = true;
@@ -422,6 +432,7 @@ void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
     readRunning_ = false;
     // The compared values belonged to the set that went; the rows still refer to its sheet.
     model_->ForgetDriveDifferences();
+    ShowComparison(false);
     const bool hadComparison = !compared_.empty();
     compared_.clear();
     comparing_.clear();
@@ -449,10 +460,9 @@ void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
     const int row = model_->RowOf(info);
     if (row < 0) return;
     (hint & 0x20000) ? model_->RefreshRow(row) : model_->RefreshValueCells(row);
-    if (hint & 0x10000) {
-      CheckUnrecognised(info);
-      UpdateDriveDifferences(info);
-    }
+    if (hint & 0x10000) CheckUnrecognised(info);
+    // A value changed, or the drive answered or took one: the mark follows both.
+    UpdateDriveDifferences(info);
     if (SelectedRows() == std::vector<int>{row}) ShowSelectionInStatus();
     return;
   }
@@ -568,14 +578,19 @@ void CParamView::UpdateDriveDifferences(const CParamInfo* only, bool force) {
   const CParamSet* drive = services_.document->GetDriveCopy();
   if (!set || !drive) return;
   const std::string& lang = ViewLanguage();
+  // Only what the drive said counts; a parameter whose drive value is no longer known is not marked.
+  auto difference = [&](const CParamInfo& info) -> std::optional<std::string> {
+    if (!services_.document->DriveCopyHolds(info.GetSystemName())) return std::nullopt;
+    return DriveDifferenceText(*set, *drive, info, lang);
+  };
   if (only) {
     if (std::find(compared_.begin(), compared_.end(), only) != compared_.end())
-      model_->SetDriveDifference(only, DriveDifferenceText(*set, *drive, *only, lang));
+      model_->SetDriveDifference(only, difference(*only));
     return;
   }
   std::map<const CParamInfo*, std::string> differences;
   for (const CParamInfo* info : compared_)
-    if (auto text = DriveDifferenceText(*set, *drive, *info, lang)) differences.emplace(info, std::move(*text));
+    if (auto text = difference(*info)) differences.emplace(info, std::move(*text));
   if (force || differences != model_->DriveDifferences()) model_->SetDriveDifferences(std::move(differences));
 }
 
@@ -583,7 +598,47 @@ void CParamView::DropComparison() {
   const bool had = !compared_.empty();
   compared_.clear();
   model_->SetDriveDifferences({});
+  ShowComparison(false);
   if (had) emit comparisonChanged(false);
+}
+
+void CParamView::ShowComparison(bool shown) {
+  model_->SetComparisonShown(shown);
+  if (isColumnHidden(kColDrive) != shown) return;
+  setColumnHidden(kColDrive, !shown);
+  FitDescriptionColumn();
+}
+
+ReportRows CParamView::ComparisonTable() const {
+  const CParamDoc* doc = services_.document;
+  const CParamSet* set = doc ? doc->GetParamSet() : nullptr;
+  const CParamSet* drive = doc ? doc->GetDriveCopy() : nullptr;
+  if (!set || !drive || compared_.empty()) return {};
+  // The rows as the list shows them (filter, only differences, order) that were compared.
+  std::vector<const CParamInfo*> rows;
+  for (const CParamInfo* info : model_->Rows())
+    if (std::find(compared_.begin(), compared_.end(), info) != compared_.end()) rows.push_back(info);
+  return ComparisonRows(
+      *set, *drive, rows, model_->DriveDifferences(),
+      [doc](const std::string& name) { return doc->DriveCopyHolds(name); }, ViewLanguage());
+}
+
+bool CParamView::SaveComparison(const QString& path) const {
+  const std::string csv = TableAsCsv(ComparisonTable());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(csv.data(), static_cast<qint64>(csv.size()));
+  return file.commit();
+}
+
+void CParamView::ExportComparison() {
+  if (!HasComparison()) return;
+  QString path = QFileDialog::getSaveFileName(this, tr("Export Comparison"), QStringLiteral("comparison.csv"),
+                                              tr("CSV files (*.csv)"));
+  if (path.isEmpty()) return;
+  if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) path += QStringLiteral(".csv");
+  if (!SaveComparison(path))
+    QMessageBox::warning(this, tr("Export Comparison"), tr("The comparison could not be written to %1.").arg(path));
 }
 
 // Taken after the drive check, which may have replaced the set.
@@ -593,19 +648,26 @@ void CParamView::NoteValuesBeforeRead() {
   readRunning_ = true;
 }
 
+void CParamView::ShowProgressCount() {
+  if (!services_.frame) return;
+  const int done = transfers_.GetDoneCount();
+  const int total = transfers_.GetMeantCount();
+  services_.frame->SetProgressCount(done, total, ToQString(TransferCountText(done, total)));
+}
+
 void CParamView::TransferStarted() {
   if (services_.frame) services_.frame->ShowProgress();
+  ShowProgressCount();
   lastOutstanding_ = -1;
   sinceTick_.start();
   transferTimer_.start();
 }
 
-void CParamView::TransferProgress(int percent) {
-  if (services_.frame) services_.frame->SetProgress(percent);
-}
+void CParamView::TransferProgress(int) { ShowProgressCount(); }
 
 void CParamView::TransferEnded(int result) {
   transferTimer_.stop();
+  TransferSummary summary = transfers_.Summary();
   if (compareRunning_) {
     compareRunning_ = false;
     // A comparison that did not read every listed value marks nothing: an unmarked row
@@ -613,11 +675,16 @@ void CParamView::TransferEnded(int result) {
     if (result != -1 && services_.document && services_.document->GetDriveCopy()) {
       compared_ = std::move(comparing_);
       UpdateDriveDifferences(nullptr, true);
+      ShowComparison(true);
+      summary.differences = static_cast<int>(model_->DriveDifferences().size());
       emit comparisonChanged(true);
     } else {
       DropComparison();
     }
     comparing_.clear();
+  } else if (HasComparison()) {
+    // Values read or written since: the marks say what the drive holds now.
+    UpdateDriveDifferences(nullptr);
   }
   // A read is one undo step, also when it ended early: what it changed can be taken back.
   if (readRunning_) {
@@ -625,7 +692,10 @@ void CParamView::TransferEnded(int result) {
     PushValueChange(beforeRead_, readWasModified_);
     beforeRead_.clear();
   }
-  if (services_.frame) services_.frame->HideProgress();
+  if (services_.frame) {
+    services_.frame->HideProgress();
+    services_.frame->ShowTransferResult(ToQString(TransferResultText(summary)));
+  }
   emit commandsChanged();
 }
 
@@ -687,7 +757,7 @@ int CParamView::SearchList(const std::string& text, bool down, bool selectAll) {
   if (out.found < 0) return -1;
   PushFindHistory(findHistory_, findOptions_.matchCase ? text : LowerText(text));
   QItemSelection selection;
-  for (int row : out.matches) selection.select(model_->index(row, 0), model_->index(row, kListColumns - 1));
+  for (int row : out.matches) selection.select(model_->index(row, 0), model_->index(row, kColDrive));
   selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
   selectionModel()->setCurrentIndex(model_->index(out.found, 0), QItemSelectionModel::NoUpdate);
   scrollTo(model_->index(out.found, 0));
@@ -860,6 +930,7 @@ void CParamView::StartEdit(int row, bool typed, const QString& initial) {
       editor->AddSpecialValue(RawToEngineering(*set, info, e.value), ToQString(TextIn(e.texts, lang)));
     editor->Place(cell);
     const std::string& name = info->GetSystemName();
+    editor->Edit()->SetUnit(ToQString(ListUnitText(*set, *info, lang)));
     editor->Start(typed ? initial : current, ToQString(MinText(*set, name)), ToQString(MaxText(*set, name)), !typed);
     connect(editor, &CNumberEntryCtrl::editEnded, this, &CParamView::FinishNumberEdit, Qt::QueuedConnection);
     connect(editor, &CNumberEntryCtrl::placeRequested, this, &CParamView::PlaceEditor, Qt::QueuedConnection);
@@ -904,12 +975,22 @@ void CParamView::FinishNumberEdit(bool store, bool valid) {
   if (!numberEditor_) return;
   const CParamInfo* info = model_->Info(editedRow_);
   const double value = numberEditor_->GetValue();
+  const RangeRule rule = numberEditor_->Edit()->Rule();
+  const std::string typed = FromQString(numberEditor_->Edit()->text());
   DestroyEditors();
-  if (store && info && services_.document) {
-    if (valid)
+  const CParamSet* set = services_.document ? services_.document->GetParamSet() : nullptr;
+  if (store && info && set) {
+    if (valid) {
       RecordChange([&] { services_.document->ApplyUserValue(info->GetSystemName(), value); });
-    else
-      Warn(MSG_VALUE_OUT_OF_RANGE);
+    } else {
+      // Said why: a separator, a unit, no number, or a number out of the range named.
+      const std::string& lang = ViewLanguage();
+      const std::string unit = ListUnitText(*set, *info, lang);
+      const std::string range = RangeText(*set, info->GetSystemName(), lang) + (unit.empty() ? "" : " " + unit);
+      const RangeTextMessage m = MessageForRangeText(CheckRangeText(rule, typed), rule, typed, range);
+      QApplication::beep();
+      ShowMessageText(services_.messages, m.number, m.text, MT_WARNING, std::string());
+    }
   }
   RestoreFocusAfterEdit();
 }
@@ -964,10 +1045,15 @@ CParamFrame::CParamFrame(const ParamViewServices& services, QWidget* parent) : Q
   onlyDifferences_->setObjectName(QStringLiteral("OnlyDifferences"));
   onlyDifferences_->setToolTip(tr("Show only the rows whose value differs from the drive's in the last comparison"));
   onlyDifferences_->setEnabled(false);
+  exportComparison_ = new QPushButton(tr("Export Comparison..."), this);
+  exportComparison_->setObjectName(QStringLiteral("ExportComparison"));
+  exportComparison_->setToolTip(tr("Save the rows of the comparison with the file's and the drive's values as CSV"));
+  exportComparison_->setEnabled(false);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 4, 0);
   row->addWidget(filter_, 1);
   row->addWidget(onlyDifferences_);
+  row->addWidget(exportComparison_);
   layout->addLayout(row);
   view_ = new CParamView(services, this);
   layout->addWidget(view_, 1);
@@ -979,8 +1065,10 @@ CParamFrame::CParamFrame(const ParamViewServices& services, QWidget* parent) : Q
     view_->CancelEdit();
     view_->ListModel()->SetOnlyDifferences(on);
   });
+  connect(exportComparison_, &QPushButton::clicked, view_, &CParamView::ExportComparison);
   connect(view_, &CParamView::comparisonChanged, this, [this](bool has) {
     onlyDifferences_->setEnabled(has);
+    exportComparison_->setEnabled(has);
     if (!has) onlyDifferences_->setChecked(false);
   });
   filter_->installEventFilter(this);

@@ -15,10 +15,12 @@
 #include "CValueEditors.h"
 #include "ParamDocInterfaces.h"
 #include "ParamListLogic.h"
+#include "ReportTable.h"
 #include "TransferController.h"
 
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 class QMenu;
 
 namespace korvane {
@@ -86,6 +88,11 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   // rows whose drive value differs. False when nothing was started.
   bool CompareWithDrive();
   bool HasComparison() const { return !compared_.empty(); }
+  // The compared rows the list shows, with the file's and the drive's values, for saving.
+  ReportRows ComparisonTable() const;
+  bool SaveComparison(const QString& path) const;
+  // Asks for a file name and saves the comparison there as CSV.
+  void ExportComparison();
   void ShowProperties();
   void ShowFind();
   // F3 / Shift+F3: the last searched text again; a failed search says nothing.
@@ -175,6 +182,10 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   // The marks of the compared rows, of one parameter or (null) of all.
   void UpdateDriveDifferences(const CParamInfo* only, bool force = false);
   void DropComparison();
+  // The Drive column beside the values, shown while a comparison is.
+  void ShowComparison(bool shown);
+  // "12 of 175" on the progress bar.
+  void ShowProgressCount();
 
   ParamViewServices services_;
   CParamListModel* model_ = nullptr;
@@ -221,6 +232,7 @@ class CParamFrame : public QWidget {
   CParamView* View() const { return view_; }
   QLineEdit* FilterField() const { return filter_; }
   QCheckBox* OnlyDifferencesBox() const { return onlyDifferences_; }
+  QPushButton* ExportComparisonButton() const { return exportComparison_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -229,6 +241,7 @@ class CParamFrame : public QWidget {
   CParamView* view_ = nullptr;
   QLineEdit* filter_ = nullptr;
   QCheckBox* onlyDifferences_ = nullptr;
+  QPushButton* exportComparison_ = nullptr;
 };
 
 }  // namespace korvane
