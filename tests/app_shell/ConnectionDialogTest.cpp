@@ -32,7 +32,7 @@ using testing::ModalAnswerer;
 
 constexpr const char* kS = "COMMS_SETTINGS";
 
-const std::vector<SerialPortOffer> kPorts = {{1, "/dev/ttyS0", ""}, {5, "/dev/ttyUSB0", "FT232R USB UART"}};
+const std::vector<SerialPortOffer> kPorts = {{1, "/dev/ttyS0", "", ""}, {5, "/dev/ttyUSB0", "FT232R USB UART", ""}};
 
 template <typename T>
 T* Field(QDialog& d, const char* name) {
@@ -220,7 +220,7 @@ class ConnectionToSimulator : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(sim_.StartAllLinks((test::SourceDir() / "EDS" / "zv-vector-sw3.7.kpe").string(), extra_, error))
         << error;
-    prompts_.SetPortSource([this] { return std::vector<SerialPortOffer>{{3, sim_.PtyPath(), "pseudo terminal"}}; });
+    prompts_.SetPortSource([this] { return std::vector<SerialPortOffer>{{3, sim_.PtyPath(), "pseudo terminal", ""}}; });
     session_.SetWaiter(&EventLoopWaiter());
   }
 
