@@ -473,19 +473,21 @@ TEST_F(LateSimulator, TheTimeOutSetInTheDialogIsTheLinksWait) {
     settings_.SetInt(kS, "LastProtocol", link.kind);
     link.fill();
     settings_.SetString(kS, std::string(link.prefix) + "RETRIES", "0");
-    settings_.SetString(kS, std::string(link.prefix) + "TIMEOUT_MS", "300");
+    // The long wait first: the answer that comes too late for the short one would still be on
+    // its way when the next check starts.
+    settings_.SetString(kS, std::string(link.prefix) + "TIMEOUT_MS", "6000");
     messages_.shown.clear();
     DriveIdentity id;
+    EXPECT_TRUE(ConnectAndCheck(id)) << ::testing::PrintToString(messages_.Numbers());
+    EXPECT_EQ(id, (DriveIdentity{4, 1, 3.7}));
+    session_.Disconnect();
+
+    settings_.SetString(kS, std::string(link.prefix) + "TIMEOUT_MS", "300");
+    messages_.shown.clear();
     EXPECT_FALSE(ConnectAndCheck(id));
     ASSERT_EQ(messages_.shown.size(), 1u);
     EXPECT_NE(messages_.shown[0].second.text.find(link.endpoint + " within 0.3 s"), std::string::npos)
         << messages_.shown[0].second.text;
-
-    settings_.SetString(kS, std::string(link.prefix) + "TIMEOUT_MS", "6000");
-    messages_.shown.clear();
-    EXPECT_TRUE(ConnectAndCheck(id)) << ::testing::PrintToString(messages_.Numbers());
-    EXPECT_EQ(id, (DriveIdentity{4, 1, 3.7}));
-    session_.Disconnect();
   }
   qunsetenv("KORVANE_COM3");
 }
