@@ -303,7 +303,14 @@ class ConnectionDialogDriver {
     QTimer timer;
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [this] {
-      auto* d = qobject_cast<CDriveConnectionDlg*>(QApplication::activeModalWidget());
+      QWidget* modal = QApplication::activeModalWidget();
+      // A refusal of the dialog's values: noted and closed, so that the test goes on.
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        boxes.push_back(box->text().toStdString());
+        box->reject();
+        return;
+      }
+      auto* d = qobject_cast<CDriveConnectionDlg*>(modal);
       if (!d || d->property("driven").toBool()) return;
       d->setProperty("driven", true);
       const bool ok = shown < steps_.size() && steps_[shown](*d);
@@ -316,6 +323,7 @@ class ConnectionDialogDriver {
     timer.stop();
   }
   size_t shown = 0;
+  std::vector<std::string> boxes;
 
  private:
   std::vector<Step> steps_;
@@ -343,7 +351,7 @@ TEST_F(ConnectionToSimulator, ATypedPtyPathReachesTheDrive) {
   DriveIdentity id;
   bool identified = false;
   driver.Run([&] { identified = session_.ConnectAndCheck(1, &id); });
-  ASSERT_TRUE(identified) << ::testing::PrintToString(messages_.Numbers());
+  ASSERT_TRUE(identified) << ::testing::PrintToString(messages_.Numbers()) << ::testing::PrintToString(driver.boxes);
   EXPECT_EQ(driver.shown, 1u);
   EXPECT_EQ(id, (DriveIdentity{4, 1, 3.7}));
   EXPECT_EQ(settings_.GetString(kS, "MBCP_DEVICE", ""), pty.Peer());
