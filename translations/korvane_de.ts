@@ -1079,6 +1079,53 @@ Ausnahme %1 - %2</translation>
         <translation>der Wert von %s hat %d Zeichen; eine Zahl darf höchstens %d haben</translation>
     </message>
     <message>
+        <source>Choose a serial port from the list, or type the path of a serial device such as /dev/ttyUSB0.</source>
+        <comment>51071</comment>
+        <translation>Wählen Sie eine serielle Schnittstelle aus der Liste oder geben Sie den Pfad eines seriellen Geräts ein, zum Beispiel /dev/ttyUSB0.</translation>
+    </message>
+    <message>
+        <source>The time-out must be a number of milliseconds from 10 to 60000.</source>
+        <comment>51072</comment>
+        <translation>Die Zeitüberschreitung muss eine Zahl von Millisekunden von 10 bis 60000 sein.</translation>
+    </message>
+    <message>
+        <source>The retries must be a number from 0 to 15.</source>
+        <comment>51073</comment>
+        <translation>Die Wiederholungen müssen eine Zahl von 0 bis 15 sein.</translation>
+    </message>
+    <message>
+        <source>Connection refused by %1</source>
+        <comment>51074</comment>
+        <translation>Verbindung von %1 abgelehnt</translation>
+    </message>
+    <message>
+        <source>No route to host %1</source>
+        <comment>51075</comment>
+        <translation>Keine Route zum Host %1</translation>
+    </message>
+    <message>
+        <source>No connection to %1 within %2 s</source>
+        <comment>51076</comment>
+        <translation>Keine Verbindung zu %1 innerhalb von %2 s</translation>
+    </message>
+    <message>
+        <source>no answer from drive address %1 at %2 within %3 s</source>
+        <comment>51077</comment>
+        <translation>keine Antwort von Antriebsadresse %1 an %2 innerhalb von %3 s</translation>
+    </message>
+    <message>
+        <source>no answer from the drive at %1 within %2 s</source>
+        <comment>51078</comment>
+        <translation>keine Antwort vom Antrieb an %1 innerhalb von %2 s</translation>
+    </message>
+    <message>
+        <source>Could not connect to %1:
+%2</source>
+        <comment>51079</comment>
+        <translation>Keine Verbindung zu %1 möglich:
+%2</translation>
+    </message>
+    <message>
         <source>%1 of %2</source>
         <comment>51800</comment>
         <translation>%1 von %2</translation>
@@ -1698,6 +1745,30 @@ Soll sie ersetzt werden?</translation>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>A port from the list, or the path of a serial device such as /dev/ttyUSB0</source>
+        <translation>Eine Schnittstelle aus der Liste oder der Pfad eines seriellen Geräts, zum Beispiel /dev/ttyUSB0</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Erweitert</translation>
+    </message>
+    <message>
+        <source>How long the link waits for the drive&apos;s answer, 10 to 60000 ms</source>
+        <translation>Wie lange die Verbindung auf die Antwort des Antriebs wartet, 10 bis 60000 ms</translation>
+    </message>
+    <message>
+        <source>Answer time-&amp;out (ms)</source>
+        <translation>Antwortzeit&amp;limit (ms)</translation>
+    </message>
+    <message>
+        <source>How often a request the drive did not answer is sent again, 0 to 15</source>
+        <translation>Wie oft eine unbeantwortete Anfrage erneut gesendet wird, 0 bis 15</translation>
+    </message>
+    <message>
+        <source>&amp;Retries</source>
+        <translation>&amp;Wiederholungen</translation>
     </message>
 </context>
 <context>

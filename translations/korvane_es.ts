@@ -1079,6 +1079,53 @@ excepción %1 - %2</translation>
         <translation>el valor de %s tiene %d caracteres; un número puede tener como máximo %d</translation>
     </message>
     <message>
+        <source>Choose a serial port from the list, or type the path of a serial device such as /dev/ttyUSB0.</source>
+        <comment>51071</comment>
+        <translation>Elija un puerto serie de la lista o escriba la ruta de un dispositivo serie, por ejemplo /dev/ttyUSB0.</translation>
+    </message>
+    <message>
+        <source>The time-out must be a number of milliseconds from 10 to 60000.</source>
+        <comment>51072</comment>
+        <translation>El tiempo de espera debe ser un número de milisegundos del 10 al 60000.</translation>
+    </message>
+    <message>
+        <source>The retries must be a number from 0 to 15.</source>
+        <comment>51073</comment>
+        <translation>Los reintentos deben ser un número del 0 al 15.</translation>
+    </message>
+    <message>
+        <source>Connection refused by %1</source>
+        <comment>51074</comment>
+        <translation>Conexión rechazada por %1</translation>
+    </message>
+    <message>
+        <source>No route to host %1</source>
+        <comment>51075</comment>
+        <translation>No hay ruta hasta el host %1</translation>
+    </message>
+    <message>
+        <source>No connection to %1 within %2 s</source>
+        <comment>51076</comment>
+        <translation>Sin conexión con %1 en %2 s</translation>
+    </message>
+    <message>
+        <source>no answer from drive address %1 at %2 within %3 s</source>
+        <comment>51077</comment>
+        <translation>sin respuesta de la dirección de variador %1 en %2 en %3 s</translation>
+    </message>
+    <message>
+        <source>no answer from the drive at %1 within %2 s</source>
+        <comment>51078</comment>
+        <translation>sin respuesta del variador en %1 en %2 s</translation>
+    </message>
+    <message>
+        <source>Could not connect to %1:
+%2</source>
+        <comment>51079</comment>
+        <translation>No se pudo conectar con %1:
+%2</translation>
+    </message>
+    <message>
         <source>%1 of %2</source>
         <comment>51800</comment>
         <translation>%1 de %2</translation>
@@ -1698,6 +1745,30 @@ Do you want to replace it?</source>
     <message>
         <source>Cancel</source>
         <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>A port from the list, or the path of a serial device such as /dev/ttyUSB0</source>
+        <translation>Un puerto de la lista o la ruta de un dispositivo serie, por ejemplo /dev/ttyUSB0</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avanzado</translation>
+    </message>
+    <message>
+        <source>How long the link waits for the drive&apos;s answer, 10 to 60000 ms</source>
+        <translation>Cuánto espera el enlace la respuesta del variador, de 10 a 60000 ms</translation>
+    </message>
+    <message>
+        <source>Answer time-&amp;out (ms)</source>
+        <translation>Tiempo de &amp;espera de respuesta (ms)</translation>
+    </message>
+    <message>
+        <source>How often a request the drive did not answer is sent again, 0 to 15</source>
+        <translation>Cuántas veces se reenvía una petición que el variador no respondió, de 0 a 15</translation>
+    </message>
+    <message>
+        <source>&amp;Retries</source>
+        <translation>&amp;Reintentos</translation>
     </message>
 </context>
 <context>

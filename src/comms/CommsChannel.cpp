@@ -167,6 +167,16 @@ bool CCommsChannel::IsConnected() {
   return connected_;
 }
 
+int CCommsChannel::LinkError() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return linkError_;
+}
+
+void CCommsChannel::SetLinkError(int error) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  linkError_ = error;
+}
+
 bool CCommsChannel::SingleReadsOnly(int owner) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return singleReadsOnly_.count(owner) != 0;

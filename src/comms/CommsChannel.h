@@ -55,6 +55,9 @@ class CCommsChannel {
   bool WaitForResult(int owner, std::chrono::microseconds timeout);
 
   bool IsConnected();
+  // Why the link did not open: the system's error number of the failed attempt (ECONNREFUSED,
+  // EHOSTUNREACH, ETIMEDOUT, ...), 0 when it opened or the link keeps no such number.
+  int LinkError();
   // True once the drive refused a block read of `owner`'s: its reads go one at a time from
   // then on (until the owner is gone with its connection).
   bool SingleReadsOnly(int owner);
@@ -82,6 +85,8 @@ class CCommsChannel {
   virtual int ReadBlock(int driveAddress, int firstReg, int count, uint16_t* values, int retries);
 
   void StartWorker();
+  // Called by a variant whose link failed to open, before its OpenLink returns.
+  void SetLinkError(int error);
   // RequestStop, then joins: the channel is never freed under a running worker. The stop cuts
   // the link's waits short, so this takes one wait slice rather than a reply time-out.
   void StopWorker();
@@ -125,6 +130,7 @@ class CCommsChannel {
   uint64_t executingId_ = 0;  // the entry the worker is executing on its own; 0 when none
   int lastClientId_ = 0;
   bool connected_ = false;
+  int linkError_ = 0;
   bool stopRequested_ = false;
   bool workerDone_ = true;
   bool linkTried_ = false;  // the worker's OpenLink has returned

@@ -15,6 +15,9 @@ class CCommsSettings {
   virtual std::unique_ptr<CCommsSettings> Clone() const { return std::make_unique<CCommsSettings>(*this); }
 
   int kind;
+  // Time the link waits for the drive's answer to one attempt (Modbus/TCP: also for the
+  // connection), in milliseconds; 0 leaves the link's own default.
+  int timeoutMs = 0;
 };
 
 // Serial parity, one coding from the connection page down to the line: the numbers are those

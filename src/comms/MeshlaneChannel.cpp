@@ -3,12 +3,15 @@
 #include "DataTypePacking.h"
 #include "MeshlaneExchange.h"
 
+#include <cerrno>
+
 namespace korvane {
 
 CMeshlaneChannel::CMeshlaneChannel(const CNetSettings& settings, LinkWait linkWait)
     : CCommsChannel(settings, std::move(linkWait)),
       address_(settings.address),
       port_(settings.port),
+      timeoutMs_(settings.timeoutMs > 0 ? settings.timeoutMs : kReplyTimeoutMs),
       socket_(AbortFlag()) {
   StartWorker();
 }
@@ -17,13 +20,22 @@ CMeshlaneChannel::~CMeshlaneChannel() { StopWorker(); }
 
 int CMeshlaneChannel::Check() {
   sequence_ = 0;
-  if (!socket_.Connect(address_, port_)) return COMMS_NOT_SENT_OR_BAD_REPLY;
-  return MeshlaneConnectionCheck(socket_, sequence_, kReplyTimeoutMs);
+  if (!socket_.Connect(address_, port_)) {
+    SetLinkError(errno);
+    return COMMS_NOT_SENT_OR_BAD_REPLY;
+  }
+  return MeshlaneConnectionCheck(socket_, sequence_, timeoutMs_);
 }
 
 bool CMeshlaneChannel::OpenLink() {
   // Connected only once the drive has answered the check.
-  if (Check() != COMMS_OK) return false;
+  const int check = Check();
+  if (check != COMMS_OK) {
+    // A socket error (the peer's system refusing the datagrams) is kept; silence is not an error
+    // of the link.
+    if (check >= kMeshlaneSocketErrorBase) SetLinkError(check - kMeshlaneSocketErrorBase);
+    return false;
+  }
   recheck_ = false;
   return CCommsChannel::OpenLink();
 }
@@ -43,7 +55,7 @@ int CMeshlaneChannel::Execute(CCommsRequest& request) {
     if (check != COMMS_OK) return check;
     recheck_ = false;
   }
-  const int result = MeshlaneExecute(socket_, sequence_, request, kReplyTimeoutMs, AbortFlag());
+  const int result = MeshlaneExecute(socket_, sequence_, request, timeoutMs_, AbortFlag());
   recheck_ = result == COMMS_NO_REPLY || result == COMMS_NOT_SENT_OR_BAD_REPLY || result >= kMeshlaneSocketErrorBase;
   return result;
 }

@@ -24,6 +24,7 @@ class CMeshlaneChannel final : public CCommsChannel {
  private:
   std::string address_;
   uint16_t port_;
+  int timeoutMs_;
   // A fresh socket and the connection check; COMMS_OK when the drive answered ready.
   int Check();
 

@@ -10,6 +10,7 @@ CModbusTcpChannel::CModbusTcpChannel(const CNetSettings& settings, LinkWait link
     : CCommsChannel(settings, std::move(linkWait)),
       address_(settings.address),
       port_(settings.port),
+      timeoutMs_(settings.timeoutMs > 0 ? settings.timeoutMs : kReplyTimeoutMs),
       stream_(AbortFlag()) {
   StartWorker();
 }
@@ -19,7 +20,10 @@ CModbusTcpChannel::~CModbusTcpChannel() { StopWorker(); }
 bool CModbusTcpChannel::OpenLink() {
   transaction_ = 0;
   // Connected only once the connection is made: a caller must not see the channel up before.
-  if (!stream_.Connect(address_, port_, kConnectTimeoutMs)) return false;
+  if (!stream_.Connect(address_, port_, timeoutMs_)) {
+    SetLinkError(stream_.ConnectError());
+    return false;
+  }
   return CCommsChannel::OpenLink();
 }
 
@@ -38,9 +42,9 @@ int CModbusTcpChannel::Attempts(int retries, Transaction transaction, Final fina
       stream_.Close();
       // One connect, bounded by its time-out: a peer that is not back fails this request,
       // and the next request tries again.
-      if (!stream_.Connect(address_, port_, kConnectTimeoutMs)) return COMMS_RECONNECT_FAILED;
+      if (!stream_.Connect(address_, port_, timeoutMs_)) return COMMS_RECONNECT_FAILED;
     }
-    stream_.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMs));
+    stream_.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_));
     result = transaction();
     // The drive's own answers (success, exception codes) are final; link failures are retried.
     if (result >= COMMS_OK || final(result)) break;

@@ -14,8 +14,8 @@ class CModbusTcpChannel final : public CCommsChannel {
   explicit CModbusTcpChannel(const CNetSettings& settings, LinkWait linkWait = {});
   ~CModbusTcpChannel() override;
 
-  // Time allowed for connecting, and for the whole reply of one transaction.
-  static constexpr int kConnectTimeoutMs = 3000;
+  // Time allowed for connecting, and for the whole reply of one transaction, unless the
+  // settings give another.
   static constexpr int kReplyTimeoutMs = 3000;
 
  protected:
@@ -33,6 +33,7 @@ class CModbusTcpChannel final : public CCommsChannel {
 
   std::string address_;
   uint16_t port_;
+  int timeoutMs_;
   TcpStream stream_;
   uint16_t transaction_ = 0;
 };

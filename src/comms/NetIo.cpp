@@ -56,23 +56,36 @@ bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadlin
 
 bool TcpStream::Connect(const std::string& address, uint16_t port, int timeoutMs) {
   Close();
+  connectError_ = 0;
   sockaddr_storage addr{};
   socklen_t length = 0;
-  if (!Resolve(address, port, SOCK_STREAM, addr, length)) return false;
+  if (!Resolve(address, port, SOCK_STREAM, addr, length)) {
+    connectError_ = EINVAL;
+    return false;
+  }
   fd_ = socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    connectError_ = errno;
+    return false;
+  }
   int one = 1;
   setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
     if (errno != EINPROGRESS) {
+      connectError_ = errno;
       Close();
       return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int error = 0;
     socklen_t size = sizeof error;
-    if (!WaitFor(fd_, POLLOUT, deadline, abort_) || getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 ||
-        error != 0) {
+    if (!WaitFor(fd_, POLLOUT, deadline, abort_)) {
+      connectError_ = ETIMEDOUT;
+      Close();
+      return false;
+    }
+    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+      connectError_ = error != 0 ? error : errno;
       Close();
       return false;
     }
@@ -179,7 +192,9 @@ bool UdpSocket::Connect(const std::string& address, uint16_t port) {
   fd_ = socket(addr.ss_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd_ < 0) return false;
   if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
+    const int error = errno;  // the caller may ask why (no route, ...)
     Close();
+    errno = error;
     return false;
   }
   return true;

@@ -51,6 +51,9 @@ class TcpStream : public IStreamIo {
 
   // Connects to a numeric IPv4/IPv6 address within `timeoutMs`.
   bool Connect(const std::string& address, uint16_t port, int timeoutMs);
+  // Why the last Connect failed: the system's error number (ETIMEDOUT when the time ran out),
+  // 0 after a success.
+  int ConnectError() const { return connectError_; }
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   // The connection is of no more use: the peer closed or reset it, or its input never stops.
@@ -75,6 +78,7 @@ class TcpStream : public IStreamIo {
 
  private:
   int fd_ = -1;
+  int connectError_ = 0;
   bool lost_ = false;
   const std::atomic<bool>* abort_;
   std::chrono::steady_clock::time_point deadline_{};

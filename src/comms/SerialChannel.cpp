@@ -4,6 +4,9 @@
 #include "ReadBlocks.h"
 #include "korvane_modbus.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace korvane {
 
 namespace {
@@ -20,8 +23,16 @@ CSerialChannel::CSerialChannel(const CSerialSettings& settings, LinkWait linkWai
     : CCommsChannel(settings, std::move(linkWait)),
       port_(settings.port),
       baud_(settings.baudRate),
-      parity_(settings.parity) {
+      parity_(settings.parity),
+      extraChars_(settings.timeoutMs > 0 ? ExtraCharactersFor(settings.timeoutMs, settings.baudRate)
+                                         : kExtraCharacterTimes) {
   StartWorker();
+}
+
+int CSerialChannel::ExtraCharactersFor(int timeoutMs, int baud) {
+  if (timeoutMs <= 0 || baud <= 0) return kExtraCharacterTimes;
+  const int64_t chars = (int64_t{timeoutMs} * baud + 10999) / 11000;
+  return static_cast<int>(std::min<int64_t>(chars, 10'000'000));
 }
 
 CSerialChannel::~CSerialChannel() { StopWorker(); }
@@ -33,7 +44,7 @@ int CSerialChannel::Execute(CCommsRequest& request) {
   uint16_t values[kMaxValueRegisters] = {};
   if (!request.isRead && !PackValue(request.dataType, request.value, values)) return COMMS_VALUE_NOT_CARRIED;
 
-  const int handle = modbus_open(port_, baud_, parity_, kExtraCharacterTimes);
+  const int handle = modbus_open(port_, baud_, parity_, extraChars_);
   if (handle < 0) return COMMS_SERIAL_NOT_SENT;
   const int attempts = AttemptsFor(request.retries);
   const auto slave = static_cast<unsigned char>(request.driveAddress);
@@ -54,7 +65,7 @@ int CSerialChannel::Execute(CCommsRequest& request) {
 int CSerialChannel::ReadBlock(int driveAddress, int firstReg, int count, uint16_t* values, int retries) {
   if (count < 1 || count > kMaxBlockRegisters) return COMMS_VALUE_NOT_CARRIED;
   if (firstReg < kFirstRegister || int64_t{firstReg} + count - 1 > kLastRegister) return COMMS_REGISTER_OUT_OF_RANGE;
-  const int handle = modbus_open(port_, baud_, parity_, kExtraCharacterTimes);
+  const int handle = modbus_open(port_, baud_, parity_, extraChars_);
   if (handle < 0) return COMMS_SERIAL_NOT_SENT;
   const int attempts = AttemptsFor(retries);
   int result = COMMS_SERIAL_NOT_SENT;

@@ -10,8 +10,12 @@ class CSerialChannel final : public CCommsChannel {
   explicit CSerialChannel(const CSerialSettings& settings, LinkWait linkWait = {});
   ~CSerialChannel() override;
 
-  // Extra reply time of every transaction, in character times.
+  // Extra reply time of every transaction, in character times, unless the settings give a
+  // time-out.
   static constexpr int kExtraCharacterTimes = 500;
+  // The extra reply time, in character times, that waits `timeoutMs` at `baud` (11 bits a
+  // character: start, 8 data, parity or a second stop bit, stop).
+  static int ExtraCharactersFor(int timeoutMs, int baud);
 
  protected:
   int Execute(CCommsRequest& request) override;
@@ -22,6 +26,7 @@ class CSerialChannel final : public CCommsChannel {
   int port_;
   int baud_;
   ESerialParity parity_;
+  int extraChars_;
 };
 
 }  // namespace korvane

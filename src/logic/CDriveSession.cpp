@@ -2,6 +2,7 @@
 
 #include "ChannelHolder.h"
 #include "CommsParamRef.h"
+#include "ConnectionFailure.h"
 #include "DriveIdentification.h"
 #include "MessageIds.h"
 #include "ParamInfo.h"
@@ -34,9 +35,20 @@ bool CDriveSession::RunConnectionDialog() {
   return Connect(choice);
 }
 
+bool CDriveSession::ConnectAndCheck(int retries, DriveIdentity* identity) {
+  while (RunConnectionDialog()) {
+    if (!IsConnected()) return false;
+    if (CheckDrive(true, retries, identity)) return true;
+    if (lastCheckResult_ == kCheckCancelled) return false;
+  }
+  return false;
+}
+
 bool CDriveSession::Connect(const DriveConnectionChoice& choice) {
   Disconnect();
   demoMode_ = choice.demo;
+  connection_ = choice;
+  linkRetries_ = -1;
   if (demoMode_) return true;
 
   std::unique_ptr<CCommsSettings> settings;
@@ -44,8 +56,9 @@ bool CDriveSession::Connect(const DriveConnectionChoice& choice) {
   switch (choice.kind) {
     case COMMS_KIND_SERIAL:
       settings = std::make_unique<CSerialSettings>(choice.serialPort, choice.baudRate, choice.parity);
-      // A device named for this connection serves the port from now on.
-      if (!choice.serialDevice.empty()) modbus_set_port_device(choice.serialPort, choice.serialDevice.c_str());
+      // A device named for this connection serves the port from now on; a port chosen by its
+      // number gets its own device back.
+      modbus_set_port_device(choice.serialPort, choice.serialDevice.c_str());
       driveAddress = choice.serialDriveAddress;
       break;
     case COMMS_KIND_MODBUS_TCP:
@@ -58,6 +71,8 @@ bool CDriveSession::Connect(const DriveConnectionChoice& choice) {
       break;
     default: return false;
   }
+  settings->timeoutMs = choice.Timing().timeoutMs;
+  linkRetries_ = choice.Timing().retries;
   CCommsChannel* channel = channelSource_(*settings);
   settings.reset();
   if (!channel) return false;
@@ -92,13 +107,24 @@ std::string DriveIdRefusalText(int exceptionCode) {
   return ReplaceFirst(text, "%2", LoadString(reason));
 }
 
+void CDriveSession::ShowConnectionFailure(bool linkOpened, int status) {
+  CCommsChannel* channel = requester_ ? requester_->GetChannel() : nullptr;
+  const ConnectionFailure failure = DiagnoseConnectionFailure(linkOpened, channel ? channel->LinkError() : 0, status);
+  ShowMessageText(messages_, ConnectionFailureMessage(failure, connection_),
+                  ConnectionFailureText(failure, connection_), MT_ERROR, std::string());
+}
+
 bool CDriveSession::CheckDrive(bool showMessages, int retries, DriveIdentity* identity, ECheckFailure onFailure) {
   if (!requester_) return false;
+  retries = RetriesFor(retries);
   busy_ = 1;
   if (!requester_->ReadDriveId(retries)) {
     lastCheckResult_ = kIdentifyFailed;
-    if (showMessages) ShowMessage(messages_, MSG_COMMS_CHANNEL_FAILED, MT_ERROR, 0);
+    // The link never came up: say why (refused, no route, no connection in time, silence).
+    if (showMessages) ShowConnectionFailure(false, kIdentifyFailed);
     busy_ = 0;
+    // A link that never came up serves nothing: not connected, as after any failed check.
+    Disconnect();
     return false;
   }
   identificationRetries_ = retries;
@@ -123,7 +149,7 @@ bool CDriveSession::CheckDrive(bool showMessages, int retries, DriveIdentity* id
     if (result >= 1 && result <= 255)
       ShowMessageText(messages_, MSG_DRIVE_ID_REFUSED, DriveIdRefusalText(result), MT_ERROR, std::string());
     else
-      ShowMessage(messages_, MSG_NO_DRIVE_AT_ADDRESS, MT_ERROR, 0);
+      ShowConnectionFailure(true, result);
   }
   busy_ = 0;
   if (onFailure == ECheckFailure::DISCONNECT) {
@@ -164,7 +190,7 @@ void CDriveSession::QueueDriveIdPoll() {
 bool CDriveSession::QueueDriveRead(const CParamInfo* param, int retries) {
   if (demoMode_ && param) demo_.Append(*param);
   if (!requester_ || !param || !param->IsReadable()) return false;
-  if (!requester_->ReadParam(MakeCommsRef(*param), retries, 0)) return false;
+  if (!requester_->ReadParam(MakeCommsRef(*param), RetriesFor(retries), 0)) return false;
   busy_ = 1;
   return true;
 }
@@ -172,7 +198,7 @@ bool CDriveSession::QueueDriveRead(const CParamInfo* param, int retries) {
 bool CDriveSession::QueueDriveWrite(uint8_t driveTypeCode, const CParamInfo* param, double value, bool store,
                                     int retries) {
   if (!requester_ || !param || !param->IsWritable()) return false;
-  if (!requester_->WriteParam(driveTypeCode, MakeCommsRef(*param), value, store, retries)) return false;
+  if (!requester_->WriteParam(driveTypeCode, MakeCommsRef(*param), value, store, RetriesFor(retries))) return false;
   busy_ = 1;
   return true;
 }

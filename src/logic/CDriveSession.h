@@ -47,6 +47,11 @@ class CDriveSession {
 
   // Runs the connection dialog; on OK replaces the connection with the chosen one.
   bool RunConnectionDialog();
+  // Runs the connection dialog and identifies the drive. A check that fails (no answer, a
+  // refused connection, the drive's refusal) says why and opens the dialog again, which shows
+  // what was typed; it ends when the drive is identified, the user cancels either dialog, or
+  // the choice opens no link (demo mode). True with `identity` filled once identified.
+  bool ConnectAndCheck(int retries, DriveIdentity* identity);
   // What OK of the dialog does with its values (also used by programs without the dialog).
   bool Connect(const DriveConnectionChoice& choice);
   void Disconnect();
@@ -92,6 +97,10 @@ class CDriveSession {
   DriveIdentity GetDriveIdentity() const { return {driveTypeCode_, modelCode_, softwareVersion_}; }
   // What the last CheckDrive's wait ended with (0, a status, or kCheckCancelled).
   int GetLastCheckResult() const { return lastCheckResult_; }
+  // The connection made by the last Connect (what failure messages name).
+  const DriveConnectionChoice& GetConnection() const { return connection_; }
+  // The retries a request gets: those set for the link, else the caller's.
+  int RetriesFor(int callerRetries) const { return linkRetries_ >= 0 ? linkRetries_ : callerRetries; }
   CCommsClient* GetRequester() const { return requester_.get(); }
 
   // Demo mode: no channel, reads answered by the pretend drive using the status window's set.
@@ -110,6 +119,8 @@ class CDriveSession {
  private:
   // How a new channel waits for its link: through the waiter unless that only sleeps.
   LinkWait LinkWaitForChannel() const;
+  // Says why the link or the drive failed the identification (see ConnectionFailure.h).
+  void ShowConnectionFailure(bool linkOpened, int status);
 
   ChannelSource channelSource_;
   IUserPrompts* messages_;
@@ -123,6 +134,8 @@ class CDriveSession {
   uint8_t modelCode_ = 255;
   double softwareVersion_ = -1.0;
   int lastCheckResult_ = 0;
+  DriveConnectionChoice connection_;
+  int linkRetries_ = -1;
 
   bool blockReads_ = false;
 

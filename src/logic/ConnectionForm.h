@@ -30,11 +30,27 @@ struct IpHistory {
   std::vector<IpHistoryEntry> AfterUse(const std::string& address, uint16_t port) const;
 };
 
+// A link's time-out (milliseconds) and retries as typed in the dialog's Advanced part.
+struct LinkTimingText {
+  std::string timeoutMs;
+  std::string retries;
+  bool operator==(const LinkTimingText&) const = default;
+};
+
+// What the Advanced part shows before the user changes it: the time-outs the links use on
+// their own, and one retry (what the windows have always asked for).
+LinkTimingText DefaultLinkTiming(int kind);
+inline constexpr int kMinLinkTimeoutMs = 10;
+inline constexpr int kMaxLinkTimeoutMs = 60000;
+inline constexpr int kMaxLinkRetries = 15;
+
 // The fields of the Drive Connection dialog's three pages, as texts the way they are typed.
 struct ConnectionForm {
   int kind = 0;  // 0 serial, 1 Modbus/TCP, 2 Meshlane
   // Serial page.
   std::string serialDriveAddress = "10";
+  // "Com<n>", or a device path typed or picked from the system's devices ("/dev/pts/3",
+  // "/dev/serial/by-id/...").
   std::string serialPort = "Com1";
   std::string baudRate = "9600";
   int parityIndex = 2;  // entry of the list None, Odd, Even
@@ -47,6 +63,8 @@ struct ConnectionForm {
   IpHistory meshlaneHistory{{}, kDefaultMeshlanePort};
   std::string meshlaneAddress;
   std::string meshlanePort = "48556";
+  // Advanced: each connection type's time-out and retries, indexed by `kind`.
+  LinkTimingText timing[3] = {DefaultLinkTiming(0), DefaultLinkTiming(1), DefaultLinkTiming(2)};
 };
 
 // The parity list in the display language ("None", "Odd", "Even") and the baud list.
@@ -74,8 +92,30 @@ DriveConnectionChoice ChoiceFromForm(const ConnectionForm& form);
 
 // "Com5" -> 5; 0 for anything else.
 int PortNumberFromText(const std::string& text);
+// A serial port text that names a device itself ("/dev/ttyUSB0", "/dev/pts/3").
+bool IsDevicePath(const std::string& text);
 // The serial ports to offer: "Com<n>" for each number whose device exists, sorted as text
 // (Com1, Com10, Com2, ...).
 std::vector<std::string> SerialPortNames(const std::vector<int>& existingPorts);
+
+// A serial device the system has. `number` is the port number it serves as (Com<number>), 0
+// for a device no port number maps to; a stable alias (/dev/serial/by-id/...) has `aliasOf`,
+// the device it stands for.
+struct SerialPortOffer {
+  int number = 0;
+  std::string device;
+  std::string description;  // the adapter, as the system describes it
+  std::string aliasOf;
+};
+// One entry of the port list: what it shows and what it selects ("Com5" or a device path).
+struct SerialPortEntry {
+  std::string text;
+  std::string value;
+  bool operator==(const SerialPortEntry&) const = default;
+};
+// The port list: first the Com ports (sorted as text) with their device and description, then
+// every other device by its path, sorted, each with its description (an alias with the device
+// it stands for).
+std::vector<SerialPortEntry> SerialPortEntries(const std::vector<SerialPortOffer>& offers);
 
 }  // namespace korvane

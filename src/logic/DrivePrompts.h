@@ -8,6 +8,14 @@
 
 namespace korvane {
 
+// How long a link waits for each answer and how often it asks again. Zero time-out: the
+// link's own default; negative retries: every request keeps the count its caller gives.
+struct LinkTiming {
+  int timeoutMs = 0;
+  int retries = -1;
+  bool operator==(const LinkTiming&) const = default;
+};
+
 // What the Drive Connection dialog hands over after OK: the chosen connection type and
 // the values of all three pages (OK confirms every page, so all of them are filled).
 struct DriveConnectionChoice {
@@ -29,6 +37,10 @@ struct DriveConnectionChoice {
   // Meshlane page (the drive address is always 0).
   std::string meshlaneAddress;
   uint16_t meshlanePort = 48556;
+
+  // Time-out and retries of each connection type, indexed by `kind`.
+  LinkTiming timing[3];
+  const LinkTiming& Timing() const { return timing[kind >= 0 && kind <= 2 ? kind : 0]; }
 };
 
 // Result of one identification poll while the identification is still running.

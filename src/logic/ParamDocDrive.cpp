@@ -28,8 +28,9 @@ bool CParamDoc::ConnectDrive() {
   CDriveSession* session = services_.session;
   if (!session) return false;
   const bool wasConnected = session->IsConnected();
-  if (!session->RunConnectionDialog()) return false;
-  if (!CheckConnectedDrive()) {
+  // A check that fails says why and shows the dialog again with what was typed.
+  DriveIdentity drive;
+  if (!session->ConnectAndCheck(requestRetries_, &drive) || !BindToDrive(drive)) {
     if (!wasConnected) session->Disconnect();
     return false;
   }

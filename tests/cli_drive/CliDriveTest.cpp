@@ -228,7 +228,10 @@ TEST_F(SimTest, WrongAddressFindsNoDrive) {
     const auto start = std::chrono::steady_clock::now();
     const CommandResult r = Cli({"drive", "identify"}, sim.Connect(link, 11));
     EXPECT_EQ(r.exitCode, 4) << Describe(r);
-    EXPECT_NE(r.err.find("No drive could be found at that address (message 50028)"), std::string::npos) << r.err;
+    // The message names the address and where it was looked for.
+    const std::string at = link == std::string("tcp") ? "127.0.0.1:" + std::to_string(sim.TcpPort()) : sim.PtyPath();
+    EXPECT_NE(r.err.find("no answer from drive address 11 at " + at + " within "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" s (message 51077)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(link == std::string("tcp") ? "unit 11" : "address 11"), std::string::npos) << r.err;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
   }
@@ -245,10 +248,8 @@ TEST(CliDriveIdentify, NothingListeningFailsToOpenTheChannel) {
   }
   const CommandResult r = Cli({"drive", "identify", "--json"}, {"--tcp", "127.0.0.1:" + std::to_string(port)});
   EXPECT_EQ(r.exitCode, 4) << Describe(r);
-  // The worker marks the channel connected before it tries the connection, so the refusal
-  // shows either when the first request is queued or when its answer is taken.
-  EXPECT_TRUE(r.err.find("Failed to open Comms Channel (message 50039)") != std::string::npos ||
-              r.err.find("No drive could be found at that address (message 50028)") != std::string::npos)
+  EXPECT_NE(r.err.find("Connection refused by 127.0.0.1:" + std::to_string(port) + " (message 51074)"),
+            std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("identification failed at Modbus/TCP 127.0.0.1:" + std::to_string(port) +
                        " unit 10: the connection could not be used"),
@@ -284,7 +285,9 @@ TEST(CliDriveIdentify, SerialDeviceThatCannotBeOpenedSaysWhy) {
 
 TEST_F(SimTest, RepliesLaterThanTheTimeOut) {
   StartSim(kVector, {"--delay-ms", "3500", "--seed", "1"});
-  const std::string noDrive = "No drive could be found at that address (message 50028)";
+  const std::string noDrive = "no answer from drive address 10 at ";
+  const std::string noMeshlaneDrive =
+      "no answer from the drive at 127.0.0.1:" + std::to_string(sim.MeshlanePort()) + " within 2 s (message 51078)";
   struct Case {
     const char* link;
     std::vector<std::string> status;
@@ -294,9 +297,7 @@ TEST_F(SimTest, RepliesLaterThanTheTimeOut) {
       // 2 s per exchange; a failed connection check leaves the channel closed. The late answer
       // to the first check can make the retried check pass, and then the Drive Id read times
       // out instead.
-      {"meshlane",
-       {"no reply in time", "the connection could not be used"},
-       {noDrive, "Failed to open Comms Channel (message 50039)"}},
+      {"meshlane", {"no reply in time", "the connection could not be used"}, {noMeshlaneDrive}},
       {"serial", {"no reply in time"}, {noDrive}},
   };
   const auto anyIn = [](const std::string& text, const std::vector<std::string>& parts) {
@@ -573,7 +574,7 @@ TEST_F(SimTest, DroppedRepliesWithAndWithoutRetries) {
     if (r.exitCode == 0) continue;
     ++failures;
     EXPECT_EQ(r.exitCode, 4) << Describe(r);
-    EXPECT_TRUE(r.err.find("No drive could be found at that address") != std::string::npos ||
+    EXPECT_TRUE(r.err.find("no answer from drive address 10 at ") != std::string::npos ||
                 r.err.find("Comms Error -1: no answer from the drive for ") != std::string::npos)
         << r.err;
   }

@@ -20,7 +20,9 @@ class FakeChannel : public CCommsChannel {
     double value = 0.0;
   };
 
-  explicit FakeChannel(const CCommsSettings& settings, bool opens = true) : CCommsChannel(settings), opens_(opens) {
+  // A link that does not open keeps `linkError` as the reason.
+  explicit FakeChannel(const CCommsSettings& settings, bool opens = true, int linkError = 0)
+      : CCommsChannel(settings), opens_(opens), linkError_(linkError) {
     StartWorker();
   }
   ~FakeChannel() override {
@@ -53,7 +55,11 @@ class FakeChannel : public CCommsChannel {
   }
 
  protected:
-  bool OpenLink() override { return opens_ ? CCommsChannel::OpenLink() : false; }
+  bool OpenLink() override {
+    if (opens_) return CCommsChannel::OpenLink();
+    SetLinkError(linkError_);
+    return false;
+  }
   int Execute(CCommsRequest& request) override {
     std::unique_lock<std::mutex> g(m_);
     // Bounded, so that a forgotten Release cannot hang the suite.
@@ -73,6 +79,7 @@ class FakeChannel : public CCommsChannel {
 
  private:
   bool opens_;
+  int linkError_;
   std::mutex m_;
   std::condition_variable cv_;
   bool held_ = false;

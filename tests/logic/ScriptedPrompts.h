@@ -64,7 +64,8 @@ class ScriptedDrivePrompts : public IDrivePrompts {
  public:
   bool RunConnectionDialog(DriveConnectionChoice& out) override {
     ++connectionDialogs;
-    if (!confirm) return false;
+    if (!confirm || confirms == 0) return false;
+    if (confirms > 0) --confirms;
     out = choice;
     return true;
   }
@@ -84,6 +85,7 @@ class ScriptedDrivePrompts : public IDrivePrompts {
   }
 
   bool confirm = true;
+  int confirms = -1;  // OKs left before the dialog is cancelled; -1 for no end
   DriveConnectionChoice choice;
   int cancelAfterTicks = 0;  // 0: never cancels
   int maxTicks = 10000;      // keeps a broken test from spinning forever

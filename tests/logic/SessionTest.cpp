@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -33,8 +34,9 @@ class SessionTest : public ::testing::Test {
       channel.reset();
       lastSettings = s.Clone();
       ++channelsMade;
-      channel = std::make_unique<FakeChannel>(s, linkOpens);
+      channel = std::make_unique<FakeChannel>(s, linkOpens, linkError);
       for (const auto& [reg, value] : registers) channel->Set(reg, value.value, value.status);
+      if (holdNewChannels) channel->Hold();
       return channel.get();
     });
     session.SetWaiter(&waiter);
@@ -56,6 +58,8 @@ class SessionTest : public ::testing::Test {
   ScriptedDrivePrompts prompts;
   RecordingWaiter waiter{1};
   bool linkOpens = true;
+  int linkError = 0;
+  bool holdNewChannels = false;
   std::map<int, FakeChannel::Answer> registers;
   std::unique_ptr<CCommsSettings> lastSettings;
   int channelsMade = 0;
@@ -194,7 +198,7 @@ TEST_F(SessionTest, FailedIdentificationMessagesAndDisconnects) {
     int versionStatus;
     std::vector<int> messages;
   } cases[] = {
-      {"no answer", -1, 0, {MSG_NO_DRIVE_AT_ADDRESS}},
+      {"no answer", -1, 0, {MSG_NO_ANSWER_FROM_ADDRESS}},
       // A drive that answers with an exception is there; the message names the exception.
       {"exception 4", 4, 0, {MSG_DRIVE_ID_REFUSED}},
       {"version register refused", 0, 3, {MSG_DRIVE_ID_REFUSED}},
@@ -237,14 +241,72 @@ TEST(DriveIdRefusal, NamesTheExceptionTheDriveSent) {
   for (const Case& c : cases) EXPECT_EQ(DriveIdRefusalText(c.code), c.text) << c.code;
 }
 
-TEST_F(SessionTest, ChannelThatNeverOpenedFailsAtOnce) {
+TEST_F(SessionTest, ChannelThatNeverOpenedFailsAtOnceAndSaysWhy) {
   linkOpens = false;
+  linkError = ECONNREFUSED;
   ASSERT_TRUE(session.RunConnectionDialog());
   EXPECT_FALSE(session.CheckDrive(true, 1));
-  EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_COMMS_CHANNEL_FAILED});
+  EXPECT_EQ(messages.Numbers(), std::vector<int>{MSG_CONNECTION_REFUSED});
+  EXPECT_EQ(messages.shown[0].second.text, "Connection refused by 127.0.0.1:1502");
   EXPECT_EQ(messages.shown[0].second.icon, EMessageIcon::ERROR);
   EXPECT_EQ(prompts.dialogsShown, 0);
   EXPECT_FALSE(session.IsBusy());
+  EXPECT_FALSE(session.IsConnected());
+}
+
+TEST_F(SessionTest, FailedCheckOpensTheDialogAgainUntilCancelled) {
+  registers[40613] = {-1, 0};  // silent drive
+  prompts.confirms = 2;
+  DriveIdentity id;
+  EXPECT_FALSE(session.ConnectAndCheck(1, &id));
+  EXPECT_EQ(prompts.connectionDialogs, 3);
+  EXPECT_EQ(messages.Numbers(), (std::vector<int>{MSG_NO_ANSWER_FROM_ADDRESS, MSG_NO_ANSWER_FROM_ADDRESS}));
+  EXPECT_EQ(messages.shown[0].second.text, "no answer from drive address 7 at 127.0.0.1:1502 within 3 s");
+  EXPECT_FALSE(session.IsConnected());
+
+  // A cancelled check is the user's choice: no message, no dialog again.
+  messages.shown.clear();
+  prompts.connectionDialogs = 0;
+  prompts.confirms = -1;
+  registers[40613] = {0, 1027};
+  holdNewChannels = true;
+  prompts.cancelAfterTicks = 1;
+  EXPECT_FALSE(session.ConnectAndCheck(1, &id));
+  EXPECT_EQ(prompts.connectionDialogs, 1);
+  EXPECT_TRUE(messages.shown.empty());
+  holdNewChannels = false;
+  prompts.cancelAfterTicks = 0;
+
+  // A drive that answers ends it at once.
+  EXPECT_TRUE(session.ConnectAndCheck(1, &id));
+  EXPECT_EQ(id, (DriveIdentity{4, 3, 3.7}));
+}
+
+TEST_F(SessionTest, TheLinksTimeOutAndRetriesAreUsed) {
+  auto sheet = MakeSheet({{"Speed", READ_WRITE, 41000}}, {});
+  const CParamInfo* speed = sheet->FindParam("Speed");
+  ASSERT_NE(speed, nullptr);
+  registers[41000] = {0, 5};
+  prompts.choice.timing[COMMS_KIND_MODBUS_TCP] = {1500, 4};
+  prompts.choice.timing[COMMS_KIND_SERIAL] = {200, 0};  // another link's: not used here
+  ASSERT_TRUE(ConnectAndCheck(nullptr, 1));
+  EXPECT_EQ(lastSettings->timeoutMs, 1500);
+  ASSERT_TRUE(session.QueueDriveRead(speed, 0));
+  ASSERT_TRUE(session.QueueDriveWrite(4, speed, 12, false, 0));
+  ASSERT_TRUE(WaitFor([&] { return session.CountOutstanding() == 0; }));
+  std::vector<int> retries;
+  for (const CCommsRequest& r : channel->Executed()) retries.push_back(r.retries);
+  EXPECT_EQ(retries, (std::vector<int>{4, 4, 4, 4}));  // Drive Id, version, read, write
+
+  // Without values for the link (a program choosing its own), every request keeps the caller's.
+  prompts.choice.timing[COMMS_KIND_MODBUS_TCP] = {};
+  ASSERT_TRUE(ConnectAndCheck(nullptr, 2));
+  EXPECT_EQ(lastSettings->timeoutMs, 0);
+  ASSERT_TRUE(session.QueueDriveRead(speed, 0));
+  ASSERT_TRUE(WaitFor([&] { return session.CountOutstanding() == 0; }));
+  retries.clear();
+  for (const CCommsRequest& r : channel->Executed()) retries.push_back(r.retries);
+  EXPECT_EQ(retries, (std::vector<int>{2, 2, 0}));
 }
 
 TEST_F(SessionTest, CancelledWaitIsSilentAndDisconnects) {

@@ -202,17 +202,22 @@ TEST_F(DocFixture, ConnectChecksTheDriveAndDisconnectsWhenItDoesNotAnswer) {
   EXPECT_FALSE(doc->ConnectDrive());
   EXPECT_FALSE(doc->IsConnected());
 
-  // The drive does not answer its identity request.
+  // The drive does not answer its identity request: each failure says so and the dialog
+  // comes again, until the user cancels it.
   connection.accept = true;
+  connection.accepts = 2;
+  connection.dialogs = 0;
   session->SetChannelSource([this](const CCommsSettings& s) {
     channel = std::make_unique<FakeDriveChannel>(s);
     channel->Fail(40613, -1);
     return channel.get();
   });
   EXPECT_FALSE(doc->ConnectDrive());
-  EXPECT_EQ(prompts.Numbers(), std::vector<int>{MSG_NO_DRIVE_AT_ADDRESS});
+  EXPECT_EQ(prompts.Numbers(), (std::vector<int>{MSG_NO_ANSWER_FROM_ADDRESS, MSG_NO_ANSWER_FROM_ADDRESS}));
+  EXPECT_EQ(connection.dialogs, 3);
   EXPECT_FALSE(doc->IsConnected());
   EXPECT_EQ(frame.connectedToolbars, 0);
+  connection.accepts = -1;
 
   session->SetChannelSource([this](const CCommsSettings& s) {
     channel = std::make_unique<FakeDriveChannel>(s);

@@ -211,7 +211,8 @@ class ScriptedConnection : public IDrivePrompts {
  public:
   bool RunConnectionDialog(DriveConnectionChoice& choice) override {
     ++dialogs;
-    if (!accept) return false;
+    if (!accept || accepts == 0) return false;
+    if (accepts > 0) --accepts;
     choice.kind = COMMS_KIND_MODBUS_TCP;
     choice.tcpAddress = "127.0.0.1";
     return true;
@@ -227,6 +228,7 @@ class ScriptedConnection : public IDrivePrompts {
   }
 
   bool accept = true;
+  int accepts = -1;  // OKs left before the dialog is cancelled; -1 for no end
   int dialogs = 0;
 };
 

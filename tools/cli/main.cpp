@@ -88,6 +88,12 @@ int ExitForMessage(int number) {
     case MSG_SAVE_FAILED: return kExitFile;
     case MSG_NO_DRIVE_AT_ADDRESS:
     case MSG_COMMS_CHANNEL_FAILED:
+    case MSG_CONNECTION_REFUSED:
+    case MSG_NO_ROUTE_TO_HOST:
+    case MSG_CONNECT_TIMED_OUT:
+    case MSG_NO_ANSWER_FROM_ADDRESS:
+    case MSG_NO_ANSWER_FROM_DRIVE:
+    case MSG_LINK_FAILED:
     case MSG_COMMS_ERROR_TIMEOUT:
     case MSG_COMMS_ERROR_OTHER:
     case MSG_VALUES_NOT_STORED: return kExitComms;

@@ -207,9 +207,12 @@ int main(int argc, char** argv) {
         korvane.Settings().SetString("COMMS_SETTINGS", "MBTCP_IP_ADDR_1", "drive-7.plant.local");
       }
       ShotOfModal(QStringLiteral("drive-connection-%1").arg(kind), [&] {
-        CDriveConnectionDlg dialog(korvane.Settings(), frame,
-                                   {{1, QStringLiteral("/dev/ttyS0"), QString()},
-                                    {5, QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART")}});
+        CDriveConnectionDlg dialog(
+            korvane.Settings(), frame,
+            {{1, "/dev/ttyS0", "", ""},
+             {5, "/dev/ttyUSB0", "FT232R USB UART", ""},
+             {0, "/dev/ttyACM0", "USB CDC ACM", ""},
+             {0, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "FT232R USB UART", "/dev/ttyUSB0"}});
         dialog.exec();
       });
     }

@@ -54,14 +54,20 @@ void FillHistory(QComboBox* list, QLineEdit* port, const IpHistory& history, con
 }  // namespace
 
 std::vector<SerialPortOffer> SystemSerialPorts() {
-  std::map<QString, QSerialPortInfo> byPath;
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) byPath[info.systemLocation()] = info;
+  // The number a device serves as: the first port number that maps to it.
+  std::map<std::string, int> numberOf;
+  for (int n = kMaxPortNumber; n >= 1; --n) numberOf[ResolveSerialDevice(n)] = n;
+  std::map<std::string, std::string> descriptionOf;
   std::vector<SerialPortOffer> offers;
-  for (int n = 1; n <= kMaxPortNumber; ++n) {
-    const QString path = ToQString(ResolveSerialDevice(n));
-    const auto it = byPath.find(path);
-    if (it == byPath.end()) continue;
-    offers.push_back({n, path, it->second.description()});
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    const std::string path = FromQString(info.systemLocation());
+    const auto number = numberOf.find(path);
+    descriptionOf[path] = FromQString(info.description());
+    offers.push_back({number == numberOf.end() ? 0 : number->second, path, descriptionOf[path], {}});
+  }
+  for (const SerialDeviceAlias& alias : SerialDeviceAliases()) {
+    const auto known = descriptionOf.find(alias.target);
+    offers.push_back({0, alias.path, known == descriptionOf.end() ? std::string() : known->second, alias.target});
   }
   return offers;
 }
@@ -92,20 +98,19 @@ CDriveConnectionDlg::CDriveConnectionDlg(ISettingsStore& settings, QWidget* pare
   auto* sf = new QFormLayout(serial);
   port_ = new QComboBox(serial);
   port_->setObjectName(QStringLiteral("Port"));
-  std::vector<int> numbers;
-  for (const auto& p : ports) numbers.push_back(p.number);
-  for (const std::string& name : SerialPortNames(numbers)) {
-    const int n = PortNumberFromText(name);
-    QString text = ToQString(name);
-    for (const auto& p : ports)
-      if (p.number == n) {
-        text += QStringLiteral("  (") + p.device;
-        if (!p.description.isEmpty()) text += QStringLiteral(", ") + p.description;
-        text += QLatin1Char(')');
-      }
-    port_->addItem(text, ToQString(name));
+  // Any device path may be typed (a pseudo-terminal, an adapter by its stable name).
+  port_->setEditable(true);
+  port_->setInsertPolicy(QComboBox::NoInsert);
+  port_->setMinimumWidth(260);
+  port_->setToolTip(tr("A port from the list, or the path of a serial device such as /dev/ttyUSB0"));
+  for (const SerialPortEntry& e : SerialPortEntries(ports)) port_->addItem(ToQString(e.text), ToQString(e.value));
+  const int stored = port_->findData(ToQString(form_.serialPort));
+  if (stored >= 0) {
+    port_->setCurrentIndex(stored);
+  } else {
+    port_->setCurrentIndex(-1);
+    port_->setEditText(ToQString(form_.serialPort));
   }
-  port_->setCurrentIndex(std::max(0, port_->findData(ToQString(form_.serialPort))));
   sf->addRow(tr("&Port"), port_);
   baud_ = new QComboBox(serial);
   baud_->setObjectName(QStringLiteral("Baudrate"));
@@ -129,6 +134,7 @@ CDriveConnectionDlg::CDriveConnectionDlg(ISettingsStore& settings, QWidget* pare
     none->setWordWrap(true);
     sf->addRow(none);
   }
+  AddAdvanced(serial, sf, 0, QStringLiteral("Serial"));
   pages_->addWidget(serial);
 
   // Modbus/TCP page.
@@ -145,6 +151,7 @@ CDriveConnectionDlg::CDriveConnectionDlg(ISettingsStore& settings, QWidget* pare
   tcpDriveAddress_->setText(ToQString(form_.tcpDriveAddress));
   tf->addRow(tr("Drive &Address"), tcpDriveAddress_);
   tf->addRow(tr("Port &Number"), tcpPort_);
+  AddAdvanced(tcp, tf, 1, QStringLiteral("Tcp"));
   pages_->addWidget(tcp);
 
   // Meshlane page.
@@ -157,6 +164,7 @@ CDriveConnectionDlg::CDriveConnectionDlg(ISettingsStore& settings, QWidget* pare
   FillHistory(meshAddress_, meshPort_, form_.meshlaneHistory, form_.meshlaneAddress, form_.meshlanePort);
   mf->addRow(tr("&IP Address"), meshAddress_);
   mf->addRow(tr("Port &Number"), meshPort_);
+  AddAdvanced(mesh, mf, 2, QStringLiteral("Meshlane"));
   pages_->addWidget(mesh);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -171,6 +179,21 @@ CDriveConnectionDlg::CDriveConnectionDlg(ISettingsStore& settings, QWidget* pare
   ShowPage(form_.kind);
 }
 
+void CDriveConnectionDlg::AddAdvanced(QWidget* page, QFormLayout* layout, int kind, const QString& prefix) {
+  auto* box = new QGroupBox(tr("Advanced"), page);
+  box->setObjectName(prefix + QStringLiteral("Advanced"));
+  auto* form = new QFormLayout(box);
+  timeout_[kind] = NumberField(box, prefix + QStringLiteral("Timeout"));
+  timeout_[kind]->setText(ToQString(form_.timing[kind].timeoutMs));
+  timeout_[kind]->setToolTip(tr("How long the link waits for the drive's answer, 10 to 60000 ms"));
+  form->addRow(tr("Answer time-&out (ms)"), timeout_[kind]);
+  retries_[kind] = NumberField(box, prefix + QStringLiteral("Retries"));
+  retries_[kind]->setText(ToQString(form_.timing[kind].retries));
+  retries_[kind]->setToolTip(tr("How often a request the drive did not answer is sent again, 0 to 15"));
+  form->addRow(tr("&Retries"), retries_[kind]);
+  layout->addRow(box);
+}
+
 void CDriveConnectionDlg::ShowPage(int kind) {
   pages_->setCurrentIndex(kind);
   // Only the shown page takes part in the tab order.
@@ -180,7 +203,10 @@ void CDriveConnectionDlg::ShowPage(int kind) {
 ConnectionForm CDriveConnectionDlg::Form() const {
   ConnectionForm f = form_;
   f.kind = kind_->currentIndex();
-  f.serialPort = FromQString(port_->currentData().toString());
+  // An entry of the list gives its port; anything else is the device path as typed.
+  const QString typed = port_->currentText().trimmed();
+  const int entry = port_->findText(typed);
+  f.serialPort = FromQString(entry >= 0 ? port_->itemData(entry).toString() : typed);
   f.baudRate = FromQString(baud_->currentText());
   f.serialDriveAddress = FromQString(serialAddress_->text());
   f.parityIndex = parity_->currentIndex();
@@ -189,6 +215,8 @@ ConnectionForm CDriveConnectionDlg::Form() const {
   f.tcpPort = FromQString(tcpPort_->text());
   f.meshlaneAddress = FromQString(meshAddress_->currentText());
   f.meshlanePort = FromQString(meshPort_->text());
+  for (int kind = 0; kind < 3; ++kind)
+    f.timing[kind] = {FromQString(timeout_[kind]->text()), FromQString(retries_[kind]->text())};
   return f;
 }
 
@@ -209,13 +237,16 @@ void CDriveConnectionDlg::accept() {
     if (problem->field == "meshlanePort") field = meshPort_;
     if (problem->field == "tcpAddress") field = tcpAddress_;
     if (problem->field == "meshlaneAddress") field = meshAddress_;
+    if (problem->field == "serialPort") field = port_;
+    if (problem->field == "timeout") field = timeout_[problem->page];
+    if (problem->field == "retries") field = retries_[problem->page];
     Refuse(problem->page, field, ToQString(problem->message));
     return;
   }
   const DriveConnectionChoice choice = ChoiceFromForm(f);
   if (choice.kind == 0 && !choice.demo) {
     // A port that exists but cannot be opened by this user is said so, with the way out.
-    const std::string path = ResolveSerialDevice(choice.serialPort);
+    const std::string path = ResolveSerialDevice(choice.serialPort, choice.serialDevice);
     if (!path.empty()) {
       const std::string why = deviceCheck_ ? deviceCheck_(path) : std::string();
       if (!why.empty()) {

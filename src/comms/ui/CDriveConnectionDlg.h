@@ -6,6 +6,7 @@
 #include "ConnectionForm.h"
 
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class QStackedWidget;
 
@@ -13,18 +14,13 @@ namespace korvane {
 
 class ISettingsStore;
 
-// A serial port the system has, as the link names it.
-struct SerialPortOffer {
-  int number = 0;       // Com<number>
-  QString device;       // /dev/ttyUSB0
-  QString description;  // what the system says about it
-};
-// The system's serial ports that map to a port number of the link.
+// The system's serial devices (ttyS, ttyUSB, ttyACM, ... with a driver behind them), each with
+// the port number that maps to it, and their stable /dev/serial/by-id names.
 std::vector<SerialPortOffer> SystemSerialPorts();
 
 // The Drive Connection dialog: the connection type and its page (serial port, Modbus/TCP or
-// Meshlane). OK checks the typed values, stores every page in "COMMS_SETTINGS" and leaves
-// the session's choice in Choice().
+// Meshlane), each with its link's time-out and retries. OK checks the typed values, stores every page in
+// "COMMS_SETTINGS" and leaves the session's choice in Choice().
 class CDriveConnectionDlg : public QDialog {
   Q_OBJECT
  public:
@@ -43,6 +39,8 @@ class CDriveConnectionDlg : public QDialog {
 
  private:
   void ShowPage(int kind);
+  // The Advanced part of a page: its link's time-out and retries.
+  void AddAdvanced(QWidget* page, QFormLayout* layout, int kind, const QString& prefix);
   void Refuse(int page, QWidget* field, const QString& text);
 
   ISettingsStore& settings_;
@@ -61,6 +59,9 @@ class CDriveConnectionDlg : public QDialog {
   QLineEdit* tcpPort_ = nullptr;
   QComboBox* meshAddress_ = nullptr;
   QLineEdit* meshPort_ = nullptr;
+  // The Advanced part of each page: time-out and retries, indexed by connection type.
+  QLineEdit* timeout_[3] = {};
+  QLineEdit* retries_[3] = {};
 };
 
 }  // namespace korvane
