@@ -1034,6 +1034,26 @@ Ausnahme %1 - %2</translation>
         <translation>der Antrieb hat die Anfrage abgelehnt</translation>
     </message>
     <message>
+        <source>These parameters were not read: the connection to the drive cannot carry their values.</source>
+        <comment>51150</comment>
+        <translation>Diese Parameter wurden nicht gelesen: Die Verbindung zum Antrieb kann ihre Werte nicht übertragen.</translation>
+    </message>
+    <message>
+        <source>These parameters were not written to the drive: the connection to the drive cannot carry their values.</source>
+        <comment>51151</comment>
+        <translation>Diese Parameter wurden nicht in den Antrieb geschrieben: Die Verbindung zum Antrieb kann ihre Werte nicht übertragen.</translation>
+    </message>
+    <message>
+        <source>Meshlane carries 16-bit values only</source>
+        <comment>51152</comment>
+        <translation>Meshlane überträgt nur 16-Bit-Werte</translation>
+    </message>
+    <message>
+        <source>no connection carries values of this data type</source>
+        <comment>51153</comment>
+        <translation>keine Verbindung überträgt Werte dieses Datentyps</translation>
+    </message>
+    <message>
         <source>Save the current parameter list to a file
 Save</source>
         <comment>57603</comment>

@@ -10,6 +10,7 @@
 #include "MessageIds.h"
 #include "ParamDoc.h"
 #include "ParamSet.h"
+#include "Strings.h"
 #include "UserPrompts.h"
 #include "WaitInterface.h"
 
@@ -28,16 +29,19 @@ std::optional<int> CTransferController::EndDueWithinMs(int outstanding, int done
   return std::max(1, static_cast<int>(std::ceil(due)));
 }
 
-void CTransferController::QueueOne(const CParamInfo& info, bool toDrive) {
+bool CTransferController::IsTransferred(const CParamInfo& info, bool toDrive) {
   const EAccessType access = info.GetAccess();
-  if (access == ACCESS_CONST || info.GetDisplayType() == DISPLAY_SYSTEM) return;
+  if (access == ACCESS_CONST || info.GetDisplayType() == DISPLAY_SYSTEM) return false;
+  return toDrive ? access != READ_ONLY : access != WRITE_ONLY;
+}
+
+void CTransferController::QueueOne(const CParamInfo& info, bool toDrive) {
+  if (!IsTransferred(info, toDrive)) return;
   if (toDrive) {
-    if (access == READ_ONLY) return;
     ++meant_;
     if (doc_.QueueWrite(info.GetSystemName())) ++queued_;
     total_ += 2;  // the write and its store request
   } else {
-    if (access == WRITE_ONLY) return;
     ++meant_;
     if (doc_.QueueRead(info.GetSystemName())) ++queued_;
     total_ += 1;
@@ -54,9 +58,20 @@ void CTransferController::QueueAndBegin(const std::vector<std::string>& names, b
   queued_ = 0;
   meant_ = 0;
   doc_.ResetTransferOutcome();
+  notCarried_.clear();
+  toDrive_ = toDrive;
+  const CDriveSession* session = doc_.GetSession();
+  linkKind_ = session ? session->GetLinkKind() : std::nullopt;
   if (const CParamSet* set = doc_.GetParamSet()) {
+    // Only what the command moves at all is checked against the link: a read-only value
+    // the link cannot carry is not "left out" of a write.
+    std::vector<std::string> moved;
+    moved.reserve(names.size());
     for (const std::string& name : names)
-      if (const CParamInfo* info = set->FindParamInfo(name)) QueueOne(*info, toDrive);
+      if (const CParamInfo* info = set->FindParamInfo(name); info && IsTransferred(*info, toDrive))
+        moved.push_back(name);
+    for (const std::string& name : KeepCarried(*set, moved, linkKind_, notCarried_))
+      QueueOne(*set->FindParamInfo(name), toDrive);
   }
   Begin();
 }
@@ -83,6 +98,7 @@ bool CTransferController::StartNamed(const std::vector<NamedTransfer>& items, bo
   }
   total_ = 0;
   queued_ = 0;
+  notCarried_.clear();
   doc_.ResetTransferOutcome();
   for (const NamedTransfer& item : items) {
     const CParamInfo& info = *set->FindParamInfo(item.name);
@@ -149,6 +165,13 @@ int CTransferController::Poll() {
   allFromDrive_ = false;
   allToDrive_ = false;
   compare_ = false;
+  // After an error its message says enough; otherwise the user learns what was left out.
+  if (outstanding != -1 && !notCarried_.empty() && linkKind_ && doc_.GetParamSet()) {
+    const int message = toDrive_ ? MSG_NOT_CARRIED_WRITE : MSG_NOT_CARRIED_READ;
+    ShowMessageText(messages_, message,
+                    NotCarriedText(*doc_.GetParamSet(), notCarried_, toDrive_, *linkKind_, doc_.GetDisplayLanguage()),
+                    MT_WARNING, LoadString(STR_WARNING));
+  }
   return outstanding;
 }
 
