@@ -130,8 +130,9 @@ TEST_F(CliTransfer, OverMeshlaneAWholeSetTransferListsWhatTheLinkCannotCarry) {
   EXPECT_NE(r.err.find("[RunHours] (UNSIGNED_INT32)"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("[SpeedKp] (FLOAT32)"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("Comms Error"), std::string::npos) << r.err;
-  long notRead = 0;
-  for (size_t at = r.err.find("not read: "); at != std::string::npos; at = r.err.find("not read: ", at + 1)) ++notRead;
+  long notRead = 0;  // lines that begin so; the summary line ends with the count
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);) notRead += line.rfind("korvane-cli: not read: ", 0) == 0;
   EXPECT_NE(r.err.find(std::to_string(notRead) + " parameters not read"), std::string::npos) << r.err;
   CParamFileInfo info;
   EXPECT_DOUBLE_EQ(Load(file, &info).at("AccelTime"), 12.3);

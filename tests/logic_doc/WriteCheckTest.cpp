@@ -82,9 +82,10 @@ TEST_F(WriteCheckTest, LinksCarryTheirDataTypes) {
       if (std::find(leftNames.begin(), leftNames.end(), n) == leftNames.end()) kept.push_back(n);
     EXPECT_EQ(carried, kept) << c.kind.value_or(-1);
     // Nothing the transfer leaves out is refused by the check of the values sent.
-    if (c.kind)
+    if (c.kind) {
       for (const WriteProblem& p : CheckValuesForDrive(*set, names, *c.kind, "English"))
         EXPECT_EQ(std::find(leftNames.begin(), leftNames.end(), p.name), leftNames.end()) << p.name;
+    }
   }
 }
 
