@@ -93,8 +93,8 @@ TEST_F(WriteCheckTest, NotCarriedTextNamesEachParameterWithItsTypeAndReason) {
   const std::vector<NotCarriedParam> left = {{"Counter", DT_UNSIGNED_INT32}, {"Precise", DT_FLOAT64}};
   const std::string text = NotCarriedText(*set, left, false, COMMS_KIND_MESHLANE, "English");
   EXPECT_EQ(text, LoadString(MSG_NOT_CARRIED_READ) +
-                      "\n\nCounter (UNSIGNED_INT32): " + LoadString(STR_MESHLANE_16_BIT_ONLY) +
-                      "\nPrecise (FLOAT64): " + LoadString(STR_NO_LINK_CARRIES_TYPE));
+                      "\n\nCounter long (UNSIGNED_INT32): " + LoadString(STR_MESHLANE_16_BIT_ONLY) +
+                      "\nPrecise long (FLOAT64): " + LoadString(STR_NO_LINK_CARRIES_TYPE));
   EXPECT_EQ(
       NotCarriedText(*set, left, true, COMMS_KIND_MODBUS_TCP, "English").rfind(LoadString(MSG_NOT_CARRIED_WRITE), 0),
       0u);
