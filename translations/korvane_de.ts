@@ -1126,6 +1126,26 @@ Ausnahme %1 - %2</translation>
 %2</translation>
     </message>
     <message>
+        <source>These parameters were not read: the connection to the drive cannot carry their values.</source>
+        <comment>51150</comment>
+        <translation>Diese Parameter wurden nicht gelesen: Die Verbindung zum Antrieb kann ihre Werte nicht übertragen.</translation>
+    </message>
+    <message>
+        <source>These parameters were not written to the drive: the connection to the drive cannot carry their values.</source>
+        <comment>51151</comment>
+        <translation>Diese Parameter wurden nicht in den Antrieb geschrieben: Die Verbindung zum Antrieb kann ihre Werte nicht übertragen.</translation>
+    </message>
+    <message>
+        <source>Meshlane carries 16-bit values only</source>
+        <comment>51152</comment>
+        <translation>Meshlane überträgt nur 16-Bit-Werte</translation>
+    </message>
+    <message>
+        <source>no connection carries values of this data type</source>
+        <comment>51153</comment>
+        <translation>keine Verbindung überträgt Werte dieses Datentyps</translation>
+    </message>
+    <message>
         <source>%1 of %2</source>
         <comment>51800</comment>
         <translation>%1 von %2</translation>

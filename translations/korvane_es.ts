@@ -1126,6 +1126,26 @@ excepción %1 - %2</translation>
 %2</translation>
     </message>
     <message>
+        <source>These parameters were not read: the connection to the drive cannot carry their values.</source>
+        <comment>51150</comment>
+        <translation>Estos parámetros no se han leído: la conexión con el accionamiento no puede transmitir sus valores.</translation>
+    </message>
+    <message>
+        <source>These parameters were not written to the drive: the connection to the drive cannot carry their values.</source>
+        <comment>51151</comment>
+        <translation>Estos parámetros no se han escrito en el accionamiento: la conexión con el accionamiento no puede transmitir sus valores.</translation>
+    </message>
+    <message>
+        <source>Meshlane carries 16-bit values only</source>
+        <comment>51152</comment>
+        <translation>Meshlane solo transmite valores de 16 bits</translation>
+    </message>
+    <message>
+        <source>no connection carries values of this data type</source>
+        <comment>51153</comment>
+        <translation>ninguna conexión transmite valores de este tipo de datos</translation>
+    </message>
+    <message>
         <source>%1 of %2</source>
         <comment>51800</comment>
         <translation>%1 de %2</translation>

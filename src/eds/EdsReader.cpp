@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <set>
 
 #include <sys/stat.h>
@@ -66,10 +67,12 @@ class TextIndex {
 
 class Parser {
  public:
-  Parser(CEdsSource& source, std::vector<std::string>& diagnostics, std::vector<std::string>& messages, bool echo)
+  Parser(CEdsSource& source, std::vector<std::string>& diagnostics, std::vector<std::string>& messages,
+         std::vector<std::string>& warnings, bool echo)
       : tokens_(source, [this](const std::string& m) { Message(m); }),
         diagnostics_(diagnostics),
         messages_(messages),
+        warnings_(warnings),
         echo_(echo) {}
 
   EEdsLoadResult ReadHeader(CEdsHeader& header) {
@@ -201,6 +204,40 @@ class Parser {
   }
 
   bool Whole(double& out) { return Number(out) && IsWhole(out); }
+
+  // An integer that names a holding register. A number beyond the register range would
+  // otherwise be read as some other register (or saturate to the largest integer) and
+  // requests would go to an address the sheet never meant. A number out of range is left
+  // unread, so that every text of the failure names the line it is on.
+  bool RegisterNumber(int32_t& out) {
+    const CEdsToken& t = La1();
+    if (t.type != TOK_FLOAT_NUM) return Integer(out);  // reports the syntax error
+    out = ParseInteger(tokens_.Content(t));
+    if (out < kFirstSheetRegister || out > kLastSheetRegister) {
+      Record("Modbus address " + std::string(tokens_.Content(t)) +
+             FormatC(" is outside %d..%d", kFirstSheetRegister, kLastSheetRegister));
+      return false;
+    }
+    addressLine_ = t.line;
+    Consume();
+    return true;
+  }
+
+  // Two parameters on one register: a write of one changes the other. Allowed (the sheet
+  // stays usable) but worth a warning; each parameter is named once, with the first one
+  // already on a register it uses. A normal and a hidden entry of one name are the same value.
+  void NoteRegisters(const CParamInfo& param, const std::string& name) {
+    const int count = std::max(1, RegisterCount(param.GetSecondaryType()));
+    const int32_t first = param.GetModbusAddress();
+    for (int i = 0; i < count; ++i) {
+      const auto [it, added] = registerUsers_.emplace(first + i, RegisterUser{name, addressLine_});
+      if (added || it->second.name == name) continue;
+      warnings_.push_back(FormatC("register %d: %s (line %d) and %s (line %d) use the same register", first + i,
+                                  it->second.name.c_str(), it->second.line, name.c_str(), addressLine_));
+      break;
+    }
+    for (int i = 0; i < count; ++i) registerUsers_.emplace(first + i, RegisterUser{name, addressLine_});
+  }
 
   bool KeyValue(EEdsToken keyword, std::string& out) { return Expect(keyword) && Value(out); }
   bool KeyNumber(EEdsToken keyword, double& out) { return Expect(keyword) && Number(out); }
@@ -459,6 +496,7 @@ class Parser {
         Record("Error inserting Param Info Item - duplicate system name : " + name);
         return false;
       }
+      NoteRegisters(*param, name);
       map.emplace(std::move(name), std::move(param));
     }
     return true;
@@ -516,7 +554,7 @@ class Parser {
       Record("Unrecognised access type");
       return false;
     }
-    if (!Expect(TOK_MODBUS_ADDRESS) || !Integer(common.modbusAddress)) {
+    if (!Expect(TOK_MODBUS_ADDRESS) || !RegisterNumber(common.modbusAddress)) {
       Record("Could not get modbus address");
       Record("Error retrieving param comms address");
       return false;
@@ -1058,8 +1096,16 @@ class Parser {
   int laCount_ = 0;
   std::vector<std::string>& diagnostics_;
   std::vector<std::string>& messages_;
+  std::vector<std::string>& warnings_;
   bool echo_ = false;
   EEdsLoadResult specResult_ = EDS_LOAD_OK;
+  // The first parameter on each register, and the line of the address being read.
+  struct RegisterUser {
+    std::string name;
+    int line = 0;
+  };
+  std::map<int32_t, RegisterUser> registerUsers_;
+  int addressLine_ = 0;
 
   CEdsHeader header_;
   TextIndex languageIndex_;
@@ -1092,39 +1138,43 @@ FilePtr OpenSheet(const std::string& path) {
 EEdsLoadResult CEdsReader::ReadSheetText(std::string_view contents, std::unique_ptr<CEdsFile>& sheet) {
   diagnostics_.clear();
   processMessages_.clear();
+  warnings_.clear();
   sheet.reset();
   CEdsSource source(contents);
-  Parser parser(source, diagnostics_, processMessages_, echo_);
+  Parser parser(source, diagnostics_, processMessages_, warnings_, echo_);
   return parser.ReadSheet(sheet);
 }
 
 EEdsLoadResult CEdsReader::ReadHeaderText(std::string_view contents, CEdsHeader& header) {
   diagnostics_.clear();
   processMessages_.clear();
+  warnings_.clear();
   CEdsSource source(contents);
-  Parser parser(source, diagnostics_, processMessages_, echo_);
+  Parser parser(source, diagnostics_, processMessages_, warnings_, echo_);
   return parser.ReadHeader(header);
 }
 
 EEdsLoadResult CEdsReader::ReadSheet(const std::string& path, std::unique_ptr<CEdsFile>& sheet) {
   diagnostics_.clear();
   processMessages_.clear();
+  warnings_.clear();
   sheet.reset();
   FilePtr file = OpenSheet(path);
   if (!file) return EDS_LOAD_FILE_ERROR;
   CEdsSource source(file.get(), true);
   file.reset();
-  Parser parser(source, diagnostics_, processMessages_, echo_);
+  Parser parser(source, diagnostics_, processMessages_, warnings_, echo_);
   return parser.ReadSheet(sheet);
 }
 
 EEdsLoadResult CEdsReader::ReadHeader(const std::string& path, CEdsHeader& header) {
   diagnostics_.clear();
   processMessages_.clear();
+  warnings_.clear();
   FilePtr file = OpenSheet(path);
   if (!file) return EDS_LOAD_FILE_ERROR;
   CEdsSource source(file.get(), false);
-  Parser parser(source, diagnostics_, processMessages_, echo_);
+  Parser parser(source, diagnostics_, processMessages_, warnings_, echo_);
   return parser.ReadHeader(header);
 }
 

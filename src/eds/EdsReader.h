@@ -32,11 +32,15 @@ class CEdsReader {
 
   const std::vector<std::string>& Diagnostics() const { return diagnostics_; }
   const std::vector<std::string>& ProcessMessages() const { return processMessages_; }
+  // Things a usable sheet does that are probably mistakes (parameters sharing a register),
+  // each naming the lines involved. Only meaningful after a sheet was read whole.
+  const std::vector<std::string>& Warnings() const { return warnings_; }
   void SetEchoProcessMessages(bool echo) { echo_ = echo; }
 
  private:
   std::vector<std::string> diagnostics_;
   std::vector<std::string> processMessages_;
+  std::vector<std::string> warnings_;
   bool echo_ = false;
 };
 

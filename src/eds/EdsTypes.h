@@ -116,6 +116,10 @@ const char* LimitTypeKeyword(ELimitType t);
 bool IsReadable(EAccessType access);  // READ_WRITE or READ_ONLY
 bool IsWritable(EAccessType access);  // READ_WRITE or WRITE_ONLY
 
+// The holding registers a data sheet may name, in 4xxxx numbering: the wire addresses 0..65535.
+inline constexpr int kFirstSheetRegister = 40001;
+inline constexpr int kLastSheetRegister = 105536;
+
 // Number of 16-bit holding registers a value of this type occupies (0 outside 0..9).
 int RegisterCount(ESecondaryType type);
 

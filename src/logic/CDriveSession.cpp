@@ -78,6 +78,7 @@ bool CDriveSession::Connect(const DriveConnectionChoice& choice) {
   if (!channel) return false;
   // Whether the link really opened shows at the first request.
   requester_ = std::make_unique<CCommsClient>(channel, driveAddress);
+  linkKind_ = choice.kind;
   requester_->SetBlockReads(blockReads_);
   return true;
 }

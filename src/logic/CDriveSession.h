@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CheckConnection.h"
@@ -56,6 +57,12 @@ class CDriveSession {
   bool Connect(const DriveConnectionChoice& choice);
   void Disconnect();
   bool IsConnected() const { return requester_ != nullptr; }
+  // The kind of link to the connected drive (ECommsKind); none without a connection and in
+  // demo mode, where the pretend drive answers every parameter itself.
+  std::optional<int> GetLinkKind() const {
+    if (!requester_) return std::nullopt;
+    return linkKind_;
+  }
   bool IsBusy() const { return busy_ != 0; }
 
   // What a failed check does with the connection: the user's own check drops it; a window
@@ -129,6 +136,7 @@ class CDriveSession {
 
   int32_t busy_ = 0;
   std::unique_ptr<CCommsClient> requester_;
+  int linkKind_ = COMMS_KIND_SERIAL;
   int32_t identificationRetries_ = -1;
   uint8_t driveTypeCode_ = 255;
   uint8_t modelCode_ = 255;

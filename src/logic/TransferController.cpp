@@ -95,16 +95,19 @@ TransferSummary CTransferController::Summary() const {
   return s;
 }
 
-void CTransferController::QueueOne(const CParamInfo& info, bool toDrive) {
+bool CTransferController::IsTransferred(const CParamInfo& info, bool toDrive) {
   const EAccessType access = info.GetAccess();
-  if (access == ACCESS_CONST || info.GetDisplayType() == DISPLAY_SYSTEM) return;
+  if (access == ACCESS_CONST || info.GetDisplayType() == DISPLAY_SYSTEM) return false;
+  return toDrive ? access != READ_ONLY : access != WRITE_ONLY;
+}
+
+void CTransferController::QueueOne(const CParamInfo& info, bool toDrive) {
+  if (!IsTransferred(info, toDrive)) return;
   if (toDrive) {
-    if (access == READ_ONLY) return;
     ++meant_;
     if (doc_.QueueWrite(info.GetSystemName())) Queued(info.GetSystemName());
     total_ += 2;  // the write and its store request
   } else {
-    if (access == WRITE_ONLY) return;
     ++meant_;
     if (doc_.QueueRead(info.GetSystemName())) Queued(info.GetSystemName());
     total_ += 1;
@@ -128,9 +131,20 @@ void CTransferController::QueueAndBegin(const std::vector<std::string>& names, b
   queuedNames_.clear();
   doc_.ResetTransferOutcome();
   kind_ = compare_ ? ETransferKind::COMPARE : toDrive ? ETransferKind::WRITE : ETransferKind::READ;
+  notCarried_.clear();
+  toDrive_ = toDrive;
+  const CDriveSession* session = doc_.GetSession();
+  linkKind_ = session ? session->GetLinkKind() : std::nullopt;
   if (const CParamSet* set = doc_.GetParamSet()) {
+    // Only what the command moves at all is checked against the link: a read-only value
+    // the link cannot carry is not "left out" of a write.
+    std::vector<std::string> moved;
+    moved.reserve(names.size());
     for (const std::string& name : names)
-      if (const CParamInfo* info = set->FindParamInfo(name)) QueueOne(*info, toDrive);
+      if (const CParamInfo* info = set->FindParamInfo(name); info && IsTransferred(*info, toDrive))
+        moved.push_back(name);
+    for (const std::string& name : KeepCarried(*set, moved, linkKind_, notCarried_))
+      QueueOne(*set->FindParamInfo(name), toDrive);
   }
   Begin();
 }
@@ -159,6 +173,7 @@ bool CTransferController::StartNamed(const std::vector<NamedTransfer>& items, bo
   queued_ = 0;
   queuedNames_.clear();
   meant_ = 0;
+  notCarried_.clear();
   doc_.ResetTransferOutcome();
   kind_ = toDrive ? ETransferKind::WRITE : ETransferKind::READ;
   for (const NamedTransfer& item : items) {
@@ -228,6 +243,13 @@ int CTransferController::Poll() {
   allFromDrive_ = false;
   allToDrive_ = false;
   compare_ = false;
+  // After an error its message says enough; otherwise the user learns what was left out.
+  if (outstanding != -1 && !notCarried_.empty() && linkKind_ && doc_.GetParamSet()) {
+    const int message = toDrive_ ? MSG_NOT_CARRIED_WRITE : MSG_NOT_CARRIED_READ;
+    ShowMessageText(messages_, message,
+                    NotCarriedText(*doc_.GetParamSet(), notCarried_, toDrive_, *linkKind_, doc_.GetDisplayLanguage()),
+                    MT_WARNING, LoadString(STR_WARNING));
+  }
   return outstanding;
 }
 

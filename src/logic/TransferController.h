@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "LinkCarriage.h"
+
 namespace korvane {
 
 class CParamDoc;
@@ -84,9 +86,11 @@ class CTransferController {
   // unknown or its access forbids the direction.
   bool StartNamed(const std::vector<NamedTransfer>& items, bool toDrive);
   // One parameter's transfer, weighted 2 for a write and 1 for a read whether or not the
-  // request could be queued. CONST and system parameters, reads of write-only and writes
-  // of read-only parameters are skipped.
+  // request could be queued. Parameters that IsTransferred refuses are skipped.
   void QueueOne(const CParamInfo& info, bool toDrive);
+  // Whether a list transfer moves this parameter in that direction: not CONST and system
+  // parameters, nor reads of write-only and writes of read-only parameters.
+  static bool IsTransferred(const CParamInfo& info, bool toDrive);
 
   // One timer tick: the outstanding count, or 0 / -1 when the transfer has ended (-1: a
   // request failed, or the drive did not store every value written).
@@ -116,6 +120,9 @@ class CTransferController {
   TransferSummary Summary() const;
   // Requests queued by the current command (for reports).
   int GetQueued() const { return queued_; }
+  // The parameters the current (or last) command left out because the link cannot carry
+  // their values. When its transfer ends without an error the user is told which and why.
+  const std::vector<NotCarriedParam>& GetNotCarried() const { return notCarried_; }
 
   // 100 - trunc(outstanding / total * 100), kept within 0..100.
   static int ProgressPercent(int outstanding, int total);
@@ -145,6 +152,9 @@ class CTransferController {
   bool compare_ = false;
   ETransferKind kind_ = ETransferKind::READ;
   bool stopped_ = false;  // the last transfer was ended by an error or by Stop Comms
+  bool toDrive_ = false;
+  std::vector<NotCarriedParam> notCarried_;
+  std::optional<int> linkKind_;
 };
 
 }  // namespace korvane

@@ -30,12 +30,8 @@ std::vector<WriteProblem> CheckValuesForDrive(const CParamSet& set, const std::v
     const double value = set.GetValue(name);
     const std::string unit = UnitText(set, name, language);
     const auto withUnit = [&](const std::string& text) { return unit.empty() ? text : text + " " + unit; };
-    if (!LinkCarries(linkKind, p->GetSecondaryType())) {
-      problems.push_back({name, ValueText(set, name, language),
-                          std::string("a ") + SecondaryTypeKeyword(p->GetSecondaryType()) + " value, which " +
-                              (linkKind == COMMS_KIND_MESHLANE ? "Meshlane does not carry" : "no link carries")});
-      continue;
-    }
+    // A value the link cannot carry is left out of the transfer, which says so.
+    if (!LinkCarries(linkKind, p->GetSecondaryType())) continue;
     if (p->IsEnumerated()) {
       bool known = false;
       std::string entries;

@@ -11,7 +11,7 @@ class CParamSet;
 struct WriteProblem {
   std::string name;     // system name
   std::string value;    // the value as the set holds it, with its unit
-  std::string allowed;  // what would be accepted: a range, the value names, or why the link cannot carry it
+  std::string allowed;  // what would be accepted: a range or the value names
 };
 
 // Whether a link carries a parameter of this data type at all: no link carries FLOAT64,
@@ -23,8 +23,9 @@ bool LinkCarries(int linkKind, int dataType);
 bool IsSentToDrive(const CParamInfo& param);
 
 // Checks the values of `names` that a write would send, before anything is sent: every
-// number within its range for the set's model, every enumeration value one of its entries,
-// every data type carried by the link. Empty when all of them may be written.
+// number within its range for the set's model, every enumeration value one of its entries.
+// Values the link cannot carry are not checked: the transfer leaves them out and lists them
+// (KeepCarried). Empty when all of them may be written.
 std::vector<WriteProblem> CheckValuesForDrive(const CParamSet& set, const std::vector<std::string>& names, int linkKind,
                                               const std::string& language);
 

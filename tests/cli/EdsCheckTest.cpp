@@ -223,8 +223,46 @@ INSTANTIATE_TEST_SUITE_P(
                     "Could not get model number - on or about line %L",
                     "Error getting supported model list - on or about line %L",
                     "Error getting drive information - on or about line %L",
-                    "Error getting EDS header - on or about line %L"}}),
+                    "Error getting EDS header - on or about line %L"}},
+        // Read as a 32-bit integer this once became register 2147483647 in a usable sheet.
+        BrokenCase{"ModbusAddressBeyondTheRegisters",
+                   "ModbusAddress=[40001]",
+                   "ModbusAddress=[99999999999]",
+                   0,
+                   0,
+                   {"Modbus address 99999999999 is outside 40001..105536 - on or about line %L",
+                    "Could not get modbus address - on or about line %L",
+                    "Error retrieving param comms address - on or about line %L",
+                    "Error retrieving Param info item with index DriveStatus - on or about line %L",
+                    "Error getting parameter information - on or about line %L"}}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.label); });
+
+// Two parameters on one register: a write of one changes the other. The sheet stays usable;
+// the check names both parameters and their lines.
+TEST(EdsCheck, TwoParametersOnOneRegisterAreAWarningWithBothLines) {
+  const std::string original = ReadFile(SourceDir() / "EDS" / "zv-vector-sw3.7.kpe");
+  const int first = LineOf(original, "ModbusAddress=[40001]");
+  const int second = LineOf(original, "ModbusAddress=[40002]");
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, first);
+  TempDir dir;
+  const fs::path file = dir.File("shared.kpe");
+  WriteFile(file, ReplaceFirst(original, "ModbusAddress=[40002]", "ModbusAddress=[40001]"));
+
+  const CommandResult js = RunCli({"eds", "check", "--json", file.string()});
+  EXPECT_EQ(js.exitCode, 0) << js.err;
+  const json j = json::parse(js.out);
+  EXPECT_EQ(j[0]["result"], 1);
+  EXPECT_TRUE(j[0]["diagnostics"].empty());
+  ASSERT_EQ(j[0]["warnings"].size(), 1u) << j.dump();
+  const std::string expected = "warning: register 40001: DriveStatus (line " + std::to_string(first) +
+                               ") and MotorSpeed (line " + std::to_string(second) + ") use the same register";
+  EXPECT_EQ(j[0]["warnings"][0]["text"], expected);
+
+  const CommandResult text = RunCli({"eds", "check", file.string()});
+  EXPECT_EQ(text.exitCode, 0);
+  EXPECT_NE(text.out.find("  " + expected + "\n"), std::string::npos) << text.out;
+}
 
 TEST(EdsCheck, MixedFilesGiveOneEntryEachAndExit2) {
   TempDir dir;

@@ -115,6 +115,63 @@ TEST_F(CliTransfer, ReadAllMakesAParameterFileOnEveryLink) {
   EXPECT_FALSE(std::filesystem::exists(File("report.txt.kpf")));
 }
 
+// Meshlane moves one 16-bit register per request. A whole-set read and write of the sample
+// drive go past its 32-bit and floating-point values, transfer the rest and list what was left
+// out; Modbus/TCP carries them all.
+TEST_F(CliTransfer, OverMeshlaneAWholeSetTransferListsWhatTheLinkCannotCarry) {
+  std::filesystem::copy_file(korvane::test::SourceDir() / "EDS" / "zv-vector-sw3.7.kpe", dir_ + "/eds/zv.kpe");
+  StartSim("zv.kpe");
+  ASSERT_EQ(Cli({"set", "AccelTime=12.3"}).exitCode, 0);
+  const std::string file = File("mesh.kpf");
+  CommandResult r = Cli({"read", "--all", "-o", file, "--quiet"}, "meshlane");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "saved " + file + "\n");
+  EXPECT_NE(r.err.find("not read: Encoder position [EncoderPosition] (SIGNED_INT32): Meshlane carries 16-bit values "
+                       "only\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("[RunHours] (UNSIGNED_INT32)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[SpeedKp] (FLOAT32)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Comms Error"), std::string::npos) << r.err;
+  long notRead = 0;  // lines that begin so; the summary line ends with the count
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);) notRead += line.rfind("korvane-cli: not read: ", 0) == 0;
+  EXPECT_NE(r.err.find(std::to_string(notRead) + " parameters not read"), std::string::npos) << r.err;
+  CParamFileInfo info;
+  EXPECT_DOUBLE_EQ(Load(file, &info).at("AccelTime"), 12.3);
+  EXPECT_NE(info.lastFromDrive, "0");
+
+  // JSON names them too; Modbus/TCP leaves nothing out.
+  r = Cli({"read", "--all", "--json", "--quiet"}, "meshlane");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto listed = nlohmann::json::parse(r.out)["notRead"];
+  EXPECT_EQ(static_cast<long>(listed.size()), notRead);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "EncoderPosition"), listed.end());
+  r = Cli({"read", "--all", "--json", "--quiet"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(nlohmann::json::parse(r.out)["notRead"].empty()) << r.out;
+
+  // A parameter asked for by name that the link cannot carry is an error.
+  r = Cli({"read", "EncoderPosition", "AccelTime"}, "meshlane");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "AccelTime = 12.3 s\n");
+  EXPECT_NE(r.err.find("not read: Encoder position [EncoderPosition]"), std::string::npos) << r.err;
+
+  // The write sends the 16-bit values, names the others as not written and says so in its
+  // exit status; the verify reads back only what was written.
+  ASSERT_EQ(Cli({"set", "AccelTime=20"}).exitCode, 0);
+  r = Cli({"write", file, "--yes", "--verify", "--save", "--quiet"}, "meshlane");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(sim_->DriveText("AccelTime"), "12.3 s");
+  EXPECT_NE(r.err.find("not written: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[SpeedKp] (FLOAT32): Meshlane carries 16-bit values only"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("[RunHours]"), std::string::npos) << r.err;  // read-only: never written
+  EXPECT_NE(r.err.find("values not written"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("not saved"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find(" differ\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(": 0 differ"), std::string::npos) << r.out;
+}
+
 // On a terminal a transfer shows its count and percentage on one line that each step
 // rewrites and the end clears; --quiet and a stderr that is no terminal show nothing.
 TEST_F(CliTransfer, ProgressOnATerminalIsOneLineClearedAtTheEnd) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -1121,6 +1122,111 @@ TEST(Reader, AcceptedVariations) {
     const Reading r = Read(text);
     EXPECT_EQ(r.code, EDS_LOAD_OK) << v.replace << testing::PrintToString(r.diagnostics);
   }
+}
+
+// ---- register numbers --------------------------------------------------------------------
+
+// The line (counted from 1) of the n-th occurrence of `needle` in `text`.
+int LineOf(const std::string& text, const std::string& needle, int n = 0) {
+  size_t at = text.find(needle);
+  for (; n > 0 && at != std::string::npos; --n) at = text.find(needle, at + 1);
+  return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+struct AddressCase {
+  const char* label;
+  const char* address;
+  bool fits;
+};
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.label; }
+
+class RegisterRange : public testing::TestWithParam<AddressCase> {};
+
+TEST_P(RegisterRange, AnAddressOutsideTheHoldingRegistersRejectsTheSheetWithItsLine) {
+  const AddressCase& c = GetParam();
+  SheetText s;
+  s.params[0].modbus = std::string("[") + c.address + "]";
+  const std::string text = s.Text();
+  const int line = LineOf(text, "ModbusAddress=");
+  const Reading r = Read(text);
+  if (c.fits) {
+    ASSERT_EQ(r.code, EDS_LOAD_OK) << testing::PrintToString(r.diagnostics);
+    EXPECT_EQ(r.sheet->FindParam("Speed")->GetModbusAddress(), std::stoi(c.address));
+    return;
+  }
+  EXPECT_EQ(r.code, EDS_LOAD_REJECTED);
+  // Every text names the line of the address.
+  const std::string at = FormatC(" - on or about line %d", line);
+  EXPECT_EQ(r.diagnostics,
+            (std::vector<std::string>{std::string("Modbus address ") + c.address + " is outside 40001..105536" + at,
+                                      "Could not get modbus address" + at, "Error retrieving param comms address" + at,
+                                      kSpeedOuter + at, kParamOuter + at}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, RegisterRange,
+                         testing::Values(AddressCase{"first", "40001", true}, AddressCase{"last", "105536", true},
+                                         AddressCase{"one_beyond_the_last", "105537", false},
+                                         AddressCase{"below_the_first", "40000", false},
+                                         AddressCase{"zero", "0", false}, AddressCase{"negative", "-40100", false},
+                                         AddressCase{"beyond_32_bits", "99999999999", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct SharedCase {
+  const char* label;
+  // Speed is a 16-bit value at 40100; the second parameter is added with these.
+  const char* display;
+  const char* name;
+  const char* secondary;
+  const char* address;
+  bool warned;
+};
+void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.label; }
+
+class SharedRegisters : public testing::TestWithParam<SharedCase> {};
+
+TEST_P(SharedRegisters, ParametersOnOneRegisterAreWarnedAboutWithBothLines) {
+  const SharedCase& c = GetParam();
+  SheetText s;
+  test::ParamText other = test::NumParam(c.name);
+  other.display = c.display;
+  other.modbus = std::string("[") + c.address + "]";
+  ASSERT_TRUE(ReplaceFirst(other.details, "UNSIGNED_INT16", c.secondary));
+  s.params.insert(s.params.begin() + 1, other);
+  const std::string text = s.Text();
+  CEdsReader reader;
+  std::unique_ptr<CEdsFile> sheet;
+  // Allowed: the sheet stays usable.
+  ASSERT_EQ(reader.ReadSheetText(text, sheet), EDS_LOAD_OK) << testing::PrintToString(reader.Diagnostics());
+  if (!c.warned) {
+    EXPECT_TRUE(reader.Warnings().empty()) << testing::PrintToString(reader.Warnings());
+    return;
+  }
+  ASSERT_EQ(reader.Warnings().size(), 1u) << testing::PrintToString(reader.Warnings());
+  EXPECT_EQ(reader.Warnings()[0], FormatC("register 40100: Speed (line %d) and %s (line %d) use the same register",
+                                          LineOf(text, "ModbusAddress="), c.name, LineOf(text, "ModbusAddress=", 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, SharedRegisters,
+    testing::Values(SharedCase{"same_register", "NORMAL", "Torque", "UNSIGNED_INT16", "40100", true},
+                    SharedCase{"hidden_parameter_too", "HIDDEN", "Torque", "UNSIGNED_INT16", "40100", true},
+                    SharedCase{"second_half_of_a_32_bit_value", "NORMAL", "Torque", "SIGNED_INT32", "40099", true},
+                    SharedCase{"next_register", "NORMAL", "Torque", "UNSIGNED_INT16", "40101", false},
+                    SharedCase{"32_bit_value_ending_before", "NORMAL", "Torque", "SIGNED_INT32", "40098", false},
+                    SharedCase{"hidden_entry_of_the_same_parameter", "HIDDEN", "Speed", "UNSIGNED_INT16", "40100",
+                               false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Reader, WarningsOfAnEarlierReadingAreDropped) {
+  SheetText s;
+  test::ParamText other = test::NumParam("Torque");
+  s.params.push_back(other);
+  CEdsReader reader;
+  std::unique_ptr<CEdsFile> sheet;
+  ASSERT_EQ(reader.ReadSheetText(s.Text(), sheet), EDS_LOAD_OK);
+  ASSERT_FALSE(reader.Warnings().empty());
+  ASSERT_EQ(reader.ReadSheetText(SheetText().Text(), sheet), EDS_LOAD_OK);
+  EXPECT_TRUE(reader.Warnings().empty());
 }
 
 }  // namespace

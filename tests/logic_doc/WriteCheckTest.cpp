@@ -1,11 +1,16 @@
 // The check of a whole set before it is written to a drive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include "CommsSettings.h"
 #include "DocTestSupport.h"
+#include "LinkCarriage.h"
+#include "MessageIds.h"
 #include "ParamScaling.h"
+#include "Strings.h"
 #include "WriteCheck.h"
 
 using namespace korvane;
@@ -51,23 +56,49 @@ class WriteCheckTest : public ::testing::Test {
 
 TEST_F(WriteCheckTest, LinksCarryTheirDataTypes) {
   struct Case {
-    int kind;
-    std::vector<std::string> refused;
+    std::optional<int> kind;  // none: the demo drive
+    std::vector<std::string> notCarried;
   } cases[] = {
       {COMMS_KIND_MODBUS_TCP, {"Precise"}},
       {COMMS_KIND_SERIAL, {"Precise"}},
       {COMMS_KIND_MESHLANE, {"Counter", "Gain", "Precise"}},
+      {std::nullopt, {}},
   };
+  std::vector<std::string> names;
+  for (const auto& [name, value] : set->GetValues()) names.push_back(name);
+  names.push_back("NoSuchName");  // left to the transfer, which skips unknown names itself
   for (const Case& c : cases) {
-    std::vector<std::string> refused;
-    for (const auto& [name, problem] : Check(c.kind)) {
-      refused.push_back(name);
-      EXPECT_NE(problem.allowed.find(c.kind == COMMS_KIND_MESHLANE ? "Meshlane does not carry" : "no link carries"),
-                std::string::npos)
-          << problem.allowed;
+    std::vector<NotCarriedParam> left;
+    const std::vector<std::string> carried = KeepCarried(*set, names, c.kind, left);
+    std::vector<std::string> leftNames;
+    for (const NotCarriedParam& p : left) {
+      leftNames.push_back(p.name);
+      EXPECT_EQ(p.type, set->FindParamInfo(p.name)->GetSecondaryType());
     }
-    EXPECT_EQ(refused, c.refused) << c.kind;
+    EXPECT_EQ(leftNames, c.notCarried) << c.kind.value_or(-1);
+    // Every name is either kept, in its order, or left out.
+    std::vector<std::string> kept;
+    for (const std::string& n : names)
+      if (std::find(leftNames.begin(), leftNames.end(), n) == leftNames.end()) kept.push_back(n);
+    EXPECT_EQ(carried, kept) << c.kind.value_or(-1);
+    // Nothing the transfer leaves out is refused by the check of the values sent.
+    if (c.kind) {
+      for (const WriteProblem& p : CheckValuesForDrive(*set, names, *c.kind, "English"))
+        EXPECT_EQ(std::find(leftNames.begin(), leftNames.end(), p.name), leftNames.end()) << p.name;
+    }
   }
+}
+
+TEST_F(WriteCheckTest, NotCarriedTextNamesEachParameterWithItsTypeAndReason) {
+  const std::vector<NotCarriedParam> left = {{"Counter", DT_UNSIGNED_INT32}, {"Precise", DT_FLOAT64}};
+  const std::string text = NotCarriedText(*set, left, false, COMMS_KIND_MESHLANE, "English");
+  EXPECT_EQ(text, LoadString(MSG_NOT_CARRIED_READ) +
+                      "\n\nCounter long (UNSIGNED_INT32): " + LoadString(STR_MESHLANE_16_BIT_ONLY) +
+                      "\nPrecise long (FLOAT64): " + LoadString(STR_NO_LINK_CARRIES_TYPE));
+  EXPECT_EQ(
+      NotCarriedText(*set, left, true, COMMS_KIND_MODBUS_TCP, "English").rfind(LoadString(MSG_NOT_CARRIED_WRITE), 0),
+      0u);
+  EXPECT_EQ(NotCarriedText(*set, {}, true, COMMS_KIND_MESHLANE, "English"), "");
 }
 
 TEST_F(WriteCheckTest, ValuesOutsideTheirRangeOrEntriesAreListed) {

@@ -10,6 +10,7 @@
 #include "CDriveSession.h"
 #include "CQtDrivePrompts.h"
 #include "ChannelHolder.h"
+#include "CommsSettings.h"
 #include "ListFixture.h"
 #include "MessageIds.h"
 #include "ParamListLogic.h"
@@ -28,15 +29,18 @@ class ListAgainstDrive : public ::testing::Test {
  protected:
   // `openFile`: a file for the drive is open before connecting; otherwise connecting makes
   // a new one for the connected drive.
-  void StartDrive(const std::vector<std::string>& extra = {}, bool openFile = true) {
+  // `kind`: the link the connection dialog chooses, Modbus/TCP or Meshlane.
+  void StartDrive(const std::vector<std::string>& extra = {}, bool openFile = true, int kind = COMMS_KIND_MODBUS_TCP) {
     std::string error;
     ASSERT_TRUE(sim_.StartAllLinks((test::SourceDir() / "EDS" / "zv-vector-sw3.7.kpe").string(), extra, error))
         << error;
     SetRadixText(".");
     library_.Scan(test::SampleEdsDir());
-    settings_.SetInt("COMMS_SETTINGS", "LastProtocol", 1);
+    settings_.SetInt("COMMS_SETTINGS", "LastProtocol", kind);
     settings_.SetString("COMMS_SETTINGS", "MBTCP_IP_ADDR_0", "127.0.0.1");
     settings_.SetInt("COMMS_SETTINGS", "MBTCP_IP_PORT_0", sim_.TcpPort());
+    settings_.SetString("COMMS_SETTINGS", "MLUDP_IP_ADDR_0", "127.0.0.1");
+    settings_.SetInt("COMMS_SETTINGS", "MLUDP_IP_PORT_0", sim_.MeshlanePort());
     session_.SetWaiter(&EventLoopWaiter());
 
     MainFrameServices f;
@@ -382,6 +386,61 @@ TEST_F(ListAgainstDrive, ADriveThatDiesMidCompareGivesOneMessageAndNoMarks) {
   EXPECT_TRUE(View()->ListModel()->DriveDifferences().empty());
   EXPECT_FALSE(doc_->IsModified());
   EXPECT_FALSE(View()->Transfers().IsRunning());
+}
+
+// Meshlane moves one 16-bit register per request: the whole-set transfers go past the values
+// it cannot carry, transfer the rest and say which were left out and why.
+TEST_F(ListAgainstDrive, OverMeshlaneAllTransfersLeaveOutAndListWhatTheLinkCannotCarry) {
+  StartDrive({}, true, COMMS_KIND_MESHLANE);
+  ASSERT_EQ(doc_->GetSession()->GetLinkKind(), std::optional<int>(COMMS_KIND_MESHLANE));
+  const CParamSet& set = *doc_->GetParamSet();
+  // What a read of the whole set must leave out: the readable 32-bit and floating-point values.
+  std::vector<std::string> wide;
+  for (const std::string& name : doc_->TransferOrder(doc_->TransferNames(false))) {
+    const CParamInfo* p = Info(name);
+    if (p && CTransferController::IsTransferred(*p, false) && RegisterCount(p->GetSecondaryType()) > 1)
+      wide.push_back(name);
+  }
+  ASSERT_GT(wide.size(), 1u);
+  std::string runHours;
+  ASSERT_TRUE(Info("RunHours") && Info("RunHours")->GetLongName("English", runHours));
+
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, 0);
+  const size_t before = messages_.shown.size();
+  frame_->UpdateCommandStates();
+  frame_->Action(ID_ALL_FROM_DRIVE)->trigger();
+  WaitForTransferEnd();
+  EXPECT_EQ(CommsErrors(), 0) << ::testing::PrintToString(messages_.Numbers());
+  ASSERT_EQ(messages_.shown.size(), before + 1) << ::testing::PrintToString(messages_.Numbers());
+  EXPECT_EQ(messages_.shown.back().first, MSG_NOT_CARRIED_READ);
+  const std::string& listed = messages_.shown.back().second.text;
+  EXPECT_NE(listed.find(runHours + " ("), std::string::npos) << listed;
+  std::vector<std::string> left;
+  for (const NotCarriedParam& p : View()->Transfers().GetNotCarried()) left.push_back(p.name);
+  std::sort(wide.begin(), wide.end());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, wide);
+  // The rest was read, and the read counts as complete.
+  for (const char* name : {"KeyboardSpeed", "AccelTime", "DcBrakeTime", "KeyboardControlMode"})
+    EXPECT_EQ(ListText(name), DriveText(name)) << name;
+  EXPECT_NE(set.GetFileInfo().lastFromDrive, "0");
+
+  // All To Drive: the 16-bit values are written, the others listed as not written.
+  ASSERT_TRUE(doc_->ApplyUserValue("AccelTime", 7.5));
+  messages_.answers = {IDOK};
+  const size_t beforeWrite = messages_.shown.size();
+  ASSERT_TRUE(View()->AllTransfer(true));
+  WaitForTransferEnd();
+  EXPECT_EQ(CommsErrors(), 0) << ::testing::PrintToString(messages_.Numbers());
+  EXPECT_EQ(DriveText("AccelTime"), "7.5 s");
+  ASSERT_FALSE(messages_.shown.empty());
+  EXPECT_EQ(messages_.shown.back().first, MSG_NOT_CARRIED_WRITE);
+  EXPECT_GT(messages_.shown.size(), beforeWrite);
+  for (const NotCarriedParam& p : View()->Transfers().GetNotCarried()) {
+    EXPECT_TRUE(Info(p.name)->IsWritable()) << p.name;
+    EXPECT_GT(RegisterCount(p.type), 1) << p.name;
+  }
+  EXPECT_FALSE(View()->Transfers().GetNotCarried().empty());
 }
 
 }  // namespace

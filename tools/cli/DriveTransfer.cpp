@@ -28,6 +28,7 @@
 #include "EdsJson.h"
 #include "EdsLibrary.h"
 #include "InstallPaths.h"
+#include "LinkCarriage.h"
 #include "MessageIds.h"
 #include "MissingSheet.h"
 #include "NumericLocale.h"
@@ -121,6 +122,10 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
         answer = o_.yes ? IDOK : IDCANCEL;
         hint = "give --yes to overwrite the drive's values";
         break;
+      case MSG_NOT_CARRIED_READ:
+      case MSG_NOT_CARRIED_WRITE:
+        // The command lists them itself (ReportNotCarried), one line each.
+        return IDOK;
       case MSG_COMMS_ERROR_TIMEOUT:
       case MSG_COMMS_ERROR_OTHER:
       case MSG_VALUES_NOT_STORED:
@@ -298,6 +303,9 @@ class CTransferRun {
   // Exactly these parameters (drive get / set); a failure is reported like a transfer's.
   bool TransferNamed(bool toDrive, const std::vector<NamedTransfer>& items);
   int LinkKind() const { return choice_.kind; }
+  // After a transfer: one line on stderr for each parameter it left out because the link
+  // cannot carry its value ("not read: ..." / "not written: ..."); answers their names.
+  std::vector<std::string> ReportNotCarried(bool toDrive) const;
   bool IsDemo() const { return choice_.demo; }
   // Language of value texts: English unless the drive's sheet has no English texts.
   const std::string& Language() const { return language_; }
@@ -453,6 +461,17 @@ void CTransferRun::ReportStop(bool toDrive, const std::string& why, int exitStat
   for (const TransferOutcome::Unstored& u : out.unstored)
     PrintError(cli::UnstoredText(LongNameOf(*doc_->GetParamSet(), u.name, language_) + " [" + u.name + "]", u.status));
   SetExitStatus(exitStatus);
+}
+
+std::vector<std::string> CTransferRun::ReportNotCarried(bool toDrive) const {
+  std::vector<std::string> names;
+  for (const NotCarriedParam& p : controller_->GetNotCarried()) {
+    PrintError(std::string(toDrive ? "not written: " : "not read: ") +
+               LongNameOf(*doc_->GetParamSet(), p.name, language_) + " [" + p.name + "] (" +
+               SecondaryTypeKeyword(p.type) + "): " + NotCarriedReason(p.type, choice_.kind));
+    names.push_back(p.name);
+  }
+  return names;
 }
 
 bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
@@ -639,9 +658,8 @@ void RunSet(const TransferOptions& o) {
       return;
     }
     if (!LinkCarries(run.LinkKind(), p.GetSecondaryType())) {
-      PrintError(n + " = " + text + ": a " + SecondaryTypeKeyword(p.GetSecondaryType()) + " value, which " +
-                 (run.LinkKind() == COMMS_KIND_MESHLANE ? "Meshlane does not carry" : "no link carries") +
-                 "; nothing was written");
+      PrintError(n + " = " + text + ": a " + SecondaryTypeKeyword(p.GetSecondaryType()) + " value; " +
+                 NotCarriedReason(p.GetSecondaryType(), run.LinkKind()) + "; nothing was written");
       SetExitStatus(cli::kExitUsage);
       return;
     }
@@ -756,15 +774,25 @@ void RunRead(const TransferOptions& o) {
     SetExitStatus(cli::kExitUsage);
   }
   if (!ok || !unknown.empty()) return;  // nothing is written after a failed transfer
+  // A whole-set read goes past the values the link cannot carry (the file keeps what it
+  // had for them); a parameter asked for by name that could not be read is an error.
+  const std::vector<std::string> notRead = run.ReportNotCarried(false);
+  if (!notRead.empty() && !o.all) SetExitStatus(cli::kExitUsage);
+  const auto wasRead = [&](const std::string& n) {
+    return std::find(notRead.begin(), notRead.end(), n) == notRead.end();
+  };
 
   std::string written;
-  if ((!o.output.empty() || !o.file.empty()) && !SaveDocument(run, o.output, written)) {
+  const bool save = (!o.output.empty() || !o.file.empty()) && (o.all || notRead.empty());
+  if (save && !SaveDocument(run, o.output, written)) {
     // SaveDocument set the exit status
     return;
   }
   const CParamSet& set = *doc.GetParamSet();
   // The values read: the names asked for, or with --all what the file stores.
-  std::vector<std::string> shown = names;
+  std::vector<std::string> shown;
+  for (const std::string& n : names)
+    if (wasRead(n)) shown.push_back(n);
   if (o.all) {
     for (const auto& [name, value] : set.GetValues())
       if (!set.IsSystemParam(name)) shown.push_back(name);
@@ -776,6 +804,7 @@ void RunRead(const TransferOptions& o) {
     cli::Json params = cli::Json::array();
     for (const std::string& n : shown) params.push_back(cli::ParamValueJson(set, n, "English"));
     j["parameters"] = params;
+    j["notRead"] = notRead;
     std::cout << cli::DumpJson(j) << "\n";
     return;
   }
@@ -786,12 +815,17 @@ void RunRead(const TransferOptions& o) {
     }
   }
   if (!written.empty()) std::cout << "saved " << written << "\n";
+  if (!notRead.empty())
+    PrintError(FormatC("%zu parameter%s not read: ", notRead.size(), notRead.size() == 1 ? "" : "s") +
+               (o.all && !written.empty() ? "the file keeps its values for them; " : "") + "the link to the drive (" +
+               run.Describe() + ") cannot carry their values");
 }
 
 // Reads back what was written, each parameter after those its scaling depends on, and
 // compares the register values. False when the read-back failed; `differences` lists what
 // the drive holds otherwise than sent.
-bool Verify(CTransferRun& run, size_t& checked, std::vector<Difference>& differences) {
+bool Verify(CTransferRun& run, const std::vector<std::string>& notWritten, size_t& checked,
+            std::vector<Difference>& differences) {
   CParamDoc& doc = run.Doc();
   const CParamSet& set = *doc.GetParamSet();
   std::vector<std::string> names;
@@ -799,6 +833,7 @@ bool Verify(CTransferRun& run, size_t& checked, std::vector<Difference>& differe
   for (const std::string& n : doc.TransferOrder(NormalNames(doc))) {
     const CParamInfo* p = set.FindParamInfo(n);
     if (!p || p->GetAccess() != READ_WRITE || p->GetDisplayType() == DISPLAY_SYSTEM) continue;
+    if (std::find(notWritten.begin(), notWritten.end(), n) != notWritten.end()) continue;
     names.push_back(n);
     sent[n] = {set.GetRawForDrive(n), ValueText(set, n, "English")};
   }
@@ -884,6 +919,14 @@ void RunWrite(const TransferOptions& o) {
   }
   const TransferRows rows = [&] { return NormalNames(doc); };
   if (!run.Transfer(true, rows, true)) return;  // the file keeps its old stamp
+  // The values the link cannot carry were left out: the drive does not hold the file there.
+  const std::vector<std::string> notWritten = run.ReportNotCarried(true);
+  if (!notWritten.empty()) {
+    PrintError(FormatC("%zu value%s not written: the link to the drive (", notWritten.size(),
+                       notWritten.size() == 1 ? "" : "s") +
+               run.Describe() + ") cannot carry them");
+    SetExitStatus(cli::kExitDiffers);
+  }
   if (!o.json)
     std::cout << (o.defaults ? "defaults written to the drive at " : "written to the drive at ") << run.Describe()
               << (conversion ? "; " + changedText : std::string()) << "\n";
@@ -891,7 +934,7 @@ void RunWrite(const TransferOptions& o) {
   // The to-drive date is recorded only for a write that is known to have arrived.
   size_t checked = 0;
   std::vector<Difference> differences;
-  if (o.verify && !Verify(run, checked, differences)) return;
+  if (o.verify && !Verify(run, notWritten, checked, differences)) return;
   // What was sent is the converted file, and that is what the drive is compared with.
   const char* sentSide = conversion ? "converted" : "file";
   if (!o.json) {
@@ -902,7 +945,9 @@ void RunWrite(const TransferOptions& o) {
                            conversion ? " against the converted values" : "", differences.size());
   }
   std::string saved;
-  if (o.save && differences.empty()) {
+  if (o.save && !notWritten.empty()) {
+    PrintError("not saved: the file's values are not all on the drive");
+  } else if (o.save && differences.empty()) {
     if (!SaveDocument(run, "", saved)) return;  // it set the exit status
     if (!o.json) std::cout << "saved " << saved << "\n";
   }
@@ -918,6 +963,7 @@ void RunWrite(const TransferOptions& o) {
       j["conversion"] = nullptr;
     }
     j["written"] = doc.GetTransferOutcome().completed;
+    j["notWritten"] = notWritten;
     if (o.verify) {
       cli::Json list = cli::Json::array();
       for (const Difference& d : differences) list.push_back({{"name", d.name}, {sentSide, d.sent}, {"drive", d.held}});
@@ -991,7 +1037,7 @@ void AddDriveTransferCommands(CLI::App& app) {
   CLI::App* writeCmd = drive->add_subcommand(
       "write",
       "Write every parameter of a parameter file (or the data sheet's defaults) to the drive, each with "
-      "its store request");
+      "its store request; values the link cannot carry are listed as not written (exit status 1)");
   writeCmd->add_option("file", write->file, "parameter file");
   writeCmd->add_flag("--defaults", write->defaults,
                      "write the defaults of the drive's data sheet instead of a file (with --yes)");

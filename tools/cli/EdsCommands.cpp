@@ -182,8 +182,11 @@ void RunCheck(const CheckOptions& o) {
     }
     std::vector<std::string> diagnostics;
     for (const std::string& d : reader.Diagnostics()) diagnostics.push_back(StripLineFeed(d));
-    const std::vector<std::string> warnings =
-        code == EDS_LOAD_OK && sheet ? CoarseFormatWarnings(file, *sheet) : std::vector<std::string>();
+    std::vector<std::string> warnings;
+    if (code == EDS_LOAD_OK && sheet) {
+      for (const std::string& w : reader.Warnings()) warnings.push_back("warning: " + w);
+      for (std::string& w : CoarseFormatWarnings(file, *sheet)) warnings.push_back(std::move(w));
+    }
     // Invalid tokens and the token sets of syntax errors go to the process output only.
     std::vector<std::string> readerMessages;
     for (const std::string& m : reader.ProcessMessages()) readerMessages.push_back(StripLineFeed(m));
