@@ -400,11 +400,12 @@ void CMainFrame::UpdateEditActions() {
   QAction* undo = Action(cmd::kUndo);
   QAction* redo = Action(cmd::kRedo);
   if (!undo || !redo) return;
-  if (QLineEdit* field = FocusedTextField()) {
+  if (FocusedTextField()) {
+    // The field's own history, which it does not announce: always offered.
     undo->setText(tr("&Undo"));
     redo->setText(tr("&Redo"));
-    undo->setEnabled(field->isUndoAvailable());
-    redo->setEnabled(field->isRedoAvailable());
+    undo->setEnabled(true);
+    redo->setEnabled(true);
     return;
   }
   // Named after the change they take back or do again, so that nothing changes unseen.
