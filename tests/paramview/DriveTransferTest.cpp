@@ -303,45 +303,27 @@ TEST_F(ListAgainstDrive, ADriveThatDiesMidCompareGivesOneMessageAndNoMarks) {
   EXPECT_FALSE(View()->Transfers().IsRunning());
 }
 
-// Answers the dialogs of the drive check while `action` runs: the "Different X" dialog with
-// its preselected choice, with Convert or with Cancel, and the conversion report's question
-// before a write with "Write to Drive" or "Don't Write". Records the dialogs it saw.
-class DriveCheckAnswers {
- public:
-  enum class EDifferent { PRESELECTED, CONVERT, CANCEL };
-  DriveCheckAnswers(EDifferent different, bool writeConverted) : different_(different), write_(writeConverted) {}
-
-  void Run(const std::function<void()>& action) {
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      seen.push_back(dialog->objectName().toStdString());
-      if (dialog->objectName() == QLatin1String("DifferentDriveDlg")) {
-        if (different_ == EDifferent::CONVERT)
-          dialog->findChild<QRadioButton*>(QStringLiteral("ConvertRadio"))->click();
-        if (different_ == EDifferent::CANCEL)
-          dialog->reject();
-        else
-          dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-      } else if (dialog->objectName() == QLatin1String("ConversionReportDlg")) {
-        dialog->findChild<QPushButton*>(QString::fromLatin1(write_ ? "Accept" : "DontWrite"))->click();
-      } else {
-        dialog->reject();
-      }
-    });
-    timer.start();
-    action();
-    timer.stop();
-  }
-
-  std::vector<std::string> seen;
-
- private:
-  EDifferent different_;
-  bool write_;
-};
+// The dialogs of the drive check: the "Different X" dialog answered with its preselected
+// choice, with Convert or with Cancel, and the conversion report's question before a write
+// with "Write to Drive" or "Don't Write".
+enum class EDifferent { PRESELECTED, CONVERT, CANCEL };
+ModalAnswerer DriveCheckAnswers(EDifferent different, bool writeConverted) {
+  ModalAnswerer answers;
+  answers.answerDialog = [different, writeConverted](QDialog& dialog) {
+    if (dialog.objectName() == QLatin1String("DifferentDriveDlg")) {
+      if (different == EDifferent::CONVERT) dialog.findChild<QRadioButton*>(QStringLiteral("ConvertRadio"))->click();
+      if (different == EDifferent::CANCEL)
+        dialog.reject();
+      else
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    } else if (dialog.objectName() == QLatin1String("ConversionReportDlg")) {
+      dialog.findChild<QPushButton*>(QString::fromLatin1(writeConverted ? "Accept" : "DontWrite"))->click();
+    } else {
+      dialog.reject();
+    }
+  };
+  return answers;
+}
 
 // All To Drive and Selected To Drive with a file made for another drive: whatever the drive
 // check makes of it (a new default-filled file, a conversion the user does not confirm) is
@@ -361,7 +343,6 @@ TEST_F(ListAgainstDrive, AWriteWithAFileForAnotherDriveLeavesTheDriveAsItWas) {
   ASSERT_NE(drive.find("55.0 s"), std::string::npos) << drive;
   ASSERT_NE(drive.find("73.0 s"), std::string::npos) << drive;
 
-  using EDifferent = DriveCheckAnswers::EDifferent;
   struct Path {
     const char* what;
     int type, model;
@@ -415,7 +396,7 @@ TEST_F(ListAgainstDrive, AWriteWithAFileForAnotherDriveLeavesTheDriveAsItWas) {
       messages_.answers.clear();
       if (all) messages_.answers.push_back(IDOK);
       for (int a : p.answers) messages_.answers.push_back(a);
-      DriveCheckAnswers answers(p.different, false);
+      ModalAnswerer answers = DriveCheckAnswers(p.different, false);
       bool started = true;
       answers.Run([&] { started = all ? View()->AllTransfer(true) : View()->SelectedTransfer(true); });
       EXPECT_FALSE(started);
@@ -438,7 +419,7 @@ TEST_F(ListAgainstDrive, AWriteWithAFileForAnotherDriveLeavesTheDriveAsItWas) {
   ASSERT_TRUE(doc_->ApplyUserValue("AccelTime", 12.5));
   messages_.shown.clear();
   messages_.answers = {IDOK};
-  DriveCheckAnswers confirm(EDifferent::CONVERT, true);
+  ModalAnswerer confirm = DriveCheckAnswers(EDifferent::CONVERT, true);
   bool started = false;
   confirm.Run([&] { started = View()->AllTransfer(true); });
   EXPECT_EQ(confirm.seen, (std::vector<std::string>{"DifferentDriveDlg", "ConversionReportDlg"}));
