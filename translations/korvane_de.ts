@@ -1034,6 +1034,51 @@ Ausnahme %1 - %2</translation>
         <translation>der Antrieb hat die Anfrage abgelehnt</translation>
     </message>
     <message>
+        <source>line %d</source>
+        <comment>51041</comment>
+        <translation>Zeile %d</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <comment>51042</comment>
+        <translation>die Datei existiert nicht</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <comment>51043</comment>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>larger than %d MB, the most this program reads</source>
+        <comment>51044</comment>
+        <translation>größer als %d MB; mehr liest dieses Programm nicht</translation>
+    </message>
+    <message>
+        <source>the folder does not exist</source>
+        <comment>51045</comment>
+        <translation>der Ordner existiert nicht</translation>
+    </message>
+    <message>
+        <source>the name is that of a folder</source>
+        <comment>51046</comment>
+        <translation>der Name gehört zu einem Ordner</translation>
+    </message>
+    <message>
+        <source>the file already exists (another program made it meanwhile)</source>
+        <comment>51047</comment>
+        <translation>die Datei existiert bereits (ein anderes Programm hat sie inzwischen angelegt)</translation>
+    </message>
+    <message>
+        <source>another program is writing the file; try again when it has finished</source>
+        <comment>51048</comment>
+        <translation>ein anderes Programm schreibt gerade diese Datei; versuchen Sie es erneut, wenn es fertig ist</translation>
+    </message>
+    <message>
+        <source>the value of %s has %d characters; a number may have at most %d</source>
+        <comment>51049</comment>
+        <translation>der Wert von %s hat %d Zeichen; eine Zahl darf höchstens %d haben</translation>
+    </message>
+    <message>
         <source>Nothing has been written to the drive.
 The open parameter file was made for another drive, so Korvane has opened a new file for the connected drive, filled with default values.
 Enter the values you want in it, or open a file made for this drive, then send the values to the drive again.</source>
@@ -1050,6 +1095,117 @@ Check the converted values (File &gt; Conversion Report), then send them to the 
         <translation>Es wurde nichts zum Antrieb gesendet.
 Die geöffnete Parameterdatei wurde für den angeschlossenen Antrieb konvertiert.
 Prüfen Sie die konvertierten Werte (Datei &gt; Konvertierungsbericht) und senden Sie sie dann erneut zum Antrieb.</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <comment>51800</comment>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>Read %1 parameters</source>
+        <comment>51801</comment>
+        <translation>%1 Parameter gelesen</translation>
+    </message>
+    <message>
+        <source>Read %1 parameter</source>
+        <comment>51802</comment>
+        <translation>%1 Parameter gelesen</translation>
+    </message>
+    <message>
+        <source>Wrote %1 parameters</source>
+        <comment>51803</comment>
+        <translation>%1 Parameter geschrieben</translation>
+    </message>
+    <message>
+        <source>Wrote %1 parameter</source>
+        <comment>51804</comment>
+        <translation>%1 Parameter geschrieben</translation>
+    </message>
+    <message>
+        <source>Compared %1 parameters</source>
+        <comment>51805</comment>
+        <translation>%1 Parameter verglichen</translation>
+    </message>
+    <message>
+        <source>Compared %1 parameter</source>
+        <comment>51806</comment>
+        <translation>%1 Parameter verglichen</translation>
+    </message>
+    <message>
+        <source>%1 not stored: %2</source>
+        <comment>51807</comment>
+        <translation>%1 nicht gespeichert: %2</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <comment>51808</comment>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>stopped at %1</source>
+        <comment>51809</comment>
+        <translation>abgebrochen bei %1</translation>
+    </message>
+    <message>
+        <source>%1 differ</source>
+        <comment>51810</comment>
+        <translation>%1 abweichend</translation>
+    </message>
+    <message>
+        <source>no differences</source>
+        <comment>51811</comment>
+        <translation>keine Abweichungen</translation>
+    </message>
+    <message>
+        <source>The decimal separator is &quot;%1&quot;, as in %2.
+
+The parameter keeps its previous value.</source>
+        <comment>51812</comment>
+        <translation>Das Dezimaltrennzeichen ist &quot;%1&quot;, wie in %2.
+
+Der Parameter behält seinen vorherigen Wert.</translation>
+    </message>
+    <message>
+        <source>The unit of this parameter is %1.
+
+The parameter keeps its previous value.</source>
+        <comment>51813</comment>
+        <translation>Die Einheit dieses Parameters ist %1.
+
+Der Parameter behält seinen vorherigen Wert.</translation>
+    </message>
+    <message>
+        <source>This parameter has no unit: type the number alone.
+
+The parameter keeps its previous value.</source>
+        <comment>51814</comment>
+        <translation>Dieser Parameter hat keine Einheit: Geben Sie nur die Zahl ein.
+
+Der Parameter behält seinen vorherigen Wert.</translation>
+    </message>
+    <message>
+        <source>The text typed is not a number.
+
+The parameter keeps its previous value.</source>
+        <comment>51815</comment>
+        <translation>Der eingegebene Text ist keine Zahl.
+
+Der Parameter behält seinen vorherigen Wert.</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <comment>51816</comment>
+        <translation>Antrieb</translation>
+    </message>
+    <message>
+        <source>Differs</source>
+        <comment>51817</comment>
+        <translation>Abweichend</translation>
+    </message>
+    <message>
+        <source># = value differs from the default</source>
+        <comment>51900</comment>
+        <translation># = Wert weicht vom Standardwert ab</translation>
     </message>
     <message>
         <source>Save the current parameter list to a file
@@ -1752,6 +1908,34 @@ Soll sie ersetzt werden?</translation>
         <source>Values (%1 parameters)</source>
         <translation>Werte (%1 Parameter)</translation>
     </message>
+    <message>
+        <source>Export Comparison</source>
+        <translation>Vergleich exportieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>The comparison could not be written to %1.</source>
+        <translation>Der Vergleich konnte nicht in %1 geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>No parameter set is open. To begin:</source>
+        <translation>Kein Parametersatz ist geöffnet. Für den Anfang:</translation>
+    </message>
+    <message>
+        <source>Connect to a drive	%1</source>
+        <translation>Mit einem Antrieb verbinden	%1</translation>
+    </message>
+    <message>
+        <source>Open a parameter file	%1</source>
+        <translation>Parameterdatei öffnen	%1</translation>
+    </message>
+    <message>
+        <source>New parameter file	%1</source>
+        <translation>Neue Parameterdatei	%1</translation>
+    </message>
 </context>
 <context>
     <name>korvane::CParamFrame</name>
@@ -1766,6 +1950,14 @@ Soll sie ersetzt werden?</translation>
     <message>
         <source>Show only the rows whose value differs from the drive&apos;s in the last comparison</source>
         <translation>Nur die Zeilen zeigen, deren Wert beim letzten Vergleich vom Antrieb abwich</translation>
+    </message>
+    <message>
+        <source>Export Comparison...</source>
+        <translation>Vergleich exportieren...</translation>
+    </message>
+    <message>
+        <source>Save the rows of the comparison with the file&apos;s and the drive&apos;s values as CSV</source>
+        <translation>Die Zeilen des Vergleichs mit den Werten der Datei und des Antriebs als CSV speichern</translation>
     </message>
 </context>
 <context>
@@ -2292,6 +2484,13 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>&amp;Don&apos;t Write</source>
         <translation>&amp;Nicht senden</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CStatusFrame</name>
+    <message>
+        <source>Press F5 (Window &gt; Connect) to connect to a drive.</source>
+        <translation>Drücken Sie F5 (Fenster &gt; Verbinden), um eine Verbindung zu einem Antrieb herzustellen.</translation>
     </message>
 </context>
 </TS>

@@ -1034,6 +1034,51 @@ excepción %1 - %2</translation>
         <translation>el variador ha rechazado la petición</translation>
     </message>
     <message>
+        <source>line %d</source>
+        <comment>51041</comment>
+        <translation>línea %d</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <comment>51042</comment>
+        <translation>el archivo no existe</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <comment>51043</comment>
+        <translation>no es un archivo normal</translation>
+    </message>
+    <message>
+        <source>larger than %d MB, the most this program reads</source>
+        <comment>51044</comment>
+        <translation>mayor de %d MB, el máximo que lee este programa</translation>
+    </message>
+    <message>
+        <source>the folder does not exist</source>
+        <comment>51045</comment>
+        <translation>la carpeta no existe</translation>
+    </message>
+    <message>
+        <source>the name is that of a folder</source>
+        <comment>51046</comment>
+        <translation>el nombre es el de una carpeta</translation>
+    </message>
+    <message>
+        <source>the file already exists (another program made it meanwhile)</source>
+        <comment>51047</comment>
+        <translation>el archivo ya existe (otro programa lo ha creado entretanto)</translation>
+    </message>
+    <message>
+        <source>another program is writing the file; try again when it has finished</source>
+        <comment>51048</comment>
+        <translation>otro programa está escribiendo el archivo; vuelva a intentarlo cuando haya terminado</translation>
+    </message>
+    <message>
+        <source>the value of %s has %d characters; a number may have at most %d</source>
+        <comment>51049</comment>
+        <translation>el valor de %s tiene %d caracteres; un número puede tener como máximo %d</translation>
+    </message>
+    <message>
         <source>Nothing has been written to the drive.
 The open parameter file was made for another drive, so Korvane has opened a new file for the connected drive, filled with default values.
 Enter the values you want in it, or open a file made for this drive, then send the values to the drive again.</source>
@@ -1050,6 +1095,117 @@ Check the converted values (File &gt; Conversion Report), then send them to the 
         <translation>No se ha escrito nada en el variador.
 El archivo de parámetros abierto se ha convertido para el variador conectado.
 Compruebe los valores convertidos (Archivo &gt; Informe de conversión) y vuelva a enviarlos al variador.</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <comment>51800</comment>
+        <translation>%1 de %2</translation>
+    </message>
+    <message>
+        <source>Read %1 parameters</source>
+        <comment>51801</comment>
+        <translation>%1 parámetros leídos</translation>
+    </message>
+    <message>
+        <source>Read %1 parameter</source>
+        <comment>51802</comment>
+        <translation>%1 parámetro leído</translation>
+    </message>
+    <message>
+        <source>Wrote %1 parameters</source>
+        <comment>51803</comment>
+        <translation>%1 parámetros escritos</translation>
+    </message>
+    <message>
+        <source>Wrote %1 parameter</source>
+        <comment>51804</comment>
+        <translation>%1 parámetro escrito</translation>
+    </message>
+    <message>
+        <source>Compared %1 parameters</source>
+        <comment>51805</comment>
+        <translation>%1 parámetros comparados</translation>
+    </message>
+    <message>
+        <source>Compared %1 parameter</source>
+        <comment>51806</comment>
+        <translation>%1 parámetro comparado</translation>
+    </message>
+    <message>
+        <source>%1 not stored: %2</source>
+        <comment>51807</comment>
+        <translation>%1 sin guardar: %2</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <comment>51808</comment>
+        <translation>interrumpido</translation>
+    </message>
+    <message>
+        <source>stopped at %1</source>
+        <comment>51809</comment>
+        <translation>interrumpido en %1</translation>
+    </message>
+    <message>
+        <source>%1 differ</source>
+        <comment>51810</comment>
+        <translation>%1 distintos</translation>
+    </message>
+    <message>
+        <source>no differences</source>
+        <comment>51811</comment>
+        <translation>sin diferencias</translation>
+    </message>
+    <message>
+        <source>The decimal separator is &quot;%1&quot;, as in %2.
+
+The parameter keeps its previous value.</source>
+        <comment>51812</comment>
+        <translation>El separador decimal es &quot;%1&quot;, como en %2.
+
+El parámetro conserva su valor anterior.</translation>
+    </message>
+    <message>
+        <source>The unit of this parameter is %1.
+
+The parameter keeps its previous value.</source>
+        <comment>51813</comment>
+        <translation>La unidad de este parámetro es %1.
+
+El parámetro conserva su valor anterior.</translation>
+    </message>
+    <message>
+        <source>This parameter has no unit: type the number alone.
+
+The parameter keeps its previous value.</source>
+        <comment>51814</comment>
+        <translation>Este parámetro no tiene unidad: escriba solo el número.
+
+El parámetro conserva su valor anterior.</translation>
+    </message>
+    <message>
+        <source>The text typed is not a number.
+
+The parameter keeps its previous value.</source>
+        <comment>51815</comment>
+        <translation>El texto introducido no es un número.
+
+El parámetro conserva su valor anterior.</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <comment>51816</comment>
+        <translation>Variador</translation>
+    </message>
+    <message>
+        <source>Differs</source>
+        <comment>51817</comment>
+        <translation>Distinto</translation>
+    </message>
+    <message>
+        <source># = value differs from the default</source>
+        <comment>51900</comment>
+        <translation># = el valor difiere del predeterminado</translation>
     </message>
     <message>
         <source>Save the current parameter list to a file
@@ -1752,6 +1908,34 @@ Do you want to replace it?</source>
         <source>Values (%1 parameters)</source>
         <translation>Valores (%1 parámetros)</translation>
     </message>
+    <message>
+        <source>Export Comparison</source>
+        <translation>Exportar comparación</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>Archivos CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>The comparison could not be written to %1.</source>
+        <translation>No se pudo escribir la comparación en %1.</translation>
+    </message>
+    <message>
+        <source>No parameter set is open. To begin:</source>
+        <translation>No hay ningún conjunto de parámetros abierto. Para empezar:</translation>
+    </message>
+    <message>
+        <source>Connect to a drive	%1</source>
+        <translation>Conectar con un variador	%1</translation>
+    </message>
+    <message>
+        <source>Open a parameter file	%1</source>
+        <translation>Abrir un archivo de parámetros	%1</translation>
+    </message>
+    <message>
+        <source>New parameter file	%1</source>
+        <translation>Nuevo archivo de parámetros	%1</translation>
+    </message>
 </context>
 <context>
     <name>korvane::CParamFrame</name>
@@ -1766,6 +1950,14 @@ Do you want to replace it?</source>
     <message>
         <source>Show only the rows whose value differs from the drive&apos;s in the last comparison</source>
         <translation>Mostrar solo las filas cuyo valor difería del variador en la última comparación</translation>
+    </message>
+    <message>
+        <source>Export Comparison...</source>
+        <translation>Exportar comparación...</translation>
+    </message>
+    <message>
+        <source>Save the rows of the comparison with the file&apos;s and the drive&apos;s values as CSV</source>
+        <translation>Guardar las filas de la comparación con los valores del archivo y del variador como CSV</translation>
     </message>
 </context>
 <context>
@@ -2292,6 +2484,13 @@ Do you want to replace it?</source>
     <message>
         <source>&amp;Don&apos;t Write</source>
         <translation>&amp;No escribir</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CStatusFrame</name>
+    <message>
+        <source>Press F5 (Window &gt; Connect) to connect to a drive.</source>
+        <translation>Pulse F5 (Ventana &gt; Conectar) para conectarse a un variador.</translation>
     </message>
 </context>
 </TS>

@@ -113,7 +113,6 @@ CEdsMaintDlg::CEdsMaintDlg(const Services& services, QWidget* parent)
     : QDialog(parent), services_(services), plan_(*services.library, services.edsDir, services.messages) {
   setObjectName(QStringLiteral("EdsMaintDlg"));
   setWindowTitle(tr("Electronic data sheet maintenance"));
-  plan_.SetReportRadix(RadixText() == "NO_RADIX" ? std::string(".") : RadixText());
 
   auto* intro = new QLabel(tr("For a complete update, please download and install the latest Korvane electronic "
                               "data sheet files distribution:"),

@@ -1,5 +1,7 @@
 #include "CMainFrame.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -194,6 +196,7 @@ void CMainFrame::CreateActions() {
   });
 
   a = MakeAction(cmd::kExit, MenuText(STR_MENU_EXIT));
+  a->setShortcut(QKS(Qt::CTRL | Qt::Key_Q));
   SetPrompt(a, tr("Quit the application; prompts to save documents\nExit"));
   connect(a, &QAction::triggered, this, &QWidget::close);
 
@@ -607,6 +610,20 @@ void CMainFrame::SetProgress(int percent) {
   if (progress_) progress_->setValue(percent);
 }
 
+void CMainFrame::SetProgressCount(int done, int total, const QString& text) {
+  if (!progress_) return;
+  progress_->setRange(0, std::max(total, 1));
+  progress_->setValue(std::clamp(done, 0, std::max(total, 1)));
+  // The text holds no placeholder for the bar to fill in.
+  QString format = text;
+  progress_->setFormat(format.replace(QLatin1Char('%'), QStringLiteral("%%")));
+  progress_->setTextVisible(true);
+}
+
+void CMainFrame::ShowTransferResult(const QString& text) { helpPane_->setText(text); }
+
+QString CMainFrame::HelpPaneText() const { return helpPane_->text(); }
+
 void CMainFrame::HideProgress() {
   if (!progress_) return;
   statusBar()->removeWidget(progress_);
@@ -656,6 +673,12 @@ bool CMainFrame::ActivateStatusWindow() {
   // The status window arrives with its own class; until then there is nothing to show.
   if (!children_[1] || children_[1]->objectName() == QLatin1String("StatusFrame")) return false;
   if (current_ == 0 && !WaitForTransfers()) return false;
+  // The status window is made current only for a drive that was checked; without one the
+  // parameter window stays.
+  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == 0 && !status->SelectDriveToShow()) {
+    UpdateCommandStates();
+    return false;
+  }
   current_ = 1;
   stack_->setCurrentWidget(children_[1]);
   ShowMenusFor(1);

@@ -92,6 +92,11 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   void SetStatusTexts(const QString& help, const std::string& range, const std::string& defaultText);
   void ShowProgress();
   void SetProgress(int percent);
+  // The bar counts parameters and shows `text` ("12 of 175").
+  void SetProgressCount(int done, int total, const QString& text);
+  // How the last transfer ended, in the status bar's message pane until the next message.
+  void ShowTransferResult(const QString& text);
+  QString HelpPaneText() const;
   void HideProgress();
   QProgressBar* Progress() const { return progress_; }
   // Message 50074 for a window; true for OK.

@@ -6,7 +6,8 @@ namespace korvane {
 enum EMessageType { MT_INFORMATION = 0, MT_ERROR = 1, MT_WARNING = 2 };
 
 // Button sets and answers, with the values the message boxes have always used.
-enum EMessageFlags { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4 };
+// MB_DEFBUTTON2 makes the second button (No, or Cancel for OK/Cancel) the default one.
+enum EMessageFlags { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4, MB_DEFBUTTON2 = 0x100 };
 enum EMessageAnswer { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 enum class EMessageIcon { INFORMATION, ERROR, WARNING };
 

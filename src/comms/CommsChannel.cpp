@@ -104,6 +104,30 @@ void CCommsChannel::RemoveRequests(int owner) {
   });
 }
 
+void CCommsChannel::RemoveUnstarted(int owner) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  // Whatever the owner had before its first entry still queued has completed and was taken.
+  bool previousRan = true;
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    const CCommsRequest& r = it->request;
+    if (r.owner != owner) {
+      ++it;
+      continue;
+    }
+    const bool executing = it->id == executingId_;
+    const bool pending = r.status == COMMS_PENDING;
+    const bool keep = !pending || executing || (r.withPrevious && previousRan);
+    // A request that failed takes nothing with it: its partner has nothing to complete.
+    previousRan = executing || r.status == COMMS_OK || (pending && keep);
+    if (keep) {
+      ++it;
+      continue;
+    }
+    CountOut(*it);
+    it = queue_.erase(it);
+  }
+}
+
 bool CCommsChannel::SpinUntilChanged(const std::atomic<uint64_t>& counter, uint64_t seen) {
   const auto end = std::chrono::steady_clock::now() + kSpinWait;
   for (int i = 0;; ++i) {
@@ -341,9 +365,11 @@ void CCommsChannel::WorkerMain() {
     if (ExecuteAsBlock(lock, next)) continue;
     const uint64_t id = next->id;
     CCommsRequest work = next->request;
+    executingId_ = id;
     lock.unlock();
     const int status = Execute(work);
     lock.lock();
+    executingId_ = 0;
     // The outcome belongs to the very request executed, if it is still queued; a request
     // removed meanwhile drops it.
     auto done = std::find_if(queue_.begin(), queue_.end(), [&](const Entry& e) {
@@ -353,6 +379,7 @@ void CCommsChannel::WorkerMain() {
     if (done != queue_.end()) {
       if (status != COMMS_PENDING) CountOut(*done);  // a link never answers "pending"
       done->request.status = status;
+      done->request.setAside = work.setAside;
       if (work.isRead && status == COMMS_OK) done->request.value = work.value;
       completed_.fetch_add(1, std::memory_order_release);
       if (resultWaiters_ > 0) changed_.notify_all();

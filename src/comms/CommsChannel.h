@@ -43,6 +43,11 @@ class CCommsChannel {
   int CountPending(int owner);
   // Removes every request of `owner` whatever its status; owner 0 removes all.
   void RemoveRequests(int owner);
+  // Stops `owner`'s work between requests: removes its pending requests the worker has not
+  // started, but lets the one being executed finish, and keeps a request that goes with one
+  // already executed or executing (a write's store request). Completed requests stay to be
+  // taken.
+  void RemoveUnstarted(int owner);
   int NewClientId();
   // Waits until `owner` has a completed request to take, the channel goes down or `timeout`
   // passes. True when a completion is there. Spins briefly before sleeping, so a caller
@@ -117,6 +122,7 @@ class CCommsChannel {
   std::unordered_map<int, int> pendingByOwner_;
   int pendingTotal_ = 0;
   uint64_t nextEntryId_ = 1;
+  uint64_t executingId_ = 0;  // the entry the worker is executing on its own; 0 when none
   int lastClientId_ = 0;
   bool connected_ = false;
   bool stopRequested_ = false;

@@ -61,6 +61,7 @@ bool CCommsClient::WriteParam(int driveType, const CommsParamRef& param, double 
   storeRequest.dataType = COMMS_UNSIGNED_INT16;
   storeRequest.reg = EEPromRegister(driveType);
   storeRequest.value = param.reg;
+  storeRequest.withPrevious = true;
   return channel_->QueueRequest(storeRequest, 0);
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "CommsStatus.h"
+#include "SetAsideReplies.h"
 
 namespace korvane {
 
@@ -24,6 +25,11 @@ struct CCommsRequest {
   // A parameter read that may travel in one request with the reads of the registers next to
   // it (links that carry register blocks only).
   bool blockable = false;
+  // Goes with the owner's request queued just before it (a write's EEPROM store request): a
+  // transfer that is stopped never runs the one without the other.
+  bool withPrevious = false;
+  // What the link received for this request and set aside, over all its attempts.
+  SetAsideReplies setAside;
 };
 
 }  // namespace korvane

@@ -8,16 +8,16 @@ namespace korvane {
 
 namespace {
 
-// Late answers skipped in one exchange before it counts as a time-out: each restarts the wait,
-// so a peer repeating old answers must not hold the worker forever.
-constexpr int kMaxStaleReplies = 16;
+// Late answers skipped in one exchange before it counts as a time-out. The wait has its own
+// deadline; this only bounds a transport whose clock does not move (scripted and fuzzed ones).
+constexpr int kMaxStaleReplies = 1000;
 
 bool Retryable(int result) { return result == COMMS_NO_REPLY || result == 253 || result == 255; }
 
 }  // namespace
 
 int MeshlaneExchange(IDatagramIo& io, uint32_t& sequence, int command, int reg, uint16_t value, uint16_t* readValue,
-                     int timeoutMs) {
+                     int timeoutMs, SetAsideReplies* setAside) {
   uint8_t length;
   uint8_t replyLength;
   switch (command) {
@@ -53,13 +53,18 @@ int MeshlaneExchange(IDatagramIo& io, uint32_t& sequence, int command, int reg, 
   }
   if (!io.Send(request, sizeof request)) return COMMS_NOT_SENT_OR_BAD_REPLY;
 
+  // Late and repeated answers to earlier requests are dropped without restarting the wait: a
+  // peer sending one now and then must not keep the request waiting for ever.
+  const int64_t deadline = io.NowMs() + timeoutMs;
   for (int stale = 0;; ++stale) {
+    const int64_t left = deadline - io.NowMs();
+    if (left <= 0 || stale > kMaxStaleReplies) return COMMS_NO_REPLY;
     uint8_t reply[kMeshlaneDatagram] = {};
-    const int got = io.Receive(reply, sizeof reply, timeoutMs);
+    const int got = io.Receive(reply, sizeof reply, static_cast<int>(left));
     if (got == 0) return COMMS_NO_REPLY;
     if (got < 0) return kMeshlaneSocketErrorBase - got;
     if (std::memcmp(reply, request, 3) != 0) {
-      if (stale >= kMaxStaleReplies) return COMMS_NO_REPLY;
+      if (setAside) ++setAside->stray;
       continue;
     }
     if (reply[3] != kMeshlaneMarker) return COMMS_BAD_MESHLANE_REPLY;
@@ -92,7 +97,7 @@ int MeshlaneExecute(IDatagramIo& io, uint32_t& sequence, CCommsRequest& request,
   uint16_t raw = 0;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0 && aborted()) break;
-    result = MeshlaneExchange(io, sequence, command, request.reg, registers[0], &raw, timeoutMs);
+    result = MeshlaneExchange(io, sequence, command, request.reg, registers[0], &raw, timeoutMs, &request.setAside);
     if (!Retryable(result)) break;
   }
   if (request.isRead && result == COMMS_OK) {

@@ -45,6 +45,16 @@ int modbus_write_nwait(int handle, unsigned char slave, unsigned int reg, int co
 
 int modbus_wait(int handle) { return Master().Wait(handle); }
 
+int modbus_set_aside(int handle, int* bad_crc, int* foreign_address, int* stray, int* cut_short) {
+  korvane::SetAsideReplies counts;
+  if (!Master().SetAside(handle, counts)) return -2;
+  if (bad_crc) *bad_crc = counts.badCrc;
+  if (foreign_address) *foreign_address = counts.foreignAddress;
+  if (stray) *stray = counts.stray;
+  if (cut_short) *cut_short = counts.cutShort;
+  return 0;
+}
+
 int modbus_set_port_device(int port, const char* device) {
   return Factory().SetDevice(port, device ? device : "") ? 0 : -1;
 }

@@ -79,9 +79,10 @@ int Exchange(IStreamIo& io, uint16_t& transaction, const CCommsRequest& request,
   if (body[0] != frame[6]) return COMMS_NOT_SENT_OR_BAD_REPLY;
 
   const uint8_t function = body[1];
-  if (function == 0x83 || function == 0x90) {
-    // Code 0 is no exception code; taking it as one would report success.
-    if (length < 3 || body[2] == 0) return COMMS_NOT_SENT_OR_BAD_REPLY;
+  if (function & 0x80) {
+    // Only the exception to this request's function answers it. Code 0 is no exception code;
+    // taking it as one would report success.
+    if (function != (frame[7] | 0x80) || length < 3 || body[2] == 0) return COMMS_NOT_SENT_OR_BAD_REPLY;
     return body[2];
   }
   return COMMS_OK;

@@ -34,6 +34,11 @@ class IDatagramIo {
   // Waits up to `timeoutMs` for one datagram and reads at most `capacity` bytes of it.
   // Returns the bytes read, 0 on time-out, or a negative errno.
   virtual int Receive(uint8_t* data, size_t capacity, int timeoutMs) = 0;
+  // Milliseconds of a steady clock, for a wait that spans several receives.
+  virtual int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
 };
 
 // Socket transports. Every wait is cut into short slices so that `abort` (when given) ends it early.

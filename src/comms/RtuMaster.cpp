@@ -103,10 +103,10 @@ int RtuMaster::LinkCount() const {
   return static_cast<int>(links_.size());
 }
 
-int RtuMaster::Send(Link& link, const std::vector<uint8_t>& frame, size_t capacity, int64_t windowMs) {
+int RtuMaster::Send(Link& link, const std::vector<uint8_t>& frame, int64_t windowMs) {
   IRtuPort& io = *ports_[link.port].io;
   link.inFlight = false;
-  link.reply.Start(frame, capacity);
+  link.reply.Start(frame);
   io.PurgeInput();
   if (!io.Write(frame.data(), frame.size())) {
     io.ClearError();
@@ -122,8 +122,7 @@ int RtuMaster::ReadNwait(int handle, uint8_t slave, unsigned int reg, int count,
   if (!link || !ValidBuffer(count, values)) return COMMS_SERIAL_NOT_SENT;
   link->dest = values;
   link->remaining = count;
-  return Send(*link, BuildRtuReadFrame(slave, reg, count), 2 * static_cast<size_t>(count) + 20,
-              RtuReadWindowMs(count, link->extraChars, link->baud));
+  return Send(*link, BuildRtuReadFrame(slave, reg, count), RtuReadWindowMs(count, link->extraChars, link->baud));
 }
 
 int RtuMaster::WriteNwait(int handle, uint8_t slave, unsigned int reg, int count, const uint16_t* values) {
@@ -131,9 +130,8 @@ int RtuMaster::WriteNwait(int handle, uint8_t slave, unsigned int reg, int count
   if (!link || !ValidBuffer(count, values)) return COMMS_SERIAL_NOT_SENT;
   link->dest = nullptr;
   link->remaining = 0;
-  std::vector<uint8_t> frame = BuildRtuWriteFrame(slave, reg, count, values);
-  const size_t capacity = frame.size() + 8;
-  return Send(*link, frame, capacity, RtuWriteWindowMs(count, link->extraChars, link->baud));
+  return Send(*link, BuildRtuWriteFrame(slave, reg, count, values),
+              RtuWriteWindowMs(count, link->extraChars, link->baud));
 }
 
 int RtuMaster::Step(Link& link, Pending& pending) {
@@ -149,7 +147,9 @@ int RtuMaster::Step(Link& link, Pending& pending) {
     link.inFlight = false;
     return COMMS_NO_REPLY;
   }
-  while (!link.reply.Complete()) {
+  // Frames that do not answer the request are set aside and the wait goes on: a late reply or
+  // another master's traffic on a shared line must not end the transaction.
+  while (!link.reply.Answered()) {
     uint8_t byte = 0;
     if (io.InputWaiting() <= 0 || !io.ReadByte(byte)) {
       if (!expired()) {
@@ -157,12 +157,19 @@ int RtuMaster::Step(Link& link, Pending& pending) {
         return COMMS_SERIAL_NOT_FINISHED;
       }
       link.inFlight = false;
-      return COMMS_NO_REPLY;
+      return link.reply.TimedOut(link.dest, link.remaining);
     }
-    if (!link.reply.Push(byte)) break;
+    link.reply.Push(byte);
   }
   link.inFlight = false;
-  return link.reply.Finish(link.dest, link.remaining);
+  return link.reply.Result(link.dest);
+}
+
+bool RtuMaster::SetAside(int handle, SetAsideReplies& out) {
+  Link* link = FindLink(handle);
+  if (!link) return false;
+  out = link->reply.SetAside();
+  return true;
 }
 
 int RtuMaster::Wait(int handle) {

@@ -12,9 +12,10 @@ namespace korvane {
 
 // The Modbus RTU master behind the exported C functions: a table of ten ports (shared by
 // links that use the same port number) and a growable table of links whose index is the
-// handle. Results: 0 success, 1..255 exception code, -1 time-out or CRC error, -2 link not
-// open / request not written, -3 not finished (Wait only), -4 more values than requested,
-// -5 fewer values than requested.
+// handle. Results: 0 success, 1..255 exception code, -1 no answer in time (frames that do not
+// answer the request are set aside and counted), -2 link not open / request not written, -3 not
+// finished (Wait only), -4 / -5 the slave answered the read with more / fewer values than
+// requested and nothing else answered it in time.
 class RtuMaster {
  public:
   static constexpr int kPorts = 10;
@@ -32,6 +33,9 @@ class RtuMaster {
   int Wait(int handle);
   int Read(int handle, uint8_t slave, unsigned int reg, int count, uint16_t* values);
   int Write(int handle, uint8_t slave, unsigned int reg, int count, const uint16_t* values);
+
+  // What the last transaction on `handle` received and set aside; false for a closed handle.
+  bool SetAside(int handle, SetAsideReplies& out);
 
   // Closes every port still open (program exit).
   void CloseAll();
@@ -60,7 +64,7 @@ class RtuMaster {
   enum class Pending { kNone, kTransmitting, kReceiving };
 
   Link* FindLink(int handle);
-  int Send(Link& link, const std::vector<uint8_t>& frame, size_t capacity, int64_t windowMs);
+  int Send(Link& link, const std::vector<uint8_t>& frame, int64_t windowMs);
   int Step(Link& link, Pending& pending);
   int Block(int handle, int sent);
   uint32_t Now() const;

@@ -6,6 +6,16 @@
 
 namespace korvane {
 
+namespace {
+
+SetAsideReplies SetAsideOf(int handle) {
+  SetAsideReplies s;
+  modbus_set_aside(handle, &s.badCrc, &s.foreignAddress, &s.stray, &s.cutShort);
+  return s;
+}
+
+}  // namespace
+
 CSerialChannel::CSerialChannel(const CSerialSettings& settings, LinkWait linkWait)
     : CCommsChannel(settings, std::move(linkWait)),
       port_(settings.port),
@@ -33,6 +43,7 @@ int CSerialChannel::Execute(CCommsRequest& request) {
     if (attempt > 0 && AbortRequested()) break;
     result = request.isRead ? modbus_read(handle, slave, reg, count, values)
                             : modbus_write(handle, slave, reg, count, values);
+    request.setAside += SetAsideOf(handle);
     if (result == COMMS_OK) break;
   }
   modbus_close(handle);

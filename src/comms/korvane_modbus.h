@@ -6,14 +6,19 @@
  * overrides both. The mapping is read when a port is opened.
  *
  * Registers use the 4xxxx holding-register numbering (40001 is wire address 0).
+ * A reply must answer the request: the slave address, the function code (or the exception
+ * reply to it), for a read the byte count of the registers asked for, for a write the echoed
+ * register and quantity, and the CRC. Frames that do not are set aside (modbus_set_aside()
+ * counts them) and the wait goes on until the reply window ends.
  * Results of modbus_read, modbus_write and modbus_wait:
  *    0  success
  *    1..255  exception code sent by the slave
- *   -1  time-out, or a reply with a bad CRC
+ *   -1  no answer in time (nothing came, or only frames that were set aside)
  *   -2  link not open, bad arguments, or the request could not be written
  *   -3  (modbus_wait only) not finished yet
- *   -4  the reply held more registers than requested
- *   -5  the reply held fewer registers than requested (those it held are stored)
+ *   -4  the slave answered the read with more registers than requested, and nothing else
+ *       answered it in time (the values asked for are stored)
+ *   -5  the same with fewer registers (those it held are stored)
  *
  * Not thread-safe per handle: drive one transaction on a handle from one thread at a time.
  * This library's names clash with other Modbus libraries; do not link both into one program.
@@ -56,6 +61,13 @@ KORVANE_MODBUS_API int modbus_write_nwait(int handle, unsigned char slave, unsig
 
 /* Advances the transaction started on `handle` without blocking; -3 while it is not finished. */
 KORVANE_MODBUS_API int modbus_wait(int handle);
+
+/* What the last transaction on `handle` received and set aside: frames with a bad CRC (and
+ * bytes that were no whole frame), intact frames from another slave address, intact frames of
+ * the slave that answer another request, and a frame cut short by the end of the reply window
+ * (0 or 1). Counted afresh for every request; any pointer may be NULL. Returns 0, or -2 for a
+ * handle that is not open. */
+KORVANE_MODBUS_API int modbus_set_aside(int handle, int* bad_crc, int* foreign_address, int* stray, int* cut_short);
 
 /* Maps port 1..10 to a device path for later opens; NULL or "" restores the default.
  * KORVANE_COM<n> still takes precedence. Returns 0, or -1 for a port outside 1..10. */

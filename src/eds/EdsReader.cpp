@@ -10,6 +10,7 @@
 
 #include "DriveIdentity.h"
 #include "EdsTokenizer.h"
+#include "FileAccess.h"
 #include "NumericLocale.h"
 #include "ReadNumber.h"
 
@@ -317,7 +318,7 @@ class Parser {
   bool EdsInformationBody(CEdsHeader& h) {
     if (!Expect(TOK_EDS_INFO)) return false;
     if (!KeyNumber(TOK_SPEC_NUMBER, h.specNumber)) {
-      Record("Could not get eds format number");
+      Record("Could not get eds format specification number");
       return false;
     }
     if (h.specNumber != 2.0) {
@@ -326,7 +327,7 @@ class Parser {
         Record("Old EDS Spec number");
       } else {
         specResult_ = EDS_LOAD_SPEC_UNKNOWN;
-        Record("Unrecognised format number");
+        Record("Unrecognised specification number");
       }
       return false;
     }
@@ -1078,10 +1079,11 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr OpenSheet(const std::string& path) {
   if (path.empty()) return nullptr;
+  // Only a regular file of a sane size is a sheet: a device or a pipe never ends, and a
+  // huge file would be read into memory whole.
+  if (!CheckInputFile(path).Ok()) return nullptr;
   FilePtr file(std::fopen(path.c_str(), "rb"));
-  // A directory opens for reading here but is no sheet file.
-  struct stat st;
-  if (file && (fstat(fileno(file.get()), &st) != 0 || S_ISDIR(st.st_mode))) file.reset();
+  if (file && !CheckOpenInputFile(fileno(file.get())).Ok()) file.reset();
   return file;
 }
 

@@ -92,7 +92,7 @@ std::string DriveIdRefusalText(int exceptionCode) {
   return ReplaceFirst(text, "%2", LoadString(reason));
 }
 
-bool CDriveSession::CheckDrive(bool showMessages, int retries, DriveIdentity* identity) {
+bool CDriveSession::CheckDrive(bool showMessages, int retries, DriveIdentity* identity, ECheckFailure onFailure) {
   if (!requester_) return false;
   busy_ = 1;
   if (!requester_->ReadDriveId(retries)) {
@@ -126,7 +126,11 @@ bool CDriveSession::CheckDrive(bool showMessages, int retries, DriveIdentity* id
       ShowMessage(messages_, MSG_NO_DRIVE_AT_ADDRESS, MT_ERROR, 0);
   }
   busy_ = 0;
-  Disconnect();
+  if (onFailure == ECheckFailure::DISCONNECT) {
+    Disconnect();
+  } else {
+    FlushRequests();  // the rest of the identification is of no use any more
+  }
   return false;
 }
 
@@ -202,6 +206,11 @@ void CDriveSession::FlushRequests() {
     }
   }
   busy_ = 0;
+}
+
+void CDriveSession::StopBetweenRequests() {
+  if (!requester_) return;
+  if (CCommsChannel* channel = requester_->GetChannel()) channel->RemoveUnstarted(requester_->GetClientId());
 }
 
 int CDriveSession::AskAbortRequests(bool noPrompt) {

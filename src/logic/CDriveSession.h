@@ -53,9 +53,13 @@ class CDriveSession {
   bool IsConnected() const { return requester_ != nullptr; }
   bool IsBusy() const { return busy_ != 0; }
 
+  // What a failed check does with the connection: the user's own check drops it; a window
+  // that found its drive answering again keeps it, to go on probing.
+  enum class ECheckFailure { DISCONNECT, KEEP_CONNECTION };
   // Identifies the connected drive (Drive Id, then the software version), waiting with the
   // Checking Connection prompt. On success `identity` receives the drive's identity.
-  bool CheckDrive(bool showMessages, int retries, DriveIdentity* identity = nullptr);
+  bool CheckDrive(bool showMessages, int retries, DriveIdentity* identity = nullptr,
+                  ECheckFailure onFailure = ECheckFailure::DISCONNECT);
   // One poll of the identification: -20 running, 0 complete, anything else failed.
   int IdentifyStep();
 
@@ -76,6 +80,10 @@ class CDriveSession {
   bool WaitCompletion(std::chrono::microseconds timeout);
   int CountOutstanding() const;
   void FlushRequests();
+  // Stops the requests between two of them: those not started yet are dropped, the one under
+  // way finishes, and a write that has gone out keeps its store request. Completions stay to
+  // be taken. (The demo drive answers at once: it has nothing under way.)
+  void StopBetweenRequests();
   // 1 nothing outstanding, 0 the user (or the caller) refused, 2 dropped after the user agreed.
   int AskAbortRequests(bool noPrompt);
   static int CommsErrorMessage(int status);

@@ -43,9 +43,27 @@ size_t DriveInfoTextLength(const std::string& text) {
   return count;
 }
 
+int DriveInfoTextLimit(EDriveInfoText field) {
+  return field == EDriveInfoText::DESCRIPTION || field == EDriveInfoText::SERIAL_NUMBER ? kDriveInfoTextLimit : 0;
+}
+
+bool IsMultiLineDriveInfoText(EDriveInfoText field) {
+  return field == EDriveInfoText::LOCATION || field == EDriveInfoText::COMMENTS;
+}
+
+EDriveInfoTextProblem CheckDriveInfoText(EDriveInfoText field, const std::string& text) {
+  const int limit = DriveInfoTextLimit(field);
+  if (limit > 0 && DriveInfoTextLength(text) > static_cast<size_t>(limit)) return EDriveInfoTextProblem::TOO_LONG;
+  if (!IsMultiLineDriveInfoText(field) && text.find_first_of("\r\n") != std::string::npos)
+    return EDriveInfoTextProblem::LINE_BREAK;
+  return EDriveInfoTextProblem::NONE;
+}
+
 int CheckDriveInfoForm(const CDriveInfoForm& form) {
-  if (DriveInfoTextLength(form.driveName) > static_cast<size_t>(kDriveInfoTextLimit)) return IDC_DRIVE_NAME;
-  if (DriveInfoTextLength(form.serialNumber) > static_cast<size_t>(kDriveInfoTextLimit)) return IDC_SERIAL_NUMBER;
+  if (CheckDriveInfoText(EDriveInfoText::DESCRIPTION, form.driveName) == EDriveInfoTextProblem::TOO_LONG)
+    return IDC_DRIVE_NAME;
+  if (CheckDriveInfoText(EDriveInfoText::SERIAL_NUMBER, form.serialNumber) == EDriveInfoTextProblem::TOO_LONG)
+    return IDC_SERIAL_NUMBER;
   return 0;
 }
 

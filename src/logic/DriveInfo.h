@@ -46,6 +46,27 @@ CDriveInfoForm FillDriveInfoForm(const CParamSet& set);
 // Characters of a text as the edit counts them: code points of valid UTF-8, else bytes.
 size_t DriveInfoTextLength(const std::string& text);
 
+// The seven free texts of the drive information.
+enum class EDriveInfoText {
+  DESCRIPTION,
+  SERIAL_NUMBER,
+  LOCATION,
+  COMMENTS,
+  MOTOR_MANUFACTURER,
+  MOTOR_MODEL,
+  MOTOR_WIRING
+};
+
+// What may be written into a free text, by the dialog or by any program that sets the
+// texts of a file: drive name and serial number take at most kDriveInfoTextLimit
+// characters; only location and comments hold line breaks (the others are single-line
+// edits). The parameter file keeps each text whole, whatever its length.
+enum class EDriveInfoTextProblem { NONE, TOO_LONG, LINE_BREAK };
+EDriveInfoTextProblem CheckDriveInfoText(EDriveInfoText field, const std::string& text);
+// kDriveInfoTextLimit for drive name and serial number; 0 (none) for the others.
+int DriveInfoTextLimit(EDriveInfoText field);
+bool IsMultiLineDriveInfoText(EDriveInfoText field);
+
 // The first edit whose text exceeds its limit (IDC_DRIVE_NAME, IDC_SERIAL_NUMBER), or 0.
 int CheckDriveInfoForm(const CDriveInfoForm& form);
 

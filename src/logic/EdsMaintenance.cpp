@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "EdsFile.h"
 #include "EdsLibrary.h"
+#include "EdsReader.h"
+#include "FileAccess.h"
 #include "InstallFiles.h"
 #include "MessageIds.h"
 #include "MissingSheet.h"
@@ -29,6 +30,20 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kEol = "\r\n";
+// Why the reader refused a sheet, as the command-line check says it ("... - on or about line N"),
+// indented under the file's name; empty when the reader recorded nothing.
+std::string RejectionReason(const std::string& file) {
+  CEdsReader reader;
+  std::unique_ptr<CEdsFile> sheet;
+  reader.ReadSheet(file, sheet);
+  if (reader.Diagnostics().empty()) return std::string();
+  std::string reason = reader.Diagnostics().front();
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+  return "    " + reason + "\n";
+}
+
+// The report is a file, written with the English numeric locale whatever the display language.
+constexpr const char* kReportRadix = ".";
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -102,9 +117,8 @@ int32_t EdsChecksum(const std::string& bytes) {
 }
 
 int32_t EdsFileChecksum(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!ReadInputFile(path, bytes).Ok()) return 0;
   return EdsChecksum(bytes);
 }
 
@@ -151,7 +165,7 @@ std::string ComposeEdsReport(const CEdsLibrary& library, const std::string& edsD
     Heading(out, title, '-');
     for (const std::string& p : list) out += p + kEol;
   };
-  paths("Old Format Electronic data sheet files", library.GetOldFiles());
+  paths("Old Specification Electronic data sheet files", library.GetOldFiles());
   out += kEol;
   paths("Invalid Electronic data sheet files", library.GetInvalidFiles());
   out += kEol;
@@ -170,8 +184,6 @@ bool IsFolderWritable(const std::string& dir) {
 CEdsMaintenance::CEdsMaintenance(CEdsLibrary& library, std::string edsDir, IUserPrompts* prompts)
     : library_(library), edsDir_(std::move(edsDir)), prompts_(prompts) {
   if (!edsDir_.empty() && edsDir_.back() != '/') edsDir_ += '/';
-  // Before start-up has chosen a separator (the command line) versions show a point.
-  radix_ = RadixText() == "NO_RADIX" ? std::string(".") : RadixText();
 }
 
 void CEdsMaintenance::Open() {
@@ -294,11 +306,13 @@ CEdsMaintenance::AddResult CEdsMaintenance::AddFiles(const std::vector<std::stri
   }
   if (!result.invalid.empty()) {
     std::string text = LoadString(STR_INVALID_SHEET_FILES) + "\n";
-    for (const std::string& file : result.invalid) text += file + "\n";
+    for (const std::string& file : result.invalid) text += file + "\n" + RejectionReason(file);
     ShowMessageText(prompts_, STR_INVALID_SHEET_FILES, text, MT_ERROR, std::string());
   }
   if (!result.accepted.empty()) {
-    const bool removeSources = ShowMessage(prompts_, MSG_FILES_ADDED_ON_EXIT, MT_INFORMATION, 0, MB_YESNO) == IDYES;
+    // Deleting the user's files is never what a hasty Enter should do: No is the default.
+    const bool removeSources =
+        ShowMessage(prompts_, MSG_FILES_ADDED_ON_EXIT, MT_INFORMATION, 0, MB_YESNO | MB_DEFBUTTON2) == IDYES;
     for (const std::string& file : result.accepted) {
       const auto pending = additions_.find(file);
       if (pending != additions_.end()) pending->second = removeSources;
@@ -414,7 +428,7 @@ CEdsMaintenance::ApplyResult CEdsMaintenance::Apply(const std::tm* now) {
       const std::time_t t = std::time(nullptr);
       localtime_r(&t, &local);
     }
-    const std::string text = ComposeEdsReport(library_, edsDir_, GetProgramVersion(), local, radix_);
+    const std::string text = ComposeEdsReport(library_, edsDir_, GetProgramVersion(), local, kReportRadix);
     std::ofstream out(reportPath_, std::ios::binary | std::ios::trunc);
     if (out && out.write(text.data(), static_cast<std::streamsize>(text.size())) && out.flush()) {
       result.reportWritten = true;

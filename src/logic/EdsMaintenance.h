@@ -105,8 +105,6 @@ class CEdsMaintenance {
 
   void SetReportPath(const std::string& path) { reportPath_ = path; }
   const std::string& ReportPath() const { return reportPath_; }
-  // The decimal separator of the report's numbers: the display's, else a point.
-  void SetReportRadix(const std::string& radix) { radix_ = radix; }
 
   // OK: additions (ascending source path), removals (ascending path), then the report.
   // When additions or removals are pending and the EDS folder cannot be changed, says so and
@@ -139,7 +137,6 @@ class CEdsMaintenance {
   std::map<std::string, AddedSheet> addedSheets_;  // what each pending addition is, for the tree
   std::set<std::string> removals_;
   std::string reportPath_;
-  std::string radix_;
 };
 
 }  // namespace korvane

@@ -6,6 +6,7 @@
 #include "CDriveSession.h"
 #include "DriveInfo.h"
 #include "EdsLibrary.h"
+#include "KpfMessages.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamConvert.h"
@@ -139,6 +140,7 @@ void CParamDoc::ReplaceSet(std::unique_ptr<CParamSet> set) {
   ClearPending();
   // The copy borrows the old set's data sheet.
   driveCopy_.reset();
+  driveCopyNames_.clear();
   readingIntoCopy_ = false;
   set_ = std::move(set);
   conversion_.reset();
@@ -247,31 +249,35 @@ bool CParamDoc::OpenRecent(int command) {
   return false;
 }
 
-void CParamDoc::ShowLoadError(const CKPFException& failure) {
-  IUserPrompts* messages = services_.messages;
+void CParamDoc::ShowLoadError(const CKPFException& failure, const std::string& path) {
+  int number = 0;
+  std::string text;
   switch (failure.code) {
-    case 0: ShowMessage(messages, MSG_UNSUPPORTED_FILE, MT_ERROR, 0); break;
-    case 2: ShowMessage(messages, MSG_FILE_CORRUPT, MT_ERROR, 0); break;
+    case 0: number = MSG_UNSUPPORTED_FILE; break;
+    case 2: number = MSG_FILE_CORRUPT; break;
     case 3:
-      ShowMessage(messages,
-                  failure.subCode == 2   ? MSG_PARSE_FILE_ERROR
-                  : failure.subCode == 4 ? MSG_UNSUPPORTED_FILE
-                                         : MSG_NOT_A_PARAM_FILE,
-                  MT_ERROR, 0);
+      number = failure.subCode == 2   ? MSG_PARSE_FILE_ERROR
+               : failure.subCode == 4 ? MSG_UNSUPPORTED_FILE
+                                      : MSG_NOT_A_PARAM_FILE;
       break;
     case 4:
       if (failure.subCode == EDS_LOAD_NO_SHEET) {
-        const std::string text = LoadString(MSG_NO_SHEET_FOR_FILE) + failure.text1 + " " + failure.text2 + " " +
-                                 LoadString(STR_SW) + RadixToDot(FormatDouble("%.1f", failure.number));
-        ShowMessageText(messages, MSG_NO_SHEET_FOR_FILE, text, MT_ERROR, "");
+        number = MSG_NO_SHEET_FOR_FILE;
+        text = LoadString(MSG_NO_SHEET_FOR_FILE) + failure.text1 + " " + failure.text2 + " " + LoadString(STR_SW) +
+               RadixToDot(FormatDouble("%.1f", failure.number));
       } else if (failure.subCode == EDS_LOAD_REJECTED) {
-        ShowMessage(messages, MSG_CORRUPT_SHEET, MT_ERROR, 0);
+        number = MSG_CORRUPT_SHEET;
       } else if (failure.subCode == EDS_LOAD_FILE_ERROR) {
-        ShowMessage(messages, MSG_PARSE_FILE_ERROR, MT_ERROR, 0);
+        number = MSG_PARSE_FILE_ERROR;
       }
       break;
     default: break;
   }
+  if (number == 0) return;
+  if (text.empty()) text = LoadString(number);
+  // The file, and the line and reason where the reader knows them.
+  if (number != MSG_NO_SHEET_FOR_FILE) text += "\n\n" + KpfFailurePlace(failure, path);
+  ShowMessageText(services_.messages, number, text, MT_ERROR, "");
 }
 
 bool CParamDoc::LoadPath(const std::string& path) {
@@ -295,7 +301,7 @@ bool CParamDoc::LoadPath(const std::string& path) {
     set->CopyFileInfo(versions.fileInfo);
     set->GetFileInfo().dataSheetVersion = foundVersion;
   } catch (const CKPFException& failure) {
-    ShowLoadError(failure);
+    ShowLoadError(failure, path);
     return false;
   } catch (const std::exception&) {
     ShowMessage(services_.messages, MSG_NOT_A_PARAM_FILE, MT_ERROR, 0);
@@ -352,7 +358,11 @@ bool CParamDoc::OnClose() {
 
 bool CParamDoc::SaveModified() {
   if (!modified_) return true;
-  const int answer = ShowMessage(services_.messages, MSG_SAVE_CHANGES, MT_WARNING, 0, MB_YESNOCANCEL);
+  // The question names the file it is about: with two programs or a recovery copy open, "the
+  // parameter file" alone leaves the user guessing.
+  const std::string file = path_.empty() ? LoadString(STR_UNTITLED) : path_.substr(path_.find_last_of('/') + 1);
+  const int answer = ShowMessageText(services_.messages, MSG_SAVE_CHANGES, LoadString(MSG_SAVE_CHANGES) + "\n" + file,
+                                     MT_WARNING, std::string(), MB_YESNOCANCEL);
   if (answer == IDNO) return true;
   if (answer != IDYES) return false;
   const bool paramWindow = !services_.frame || services_.frame->IsParamWindowMode();
@@ -388,9 +398,12 @@ bool CParamDoc::OnSaveAs() {
   const std::string filter =
       LoadString(STR_KPF_FILTER) + " (*.kpf)|*.kpf|" + LoadString(STR_TEXT_FILES) + " (*.txt)|*.txt||";
   std::string path;
-  if (!services_.prompts->AskSavePath(filter, "kpf", InitialFile(kLastSaveDirSetting), path)) return false;
+  // Save As starts at the open file (to keep its name or change it a little), else in the folder
+  // of the last save.
+  const std::string initial = path_.empty() ? InitialFile(kLastSaveDirSetting) : path_;
+  if (!services_.prompts->AskSavePath(filter, "kpf", initial, path)) return false;
   if (!EndsWithText(path, ".kpf") && !EndsWithText(path, ".txt")) path += ".kpf";
-  if (!SaveToPath(path)) return false;
+  if (!SaveToPath(path, saveRules_.saveAsMustBeNew)) return false;
   if (EndsWithText(path, ".kpf")) {
     path_ = path;
     modified_ = false;
@@ -401,26 +414,32 @@ bool CParamDoc::OnSaveAs() {
   return true;
 }
 
-bool CParamDoc::SaveToPath(const std::string& path) {
+bool CParamDoc::SaveToPath(const std::string& path, bool mustBeNew) {
   if (!set_) return false;
   CWaitCursor wait(services_.prompts);
   // A failed save must not leave a new date in the set.
   const std::string lastModified = set_->GetFileInfo().lastModified;
   int message = 0;
+  std::string place = "'" + path + "'";
   try {
     std::optional<CScopedNumericLocale> english;
     if (!EndsWithText(path, ".txt")) english.emplace(ENumericLocale::ENGLISH);
-    set_->SaveToFile(path, ParamFileHeaderComment());
+    FileWriteOptions options;
+    options.mustBeNew = mustBeNew;
+    options.lockWaitMs = saveRules_.lockWaitMs;
+    set_->SaveToFile(path, ParamFileHeaderComment(), options);
     return true;
   } catch (const CKPFException& failure) {
     message = failure.code != 5                          ? MSG_FILE_ERROR
               : failure.subCode == KPF_WRITE_OPEN_FAILED ? MSG_OPEN_FOR_WRITING
                                                          : MSG_SAVE_FAILED;
+    place = KpfFailurePlace(failure, path);
   } catch (const std::exception&) {
     message = MSG_FILE_ERROR;
   }
   set_->GetFileInfo().lastModified = lastModified;
-  ShowMessage(services_.messages, message, MT_ERROR, 0);
+  // The path and the system's reason (disk full, no permission...) follow the message.
+  ShowMessageText(services_.messages, message, LoadString(message) + "\n\n" + place, MT_ERROR, "");
   return false;
 }
 

@@ -2,6 +2,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "ParamDocInterfaces.h"
 #include "ParamDocRecentFiles.h"
 #include "ParamPrinter.h"
+#include "SetAsideReplies.h"
 
 namespace korvane {
 
@@ -55,9 +57,18 @@ struct TransferOutcome {
     std::string name;
     int status = 0;
   };
+  struct SetAside {
+    std::string name;
+    int status = 0;
+    SetAsideReplies replies;
+  };
   int completed = 0;       // parameters read or written without error
   std::string failedName;  // the request that stopped the transfer; empty when none did
   int failedStatus = 0;
+  SetAsideReplies failedSetAside;  // what the link received instead of its answer
+  // Requests for which the link received replies that did not answer them (a log for users
+  // chasing a noisy or shared line).
+  std::vector<SetAside> setAside;
   // Written, but the drive refused the store request: lost at its next power cycle.
   std::vector<Unstored> unstored;
 };
@@ -127,7 +138,15 @@ class CParamDoc {
   bool OnSave();
   bool OnSaveAs();
   // Writes the set to a path (a text report for ".txt") without touching path or flags.
-  bool SaveToPath(const std::string& path);
+  // `mustBeNew`: the file must not exist (checked as it is made).
+  bool SaveToPath(const std::string& path, bool mustBeNew = false);
+  // How saves meet other writers of the file. The window waits for nobody (it never
+  // sleeps); a program may wait a little, and may have Save As make only new files.
+  struct SaveRules {
+    int lockWaitMs = 0;
+    bool saveAsMustBeNew = false;
+  };
+  void SetSaveRules(const SaveRules& rules) { saveRules_ = rules; }
   bool OnConvert();
   // The record of the conversion that made the open set; null when the set was not converted.
   const CConversionRecord* GetConversionRecord() const { return conversion_.get(); }
@@ -136,6 +155,9 @@ class CParamDoc {
   void OnDriveInfo();
   void OnAllDefault();
   void OnStopComms();
+  // Ends a transfer between requests (a program asked to stop): what is under way finishes,
+  // with the store request of a write, and is taken as usual; the rest is dropped.
+  void StopTransferBetweenRequests();
   // A new default-filled set for a drive identity (the missing-data-sheet flow may substitute).
   bool MakeSetForDrive(const DriveIdentity& identity);
 
@@ -180,6 +202,10 @@ class CParamDoc {
   void EndDriveCopy(bool complete);
   const CParamSet* GetDriveCopy() const { return readingIntoCopy_ ? nullptr : driveCopy_.get(); }
   bool IsReadingIntoCopy() const { return readingIntoCopy_; }
+  // Whether the copy holds what the drive said for a parameter: read by the comparison, and
+  // kept up to date by every later read and write of it. A write that failed leaves the
+  // drive's value unknown, and the copy no longer claims one.
+  bool DriveCopyHolds(const std::string& name) const;
 
   // Menu and toolbar enabling of the document's commands.
   bool IsCommandEnabled(int command) const;
@@ -196,7 +222,7 @@ class CParamDoc {
   void CancelEdits();
   bool AdoptSheet(const CParamSet& set);
   void ReplaceSet(std::unique_ptr<CParamSet> set);
-  void ShowLoadError(const CKPFException& failure);
+  void ShowLoadError(const CKPFException& failure, const std::string& path);
   bool InstallConverted(std::unique_ptr<CParamSet> converted, std::unique_ptr<CConversionRecord> record);
   EDriveBinding BindUnchecked(const DriveIdentity& drive, EDriveCheck purpose);
   // After a conversion: the report, unless the user has switched it off.
@@ -205,6 +231,8 @@ class CParamDoc {
   void ClearPending();
   // Takes every completion there is: 0, or -1 after a communications error (reported).
   int TakeCompletions(CDriveSession* session);
+  // A value the drive answered with or took: the comparison's copy follows it.
+  void NoteDriveValue(const std::string& name, double raw);
   void UpdateDriveDiffers(const DriveIdentity& drive);
   std::string InitialFile(const char* setting) const;
   void StoreDirectory(const char* setting, const std::string& path);
@@ -221,6 +249,7 @@ class CParamDoc {
   std::unique_ptr<CParamSet> set_;
   // The values read by the last Compare with Drive; it borrows the set's data sheet.
   std::unique_ptr<CParamSet> driveCopy_;
+  std::set<std::string> driveCopyNames_;  // the parameters the copy holds the drive's value of
   bool readingIntoCopy_ = false;
   std::unique_ptr<CConversionRecord> conversion_;  // belongs to set_
   std::deque<std::string> pendingWrites_;
@@ -232,6 +261,7 @@ class CParamDoc {
   bool driveDiffers_ = false;
   EDriveBinding lastBinding_ = EDriveBinding::REFUSED;
   int requestRetries_ = kDocRequestRetries;
+  SaveRules saveRules_;
   bool storeWrites_ = true;
 };
 

@@ -209,9 +209,13 @@ int CParamDoc::TakeCompletions(CDriveSession* session) {
       continue;
     }
     const CParamInfo* info = set_->FindParamInfo(request.tag);
+    if (request.setAside.Any()) outcome_.setAside.push_back({request.tag, request.status, request.setAside});
     if (request.status != 0) {
+      // A write that failed may or may not have reached the drive.
+      if (!request.isRead) driveCopyNames_.erase(request.tag);
       outcome_.failedName = request.tag;
       outcome_.failedStatus = request.status;
+      outcome_.failedSetAside = request.setAside;
       const int message = CDriveSession::CommsErrorMessage(request.status);
       session->FlushRequests();
       ClearPending();
@@ -229,12 +233,16 @@ int CParamDoc::TakeCompletions(CDriveSession* session) {
     if (request.isRead && readingIntoCopy_ && driveCopy_) {
       // Compare with Drive: the document's values stay as they are.
       driveCopy_->SetValueFromDrive(request.tag, request.value);
+      driveCopyNames_.insert(request.tag);
       RemoveFirst(pendingReads_, request.tag);
     } else if (request.isRead) {
       changed = set_->SetValueFromDrive(request.tag, request.value);
       if (changed) modified_ = true;
+      NoteDriveValue(request.tag, request.value);
       RemoveFirst(pendingReads_, request.tag);
     } else {
+      // The drive took the value written (a write's request carries the raw value sent).
+      NoteDriveValue(request.tag, request.value);
       RemoveFirst(pendingWrites_, request.tag);
     }
     if (info) Notify(changed ? HINT_READ_CHANGED : HINT_TRANSFER_STATE, info);
@@ -252,8 +260,17 @@ void CParamDoc::FinishTransfer(bool toDrive) {
   }
 }
 
+void CParamDoc::NoteDriveValue(const std::string& name, double raw) {
+  if (driveCopy_ && driveCopyNames_.count(name)) driveCopy_->SetValueFromDrive(name, raw);
+}
+
+bool CParamDoc::DriveCopyHolds(const std::string& name) const {
+  return GetDriveCopy() && driveCopyNames_.count(name) != 0;
+}
+
 bool CParamDoc::StartDriveCopy() {
   driveCopy_.reset();
+  driveCopyNames_.clear();
   readingIntoCopy_ = false;
   if (!set_ || !set_->GetEdsFile()) return false;
   auto copy = std::make_unique<CParamSet>(set_->GetLibrary());
@@ -266,7 +283,18 @@ bool CParamDoc::StartDriveCopy() {
 
 void CParamDoc::EndDriveCopy(bool complete) {
   readingIntoCopy_ = false;
-  if (!complete) driveCopy_.reset();
+  if (complete) return;
+  driveCopy_.reset();
+  driveCopyNames_.clear();
+}
+
+void CParamDoc::StopTransferBetweenRequests() {
+  if (!services_.session) return;
+  services_.session->StopBetweenRequests();
+  // The names still shown as pending belong to requests that will not run; the few that
+  // still complete are taken like any other.
+  ClearPending();
+  Notify(HINT_REDRAW_ALL, nullptr);
 }
 
 void CParamDoc::OnStopComms() {

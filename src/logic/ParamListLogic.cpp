@@ -7,9 +7,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "MessageIds.h"
 #include "ParamInfo.h"
 #include "ParamScaling.h"
 #include "ParamSet.h"
+#include "Strings.h"
 
 namespace korvane {
 
@@ -123,6 +125,7 @@ std::string ListUnitText(const CParamSet& set, const CParamInfo& info, std::stri
 std::optional<std::string> DriveDifferenceText(const CParamSet& doc, const CParamSet& drive, const CParamInfo& info,
                                                std::string_view language) {
   const std::string& name = info.GetSystemName();
+  if (!info.IsReadable() || !info.IsWritable()) return std::nullopt;
   if (!doc.HasValue(name) || !drive.HasValue(name)) return std::nullopt;
   const std::string docText = ValueText(doc, name, language);
   const std::string driveText = ValueText(drive, name, language);
@@ -133,6 +136,22 @@ std::optional<std::string> DriveDifferenceText(const CParamSet& doc, const CPara
   if (docText == driveText && std::fabs(docRaw - driveRaw) <= tolerance) return std::nullopt;
   const std::string unit = ListUnitText(drive, info, language);
   return unit.empty() ? driveText : driveText + " " + unit;
+}
+
+ReportRows ComparisonRows(const CParamSet& doc, const CParamSet& drive, const std::vector<const CParamInfo*>& rows,
+                          const std::map<const CParamInfo*, std::string>& differences,
+                          const std::function<bool(const std::string&)>& driveHolds, std::string_view language) {
+  ReportRows table;
+  table.push_back({LoadString(STR_COLUMN_SCREEN), LoadString(STR_COLUMN_DESCRIPTION), LoadString(STR_COLUMN_VALUE),
+                   LoadString(STR_COLUMN_DRIVE), LoadString(STR_COLUMN_UNIT), LoadString(STR_COLUMN_DIFFERS)});
+  for (const CParamInfo* info : rows) {
+    const std::string& name = info->GetSystemName();
+    table.push_back({info->GetScreen(), ListSortKey(doc, *info, kColDescription, language),
+                     ValueText(doc, name, language),
+                     driveHolds && driveHolds(name) ? ValueText(drive, name, language) : std::string(),
+                     ListUnitText(doc, *info, language), differences.count(info) ? "1" : "0"});
+  }
+  return table;
 }
 
 std::string ListSortKey(const CParamSet& set, const CParamInfo& info, int column, std::string_view language) {

@@ -1,10 +1,13 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ReportTable.h"
 
 namespace korvane {
 
@@ -98,9 +101,18 @@ bool FilterMatches(std::string_view filter, const FindRowTexts& row);
 // Compare with Drive: whether the value read from the drive into `drive` (a copy of the
 // document's set, so of the same data sheet) differs from the document's, by the register
 // value each would have on the drive or by the text the list shows. Nothing when they agree;
-// otherwise the drive's value as the list would show it, with its unit.
+// otherwise the drive's value as the list would show it, with its unit. Only settings the
+// file can give the drive count: a read-only value (a measurement, a status) follows the
+// drive's work, and its file value is no setting that a write could make true.
 std::optional<std::string> DriveDifferenceText(const CParamSet& doc, const CParamSet& drive, const CParamInfo& info,
                                                std::string_view language);
+
+// A comparison as a table for saving: a header, then for each of `rows` its screen text,
+// description, the file's value, the drive's value (empty where `driveHolds` says the drive's
+// is not known), unit, and "1" for the rows in `differences`, else "0".
+ReportRows ComparisonRows(const CParamSet& doc, const CParamSet& drive, const std::vector<const CParamInfo*>& rows,
+                          const std::map<const CParamInfo*, std::string>& differences,
+                          const std::function<bool(const std::string&)>& driveHolds, std::string_view language);
 
 // Lower-case of the ASCII letters, other bytes unchanged.
 std::string LowerText(std::string_view text);

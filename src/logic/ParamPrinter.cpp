@@ -61,7 +61,10 @@ class Wrapper {
     if (line_.columns > width_) Break();
     if (fieldMode_ && c == "\t" && fieldsClosed_ < 4) {
       const int w = kEntryFieldWidths[fieldsClosed_];
-      long padding = fieldColumns_ > w ? 1 : std::max(0L, w - fieldColumns_);
+      // A text that fills its field exactly still gets a space before the next one ("1.07 DC bus
+      // voltage", not "1.07DC bus voltage"); only the one-character marker column has none.
+      const bool full = fieldsClosed_ == 0 ? fieldColumns_ > w : fieldColumns_ >= w;
+      long padding = full ? 1 : std::max(0L, w - fieldColumns_);
       for (; padding > 0; --padding) {
         line_.chars.emplace_back(" ");
         if (line_.columns <= width_) ++line_.columns;
@@ -326,6 +329,9 @@ void CParamPrinter::PrintPage(IPrintCanvas& canvas, int page, std::time_t when) 
     const std::string description = set_ ? set_->GetFileInfo().description : std::string();
     canvas.DrawText(right - canvas.TextWidth(description), static_cast<int>(y * lh), description);
     canvas.DrawLine(m.leftOffset, static_cast<int>((y + 1) * lh), right, static_cast<int>((y + 1) * lh));
+    // Under the rule, what the mark in front of an entry means.
+    const std::string note = LoadString(STR_PRINT_MARK_NOTE);
+    canvas.DrawText(right - canvas.TextWidth(note), static_cast<int>((y + 1) * lh), note);
     y += 3;
   }
   if (page == 1 && settings_.mainHeader) {

@@ -1,7 +1,10 @@
 #include "RangeEntry.h"
 
+#include "MessageIds.h"
+#include "ParamInput.h"
 #include "PlainText.h"
 #include "ReadNumber.h"
+#include "Strings.h"
 
 namespace korvane {
 
@@ -11,31 +14,14 @@ int FindNameNoCase(const std::vector<std::string>& names, std::string_view text)
   return -1;
 }
 
-bool IsValidRangeText(const RangeRule& rule, std::string_view text) {
-  if (FindNameNoCase(rule.names, text) >= 0) return true;
-  const bool minusAllowed = rule.minimum < 0.0 || (rule.rangeMode == 0 && rule.signRule != 1);
-  const std::string_view sep = rule.separator.empty() ? std::string_view(".") : std::string_view(rule.separator);
-  bool sawSeparator = false;
-  bool anyDigit = false;
-  for (size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      anyDigit = true;
-      ++i;
-    } else if (c == '+' && i == 0) {
-      ++i;
-    } else if (c == '-' && i == 0 && minusAllowed) {
-      ++i;
-    } else if (text.substr(i, sep.size()) == sep && !sawSeparator) {
-      sawSeparator = true;
-      i += sep.size();
-    } else {
-      return false;
-    }
-  }
-  // A sign or the separator alone is no number.
-  if (!anyDigit) return false;
-  // The reader takes "." (or ","); another separator is turned into a point.
+namespace {
+
+std::string_view Separator(const RangeRule& rule) {
+  return rule.separator.empty() ? std::string_view(".") : std::string_view(rule.separator);
+}
+
+// The reader takes "." (or ","); another separator is turned into a point.
+double ReadWithSeparator(std::string_view text, std::string_view sep) {
   std::string dotted;
   for (size_t i = 0; i < text.size();) {
     if (text.substr(i, sep.size()) == sep) {
@@ -45,13 +31,86 @@ bool IsValidRangeText(const RangeRule& rule, std::string_view text) {
       dotted += text[i++];
     }
   }
-  const double x = ReadNumber(dotted);
-  if (rule.signRule == 1 && x < 0.0) return false;
-  if (rule.signRule == 2 && x > 0.0) return false;
+  return ReadNumber(dotted);
+}
+
+}  // namespace
+
+ERangeText CheckRangeText(const RangeRule& rule, std::string_view typed) {
+  if (FindNameNoCase(rule.names, typed) >= 0) return ERangeText::VALID;
+  const std::string_view sep = Separator(rule);
+  const TypedNumber split = SplitTypedNumber(typed, sep, rule.unit);
+  switch (split.kind) {
+    case ETypedNumber::NUMBER: break;
+    case ETypedNumber::OTHER_SEPARATOR: return ERangeText::OTHER_SEPARATOR;
+    case ETypedNumber::WRONG_UNIT: return ERangeText::WRONG_UNIT;
+    case ETypedNumber::NOT_A_NUMBER: return ERangeText::NOT_A_NUMBER;
+  }
+  const std::string_view text = split.number;
+  const bool minusAllowed = rule.minimum < 0.0 || (rule.rangeMode == 0 && rule.signRule != 1);
+  bool sawSeparator = false;
+  bool anyDigit = false;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      anyDigit = true;
+      ++i;
+    } else if (c == '+' && i == 0) {
+      ++i;
+    } else if (c == '-' && i == 0) {
+      // A negative number where none is allowed is a number out of range.
+      if (!minusAllowed) return ERangeText::OUT_OF_RANGE;
+      ++i;
+    } else if (text.substr(i, sep.size()) == sep && !sawSeparator) {
+      sawSeparator = true;
+      i += sep.size();
+    } else {
+      return ERangeText::NOT_A_NUMBER;
+    }
+  }
+  // A sign or the separator alone is no number.
+  if (!anyDigit) return ERangeText::NOT_A_NUMBER;
+  const double x = ReadWithSeparator(text, sep);
+  if (rule.signRule == 1 && x < 0.0) return ERangeText::OUT_OF_RANGE;
+  if (rule.signRule == 2 && x > 0.0) return ERangeText::OUT_OF_RANGE;
   const bool inRange = rule.minimum <= x && x <= rule.maximum;
-  if (rule.rangeMode == 1) return inRange;
-  if (rule.rangeMode == 0) return inRange || (-rule.maximum <= x && x <= -rule.minimum);
-  return false;
+  if (rule.rangeMode == 1) return inRange ? ERangeText::VALID : ERangeText::OUT_OF_RANGE;
+  if (rule.rangeMode == 0)
+    return inRange || (-rule.maximum <= x && x <= -rule.minimum) ? ERangeText::VALID : ERangeText::OUT_OF_RANGE;
+  return ERangeText::OUT_OF_RANGE;
+}
+
+bool IsValidRangeText(const RangeRule& rule, std::string_view text) {
+  return CheckRangeText(rule, text) == ERangeText::VALID;
+}
+
+double RangeTextNumber(const RangeRule& rule, std::string_view text) {
+  const TypedNumber split = SplitTypedNumber(text, Separator(rule), rule.unit);
+  return ReadWithSeparator(split.kind == ETypedNumber::NOT_A_NUMBER ? text : std::string_view(split.number),
+                           Separator(rule));
+}
+
+RangeTextMessage MessageForRangeText(ERangeText problem, const RangeRule& rule, std::string_view typed,
+                                     const std::string& range) {
+  const std::string rangeLine = "\n\n" + LoadString(STR_RANGE_LABEL) + range;
+  switch (problem) {
+    case ERangeText::VALID: return {};
+    case ERangeText::OTHER_SEPARATOR: {
+      const std::string sep(Separator(rule));
+      const char other = sep == "," ? '.' : ',';
+      std::string example;
+      for (const char c : SplitTypedNumber(typed, sep, rule.unit).number)
+        example += c == other ? sep : std::string(1, c);
+      return {MSG_WRONG_DECIMAL_SEPARATOR,
+              ReplaceFirst(ReplaceFirst(LoadString(MSG_WRONG_DECIMAL_SEPARATOR), "%1", sep), "%2", example)};
+    }
+    case ERangeText::WRONG_UNIT:
+      if (rule.unit.empty()) return {MSG_NO_UNIT, LoadString(MSG_NO_UNIT)};
+      return {MSG_WRONG_UNIT, ReplaceFirst(LoadString(MSG_WRONG_UNIT), "%1", rule.unit)};
+    case ERangeText::NOT_A_NUMBER: return {MSG_NOT_A_NUMBER, LoadString(MSG_NOT_A_NUMBER) + rangeLine};
+    case ERangeText::OUT_OF_RANGE: return {MSG_VALUE_OUT_OF_RANGE, LoadString(MSG_VALUE_OUT_OF_RANGE) + rangeLine};
+  }
+  return {};
 }
 
 NumberEditorLayout LayoutNumberEditor(int left, int top, int right, int lineHeight, int specialCount, bool listOpen,

@@ -10,6 +10,8 @@
 #include "MessageIds.h"
 #include "ParamDoc.h"
 #include "ParamSet.h"
+#include "StatusModel.h"
+#include "Strings.h"
 #include "UserPrompts.h"
 #include "WaitInterface.h"
 
@@ -28,20 +30,90 @@ std::optional<int> CTransferController::EndDueWithinMs(int outstanding, int done
   return std::max(1, static_cast<int>(std::ceil(due)));
 }
 
+namespace {
+
+// "Read 12 of 175 parameters": the count, then the word that fits the total.
+std::string CountedText(int done, int total, int many, int one) {
+  return ReplaceFirst(LoadString(total == 1 ? one : many), "%1",
+                      done == total ? std::to_string(done) : TransferCountText(done, total));
+}
+
+// A few names for one line; the message box lists them all.
+std::string NameList(const std::vector<std::string>& names) {
+  constexpr size_t kShown = 3;
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < kShown; ++i) text += (i ? ", " : "") + names[i];
+  if (names.size() > kShown) text += ", ...";
+  return text;
+}
+
+}  // namespace
+
+std::string TransferCountText(int done, int total) {
+  return ReplaceFirst(ReplaceFirst(LoadString(STR_COUNT_OF_TOTAL), "%1", std::to_string(done)), "%2",
+                      std::to_string(total));
+}
+
+std::string TransferResultText(const TransferSummary& s) {
+  std::string text;
+  switch (s.kind) {
+    case ETransferKind::READ: text = CountedText(s.done, s.total, STR_RESULT_READ, STR_RESULT_READ_ONE); break;
+    case ETransferKind::WRITE: text = CountedText(s.done, s.total, STR_RESULT_WROTE, STR_RESULT_WROTE_ONE); break;
+    case ETransferKind::COMPARE:
+      text = CountedText(s.done, s.total, STR_RESULT_COMPARED, STR_RESULT_COMPARED_ONE);
+      // Differences are only known of a comparison that read everything.
+      if (!s.stopped)
+        text += "; " + (s.differences == 0
+                            ? LoadString(STR_RESULT_NO_DIFFERENCES)
+                            : ReplaceFirst(LoadString(STR_RESULT_DIFFER), "%1", std::to_string(s.differences)));
+      break;
+  }
+  if (!s.notStored.empty())
+    text +=
+        "; " + ReplaceFirst(ReplaceFirst(LoadString(STR_RESULT_NOT_STORED), "%1", std::to_string(s.notStored.size())),
+                            "%2", NameList(s.notStored));
+  if (s.stopped)
+    text += "; " + (s.failedName.empty() ? LoadString(STR_RESULT_STOPPED)
+                                         : ReplaceFirst(LoadString(STR_RESULT_STOPPED_AT), "%1", s.failedName));
+  return text;
+}
+
+int CTransferController::GetDoneCount() const { return doc_.GetTransferOutcome().completed; }
+
+TransferSummary CTransferController::Summary() const {
+  TransferSummary s;
+  s.kind = kind_;
+  s.done = GetDoneCount();
+  s.total = meant_;
+  s.stopped = !running_ && stopped_;
+  const TransferOutcome& out = doc_.GetTransferOutcome();
+  const std::string& language = doc_.GetDisplayLanguage();
+  const CParamSet* set = doc_.GetParamSet();
+  auto name = [&](const std::string& n) { return set ? LongNameOf(*set, n, language) : n; };
+  if (!out.failedName.empty()) s.failedName = name(out.failedName);
+  for (const TransferOutcome::Unstored& u : out.unstored) s.notStored.push_back(name(u.name));
+  return s;
+}
+
 void CTransferController::QueueOne(const CParamInfo& info, bool toDrive) {
   const EAccessType access = info.GetAccess();
   if (access == ACCESS_CONST || info.GetDisplayType() == DISPLAY_SYSTEM) return;
   if (toDrive) {
     if (access == READ_ONLY) return;
     ++meant_;
-    if (doc_.QueueWrite(info.GetSystemName())) ++queued_;
+    if (doc_.QueueWrite(info.GetSystemName())) Queued(info.GetSystemName());
     total_ += 2;  // the write and its store request
   } else {
     if (access == WRITE_ONLY) return;
     ++meant_;
-    if (doc_.QueueRead(info.GetSystemName())) ++queued_;
+    if (doc_.QueueRead(info.GetSystemName())) Queued(info.GetSystemName());
     total_ += 1;
   }
+}
+
+void CTransferController::Queued(const std::string& name) {
+  ++queued_;
+  queuedNames_.push_back(name);
 }
 
 void CTransferController::Begin() {
@@ -53,7 +125,9 @@ void CTransferController::QueueAndBegin(const std::vector<std::string>& names, b
   total_ = 0;
   queued_ = 0;
   meant_ = 0;
+  queuedNames_.clear();
   doc_.ResetTransferOutcome();
+  kind_ = compare_ ? ETransferKind::COMPARE : toDrive ? ETransferKind::WRITE : ETransferKind::READ;
   if (const CParamSet* set = doc_.GetParamSet()) {
     for (const std::string& name : names)
       if (const CParamInfo* info = set->FindParamInfo(name)) QueueOne(*info, toDrive);
@@ -102,16 +176,20 @@ bool CTransferController::StartNamed(const std::vector<NamedTransfer>& items, bo
   }
   total_ = 0;
   queued_ = 0;
+  queuedNames_.clear();
+  meant_ = 0;
   doc_.ResetTransferOutcome();
+  kind_ = toDrive ? ETransferKind::WRITE : ETransferKind::READ;
   for (const NamedTransfer& item : items) {
     const CParamInfo& info = *set->FindParamInfo(item.name);
     if (info.GetAccess() == ACCESS_CONST) continue;
+    ++meant_;
     if (toDrive) {
       const bool queued = item.raw ? doc_.QueueWriteRaw(item.name, *item.raw) : doc_.QueueWrite(item.name);
-      if (queued) ++queued_;
+      if (queued) Queued(item.name);
       total_ += 2;
     } else {
-      if (doc_.QueueRead(item.name)) ++queued_;
+      if (doc_.QueueRead(item.name)) Queued(item.name);
       total_ += 1;
     }
   }
@@ -157,6 +235,7 @@ int CTransferController::Poll() {
   // Complete when every request the command meant to queue was queued and completed
   // (Stop Comms drops the queued requests without an error).
   const bool complete = outstanding != -1 && queued_ == meant_ && doc_.GetTransferOutcome().completed >= queued_;
+  stopped_ = !doc_.GetTransferOutcome().failedName.empty() || doc_.GetTransferOutcome().completed < queued_;
   // The window looks at the compared values when the transfer ends.
   if (compare_) doc_.EndDriveCopy(complete);
   if (progress_) progress_->TransferEnded(outstanding);
@@ -171,16 +250,21 @@ int CTransferController::Poll() {
   return outstanding;
 }
 
-int CTransferController::WaitForEnd(IWaiter& waiter, int stallMs) {
+int CTransferController::WaitForEnd(IWaiter& waiter, int stallMs, const std::function<bool()>& stopAsked) {
   int result = kTransferStalled;
   int last = -2;
+  bool stopped = false;
   auto lastChange = std::chrono::steady_clock::now();
   waiter.WaitUntil(
       [&] {
+        if (!stopped && stopAsked && stopAsked()) {
+          stopped = true;
+          doc_.StopTransferBetweenRequests();
+        }
         const int n = Poll();
         const auto now = std::chrono::steady_clock::now();
         if (n <= 0) {
-          result = n;
+          result = stopped && n == 0 ? kTransferStopped : n;
           return true;
         }
         if (n != last) {

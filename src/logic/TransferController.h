@@ -36,6 +36,27 @@ struct NamedTransfer {
   std::optional<double> raw;
 };
 
+// What a transfer did, as its end is reported to the user.
+enum class ETransferKind { READ, WRITE, COMPARE };
+struct TransferSummary {
+  ETransferKind kind = ETransferKind::READ;
+  int done = 0;   // parameters read or written
+  int total = 0;  // parameters the command meant to transfer
+  // Ended before its work was done: by a communications error (at `failedName`, the
+  // parameter's name for the user) or by Stop Comms (no name).
+  bool stopped = false;
+  std::string failedName;
+  std::vector<std::string> notStored;  // written, but the drive refused to store them
+  int differences = 0;                 // a comparison: the parameters that differ
+};
+
+// The line the status bar shows when a transfer ends: "Read 175 parameters", "Wrote 135
+// parameters; 2 not stored: A, B", "Read 12 of 175 parameters; stopped at C". Each thing
+// worth saying beyond the count is one clause after "; ".
+std::string TransferResultText(const TransferSummary& summary);
+// The progress of a transfer in parameters: "12 of 175".
+std::string TransferCountText(int done, int total);
+
 // The transfer commands of the parameter list, without the list: queueing, progress and
 // the end of a transfer. The view calls Poll from its timer; a command-line program calls
 // it in a loop until it answers 0 or less.
@@ -76,13 +97,25 @@ class CTransferController {
   // without a timer). Answers as Poll at the end, or kTransferStalled when the outstanding
   // count stood still for `stallMs`: the requests are then still queued.
   static constexpr int kTransferStalled = -2;
-  int WaitForEnd(IWaiter& waiter, int stallMs);
+  // With `stopAsked`: once it answers true, the transfer is ended between requests (what is
+  // under way finishes, a write with its store request) and, when nothing failed meanwhile,
+  // the answer is kTransferStopped.
+  static constexpr int kTransferStopped = -3;
+  int WaitForEnd(IWaiter& waiter, int stallMs, const std::function<bool()>& stopAsked = {});
+  // The parameters queued by the current command, in queue order; the first GetTransferOutcome
+  // ().completed of them are done, since completions are taken in that order.
+  const std::vector<std::string>& GetQueuedNames() const { return queuedNames_; }
 
   bool IsRunning() const { return running_; }
   bool IsAllFromDriveRunning() const { return allFromDrive_; }
   bool IsAllToDriveRunning() const { return allToDrive_; }
   bool IsCompareRunning() const { return compare_; }
   int GetTotal() const { return total_; }
+  // Parameters done so far and the parameters the command meant to transfer.
+  int GetDoneCount() const;
+  int GetMeantCount() const { return meant_; }
+  // The last transfer as it stands (after its end: as it ended).
+  TransferSummary Summary() const;
   // Requests queued by the current command (for reports).
   int GetQueued() const { return queued_; }
 
@@ -102,6 +135,7 @@ class CTransferController {
   void Begin();
   // Queues the named parameters (unknown names skipped) for a new transfer and starts it.
   void QueueAndBegin(const std::vector<std::string>& names, bool toDrive);
+  void Queued(const std::string& name);
 
   CParamDoc& doc_;
   IUserPrompts* messages_;
@@ -109,10 +143,13 @@ class CTransferController {
   int total_ = 0;
   int queued_ = 0;
   int meant_ = 0;  // requests the command tried to queue
+  std::vector<std::string> queuedNames_;
   bool running_ = false;
   bool allFromDrive_ = false;
   bool allToDrive_ = false;
   bool compare_ = false;
+  ETransferKind kind_ = ETransferKind::READ;
+  bool stopped_ = false;  // the last transfer was ended by an error or by Stop Comms
 };
 
 }  // namespace korvane

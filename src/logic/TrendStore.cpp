@@ -163,12 +163,29 @@ std::vector<TrendMarker> CTrendStore::Markers() const {
   return out;
 }
 
+const char* TrendMarkerName(ETrendMarker kind) {
+  switch (kind) {
+    case ETrendMarker::START: return "Start";
+    case ETrendMarker::STOP: return "Stop";
+    case ETrendMarker::TRIP: return "Trip";
+  }
+  return "";
+}
+
 std::string CTrendStore::Csv(const CParamSet& set, const std::vector<StatusColumn>& columns,
                              const std::string& language) const {
-  std::string out = StatusCsvHeader(set, columns, language) + "\n";
-  for (const TrendSample* s : Visible())
+  // The markers drawn on the plot go with the file: the sample a start, stop or trip came with
+  // names it in the last column.
+  std::string out = StatusCsvHeader(set, columns, language) + ",event\n";
+  const std::vector<TrendMarker> markers = Markers();
+  auto marker = markers.begin();
+  for (const TrendSample* s : Visible()) {
+    std::string events;
+    for (; marker != markers.end() && marker->time <= s->time; ++marker)
+      if (marker->time == s->time) events += (events.empty() ? "" : " ") + std::string(TrendMarkerName(marker->kind));
     out += StatusCsvRow(set, columns, language, CsvTimestamp(s->wallTime), s->values.empty() ? nullptr : &s->values) +
-           "\n";
+           "," + events + "\n";
+  }
   return out;
 }
 

@@ -15,6 +15,9 @@ class CParamSet;
 // Why a line is drawn across the trend: the drive started, stopped or tripped.
 enum class ETrendMarker { START, STOP, TRIP };
 
+// The marker's name in exported files: "Start", "Stop" or "Trip".
+const char* TrendMarkerName(ETrendMarker kind);
+
 struct TrendMarker {
   double time;  // seconds, on the store's clock
   ETrendMarker kind;
@@ -86,7 +89,7 @@ class CTrendStore {
   size_t Columns() const { return columns_; }
 
   // The samples inside the view as CSV, header included, as the command line's watch log
-  // writes them.
+  // writes them, with an "event" column last that names the markers at each sample.
   std::string Csv(const CParamSet& set, const std::vector<StatusColumn>& columns, const std::string& language) const;
 
  private:

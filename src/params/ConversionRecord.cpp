@@ -8,6 +8,16 @@ const CConversionEntry* CConversionRecord::Find(std::string_view name) const {
   return nullptr;
 }
 
+bool CConversionEntry::ChangesValue() const {
+  switch (action) {
+    case EConvertAction::CLAMPED:
+    case EConvertAction::SPECIAL:
+    case EConvertAction::ENUMERATION: return true;
+    case EConvertAction::DEFAULT: return source.has_value();
+    default: return false;
+  }
+}
+
 std::array<int, kConvertActionCount> CConversionRecord::CountActions() const {
   std::array<int, kConvertActionCount> counts{};
   for (const CConversionEntry& e : entries) ++counts[static_cast<int>(e.action)];

@@ -55,6 +55,10 @@ struct CConversionEntry {
 
   // A carry that changed nothing the user would see.
   bool IsPlainCarry() const { return action == EConvertAction::CARRIED && !rounded; }
+  // The destination holds another value than the source did: clamped to a bound, mapped to
+  // another number (a special value or an enumeration), or the default in place of a value
+  // the source had. Carries, rounded or raw, keep the value the source meant.
+  bool ChangesValue() const;
   bool operator==(const CConversionEntry&) const = default;
 };
 

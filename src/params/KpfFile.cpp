@@ -3,14 +3,14 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "DisplayFormat.h"
+#include "FileAccess.h"
 #include "KpfReader.h"
 #include "KpfText.h"
 #include "KpfWriter.h"
@@ -36,11 +36,6 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void Line(std::string& out, const char* key, const std::string& value) {
@@ -167,61 +162,15 @@ std::string BuildKpfReport(const CParamSet& set) {
   return out;
 }
 
-EKPFWriteResult WriteFileReplacing(const std::string& path, std::string_view contents) {
-  // Write next to the real file, so the final rename stays on one file system and
-  // replaces the target of a symbolic link rather than the link.
-  std::string target = path;
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    target = real;
-    std::free(real);
-  }
-  struct stat existing {};
-  const bool exists = stat(target.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return KPF_WRITE_OPEN_FAILED;
-
-  std::string temp = DirectoryOf(target) + "/." + FileNameOf(target) + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return KPF_WRITE_OPEN_FAILED;
-  mode_t mode;
-  if (exists) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  bool ok = fchmod(fd, mode) == 0 || errno == EPERM;
-  const char* p = contents.data();
-  size_t left = contents.size();
-  while (ok && left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) {
-    unlink(temp.c_str());
-    return KPF_WRITE_FAILED;
-  }
-  return KPF_WRITE_OK;
-}
-
 void CParamSet::LoadFromFile(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw CKPFException(3, KPF_PARSE_FILE_ERROR);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CKPFException(3, KPF_PARSE_FILE_ERROR);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) throw CKPFException(3, KPF_PARSE_FILE_ERROR);
-  LoadFromText(buffer.str());
+  std::string contents;
+  const FileReadResult read = ReadInputFile(path, contents);
+  if (!read.Ok()) {
+    CKPFException failure(3, KPF_PARSE_FILE_ERROR);
+    failure.detail = FileReadProblem(read);
+    throw failure;
+  }
+  LoadFromText(contents);
 }
 
 void CParamSet::LoadFromText(std::string_view contents) {
@@ -232,7 +181,10 @@ void CParamSet::LoadFromText(std::string_view contents) {
   if (result != KPF_PARSE_OK) {
     if (parsed.sheetResult == EDS_LOAD_NO_SHEET) throw NoSheetFor(info);
     if (parsed.sheetResult != EDS_LOAD_OK) throw CKPFException(4, parsed.sheetResult);
-    throw CKPFException(3, result == KPF_PARSE_UNSUPPORTED ? KPF_PARSE_UNSUPPORTED : KPF_PARSE_FAILED);
+    CKPFException failure(3, result == KPF_PARSE_UNSUPPORTED ? KPF_PARSE_UNSUPPORTED : KPF_PARSE_FAILED);
+    failure.line = parsed.errorLine;
+    failure.detail = parsed.problem;
+    throw failure;
   }
   for (std::string* text : {&info.description, &info.serialNumber, &info.location, &info.comments,
                             &info.motorManufacturer, &info.motorModel, &info.motorWiring})
@@ -283,9 +235,14 @@ void CParamSet::LoadFromText(std::string_view contents) {
 }
 
 void CParamSet::SaveToFile(const std::string& path, const std::string& headerComment) {
-  // The path must be readable, or creatable in an existing directory.
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::fclose(f);
+  SaveToFile(path, headerComment, FileWriteOptions());
+}
+
+void CParamSet::SaveToFile(const std::string& path, const std::string& headerComment, const FileWriteOptions& options) {
+  // The path must be readable, or creatable in an existing directory. Non-blocking: a
+  // pipe would otherwise wait here for a writer.
+  if (const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) {
+    close(fd);
   } else {
     struct stat dir {};
     if (errno != ENOENT || stat(DirectoryOf(path).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
@@ -299,6 +256,7 @@ void CParamSet::SaveToFile(const std::string& path, const std::string& headerCom
   }
 
   EKPFWriteResult result = KPF_WRITE_NO_SHEET;
+  FileWriteResult written;
   const CEdsFile* acquired = nullptr;
   if (library_ && sheet_.Get()) {
     const EEdsLoadResult load = library_->LoadSheet(GetDriveTypeCode(), fileInfo_.softwareVersion, acquired);
@@ -313,10 +271,17 @@ void CParamSet::SaveToFile(const std::string& path, const std::string& headerCom
       CScopedNumericLocale locale(ENumericLocale::ENGLISH);
       contents = BuildKpfText(*this, headerComment);
     }
-    result = WriteFileReplacing(path, contents);
+    written = WriteFileAtomically(path, contents, options);
+    result = written.Ok()                                       ? KPF_WRITE_OK
+             : written.status == EFileWriteStatus::WRITE_FAILED ? KPF_WRITE_FAILED
+                                                                : KPF_WRITE_OPEN_FAILED;
   }
   lease.Reset();
-  if (result != KPF_WRITE_OK) throw CKPFException(5, result);
+  if (result != KPF_WRITE_OK) {
+    CKPFException failure(5, result);
+    failure.detail = FileWriteProblem(written);
+    throw failure;
+  }
   described_ = true;
 }
 

@@ -199,7 +199,7 @@ KpfToken CKpfLexer::Next() {
       kind = keyword;
       len = kwLen;
     }
-    KpfToken token{kind, std::string(input_.substr(pos_, len < kMaxTokenText ? len : kMaxTokenText)), line_};
+    KpfToken token{kind, std::string(input_.substr(pos_, len)), line_};
     pos_ += len;
     return token;
   }

@@ -54,7 +54,7 @@ const char* KpfKeywordText(int token);
 
 struct KpfToken {
   int kind = KPF_EOF;
-  std::string text;  // at most kMaxTokenText characters
+  std::string text;  // the whole lexeme, brackets included
   int line = 1;      // line the token starts on
 };
 
@@ -63,8 +63,6 @@ struct KpfToken {
 // produce no token.
 class CKpfLexer {
  public:
-  static constexpr size_t kMaxTokenText = 100;
-
   explicit CKpfLexer(std::string_view input) : input_(input) {}
 
   KpfToken Next();

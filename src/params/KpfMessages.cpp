@@ -11,6 +11,13 @@ std::string KpfDriveDescription(const CKPFException& e) {
   return e.text1 + " " + e.text2 + " " + LoadString(STR_SW) + RadixToDot(FormatDouble("%.1f", e.number));
 }
 
+std::string KpfFailurePlace(const CKPFException& e, const std::string& path) {
+  std::string place = "'" + path + "'";
+  if (e.line > 0) place += ", " + ReplaceFirst(LoadString(STR_FILE_LINE), "%d", std::to_string(e.line));
+  if (!e.detail.empty()) place += ": " + e.detail;
+  return place;
+}
+
 KpfMessage KpfErrorMessage(const CKPFException& e) {
   int number = 0;
   switch (e.code) {

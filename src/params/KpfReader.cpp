@@ -7,8 +7,10 @@
 #include "DriveIdentity.h"
 #include "KpfLexer.h"
 #include "KpfText.h"
+#include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ReadNumber.h"
+#include "Strings.h"
 
 namespace korvane {
 
@@ -43,10 +45,15 @@ class CKpfParser {
   void Advance() { current_ = lexer_.Next(); }
   bool IsValueToken() const { return current_.kind == KPF_NUMBER || current_.kind == KPF_STRING; }
 
+  void NoteErrorLine() {
+    if (out_.errorLine == 0) out_.errorLine = current_.line;
+  }
   void Error(const std::string& message) {
+    NoteErrorLine();
     out_.errors.push_back("--KPF-->" + message + FormatC(" - on or about line %d", current_.line));
   }
   void SyntaxError(int required) {
+    NoteErrorLine();
     std::string text = FormatC("line %d: syntax error at \"", current_.line) + current_.text + "\" missing";
     if (required != KPF_INVALID) text += std::string(" ") + KpfTokenName(required);
     out_.errors.push_back(text + "\n");
@@ -69,22 +76,34 @@ class CKpfParser {
     Advance();
     return true;
   }
-  bool Integer(int64_t& value) {
+  // A number token whose digits fit; `what` names the field or parameter when they do not.
+  bool NumberText(const std::string& what, std::string& digits) {
     if (current_.kind != KPF_NUMBER) {
       SyntaxError(KPF_NUMBER);
       return false;
     }
-    value = LeadingInteger(Unbracket(current_.text));
+    digits = Unbracket(current_.text);
+    if (digits.size() > kKpfMaxNumberChars) {
+      NoteErrorLine();
+      if (out_.problem.empty())
+        out_.problem = ReplaceFirst(ReplaceFirst(ReplaceFirst(LoadString(STR_KPF_NUMBER_TOO_LONG), "%s", what), "%d",
+                                                 std::to_string(digits.size())),
+                                    "%d", std::to_string(kKpfMaxNumberChars));
+      return false;
+    }
     Advance();
     return true;
   }
-  bool Real(double& value) {
-    if (current_.kind != KPF_NUMBER) {
-      SyntaxError(KPF_NUMBER);
-      return false;
-    }
-    value = ReadNumber(Unbracket(current_.text));
-    Advance();
+  bool Integer(const std::string& what, int64_t& value) {
+    std::string digits;
+    if (!NumberText(what, digits)) return false;
+    value = LeadingInteger(digits);
+    return true;
+  }
+  bool Real(const std::string& what, double& value) {
+    std::string digits;
+    if (!NumberText(what, digits)) return false;
+    value = ReadNumber(digits);
     return true;
   }
   bool Block(std::string& value) {
@@ -121,7 +140,7 @@ EKPFParseResult CKpfParser::Header() {
   CParamFileInfo& info = out_.info;
   if (!Expect(KPF_FILE_INFO)) return KPF_PARSE_FAILED;
   double spec = 0.0;
-  if (!Field(KPF_KPF_SPEC_NUMBER, "Could not get kpf format number", [&] { return Real(spec); }))
+  if (!Field(KPF_KPF_SPEC_NUMBER, "Could not get kpf format specification number", [&] { return Real("KPFSpecNumber", spec); }))
     return KPF_PARSE_FAILED;
   if (spec != 1.0) {
     Error("Unsupported KPF spec number");
@@ -131,8 +150,10 @@ EKPFParseResult CKpfParser::Header() {
   std::string protocol;
   int64_t number = 0;
   const bool ok =
-      Field(KPF_EDS_SPEC_NUMBER, "Could not get eds format number", [&] { return Real(info.dataSheetFormatNumber); }) &&
-      Field(KPF_EDS_VERSION, "Could not get eds version number", [&] { return Real(info.dataSheetVersion); }) &&
+      Field(KPF_EDS_SPEC_NUMBER, "Could not get eds format specification number",
+            [&] { return Real("EDSSpecNumber", info.dataSheetFormatNumber); }) &&
+      Field(KPF_EDS_VERSION, "Could not get eds version number",
+            [&] { return Real("EDSVersion", info.dataSheetVersion); }) &&
       TextField(KPF_PROTOCOL, "Could not get eds protocol name", protocol) &&
       TextField(KPF_CREATION_DATE, "Could not get kpf creation date", info.creationDate) &&
       TextField(KPF_LAST_MODIFIED, "Could not get kpf last-modified date", info.lastModified) &&
@@ -144,13 +165,13 @@ EKPFParseResult CKpfParser::Header() {
       Field(KPF_DRIVE_TYPE_NUMBER, "Could not get drive type number",
             [&] {
               // One byte on the drive: a larger number would name another drive.
-              if (!Integer(number) || number < 0 || number > 255) return false;
+              if (!Integer("DriveTypeNumber", number) || number < 0 || number > 255) return false;
               info.driveTypeCode = static_cast<uint8_t>(number);
               return true;
             }) &&
       Field(KPF_SOFTWARE_VERSION, "Could not get software version number",
             [&] {
-              if (!Real(info.softwareVersion)) return false;
+              if (!Real("SoftwareVersion", info.softwareVersion)) return false;
               info.softwareVersion = RoundToTenth(info.softwareVersion);
               return true;
             }) &&
@@ -158,7 +179,7 @@ EKPFParseResult CKpfParser::Header() {
       Field(KPF_MODEL_NUMBER, "Could not get model number",
             [&] {
               // One byte on the drive: a larger number would name another drive.
-              if (!Integer(number) || number < 0 || number > 255) return false;
+              if (!Integer("ModelNumber", number) || number < 0 || number > 255) return false;
               info.modelCode = static_cast<uint8_t>(number);
               return true;
             }) &&
@@ -183,7 +204,7 @@ bool CKpfParser::ParameterLine(std::string& name, double& value) {
     Error("Could not get parameter system name");
     return false;
   }
-  if (!Expect(KPF_EQUALS) || !Real(value)) {
+  if (!Expect(KPF_EQUALS) || !Real(name, value)) {
     Error("Could not get parameter value");
     return false;
   }
@@ -197,7 +218,8 @@ bool CKpfParser::ParameterLine(std::string& name, double& value) {
 bool CKpfParser::Parameters(const CEdsFile& sheet) {
   if (!Expect(KPF_PARAMETERS)) return false;
   int64_t count = 0;
-  if (!Field(KPF_PARAM_COUNT, "Could not get parameter count", [&] { return Integer(count); })) return false;
+  if (!Field(KPF_PARAM_COUNT, "Could not get parameter count", [&] { return Integer("ParamCount", count); }))
+    return false;
   CParamMap& values = out_.values;
   values.clear();
   int64_t lines = 0;

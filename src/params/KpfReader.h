@@ -24,6 +24,10 @@ struct KpfParseOutput {
   // On success: the sheet the values were read against (one use, to be released).
   CSheetLease sheet;
   std::vector<std::string> errors;  // innermost first
+  // The line the reading stopped at (0 when it did not fail) and, for a value the reader
+  // refuses outright, what was wrong with it ("AccelTime: ...").
+  int errorLine = 0;
+  std::string problem;
 };
 
 // The parameter-file parser: header, then (with the data sheet the header names) the

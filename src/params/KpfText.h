@@ -5,6 +5,10 @@
 
 namespace korvane {
 
+// Characters a number value may have between its brackets. The writer never makes a
+// longer one; a longer one is refused with its line rather than read in part.
+inline constexpr size_t kKpfMaxNumberChars = 98;
+
 // Single-line texts of a parameter file: "]" becomes "/1" and "/" becomes "/0".
 std::string EscapeKpfText(std::string_view text);
 // The reverse, as the loader applies it to the seven descriptive texts: "/1" gives "]",

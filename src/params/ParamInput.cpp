@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <regex>
+
 #include "DisplayFormat.h"
 #include "ParamScaling.h"
 #include "ParamSet.h"
@@ -58,6 +60,29 @@ bool IsValidRangeText(std::string_view text, double minimum, double maximum, std
   if (start >= text.size()) return false;
   const double x = ReadNumber(text);
   return minimum <= x && x <= maximum;
+}
+
+TypedNumber SplitTypedNumber(std::string_view text, std::string_view radix, std::string_view unit) {
+  const size_t from = text.find_first_not_of(" \t");
+  const std::string trimmed = from == std::string_view::npos
+                                  ? std::string()
+                                  : std::string(text.substr(from, text.find_last_not_of(" \t") - from + 1));
+  // Either separator is read here; which one is right is decided below.
+  static const std::regex numberThenRest(R"(([+-]?(?:\d+(?:[.,]\d*)?|[.,]\d+)(?:[eE][+-]?\d+)?)\s*(.*))");
+  TypedNumber result;
+  std::smatch m;
+  if (!std::regex_match(trimmed, m, numberThenRest)) return result;
+  const std::string rest = m[2];
+  // More of a number after a blank ("5 5", "5 .5") is no unit.
+  if (!rest.empty() && std::string_view("0123456789+-.,").find(rest.front()) != std::string_view::npos) return result;
+  result.number = m[1];
+  if (!rest.empty() && (unit.empty() || rest != unit)) {
+    result.kind = ETypedNumber::WRONG_UNIT;
+    return result;
+  }
+  const char other = radix == "," ? '.' : ',';
+  result.kind = result.number.find(other) == std::string::npos ? ETypedNumber::NUMBER : ETypedNumber::OTHER_SEPARATOR;
+  return result;
 }
 
 UserValue ParseUserValue(const CParamSet& set, std::string_view name, std::string_view text, std::string_view language,

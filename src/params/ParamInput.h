@@ -13,6 +13,26 @@ class CParamSet;
 bool IsValidRangeText(std::string_view text, double minimum, double maximum, std::string_view radix,
                       const std::vector<std::string>& acceptedNames);
 
+// How a typed number and what follows it read.
+enum class ETypedNumber {
+  NUMBER,           // a number alone, or followed by the parameter's own unit ("7 s", "7s")
+  OTHER_SEPARATOR,  // a number written with the other decimal separator ("5,5" where "." is shown)
+  WRONG_UNIT,       // a number followed by a text that is not the parameter's unit
+  NOT_A_NUMBER
+};
+
+struct TypedNumber {
+  ETypedNumber kind = ETypedNumber::NOT_A_NUMBER;
+  std::string number;  // the number as typed, without blanks and unit
+};
+
+// A value typed as a number for a parameter: blanks around it are dropped, and so is the
+// parameter's `unit` after the number (with or without a blank; compared exactly). `radix`
+// is the decimal separator the user is shown; a number with the other one of "." and ","
+// is told apart, so that the user can be told which one to use. The unit is looked at
+// before the separator.
+TypedNumber SplitTypedNumber(std::string_view text, std::string_view radix, std::string_view unit);
+
 enum EUserValueStatus {
   USER_VALUE_OK = 0,
   USER_VALUE_UNKNOWN_PARAM,  // the sheet has no such parameter

@@ -11,6 +11,7 @@
 #include "DriveIdentity.h"
 #include "EdsFile.h"
 #include "EdsLibrary.h"
+#include "FileAccess.h"
 #include "NumericLocale.h"
 
 namespace korvane {
@@ -65,6 +66,11 @@ class CKPFException : public std::exception {
   std::string text1;    // drive type name (code 4 / 20)
   double number = 0.0;  // software version (code 4 / 20)
   std::string text2;    // model size (code 4 / 20)
+  // Where and why, when known: the line of the file the reader stopped at (0: none) and
+  // the reason in English (what the reader refused, or the system's answer to a read or
+  // a write). The numbered message stays the one for the code.
+  int line = 0;
+  std::string detail;
 };
 
 // A file or platform error outside the record above (the path cannot be used at all).
@@ -140,6 +146,9 @@ class CParamSet {
   // The same from file contents in memory (the path only names the file in messages).
   void LoadFromText(std::string_view contents);
   void SaveToFile(const std::string& path, const std::string& headerComment);
+  // The same with a say in how the file is written: whether it must be new, how long to
+  // wait for another writer, a lock the caller holds for a read-change-write.
+  void SaveToFile(const std::string& path, const std::string& headerComment, const FileWriteOptions& options);
   void CopyFileInfo(const CParamFileInfo& other) { fileInfo_ = other; }
   // Texts the parser recorded during the last load (innermost first); the program shows none.
   const std::vector<std::string>& GetParseErrors() const { return parseErrors_; }

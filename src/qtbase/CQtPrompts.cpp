@@ -16,6 +16,16 @@ QMessageBox::StandardButtons ButtonsForFlags(int flags) {
   }
 }
 
+QMessageBox::StandardButton DefaultButtonForFlags(int flags) {
+  if (!(flags & MB_DEFBUTTON2)) return QMessageBox::NoButton;  // the style's own choice: the first
+  switch (flags & 0xF) {
+    case MB_OKCANCEL: return QMessageBox::Cancel;
+    case MB_YESNOCANCEL:
+    case MB_YESNO: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+  }
+}
+
 int AnswerForButton(QMessageBox::StandardButton button) {
   switch (button) {
     case QMessageBox::Ok: return IDOK;
@@ -44,6 +54,8 @@ int CQtPrompts::ShowMessageBox(int /*number*/, const MessageBoxSpec& box) {
   if (box.icon == EMessageIcon::ERROR) icon = QMessageBox::Critical;
   if (box.icon == EMessageIcon::WARNING) icon = QMessageBox::Warning;
   QMessageBox mb(icon, ToQString(box.title), ToQString(box.text), ButtonsForFlags(box.flags), mainWindow_);
+  if (const QMessageBox::StandardButton preset = DefaultButtonForFlags(box.flags); preset != QMessageBox::NoButton)
+    mb.setDefaultButton(preset);
   return AnswerForButton(static_cast<QMessageBox::StandardButton>(mb.exec()));
 }
 

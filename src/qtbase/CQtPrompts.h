@@ -13,6 +13,8 @@ void SetAppWaitCursor(bool on);
 
 // Maps the message-box flags and answers to Qt's buttons and back.
 QMessageBox::StandardButtons ButtonsForFlags(int flags);
+// The button Enter presses when the flags ask for the second one; NoButton otherwise.
+QMessageBox::StandardButton DefaultButtonForFlags(int flags);
 int AnswerForButton(QMessageBox::StandardButton button);
 
 // The user prompts of the desktop program: real message boxes owned by the main window.

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -445,9 +446,17 @@ TEST_F(DocWithDialogs, SaveAsAsksAboutTheFileItWillWrite) {
     ModalScript script([&](QWidget* w) {
       if (auto* files = qobject_cast<QFileDialog*>(w)) {
         // After "No" the file dialog is back; it is cancelled then.
-        if (++fileDialogs == 1)
+        if (++fileDialogs == 1) {
+          // Save As starts at the open file: the dialog selects it once the folder is read (which
+          // would undo a name typed before).
+          auto* list = files->findChild<QListView*>(QStringLiteral("listView"));
+          ASSERT_NE(list, nullptr);
+          ASSERT_TRUE(QTest::qWaitFor([&] { return list->selectionModel()->hasSelection(); }, 5000));
+          EXPECT_EQ(files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), "open.kpf");
+          // Typing over the name leaves the list with no file chosen, as a user's keys do.
+          list->clearSelection();
           Type(files, ToQString(dir_.File(c.typed)));
-        else
+        } else
           files->reject();
       } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
         question += box->objectName().toStdString() + "|" + box->text().toStdString();

@@ -192,6 +192,10 @@ TEST_F(MainFrameTest, AcceleratorsReachTheirCommands) {
   nextFile_ = MakeParamFile(dir_, "keys.kpf", 4, 2, "3.7");
   QTest::keyClick(frame_.get(), Qt::Key_O, Qt::ControlModifier);
   EXPECT_TRUE(doc_->HasSet());
+
+  // Ctrl+Q quits, as in every desktop program.
+  QTest::keyClick(frame_.get(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(frame_->isVisible());
 }
 
 TEST_F(MainFrameTest, ClipboardAliasesActOnTheFocusedField) {

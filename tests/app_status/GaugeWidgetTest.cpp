@@ -156,6 +156,36 @@ TEST(ValueGauge, LimitsTheValueAndPaintsTheBarDarkBlue) {
   EXPECT_DOUBLE_EQ(gauge.Value(), -100);
 }
 
+// A value kept from before the drive went silent never looks like a live one: no dark blue in
+// the bar, the number greyed; live again, the bar is blue again.
+TEST(ValueGauge, AStaleValueIsGreyedAndHatched) {
+  CValueGauge gauge;
+  gauge.SetNumberFormat("%.0f");
+  gauge.resize(80, 300);
+  gauge.SetValue(50);
+  auto blueInBar = [&gauge] {
+    const QImage image = gauge.grab().toImage();
+    const QRect bar = gauge.BarRect();
+    int blue = 0;
+    for (int y = gauge.PixelOf(50); y <= gauge.PixelOf(0); ++y)
+      for (int x = bar.left(); x <= bar.right(); ++x) blue += image.pixelColor(x, y) == QColor(0, 0, 128);
+    return blue;
+  };
+  auto* box = gauge.findChild<QLineEdit*>(QStringLiteral("valueBox"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_GT(blueInBar(), 0);
+  EXPECT_TRUE(box->isEnabled());
+
+  gauge.SetStale(true);
+  EXPECT_EQ(blueInBar(), 0);
+  EXPECT_FALSE(box->isEnabled());
+  EXPECT_EQ(box->text(), QStringLiteral("50"));  // still there, greyed
+
+  gauge.SetStale(false);
+  EXPECT_GT(blueInBar(), 0);
+  EXPECT_TRUE(box->isEnabled());
+}
+
 TEST(ValueGauge, DegenerateScalesPaint) {
   // Minimum equal to maximum, and no height: painting neither divides by zero nor hangs.
   CValueGauge gauge;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QTest>
 #include <csignal>
+#include <random>
 
 #include "CDriveSession.h"
 #include "CMainFrame.h"
@@ -18,6 +19,7 @@
 #include "ChannelHolder.h"
 #include "DemoDrive.h"
 #include "EdsLibrary.h"
+#include "ModbusTcpChannel.h"
 #include "ParamSet.h"
 #include "Paths.h"
 #include "Radix.h"
@@ -189,6 +191,147 @@ TEST_F(StatusAgainstDrive, ALostDriveShowsNotConnectedAndComesBackOnTheSamePort)
   EXPECT_EQ(prompts_.connectionDialogs, 0);
 }
 
+// Every value on screen that came from the drive is greyed.
+bool AllGaugesStale(const CStatusFrame& status) {
+  bool any = false;
+  for (CValueGauge* g : {status.SpeedGauge(), status.TorqueGauge(), status.BarGauge(0), status.BarGauge(1),
+                         status.BarGauge(2), status.BarGauge(3), status.BarGauge(4)}) {
+    if (!g) continue;
+    any = true;
+    if (!g->IsStale()) return false;
+  }
+  return any;
+}
+
+// The drive killed and started again twenty times at random moments of its polling (starting,
+// running, stopping; the trend shown and hidden): each time the window says "Not Connected"
+// within the link's time-out, with every value from before greyed, and shows live values again
+// soon after the drive answers, without the user doing anything; the trend keeps its history
+// and shows the outages as gaps.
+TEST_F(StatusAgainstDrive, KilledAndStartedAgainTwentyTimesTheWindowFollowsTheDrive) {
+  StartDrive();
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1000"}).exitCode, 0);
+  OpenFrame();
+  ShowStatusWindow();
+  const int port = sim_.TcpPort();
+  const QString notConnected = QString::fromStdString(LoadString(STR_NOT_CONNECTED));
+  // A request that was under way fails after its attempts, each bounded by the connect and the
+  // reply time-out; a poll tick later the window knows.
+  constexpr int kSilentBoundMs = 2 * (CModbusTcpChannel::kConnectTimeoutMs + CModbusTcpChannel::kReplyTimeoutMs) + 200;
+  constexpr int kBackBoundMs = 2000;
+  enum class EPhase { STARTING, RUNNING, STOPPING };
+  std::mt19937 random(29);
+  double firstSample = -1;
+  int outages = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto phase = static_cast<EPhase>(round % 3);
+    // With round % 3 for the phase, every phase comes with the trend on and off.
+    const bool trend = round % 2 == 0;
+    frame_->UpdateCommandStates();
+    if (status_->IsTrendVisible() != trend) frame_->Action(cmd::kTrend)->trigger();
+    ASSERT_EQ(status_->IsTrendVisible(), trend);
+
+    Key(Qt::Key_F9);
+    if (phase != EPhase::STARTING) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Group() == kRunning && Speed() > 0; }, kTimeout));
+    }
+    if (phase == EPhase::STOPPING) Key(Qt::Key_F10);
+    // A random point of the polling: after 0 to 4 further batches.
+    const int batches = status_->Stats().batches + std::uniform_int_distribution<int>(0, 4)(random);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status_->Stats().batches >= batches; }, kTimeout));
+    ASSERT_FALSE(status_->ShowsStaleValues());
+    if (firstSample < 0 && !status_->TrendStore()->Samples().empty())
+      firstSample = status_->TrendStore()->Samples().front().time;
+
+    sim_.Stop(SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return status_->Panel()->StatusText() == notConnected && Group() == kPanelNotConnected &&
+                 AllGaugesStale(*status_);
+        },
+        kSilentBoundMs))
+        << status_->Panel()->StatusText().toStdString();
+    // The trend records the outage as a gap, not as the last values going on.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto& samples = status_->TrendStore()->Samples();
+          return !samples.empty() && samples.back().values.empty();
+        },
+        kSilentBoundMs));
+
+    StartDrive({"--seed", std::to_string(round)}, port);
+    // Live again by itself: polling, the gauges no longer greyed, the new drive's status.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return status_->IsPolling() && !status_->ShowsStaleValues() && !AllGaugesStale(*status_) &&
+                 status_->Panel()->StatusText() == QStringLiteral("Stopped");
+        },
+        kBackBoundMs))
+        << status_->Panel()->StatusText().toStdString() << " state " << static_cast<int>(status_->PollState());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto& samples = status_->TrendStore()->Samples();
+          return !samples.empty() && !samples.back().values.empty();
+        },
+        kBackBoundMs));
+    ++outages;
+    // The drive started afresh: its setpoint is set again for the next round.
+    ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1000"}).exitCode, 0);
+  }
+  // One history from the first round to the last, with a gap for every outage.
+  const auto& samples = status_->TrendStore()->Samples();
+  ASSERT_FALSE(samples.empty());
+  EXPECT_EQ(samples.front().time, firstSample);
+  int gaps = 0;
+  for (size_t i = 1; i < samples.size(); ++i)
+    if (samples[i].values.empty() && !samples[i - 1].values.empty()) ++gaps;
+  EXPECT_GE(gaps, outages);
+  EXPECT_EQ(prompts_.connectionDialogs, 0);
+  EXPECT_TRUE(messages_.shown.empty()) << messages_.shown.front().first;
+}
+
+// F7 from the parameter window selects the drive first (the connection dialog when there is
+// no connection, then the check); the status window becomes current only after a check that
+// succeeds, and a connection made for a failed attempt is dropped again.
+TEST_F(StatusAgainstDrive, F7SelectsTheDriveBeforeTheStatusWindowIsShown) {
+  struct Case {
+    const char* name;
+    bool connectedBefore, confirmDialog, driveUp;
+    int current;  // the window current afterwards
+    bool connectedAfter;
+    int dialogs;   // connection dialogs run
+    bool message;  // a message says why
+  };
+  const Case cases[] = {
+      {"not connected, OK, the drive answers", false, true, true, 1, true, 1, false},
+      {"not connected, Cancel", false, false, true, 0, false, 1, false},
+      {"not connected, OK, no drive", false, true, false, 0, false, 1, true},
+      {"connected, the drive answers", true, true, true, 1, true, 0, false},
+      {"connected, the drive is gone", true, true, false, 0, false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartDrive();
+    OpenFrame();
+    if (!c.connectedBefore) session_.Disconnect();
+    if (!c.driveUp) sim_.Stop(SIGKILL);
+    prompts_.confirm = c.confirmDialog;
+    prompts_.connectionDialogs = 0;
+    messages_.shown.clear();
+    Key(Qt::Key_F7);
+    EXPECT_EQ(frame_->CurrentWindow(), c.current);
+    EXPECT_EQ(session_.IsConnected(), c.connectedAfter);
+    EXPECT_EQ(prompts_.connectionDialogs, c.dialogs);
+    EXPECT_EQ(!messages_.shown.empty(), c.message);
+    if (c.current == 1) {
+      EXPECT_TRUE(status_->IsSetUp());
+      EXPECT_TRUE(QTest::qWaitFor([&] { return status_->IsPolling() && Group() == kOff; }, kTimeout));
+    }
+    TearDown();
+  }
+}
+
 TEST_F(StatusAgainstDrive, F6LeavesNothingOutstanding) {
   StartDrive();
   OpenFrame();
@@ -280,7 +423,7 @@ TEST_F(StatusAgainstDrive, ATripShowsTheFaultTheTrendMarksItAndStopResetClearsIt
   ASSERT_TRUE(QTest::qWaitFor([&] { return Group() == kOff; }, kTimeout));
   EXPECT_EQ(DriveText("ActiveFault"), "No fault");
 
-  // The export has the columns of the command line's watch log.
+  // The export has the columns of the command line's watch log, then the trend's markers.
   test::TempDir dir;
   ASSERT_TRUE(status_->TrendView()->ExportTo(QString::fromStdString(dir.File("trend.csv"))));
   const auto watch = Cli({"drive", "watch", "--count", "1", "--csv", dir.File("watch.csv")});
@@ -288,11 +431,12 @@ TEST_F(StatusAgainstDrive, ATripShowsTheFaultTheTrendMarksItAndStopResetClearsIt
   const std::string trend = test::ReadFile(dir.File("trend.csv"));
   const std::string logged = test::ReadFile(dir.File("watch.csv"));
   const std::string header = logged.substr(0, logged.find('\n'));
-  EXPECT_EQ(trend.substr(0, trend.find('\n')), header);
+  EXPECT_EQ(trend.substr(0, trend.find('\n')), header + ",event");
   EXPECT_NE(header.find("status-text"), std::string::npos);
-  // Rows with a fault in them, and rows of a running motor.
-  EXPECT_NE(trend.find(",Fault\n"), std::string::npos);
-  EXPECT_NE(trend.find(",Running\n"), std::string::npos);
+  // Rows with a fault in them, rows of a running motor, and the trip marked where it came.
+  EXPECT_NE(trend.find(",Fault,\n"), std::string::npos);
+  EXPECT_NE(trend.find(",Running,\n"), std::string::npos);
+  EXPECT_NE(trend.find(",Fault,Trip\n"), std::string::npos) << trend;
 }
 
 }  // namespace

@@ -175,6 +175,19 @@ TEST_F(StatusFrameTest, AFailedReadShowsNotConnectedAndTheDriveComesBack) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return frame->SpeedGauge()->Value() != 0; }, 10000));
 }
 
+// Without a drive the window is not an empty page: it says "Not Connected" and how to connect.
+TEST_F(StatusFrameTest, WithoutADriveTheWindowSaysHowToConnect) {
+  ASSERT_FALSE(frame->IsSetUp());
+  const QImage image = frame->grab().toImage();
+  const QColor background = frame->palette().color(QPalette::Window);
+  int drawn = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) drawn += image.pixelColor(x, y) != background;
+  EXPECT_GT(drawn, 0);
+  EXPECT_TRUE(frame->NoDriveText().contains(QString::fromStdString(LoadString(STR_NOT_CONNECTED))));
+  EXPECT_TRUE(frame->NoDriveText().contains(QStringLiteral("F5")));
+}
+
 TEST_F(StatusFrameTest, CommandsPulseTheirRolesAndTheSetpointIsWritten) {
   frame->Connect();
   ASSERT_TRUE(frame->IsSetUp());

@@ -51,28 +51,25 @@ TEST_F(StatusInFrameTest, F7ShowsTheDemoDriveAndTheRunKeysReachIt) {
   EXPECT_FALSE(frame->Action(cmd::kStartDrive)->isEnabled());
 }
 
-// Demo mode switched off with no drive connected: the window shown again does not go on
-// showing the demo drive's last values as if they were live.
-TEST_F(StatusInFrameTest, AfterTheDemoWithNoDriveTheWindowShowsNotConnected) {
+// Demo mode switched off with no drive connected: F7 asks for a connection first; cancelled,
+// the parameter window stays current (the demo drive's last values are not shown as live).
+TEST_F(StatusInFrameTest, AfterTheDemoWithNoDriveF7AsksForAConnection) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
   frame->UpdateCommandStates();
   QTest::keyClick(frame.get(), Qt::Key_F7);
   ASSERT_TRUE(status->IsPolling());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !status->Panel()->StatusText().isEmpty(); }, 10000));
-  ASSERT_NE(status->Panel()->StatusGroup(), kPanelNotConnected);
   QTest::keyClick(frame.get(), Qt::Key_F6);
   ASSERT_FALSE(status->IsPolling());
 
   session.SetDemoMode(false);
+  prompts.confirm = false;
   frame->UpdateCommandStates();
   QTest::keyClick(frame.get(), Qt::Key_F7);
-  ASSERT_EQ(frame->CurrentWindow(), 1);
+  EXPECT_EQ(prompts.connectionDialogs, 1);
+  EXPECT_EQ(frame->CurrentWindow(), 0);
   EXPECT_FALSE(status->IsPolling());
-  EXPECT_EQ(status->Panel()->StatusGroup(), kPanelNotConnected);
-  EXPECT_EQ(status->Panel()->StatusText().toStdString(), "Not Connected");
-  // It stays so while it waits for a drive to answer.
-  QTest::qWait(500);
-  EXPECT_EQ(status->Panel()->StatusGroup(), kPanelNotConnected);
+  EXPECT_FALSE(session.IsConnected());
 }
 
 // With the trend shown, Tab goes on from the panel to the trend's controls and from them back

@@ -172,6 +172,10 @@ TEST_F(StatusTrendTest, TheTrendTakesTheLowerPartAndTheGaugesKeepTheirLayoutAbov
   EXPECT_TRUE(trend->ExportTo(QString::fromStdString(dir.File("trend.csv"))));
   const std::string csv = test::ReadFile(dir.File("trend.csv"));
   EXPECT_EQ(csv.rfind("time,speed [", 0), 0u) << csv.substr(0, 200);
+  // A name typed without the extension gets it; one with it is kept.
+  for (const auto& [chosen, written] : {std::pair{"/d/trend", "/d/trend.csv"}, std::pair{"/d/t.csv", "/d/t.csv"},
+                                        std::pair{"/d/t.txt", "/d/t.txt.csv"}})
+    EXPECT_EQ(CTrendView::ExportPath(QString::fromUtf8(chosen)), QString::fromUtf8(written)) << chosen;
 
   frame->Action(cmd::kTrend)->trigger();
   EXPECT_FALSE(status->IsTrendVisible());

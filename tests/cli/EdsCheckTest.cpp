@@ -193,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
             "EDSSpecNumber=[1.5]",
             1,
             3,
-            {"Unrecognised format number - on or about line %L", "Error getting EDS information - on or about line %L",
-             "Error getting EDS header - on or about line %L"}},
+            {"Unrecognised specification number - on or about line %L",
+             "Error getting EDS information - on or about line %L", "Error getting EDS header - on or about line %L"}},
         // The reader's own output (the failed predicate) is in the JSON as in the text.
         BrokenCase{"DetailsBlockOfTheOtherType",
                    "EnumParamInfo:",

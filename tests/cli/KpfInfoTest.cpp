@@ -106,8 +106,7 @@ TEST_F(KpfInfo, EveryFieldRoundTripsWithCharactersThatNeedEscaping) {
     EXPECT_NE(r.out.find(label), std::string::npos) << label << " in\n" << r.out;
 }
 
-// The limits of the drive information dialog, and what a parameter file can keep of a
-// single-line text; a refused text leaves the file untouched.
+// The limits of the drive information dialog; a refused text leaves the file untouched.
 TEST_F(KpfInfo, TextsBeyondTheLimitsAreRefused) {
   const std::string before = ReadFile(file_);
   const std::string e = "\xC3\xA9";  // é
@@ -125,10 +124,9 @@ TEST_F(KpfInfo, TextsBeyondTheLimitsAreRefused) {
       {"--serial", thirty, 0, nullptr},
       {"--motor-model", "two\nlines", 2, "--motor-model: a single line"},
       {"--description", "a\rb", 2, "--description: a single line"},
-      {"--motor-manufacturer", std::string(98, 'm'), 0, nullptr},
-      {"--motor-manufacturer", std::string(99, 'm'), 2, "keeps 98 characters of it"},
-      {"--motor-wiring", std::string(49, ']'), 0, nullptr},  // 98 once escaped
-      {"--motor-wiring", std::string(50, ']'), 2, "the text takes 100"},
+      // Single-line texts without a limit of their own are kept whole by the file.
+      {"--motor-manufacturer", std::string(99, 'm'), 0, nullptr},
+      {"--motor-wiring", std::string(300, ']'), 0, nullptr},
       {"--comments", std::string(500, ']') + "\n" + std::string(500, '/'), 0, nullptr},  // blocks have no limit
   };
   for (const Case& c : cases) {

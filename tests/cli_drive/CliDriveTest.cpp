@@ -580,6 +580,40 @@ TEST_F(SimTest, DroppedRepliesWithAndWithoutRetries) {
   EXPECT_EQ(failures, 1);
 }
 
+// A serial reply that does not answer the request (another function, another slave) is no
+// answer: the command fails as for a lost reply, saves nothing and says what came instead.
+TEST(CliDriveSerial, RepliesThatDoNotAnswerTheRequestFailTheCommand) {
+  struct Case {
+    const char* misreply;
+    std::vector<std::string> args;
+    const char* instead;
+  };
+  TempDir dir;
+  const std::string file = dir.File("all.kpf");
+  const Case cases[] = {
+      {"40200:function-6", {"drive", "read", "--all", "-o", file}, "reply to another request"},
+      {"40200:other-slave", {"drive", "set", "AccelTime=9.5"}, "reply from another slave address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.misreply);
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + kVector, {"--seed", "1", "--rtu-misreply", c.misreply}, error))
+        << error;
+    auto args = c.args;
+    args.insert(args.end(), {"--retries", "0", "--verbose"});
+    const CommandResult r = Cli(args, sim.Connect("serial"), 60000);
+    EXPECT_EQ(r.exitCode, 4) << Describe(r);
+    EXPECT_NE(r.err.find("Comms Error -1: no answer from the drive for Acceleration time [AccelTime] (received "
+                         "instead: 1 " +
+                         std::string(c.instead) + ")"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("korvane-cli: AccelTime: set aside 1 " + std::string(c.instead)), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+}
+
 // ---- running the drive ---------------------------------------------------------------------
 
 TEST_F(SimTest, StartWatchModesAndStop) {
@@ -794,6 +828,7 @@ TEST(CliExitStatus, EveryCommandByKindOfFailure) {
       {{"drive", "read", "--all", "-o", missing + "/x.kpf"}, SIM, 3},
       {{"drive", "write", missing, "--yes"}, SIM, 3},
       {{"drive", "watch", "--count", "1", "--csv", missing + "/w.csv"}, SIM, 3},
+      {{"drive", "watch", "--count", "3", "--interval", "10", "--csv", "/dev/full", "--force"}, SIM, 3},  // disk full
       // an existing output file is replaced only with --force
       {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", good}, NONE, 3},
       {{"kpf", "set", good, "AccelTime=5", "-o", other}, NONE, 3},

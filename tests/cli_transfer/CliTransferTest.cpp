@@ -1,12 +1,15 @@
 // korvane-cli drive read / drive write against the drive simulator, on every link.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "DocSheets.h"
 #include "EdsLibrary.h"
@@ -160,6 +163,28 @@ TEST_F(CliTransfer, ProgressOnATerminalIsOneLineClearedAtTheEnd) {
   EXPECT_EQ(r.err, "");
 }
 
+// Without --force -o makes a new file only, checked as the file is made: of two reads
+// racing for one name, one writes it and the other says it exists.
+TEST_F(CliTransfer, RacingReadsIntoOneNewFileOnlyOneWins) {
+  StartSim("doc_10.kpe");
+  const std::string out = File("raced.kpf");
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::filesystem::remove(out);
+    CommandResult r[2];
+    std::thread other([&] { r[1] = Cli({"read", "--all", "-o", out}, "meshlane"); });
+    r[0] = Cli({"read", "--all", "-o", out}, "tcp");
+    other.join();
+    EXPECT_EQ((r[0].exitCode == 0) + (r[1].exitCode == 0), 1) << r[0].err << r[1].err;
+    for (const CommandResult& one : r)
+      if (one.exitCode != 0) {
+        EXPECT_EQ(one.exitCode, 3) << one.err;
+        EXPECT_NE(one.err.find("exists"), std::string::npos) << one.err;
+      }
+    EXPECT_NO_THROW(Load(out));
+  }
+}
+
 TEST_F(CliTransfer, ReadNamesPrintsTheValues) {
   StartSim("doc_10.kpe");
   CommandResult r = Cli({"read", "AccelTime", "Mode"});
@@ -249,6 +274,7 @@ TEST_F(CliTransfer, RefusedStoresAreNamedAndTheFileIsNotStamped) {
         << name << "\n"
         << r.err;
   EXPECT_NE(r.err.find("wrote 5 of 5 parameters"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(" (4)"), std::string::npos) << "statuses are named in words\n" << r.err;
   EXPECT_EQ(r.out.find("saved"), std::string::npos) << r.out;
   EXPECT_EQ(ReadText(file), before);                                  // no to-drive date
   EXPECT_EQ(Cli({"read", "AccelTime"}).out, "AccelTime = 33.3 s\n");  // written, only not stored
@@ -376,4 +402,173 @@ TEST_F(CliTransfer, AFileOfAnotherDriveTypeIsKeptUnlessANewFileIsAskedFor) {
   CParamFileInfo info;
   Load(file, &info);
   EXPECT_EQ(info.driveTypeCode, 6);
+}
+
+// A write that converts its file shows the conversion before anything is sent; values the
+// conversion changed go to the drive only with --yes, the summary counts them and the verify
+// says what it compared with.
+TEST_F(CliTransfer, AConversionInsideAWriteIsShownAndConfirmed) {
+  StartSim("doc_10.kpe");
+  const std::string file = File("old.kpf");
+  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[55.0]");
+  Replace(file, "[Mode]\t=\t[0]", "[Mode]\t=\t[1]");
+  // Software version 3.0 allows at most 30.0 s and numbers Torque 2.
+  SheetSpec newer = DocSheet(3.0, {{1, "0.75", "Small"}});
+  for (SheetParam& p : newer.params) {
+    if (p.name == "AccelTime") p.max = 300;
+    if (p.name == "Mode") p.entries = {{0, "Speed"}, {2, "Torque"}};
+  }
+  WriteText(dir_ + "/eds/doc_30.kpe", SheetText(newer));
+  sim_.reset();
+  StartSim("doc_30.kpe");
+  const std::string onDrive = "AccelTime = 5.0 s\nMode = Speed\n";
+  ASSERT_EQ(Cli({"read", "AccelTime", "Mode"}).out, onDrive);
+  const std::regex clamped(R"(AccelTime +clamped +maximum +55\.0 s +30\.0 s\n)");
+  const std::regex mapped(R"(Mode +enumeration +by-text +Torque +Torque\n)");
+
+  CommandResult r = Cli({"write", file, "--convert"});
+  EXPECT_EQ(r.exitCode, 2) << r.output;
+  EXPECT_TRUE(std::regex_search(r.out, clamped)) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, mapped)) << r.out;
+  EXPECT_NE(r.err.find("2 values were changed by the conversion (clamped, mapped or defaulted): AccelTime, Mode; "
+                       "give --yes"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Cli({"read", "AccelTime", "Mode"}).out, onDrive);
+
+  r = Cli({"write", file, "--convert", "--yes", "--verify"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const size_t table = r.out.find("converted " + file + " for the drive at ");
+  const size_t written = r.out.find("written to the drive at ");
+  ASSERT_NE(table, std::string::npos) << r.out;
+  ASSERT_NE(written, std::string::npos) << r.out;
+  EXPECT_LT(table, written) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, clamped)) << r.out;
+  EXPECT_NE(r.out.find("; 2 values were changed by the conversion\n", written), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("verified 4 parameters against the converted values: 0 differ"), std::string::npos) << r.out;
+  EXPECT_EQ(Cli({"read", "AccelTime", "Mode"}).out, "AccelTime = 30.0 s\nMode = Torque\n");
+
+  r = Cli({"write", file, "--convert", "--yes", "--verify", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["conversion"]["changedValues"], (nlohmann::json{"AccelTime", "Mode"})) << r.out;
+  EXPECT_EQ(j["conversion"]["counts"]["clamped"], 1) << r.out;
+  EXPECT_EQ(j["verifiedAgainst"], "converted");
+
+  // A file that needs no conversion says nothing about one.
+  ASSERT_EQ(Cli({"read", "--all", "-o", File("same.kpf")}).exitCode, 0);
+  r = Cli({"write", File("same.kpf"), "--yes", "--verify"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.out.find("conver"), std::string::npos) << r.out;
+}
+
+namespace {
+
+// A Modbus/TCP request the simulator logged ("tcp <- " and the frame in hex): its function
+// code and the wire address it starts at. False for every other line.
+bool LoggedRequest(const std::string& line, int& function, int& address) {
+  static const std::string prefix = "tcp <- ";
+  if (line.rfind(prefix, 0) != 0) return false;
+  std::istringstream hex(line.substr(prefix.size()));
+  std::vector<int> bytes;
+  for (std::string b; hex >> b;) bytes.push_back(std::stoi(b, nullptr, 16));
+  if (bytes.size() < 10) return false;
+  function = bytes[7];
+  address = bytes[8] * 256 + bytes[9];
+  return true;
+}
+
+}  // namespace
+
+// SIGINT and SIGTERM end a transfer between two requests, never between a write and its
+// store request; the command says how far it got and what was left, writes no file for a
+// read that did not finish, and ends with 128 + the signal.
+TEST_F(CliTransfer, ASignalStopsATransferBetweenRequests) {
+  StartSim("doc_10.kpe");
+  const std::string file = File("signal.kpf");
+  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[12.5]");
+  Replace(file, "[Mode]\t=\t[0]", "[Mode]\t=\t[1]");
+  Replace(file, "[Ratio]\t=\t[2]", "[Ratio]\t=\t[3]");
+  Replace(file, "[Speed]\t=\t[3000]", "[Speed]\t=\t[2400]");
+  const std::map<std::string, std::pair<std::string, std::string>> values = {
+      {"AccelTime", {"5.0 s", "12.5 s"}}, {"Mode", {"Speed", "Torque"}}, {"Ratio", {"2", "3"}}};
+  const int storeAddress = 40102 - 40001;  // the store register of drive type 5
+  const int firstParameter = 41001 - 40001;
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int signal;
+    const char* says;
+  } cases[] = {
+      {"write, SIGTERM", {"write", file, "--yes", "--save"}, SIGTERM, "; stopped by SIGTERM"},
+      {"write, SIGINT", {"write", file, "--yes"}, SIGINT, "; stopped by SIGINT"},
+      {"read, SIGINT",
+       {"read", "--all", "-o", File("partial.kpf")},
+       SIGINT,
+       "; stopped by SIGINT; the file was not saved"},
+  };
+  const std::string before = ReadText(file);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Every reply is slow, so the signal arrives while a request is on its way.
+    sim_.reset();
+    StartSim("doc_10.kpe", {"--verbose", "--delay-ms", "150"});
+    std::vector<std::string> argv{korvane::test::CliBinary(), "drive"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    for (const std::string& a : sim_->Connect("tcp")) argv.push_back(a);
+    argv.insert(argv.end(), {"--eds-dir", dir_ + "/eds"});
+    korvane::test::Process cli;
+    ASSERT_TRUE(cli.Start(argv, {}, korvane::test::Stderr::kMerge));
+
+    // The signal goes once the first parameter request has reached the drive.
+    std::vector<std::string> log;
+    int function = 0, address = 0;
+    for (std::string line; sim_->ReadLine(line, 20000);) {
+      log.push_back(line);
+      if (LoggedRequest(line, function, address) && address >= firstParameter) break;
+    }
+    ASSERT_GE(address, firstParameter) << "no parameter request reached the simulator";
+    ASSERT_EQ(kill(cli.Pid(), c.signal), 0);
+    std::string output;
+    for (const std::string& line : cli.CollectLines(30000)) output += line + "\n";
+    EXPECT_EQ(cli.Stop(), 128 + c.signal) << output;
+    EXPECT_NE(output.find(c.says), std::string::npos) << output;
+
+    if (c.args[0] == "read") {
+      EXPECT_TRUE(std::regex_search(output, std::regex(R"(read [0-5] of 6 parameters; stopped)"))) << output;
+      EXPECT_FALSE(std::filesystem::exists(File("partial.kpf")));
+      continue;
+    }
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(output, m, std::regex(R"(wrote (\d) of 5 parameters; stopped)"))) << output;
+    EXPECT_LT(std::stoi(m[1]), 5) << output;
+    const size_t notWritten = output.find("not written: ");
+    ASSERT_NE(notWritten, std::string::npos) << output;
+    const std::string left = output.substr(notWritten, output.find('\n', notWritten) - notWritten);
+    EXPECT_EQ(ReadText(file), before) << "the file must not be stamped";
+
+    // Every write that reached the drive was followed by its store request. The simulator
+    // logged each request before it answered it, so the log is complete once it is quiet.
+    for (std::string line; sim_->ReadLine(line, 300);) log.push_back(line);
+    std::vector<std::pair<int, int>> writes;  // function, address
+    for (const std::string& line : log)
+      if (LoggedRequest(line, function, address) && (function == 6 || function == 16))
+        writes.emplace_back(function, address);
+    int parameterWrites = 0;
+    for (size_t i = 0; i < writes.size(); ++i) {
+      if (writes[i].second == storeAddress) continue;
+      ++parameterWrites;
+      ASSERT_LT(i + 1, writes.size()) << "a write without its store request";
+      EXPECT_EQ(writes[i + 1].second, storeAddress) << "a write without its store request";
+    }
+    EXPECT_EQ(parameterWrites, std::stoi(m[1])) << output;
+    // What the drive holds is what the command said it wrote.
+    for (const auto& [name, texts] : values)
+      EXPECT_EQ(Cli({"read", name}).out,
+                name + " = " + (left.find(name) != std::string::npos ? texts.first : texts.second) + "\n")
+          << left;
+  }
 }

@@ -12,7 +12,7 @@ foreach(e ${entries})
   list(APPEND names ${n})
 endforeach()
 list(SORT names)
-set(expected modbus_close modbus_open modbus_read modbus_read_nwait modbus_set_port_device modbus_wait
+set(expected modbus_close modbus_open modbus_read modbus_read_nwait modbus_set_aside modbus_set_port_device modbus_wait
              modbus_write modbus_write_nwait)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exported: ${names}\nexpected: ${expected}")

@@ -94,6 +94,56 @@ TEST(CommsChannel, OutcomeOfARemovedRequestIsDropped) {
   EXPECT_EQ(TakeAll(channel, 1).size(), 1u);
 }
 
+// A stopped transfer ends between requests: a write that has run or is running keeps its
+// store request, nothing else of the owner's that has not started runs, and other owners'
+// requests are left alone.
+TEST(CommsChannel, RemovingUnstartedRequestsKeepsAWriteWithItsStore) {
+  struct Case {
+    const char* name;
+    bool stopWhileWriteRuns;  // else once the write has completed and the other owner's request runs
+    int writeStatus;
+    bool writeTaken;  // the write's outcome was taken before the stop
+    std::vector<std::string> started;
+  };
+  const Case cases[] = {
+      {"write running", true, 0, false, {"W1", "X", "S1"}},
+      {"write done", false, 0, false, {"W1", "X", "S1"}},
+      {"write done and taken", false, 0, true, {"W1", "X", "S1"}},
+      {"write failed", false, 3, false, {"W1", "X"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedChannel channel(true, 0);
+    channel.SetBehaviour([&](CCommsRequest& r, int) { return r.tag == "W1" ? c.writeStatus : 0; });
+    const auto store = [](const char* tag) {
+      CCommsRequest r = MakeRequest(1, tag, false);
+      r.withPrevious = true;
+      return r;
+    };
+    ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "W1", false, 1.0), 0));
+    ASSERT_TRUE(channel.QueueRequest(MakeRequest(2, "X"), 0));
+    ASSERT_TRUE(channel.QueueRequest(store("S1"), 0));
+    ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "W2", false, 2.0), 0));
+    ASSERT_TRUE(channel.QueueRequest(store("S2"), 0));
+    if (c.stopWhileWriteRuns) {
+      ASSERT_TRUE(channel.WaitStarted(1));
+    } else {
+      channel.Allow(1);
+      ASSERT_TRUE(channel.WaitStarted(2));  // X runs; S1 has not started
+    }
+    CCommsRequest taken;
+    if (c.writeTaken) {
+      ASSERT_EQ(channel.TakeResult(1, taken, true), 1);
+    }
+    channel.RemoveUnstarted(1);
+    channel.Allow(10);
+    ASSERT_TRUE(Eventually([&] { return channel.CountPending(0) == 0; }));
+    std::vector<std::string> started;
+    for (const auto& r : channel.Started()) started.push_back(r.tag);
+    EXPECT_EQ(started, c.started);
+  }
+}
+
 TEST(CommsChannel, CountingSeesOnlyPendingRequests) {
   ScriptedChannel channel(true, 0);
   ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "A"), 0));

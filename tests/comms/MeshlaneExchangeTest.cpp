@@ -85,6 +85,45 @@ TEST_F(MeshlaneTest, EndlessStaleRepliesEndAsATimeOut) {
   EXPECT_EQ(MeshlaneExecute(io_, sequence_, r), -1);
 }
 
+// Late or repeated datagrams are dropped and counted; they do not give the wait a fresh time-out.
+TEST_F(MeshlaneTest, StaleDatagramsKeepTheWaitsOwnDeadline) {
+  struct Arrival {
+    bool answer;  // the matching reply; otherwise the previous request's
+    int delayMs;  // after the one before it
+  };
+  struct Case {
+    const char* what;
+    std::vector<Arrival> arrivals;
+    int result;
+    int64_t endsAt;  // transport clock when the exchange returns
+    int stray;
+  };
+  const Case cases[] = {
+      {"a stale datagram every 1.9 s", {{false, 1900}, {false, 1900}, {false, 1900}, {true, 100}}, -1, 2000, 1},
+      {"stale, duplicate, then the answer", {{false, 500}, {false, 500}, {true, 500}}, 0, 1500, 2},
+      {"answer just in time after a stale one", {{false, 1000}, {true, 1000}}, 0, 2000, 1},
+      {"answer after the time-out", {{true, 2100}}, -1, 2000, 0},
+  };
+  for (const Case& c : cases) {
+    ScriptedDatagrams io;
+    uint32_t sequence = 0x41;
+    io.reply = [&io, &c](const Bytes& request) {
+      for (const Arrival& a : c.arrivals) {
+        Bytes d = ReplyTo(request, {4, 0x85, 0x00, a.answer ? uint8_t{0x2A} : uint8_t{0x99}});
+        if (!a.answer) d[2] = static_cast<uint8_t>(d[2] - 1);
+        io.Queue(d, a.delayMs);
+      }
+    };
+    CCommsRequest r = Request(true, COMMS_UNSIGNED_INT16, 40001);
+    EXPECT_EQ(MeshlaneExecute(io, sequence, r, 2000), c.result) << c.what;
+    EXPECT_EQ(io.clock, c.endsAt) << c.what;
+    EXPECT_EQ(r.setAside.stray, c.stray) << c.what;
+    if (c.result == 0) {
+      EXPECT_EQ(r.value, 42) << c.what;
+    }
+  }
+}
+
 TEST_F(MeshlaneTest, RetriesOnlyTimeOutsAnd253And255) {
   struct Case {
     const char* what;

@@ -74,17 +74,17 @@ class RtuReplyTest : public ::testing::Test {
  protected:
   void StartRead(int count) {
     request_ = BuildRtuReadFrame(1, 40613, count);
-    reply_.Start(request_, 2 * static_cast<size_t>(count) + 20);
+    reply_.Start(request_);
   }
   void StartWrite(const std::vector<uint16_t>& values) {
     request_ = BuildRtuWriteFrame(1, 40001, static_cast<int>(values.size()), values.data());
-    reply_.Start(request_, request_.size() + 8);
+    reply_.Start(request_);
   }
-  // Pushes bytes until the collector counts the reply complete; returns how many it took.
+  // Pushes bytes until the collector has the answer; returns how many it took.
   size_t Feed(const Bytes& bytes) {
     size_t used = 0;
     for (uint8_t b : bytes) {
-      if (reply_.Complete()) break;
+      if (reply_.Answered()) break;
       reply_.Push(b);
       ++used;
     }
@@ -100,10 +100,11 @@ TEST_F(RtuReplyTest, ReadReplyWithoutEcho) {
   StartRead(2);
   const Bytes reply = WithCrc({0x01, 0x03, 0x04, 0x00, 0x01, 0x00, 0x02});
   EXPECT_EQ(Feed(reply), reply.size());
-  EXPECT_FALSE(reply_.EchoFlag());
-  EXPECT_EQ(reply_.Finish(values_, 2), 0);
+  EXPECT_TRUE(reply_.Answered());
+  EXPECT_EQ(reply_.Result(values_), 0);
   EXPECT_EQ(values_[0], 1);
   EXPECT_EQ(values_[1], 2);
+  EXPECT_FALSE(reply_.SetAside().Any());
 }
 
 TEST_F(RtuReplyTest, EchoIsFollowedByteByByteAndStripped) {
@@ -117,19 +118,19 @@ TEST_F(RtuReplyTest, EchoIsFollowedByteByByteAndStripped) {
   }
   Bytes rest = reply;
   for (size_t i = 0; i < rest.size(); ++i) {
-    EXPECT_FALSE(reply_.Complete()) << i;
+    EXPECT_FALSE(reply_.Answered()) << i;
     reply_.Push(rest[i]);
-    if (i >= 3) {
+    if (i >= 3 && i + 1 < rest.size()) {
       EXPECT_EQ(reply_.ExpectedLength(), request_.size() + 4 + 5) << i;
     }
   }
-  EXPECT_TRUE(reply_.Complete());
-  EXPECT_TRUE(reply_.EchoFlag());
-  EXPECT_EQ(reply_.Finish(values_, 2), 0);
+  EXPECT_TRUE(reply_.Answered());
+  EXPECT_EQ(reply_.Result(values_), 0);
   EXPECT_EQ(values_[0], 0xABCD);
   EXPECT_EQ(values_[1], 7);
   EXPECT_EQ(reply_.Data()[0], 0x01);
   EXPECT_EQ(reply_.Data()[1], 0x03);
+  EXPECT_FALSE(reply_.SetAside().Any()) << "an echo is not a frame set aside";
 }
 
 TEST_F(RtuReplyTest, WriteReplySharingSixBytesWithRequestClearsEchoAtSeventh) {
@@ -143,8 +144,8 @@ TEST_F(RtuReplyTest, WriteReplySharingSixBytesWithRequestClearsEchoAtSeventh) {
   EXPECT_FALSE(reply_.EchoFlag());
   EXPECT_EQ(reply_.ExpectedLength(), 8u);
   reply_.Push(reply[7]);
-  EXPECT_TRUE(reply_.Complete());
-  EXPECT_EQ(reply_.Finish(nullptr, 0), 0);
+  EXPECT_TRUE(reply_.Answered());
+  EXPECT_EQ(reply_.Result(nullptr), 0);
 }
 
 TEST_F(RtuReplyTest, WriteWithEchoThenReply) {
@@ -153,83 +154,60 @@ TEST_F(RtuReplyTest, WriteWithEchoThenReply) {
   const Bytes reply = WithCrc({0x01, 0x10, 0x00, 0x00, 0x00, 0x01});
   line.insert(line.end(), reply.begin(), reply.end());
   EXPECT_EQ(Feed(line), line.size());
-  EXPECT_EQ(reply_.Finish(nullptr, 0), 0);
+  EXPECT_EQ(reply_.Result(nullptr), 0);
+  EXPECT_FALSE(reply_.SetAside().Any());
 }
 
 TEST_F(RtuReplyTest, ExceptionRepliesEndAfterFiveBytes) {
-  for (uint8_t function : {uint8_t{0x83}, uint8_t{0x90}}) {
-    StartRead(1);
-    const Bytes reply = WithCrc({0x01, function, 0x02});
-    EXPECT_EQ(Feed(reply), 5u);
-    EXPECT_EQ(reply_.ExpectedLength(), 5u);
-    EXPECT_EQ(reply_.Finish(values_, 1), 2) << int{function};
-  }
-}
-
-TEST_F(RtuReplyTest, ExceptionCodeZeroIsNotSuccess) {
   StartRead(1);
-  Feed(WithCrc({0x01, 0x83, 0x00}));
-  EXPECT_EQ(reply_.Finish(values_, 1), -1);
+  EXPECT_EQ(Feed(WithCrc({0x01, 0x83, 0x02})), 5u);
+  EXPECT_EQ(reply_.Result(values_), 2);
+  StartWrite({1});
+  EXPECT_EQ(Feed(WithCrc({0x01, 0x90, 0x02})), 5u);
+  EXPECT_EQ(reply_.Result(nullptr), 2);
 }
 
-TEST_F(RtuReplyTest, WrongCrcIsRejectedOnceComplete) {
-  StartRead(1);
-  Bytes reply = WithCrc({0x01, 0x03, 0x02, 0x00, 0x05});
-  reply.back() ^= 0xFF;
-  EXPECT_EQ(Feed(reply), reply.size());
-  EXPECT_TRUE(reply_.Complete());
-  EXPECT_EQ(reply_.Finish(values_, 1), -1);
-}
-
-TEST_F(RtuReplyTest, MoreValuesThanRequestedGiveMinusFourAfterStoringThoseAskedFor) {
-  StartRead(1);
-  Feed(WithCrc({0x01, 0x03, 0x04, 0x00, 0x09, 0x00, 0x0A}));
-  values_[1] = 0x7777;
-  EXPECT_EQ(reply_.Finish(values_, 1), -4);
-  EXPECT_EQ(values_[0], 9);
-  EXPECT_EQ(values_[1], 0x7777);
-}
-
-TEST_F(RtuReplyTest, FewerValuesThanRequestedAreNoSuccess) {
+// What does not answer the request is counted and the wait goes on; when the time runs out the
+// result is a time-out, or -4 / -5 when the slave answered the read with another register count.
+TEST_F(RtuReplyTest, FramesThatDoNotAnswerAreSetAside) {
   struct Case {
+    const char* what;
     int count;
-    Bytes reply;
+    Bytes line;
+    int result;
+    SetAsideReplies counts;
   };
+  Bytes badCrc = WithCrc({0x01, 0x03, 0x02, 0x00, 0x05});
+  badCrc.back() ^= 0xFF;
+  Bytes huge = {0x01, 0x03, 250};
+  huge.resize(255, 0x11);
   const Case cases[] = {
-      {2, WithCrc({0x01, 0x03, 0x02, 0x00, 0x09})},        // one of two
-      {1, WithCrc({0x01, 0x03, 0x00})},                    // none of one
-      {3, WithCrc({0x01, 0x03, 0x03, 0x00, 0x09, 0x00})},  // an odd byte count: one whole value of three
+      {"bad CRC", 1, badCrc, -1, {1, 0, 0, 0}},
+      {"exception code 0", 1, WithCrc({0x01, 0x83, 0x00}), -1, {0, 0, 1, 0}},
+      {"exception of another function", 1, WithCrc({0x01, 0x90, 0x02}), -1, {0, 0, 1, 0}},
+      {"another slave", 1, WithCrc({0x02, 0x03, 0x02, 0x00, 0x05}), -1, {0, 1, 0, 0}},
+      {"two registers for one", 1, WithCrc({0x01, 0x03, 0x04, 0x00, 0x09, 0x00, 0x0A}), -4, {0, 0, 1, 0}},
+      {"one register of two", 2, WithCrc({0x01, 0x03, 0x02, 0x00, 0x09}), -5, {0, 0, 1, 0}},
+      {"none of one", 1, WithCrc({0x01, 0x03, 0x00}), -5, {0, 0, 1, 0}},
+      {"an odd byte count", 3, WithCrc({0x01, 0x03, 0x03, 0x00, 0x09, 0x00}), -5, {0, 0, 1, 0}},
+      {"longer than any answer, no CRC", 1, huge, -1, {1, 0, 0, 0}},
+      {"cut short", 2, {0x01, 0x03, 0x04, 0x00}, -1, {0, 0, 0, 1}},
   };
   for (const Case& c : cases) {
     StartRead(c.count);
-    Feed(c.reply);
+    EXPECT_EQ(Feed(c.line), c.line.size()) << c.what;
+    EXPECT_FALSE(reply_.Answered()) << c.what;
     values_[0] = 0x7777;
-    EXPECT_EQ(reply_.Finish(values_, c.count), COMMS_TOO_FEW_VALUES) << c.count;
-    if (c.reply[2] >= 2) {
-      EXPECT_EQ(values_[0], 9) << "the values there are stored";
+    EXPECT_EQ(reply_.TimedOut(values_, c.count), c.result) << c.what;
+    if ((c.result == -4 || c.result == -5) && c.line[2] >= 2) {
+      EXPECT_EQ(values_[0], 9) << c.what << ": the values there are stored";
     }
+    const SetAsideReplies& got = reply_.SetAside();
+    EXPECT_EQ(got.badCrc, c.counts.badCrc) << c.what;
+    EXPECT_EQ(got.foreignAddress, c.counts.foreignAddress) << c.what;
+    EXPECT_EQ(got.stray, c.counts.stray) << c.what;
+    EXPECT_EQ(got.cutShort, c.counts.cutShort) << c.what;
   }
-}
-
-TEST_F(RtuReplyTest, ReplyLongerThanBufferIsDroppedAndFails) {
-  StartRead(1);  // room for 22 bytes
-  Bytes reply = {0x01, 0x03, 250};
-  reply.resize(255, 0x11);
-  size_t stored = 0;
-  for (uint8_t b : reply) {
-    if (!reply_.Push(b)) break;
-    ++stored;
-  }
-  EXPECT_EQ(stored, 22u);
-  EXPECT_TRUE(reply_.Full());
-  EXPECT_FALSE(reply_.Complete());
-  EXPECT_EQ(reply_.Finish(values_, 1), -1);
-}
-
-TEST_F(RtuReplyTest, IncompleteReplyFails) {
-  StartRead(2);
-  Feed({0x01, 0x03, 0x04, 0x00});
-  EXPECT_EQ(reply_.Finish(values_, 2), -1);
 }
 
 TEST_F(RtuReplyTest, ExpectedLengthRules) {

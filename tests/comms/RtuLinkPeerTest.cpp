@@ -136,13 +136,30 @@ struct FaultCase {
   const char* mode;
   bool write;
   int result;
+  // What the link set aside: bad CRC, another slave, another request's answer, cut short.
+  int setAside[4] = {};
 };
 
 TEST(RtuLinkFaultPeer, RepliesThePeerGets) {
   const FaultCase cases[] = {
-      {"good", false, 0},      {"echo", false, 0},     {"echo", true, 0},     {"bad-crc", false, -1},
-      {"short", false, -1},    {"long", false, 0},     {"huge", false, -1},   {"extra-registers", false, -4},
-      {"exception", false, 2}, {"exception", true, 2}, {"silent", false, -1},
+      {"good", false, 0},
+      {"echo", false, 0},
+      {"echo", true, 0},
+      {"bad-crc", false, -1, {1, 0, 0, 0}},
+      {"short", false, -1, {0, 0, 0, 1}},
+      {"long", false, 0},
+      {"huge", false, -4, {0, 0, 1, 0}},
+      {"extra-registers", false, -4, {0, 0, 1, 0}},
+      {"exception", false, 2},
+      {"exception", true, 2},
+      {"silent", false, -1},
+      {"function-6", false, -1, {0, 0, 1, 0}},
+      {"function-6", true, -1, {0, 0, 1, 0}},
+      {"other-slave", false, -1, {0, 1, 0, 0}},
+      {"other-slave", true, -1, {0, 1, 0, 0}},
+      {"bad-crc-then-good", false, 0, {1, 0, 0, 0}},
+      {"bad-crc-then-good", true, 0, {1, 0, 0, 0}},
+      {"stray-then-good", false, 0, {0, 0, 1, 0}},
   };
   unsetenv("KORVANE_COM4");
   for (const FaultCase& c : cases) {
@@ -158,7 +175,11 @@ TEST(RtuLinkFaultPeer, RepliesThePeerGets) {
     unsigned short values[4] = {};
     const int result = c.write ? modbus_write(h, 1, 40613, 2, values) : modbus_read(h, 1, 40613, 2, values);
     EXPECT_EQ(result, c.result) << c.mode << (c.write ? " write" : " read");
-    if (!c.write && (result == 0 || result == -4)) {
+    int counts[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(modbus_set_aside(h, &counts[0], &counts[1], &counts[2], &counts[3]), 0);
+    EXPECT_EQ(std::vector<int>(counts, counts + 4), std::vector<int>(c.setAside, c.setAside + 4))
+        << c.mode << (c.write ? " write" : " read");
+    if (!c.write && (result == 0 || std::string(c.mode) == "extra-registers")) {
       EXPECT_EQ(values[0], 0x0403) << c.mode;
       EXPECT_EQ(values[1], 0x0025) << c.mode;
     }

@@ -228,13 +228,92 @@ TEST_F(RtuMasterTest, ReplyArrivingInPiecesCompletesOverSeveralWaits) {
   EXPECT_EQ(values_[1], 0x0025);
 }
 
-TEST_F(RtuMasterTest, CorruptReplyOfFullLengthFailsWithoutWaitingForTheDeadline) {
+TEST_F(RtuMasterTest, CorruptReplyIsSetAsideAndTheWaitGoesOnToTheDeadline) {
   const int h = master_.Open(1, 9600, 2, 500);
-  ASSERT_EQ(master_.ReadNwait(h, 1, 40001, 1, values_), 0);
+  ASSERT_EQ(master_.ReadNwait(h, 1, 40001, 1, values_), 0);  // window 607 ms
   Bytes reply = WithCrc({0x01, 0x03, 0x02, 0x00, 0x01});
   reply[3] ^= 0x40;
   Queue(1, reply);
+  EXPECT_EQ(master_.Wait(h), -3);
+  factory_.clock += 608;
   EXPECT_EQ(master_.Wait(h), -1);
+  SetAsideReplies counts;
+  ASSERT_TRUE(master_.SetAside(h, counts));
+  EXPECT_EQ(counts.badCrc, 1);
+  EXPECT_EQ(SetAsideText(counts), "1 reply with a bad CRC");
+}
+
+// A reply must answer the request: frames that do not are set aside and counted, and the master
+// takes the answer that follows them or ends at its deadline.
+TEST_F(RtuMasterTest, OnlyTheFrameAnsweringTheRequestIsTaken) {
+  const Bytes good = WithCrc({0x0A, 0x03, 0x04, 0x04, 0x03, 0x00, 0x25});
+  const Bytes foreign = WithCrc({0x0B, 0x03, 0x04, 0x04, 0x03, 0x00, 0x25});
+  Bytes bad = good;
+  bad[4] ^= 0x01;
+  const Bytes function6 = WithCrc({0x0A, 0x06, 0x02, 0x64, 0x00, 0x00});
+  const Bytes function16 = WithCrc({0x0A, 0x10, 0x02, 0x64, 0x00, 0x02});
+  const Bytes oneRegister = WithCrc({0x0A, 0x03, 0x02, 0x00, 0x07});
+  const Bytes writeAnswer = WithCrc({0x0A, 0x10, 0x00, 0x63, 0x00, 0x02});
+  const auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  struct Case {
+    const char* what;
+    bool read;  // two registers from slave 10 at 40613, or two written at 40100
+    Bytes line;
+    int result;
+    SetAsideReplies counts;
+  };
+  const Case cases[] = {
+      {"the answer", true, good, 0, {}},
+      {"a function-6 frame", true, function6, -1, {0, 0, 1, 0}},
+      {"a function-16 frame", true, function16, -1, {0, 0, 1, 0}},
+      {"slave 11 answering", true, foreign, -1, {0, 1, 0, 0}},
+      {"slave 11's exception", true, WithCrc({0x0B, 0x83, 0x02}), -1, {0, 1, 0, 0}},
+      {"three bad CRCs", true, join({bad, bad, bad}), -1, {3, 0, 0, 0}},
+      {"a bad CRC, then the answer", true, join({bad, good}), 0, {1, 0, 0, 0}},
+      {"slave 11, then the answer", true, join({foreign, good}), 0, {0, 1, 0, 0}},
+      {"a shorter stray frame, then the answer", true, join({oneRegister, good}), 0, {0, 0, 1, 0}},
+      {"a function-6 frame, then the answer", true, join({function6, good}), 0, {0, 0, 1, 0}},
+      {"noise, then the answer", true, join({{0x0A, 0x03, 0xF0}, good}), 0, {1, 0, 0, 0}},
+      {"a frame cut short, then the answer",
+       true,
+       join({Bytes(good.begin(), good.begin() + 5), good}),
+       0,
+       {1, 0, 0, 0}},
+      {"one register of two", true, oneRegister, -5, {0, 0, 1, 0}},
+      {"the exception", true, WithCrc({0x0A, 0x83, 0x02}), 2, {}},
+      {"the write's answer", false, writeAnswer, 0, {}},
+      {"another register echoed", false, WithCrc({0x0A, 0x10, 0x00, 0x64, 0x00, 0x02}), -1, {0, 0, 1, 0}},
+      {"another quantity echoed", false, WithCrc({0x0A, 0x10, 0x00, 0x63, 0x00, 0x01}), -1, {0, 0, 1, 0}},
+      {"a read answer to the write", false, good, -1, {0, 0, 1, 0}},
+      {"slave 11 acknowledging", false, WithCrc({0x0B, 0x10, 0x00, 0x63, 0x00, 0x02}), -1, {0, 1, 0, 0}},
+      {"the write's exception", false, WithCrc({0x0A, 0x90, 0x04}), 4, {}},
+      {"a function-6 frame, then the answer", false, join({function6, writeAnswer}), 0, {0, 0, 1, 0}},
+  };
+  for (bool echo : {false, true}) {
+    for (const Case& c : cases) {
+      factory_.lines[4].respond = [&](const Bytes& request) {
+        if (echo) Queue(4, request);
+        Queue(4, c.line);
+      };
+      const int h = master_.Open(4, 9600, 2, 500);
+      values_[0] = values_[1] = 0x7777;
+      uint16_t out[2] = {0x0102, 0x0304};
+      const int result = c.read ? master_.Read(h, 10, 40613, 2, values_) : master_.Write(h, 10, 40100, 2, out);
+      EXPECT_EQ(result, c.result) << c.what << (echo ? " (echo)" : "");
+      if (c.read && result == 0) {
+        EXPECT_EQ(values_[0], 0x0403) << c.what;
+        EXPECT_EQ(values_[1], 0x0025) << c.what;
+      }
+      SetAsideReplies got;
+      ASSERT_TRUE(master_.SetAside(h, got));
+      EXPECT_EQ(SetAsideText(got), SetAsideText(c.counts)) << c.what << (echo ? " (echo)" : "");
+      master_.Close(h);
+    }
+  }
 }
 
 TEST_F(RtuMasterTest, BlockingReadAndWriteWithAndWithoutEcho) {

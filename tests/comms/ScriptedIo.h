@@ -49,12 +49,15 @@ class ScriptedStream : public IStreamIo {
 };
 
 // Datagrams the test queues; an entry with `error` set is a receive error, an empty queue a
-// time-out. `reply` may answer each datagram sent.
+// time-out. `reply` may answer each datagram sent. `clock` is the time the transport reports: a
+// receive moves it by the entry's delay, or by its whole time-out when the entry comes later
+// (or none is queued).
 class ScriptedDatagrams : public IDatagramIo {
  public:
   struct In {
     Bytes data;
     int error = 0;
+    int delayMs = 0;  // after the receive that takes it starts
   };
   bool Send(const uint8_t* data, size_t length) override {
     if (failSend) return false;
@@ -62,21 +65,28 @@ class ScriptedDatagrams : public IDatagramIo {
     if (reply) reply(sent.back());
     return true;
   }
-  int Receive(uint8_t* data, size_t capacity, int) override {
-    if (incoming.empty()) return 0;
+  int Receive(uint8_t* data, size_t capacity, int timeoutMs) override {
+    if (incoming.empty() || incoming.front().delayMs > timeoutMs) {
+      if (!incoming.empty()) incoming.front().delayMs -= timeoutMs;
+      clock += timeoutMs;
+      return 0;
+    }
     In in = incoming.front();
     incoming.pop_front();
+    clock += in.delayMs;
     if (in.error) return -in.error;
     const size_t n = std::min(capacity, in.data.size());
     std::copy_n(in.data.begin(), n, data);
     return static_cast<int>(n);
   }
-  void Queue(const Bytes& datagram) { incoming.push_back({datagram, 0}); }
+  int64_t NowMs() override { return clock; }
+  void Queue(const Bytes& datagram, int delayMs = 0) { incoming.push_back({datagram, 0, delayMs}); }
 
   std::deque<In> incoming;
   std::vector<Bytes> sent;
   bool failSend = false;
   std::function<void(const Bytes&)> reply;
+  int64_t clock = 0;
 };
 
 }  // namespace korvane::test

@@ -16,6 +16,7 @@ int main(void) {
   if (modbus_read_nwait(0, 1, 40001, 1, v) != -2) ++failures;
   if (modbus_write_nwait(0, 1, 40001, 1, v) != -2) ++failures;
   if (modbus_wait(0) != -2) ++failures;
+  if (modbus_set_aside(0, NULL, NULL, NULL, NULL) != -2) ++failures;
   modbus_close(0);
   if (failures) printf("%d checks failed\n", failures);
   return failures ? 1 : 0;

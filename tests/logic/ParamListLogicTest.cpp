@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "MessageIds.h"
 #include "ParamListLogic.h"
 #include "RangeEntry.h"
 
@@ -248,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidityCase{0, 100, 1, 0, ".", "5.5.5", false}, ValidityCase{0, 100, 1, 0, ".", "", false},
                       ValidityCase{0, 100, 1, 0, ".", "+", false}, ValidityCase{0, 100, 1, 0, ".", ".", false},
                       ValidityCase{0, 100, 1, 0, ".", "+.", false}, ValidityCase{0, 100, 1, 0, ".", ".5", true},
-                      ValidityCase{0, 100, 1, 0, ".", "5+", false}, ValidityCase{0, 100, 1, 0, ".", "5 ", false},
+                      ValidityCase{0, 100, 1, 0, ".", "5+", false}, ValidityCase{0, 100, 1, 0, ".", "5 ", true},
                       ValidityCase{0, 100, 1, 0, ".", "1e2", false}, ValidityCase{0, 100, 1, 0, ".", "100", true},
                       ValidityCase{0, 100, 1, 0, ".", "100.0001", false}, ValidityCase{0, 100, 1, 0, ",", "5,5", true},
                       ValidityCase{0, 100, 1, 0, ",", "5.5", false},
@@ -267,6 +268,80 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidityCase{-10, 10, 1, 2, ".", "0", true},
                       // any other range mode accepts no number
                       ValidityCase{0, 100, 2, 0, ".", "50", false}, ValidityCase{0, 100, 2, 0, ".", "off", true}));
+
+// ---- what a refused text is told -----------------------------------------------------
+
+// A parameter of 0.0..3000.0 s (unit "s"), typed with the separator of the display language.
+struct TypedCase {
+  const char* separator;
+  const char* unit;
+  const char* text;
+  ERangeText outcome;
+  int message;    // the message shown when Enter is pressed; 0 when the value is taken
+  double number;  // the number taken
+};
+
+class TypedValueTexts : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedValueTexts, Table) {
+  const TypedCase& c = GetParam();
+  RangeRule rule;
+  rule.names = {"Off"};
+  rule.minimum = 0.0;
+  rule.maximum = 3000.0;
+  rule.separator = c.separator;
+  rule.unit = c.unit;
+  const ERangeText outcome = CheckRangeText(rule, c.text);
+  EXPECT_EQ(outcome, c.outcome);
+  EXPECT_EQ(IsValidRangeText(rule, c.text), c.message == 0);
+  const RangeTextMessage m = MessageForRangeText(outcome, rule, c.text, "0.0..3000.0 s");
+  EXPECT_EQ(m.number, c.message);
+  if (c.message == 0) {
+    EXPECT_DOUBLE_EQ(RangeTextNumber(rule, c.text), c.number);
+  }
+  // Only a number out of range, or no number at all, is told the range.
+  const bool namesRange = m.text.find("Range = 0.0..3000.0 s") != std::string::npos;
+  EXPECT_EQ(namesRange, c.message == MSG_VALUE_OUT_OF_RANGE || c.message == MSG_NOT_A_NUMBER) << m.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedValueTexts,
+    ::testing::Values(TypedCase{".", "s", "5.5", ERangeText::VALID, 0, 5.5},
+                      TypedCase{".", "s", "5,5", ERangeText::OTHER_SEPARATOR, MSG_WRONG_DECIMAL_SEPARATOR, 0},
+                      TypedCase{",", "s", "5,5", ERangeText::VALID, 0, 5.5},
+                      TypedCase{",", "s", "5.5", ERangeText::OTHER_SEPARATOR, MSG_WRONG_DECIMAL_SEPARATOR, 0},
+                      TypedCase{".", "s", "7 s", ERangeText::VALID, 0, 7.0},
+                      TypedCase{".", "s", "7s", ERangeText::VALID, 0, 7.0},
+                      TypedCase{",", "s", " 7,25 s ", ERangeText::VALID, 0, 7.25},
+                      TypedCase{".", "m3/h", "7 m3/h", ERangeText::VALID, 0, 7.0},  // digits in the unit
+                      TypedCase{".", "s", "7 min", ERangeText::WRONG_UNIT, MSG_WRONG_UNIT, 0},
+                      TypedCase{".", "s", "7 S", ERangeText::WRONG_UNIT, MSG_WRONG_UNIT, 0},
+                      TypedCase{".", "", "7 s", ERangeText::WRONG_UNIT, MSG_NO_UNIT, 0},
+                      // the unit is looked at first: a wrong unit is said before a wrong separator
+                      TypedCase{".", "s", "5,5 min", ERangeText::WRONG_UNIT, MSG_WRONG_UNIT, 0},
+                      TypedCase{".", "s", "5,5 s", ERangeText::OTHER_SEPARATOR, MSG_WRONG_DECIMAL_SEPARATOR, 0},
+                      TypedCase{".", "s", "-1", ERangeText::OUT_OF_RANGE, MSG_VALUE_OUT_OF_RANGE, 0},
+                      TypedCase{".", "s", "3000.1", ERangeText::OUT_OF_RANGE, MSG_VALUE_OUT_OF_RANGE, 0},
+                      TypedCase{".", "s", "3001 s", ERangeText::OUT_OF_RANGE, MSG_VALUE_OUT_OF_RANGE, 0},
+                      TypedCase{".", "s", "abc", ERangeText::NOT_A_NUMBER, MSG_NOT_A_NUMBER, 0},
+                      TypedCase{".", "s", "", ERangeText::NOT_A_NUMBER, MSG_NOT_A_NUMBER, 0},
+                      TypedCase{".", "s", "5 5", ERangeText::NOT_A_NUMBER, MSG_NOT_A_NUMBER, 0},
+                      TypedCase{".", "s", "1e2", ERangeText::NOT_A_NUMBER, MSG_NOT_A_NUMBER, 0},
+                      TypedCase{".", "s", "s", ERangeText::NOT_A_NUMBER, MSG_NOT_A_NUMBER, 0},
+                      TypedCase{".", "s", "OFF", ERangeText::VALID, 0, 0.0}));
+
+// The separator message shows the number as it should have been typed.
+TEST(TypedValueTexts, SeparatorMessageNamesTheSeparatorAndTheNumber) {
+  RangeRule rule;
+  rule.maximum = 100;
+  rule.unit = "s";
+  EXPECT_NE(MessageForRangeText(ERangeText::OTHER_SEPARATOR, rule, "5,5 s", "").text.find("\".\", as in 5.5."),
+            std::string::npos);
+  rule.separator = ",";
+  EXPECT_NE(MessageForRangeText(ERangeText::OTHER_SEPARATOR, rule, "5.5", "").text.find("\",\", as in 5,5."),
+            std::string::npos);
+  EXPECT_NE(MessageForRangeText(ERangeText::WRONG_UNIT, rule, "5 min", "").text.find("is s."), std::string::npos);
+}
 
 // ---- number editor placement ----------------------------------------------------------
 

@@ -258,18 +258,25 @@ TEST_F(StatusCsvTest, TheTrendExportsTheSamplesInItsWindow) {
   CTrendStore store(columns.size(), 2);
   store.SetWindow(10);
   const Clock::time_point base = Clock::from_time_t(1700000000);
+  // Running, stopped at 21 s, started at 23 s, silent at 25 s, tripped at 28 s.
+  const auto group = [](int i) { return i == 21 || i == 22 ? kOff : i == 25 ? 0 : i >= 28 ? kFault : kRunning; };
   for (int i = 0; i < 30; ++i) {
     const std::vector<double> v{static_cast<double>(i), 0, 1};
-    store.Add(i, base + std::chrono::seconds(i), i == 25 ? nullptr : &v, i == 25 ? 0 : kRunning);
+    store.Add(i, base + std::chrono::seconds(i), i == 25 ? nullptr : &v, group(i));
   }
   const std::string csv = store.Csv(*set, columns, "English");
   std::vector<std::string> lines;
   for (size_t from = 0, nl; (nl = csv.find('\n', from)) != std::string::npos; from = nl + 1)
     lines.push_back(csv.substr(from, nl - from));
   ASSERT_EQ(lines.size(), 12u);  // header, 19 s .. 29 s
-  EXPECT_EQ(lines[0], StatusCsvHeader(*set, columns, "English"));
-  EXPECT_EQ(lines[1], CsvTimestamp(base + std::chrono::seconds(19)) + ",19.0,0,1,One,Running");
-  EXPECT_EQ(lines[7], CsvTimestamp(base + std::chrono::seconds(25)) + ",,,,,");
+  // The columns in the legend's order, then the marker events.
+  EXPECT_EQ(lines[0], StatusCsvHeader(*set, columns, "English") + ",event");
+  EXPECT_EQ(lines[1], CsvTimestamp(base + std::chrono::seconds(19)) + ",19.0,0,1,One,Running,");
+  EXPECT_EQ(lines[3].substr(lines[3].size() - 5), ",Stop");
+  EXPECT_EQ(lines[5].substr(lines[5].size() - 6), ",Start");
+  EXPECT_EQ(lines[7], CsvTimestamp(base + std::chrono::seconds(25)) + ",,,,,,");
+  EXPECT_EQ(lines[10].substr(lines[10].size() - 5), ",Trip");
+  EXPECT_EQ(lines[11].back(), ',') << "a trip is marked once";
   EXPECT_EQ(CsvTimestamp(base + std::chrono::milliseconds(42)).substr(19), ".042");
 }
 

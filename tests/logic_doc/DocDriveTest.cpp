@@ -8,6 +8,7 @@
 
 #include "DocTestSupport.h"
 #include "MessageIds.h"
+#include "NumericLocale.h"
 #include "ParamListLogic.h"
 #include "ProgramVersion.h"
 #include "Strings.h"
@@ -269,6 +270,7 @@ TEST_F(TransferFixture, AllFromDriveReadsEverythingAndStampsTheFile) {
   EXPECT_TRUE(doc->PendingReads().empty());
   EXPECT_GE(view.Count(HINT_READ_CHANGED), 5);
   EXPECT_FALSE(transfer.IsAllFromDriveRunning());
+  EXPECT_EQ(TransferResultText(transfer.Summary()), "Read 6 parameters");
 }
 
 // The link goes down between the drive check and the queueing: nothing the transfer meant
@@ -444,7 +446,55 @@ TEST_F(TransferFixture, RefusedStoresAreNamedAndTheTransferIsNotStamped) {
       EXPECT_NE(prompts.shown.back().box.text.find(n + " long (4)"), std::string::npos)
           << prompts.shown.back().box.text;
     EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastToDrive, "0");
+    // The status bar's line: everything written, the refused stores named by their long names.
+    const TransferSummary summary = transfer.Summary();
+    EXPECT_FALSE(summary.stopped);
+    EXPECT_EQ(summary.done, static_cast<int>(c.unstored.size()));
+    EXPECT_EQ(summary.total, static_cast<int>(c.unstored.size()));
+    EXPECT_EQ(summary.notStored.size(), c.unstored.size());
+    EXPECT_EQ(TransferResultText(summary).substr(0, 6), "Wrote ");
+    EXPECT_NE(TransferResultText(summary).find(FormatC("; %d not stored: ", static_cast<int>(c.unstored.size()))),
+              std::string::npos)
+        << TransferResultText(summary);
+    if (!c.all) {
+      EXPECT_EQ(TransferResultText(summary), "Wrote 2 parameters; 2 not stored: AccelTime long, Mode long");
+    }
   }
+}
+
+TEST(TransferResult, TheLineAtTheEndOfATransfer) {
+  using K = ETransferKind;
+  auto summary = [](K kind, int done, int total, bool stopped = false, std::string failed = {},
+                    std::vector<std::string> notStored = {}, int differences = 0) {
+    TransferSummary s;
+    s.kind = kind;
+    s.done = done;
+    s.total = total;
+    s.stopped = stopped;
+    s.failedName = std::move(failed);
+    s.notStored = std::move(notStored);
+    s.differences = differences;
+    return s;
+  };
+  struct Case {
+    TransferSummary summary;
+    const char* text;
+  } cases[] = {
+      {summary(K::READ, 175, 175), "Read 175 parameters"},
+      {summary(K::READ, 1, 1), "Read 1 parameter"},
+      {summary(K::WRITE, 1, 1), "Wrote 1 parameter"},
+      {summary(K::WRITE, 135, 135, false, "", {"Acceleration time", "Deceleration time"}),
+       "Wrote 135 parameters; 2 not stored: Acceleration time, Deceleration time"},
+      {summary(K::WRITE, 9, 9, false, "", {"A", "B", "C", "D"}), "Wrote 9 parameters; 4 not stored: A, B, C, ..."},
+      {summary(K::READ, 12, 175, true, "Acceleration time"), "Read 12 of 175 parameters; stopped at Acceleration time"},
+      {summary(K::WRITE, 3, 175, true), "Wrote 3 of 175 parameters; stopped"},  // Stop Comms
+      {summary(K::READ, 170, 175), "Read 170 of 175 parameters"},               // some could not be queued
+      {summary(K::COMPARE, 20, 20, false, "", {}, 3), "Compared 20 parameters; 3 differ"},
+      {summary(K::COMPARE, 20, 20), "Compared 20 parameters; no differences"},
+      {summary(K::COMPARE, 4, 20, true), "Compared 4 of 20 parameters; stopped"},  // differences unknown
+  };
+  for (const Case& c : cases) EXPECT_EQ(TransferResultText(c.summary), c.text);
+  EXPECT_EQ(TransferCountText(12, 175), "12 of 175");
 }
 
 TEST_F(TransferFixture, SelectedTransfersNeedAConnectionAndAnIdleSession) {
@@ -685,7 +735,7 @@ TEST_F(TransferFixture, CompareReadsIntoACopyAndNamesTheDifferences) {
       {"Ratio", std::nullopt},       // equal after the user's edit
       {"Speed", "2700 rpm"},         // scaled with the drive's Ratio
       {"Mode", "Torque"},            // enumeration: no unit
-      {"DcBus", "560 V"},            // read-only values are compared too
+      {"DcBus", std::nullopt},       // a read-only value is read, but no setting that can differ
       {"FwBuild", std::nullopt},     // constant: never read
       {"SaveCmd", std::nullopt},     // write-only: never read
       {"HiddenGain", std::nullopt},  // not listed
@@ -696,11 +746,59 @@ TEST_F(TransferFixture, CompareReadsIntoACopyAndNamesTheDifferences) {
     EXPECT_EQ(DriveDifferenceText(set, *drive, *info, "English"), e.driveText) << e.name;
   }
   // In the view language.
-  EXPECT_EQ(DriveDifferenceText(set, *drive, *set.FindParamInfo("DcBus"), "German"), "560 V");
+  EXPECT_EQ(DriveDifferenceText(set, *drive, *set.FindParamInfo("Speed"), "German"), "2700 rpm");
+  // Which values the copy holds from the drive: the ones read, read-only ones included.
+  for (const char* name : {"AccelTime", "Ratio", "Speed", "Mode", "DcBus"})
+    EXPECT_TRUE(doc->DriveCopyHolds(name)) << name;
+  for (const char* name : {"FwBuild", "SaveCmd", "HiddenGain"}) EXPECT_FALSE(doc->DriveCopyHolds(name)) << name;
+  EXPECT_EQ(TransferResultText(transfer.Summary()), "Compared 5 parameters; no differences");
 
   // The copy stays until the set is replaced.
   ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
   EXPECT_EQ(doc->GetDriveCopy(), nullptr);
+}
+
+// After a comparison, what the drive answers to a later read or takes from a later write goes
+// into the copy, so that the copy never describes the drive as it was before. A write that
+// failed leaves the drive's value unknown.
+TEST_F(TransferFixture, TheDriveCopyFollowsLaterReadsAndWrites) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_DOUBLE_EQ(doc->GetParamSet()->GetValue("AccelTime"), 5.0);  // the drive holds 12.0
+  Connect();
+  {
+    CTransferController transfer(*doc, &prompts, nullptr);
+    ASSERT_TRUE(transfer.StartCompare(Shown()));
+    ASSERT_EQ(Run(transfer), 0);
+  }
+  const CParamSet* drive = doc->GetDriveCopy();
+  ASSERT_NE(drive, nullptr);
+  const CParamInfo& accel = *doc->GetParamSet()->FindParamInfo("AccelTime");
+  EXPECT_EQ(DriveDifferenceText(*doc->GetParamSet(), *drive, accel, "English"), "12.0 s");
+
+  // Written: the drive holds the file's value now.
+  CTransferController transfer(*doc, &prompts, nullptr);
+  ASSERT_TRUE(transfer.StartSelected([] { return std::vector<std::string>{"AccelTime"}; }, true));
+  ASSERT_EQ(Run(transfer), 0);
+  ASSERT_DOUBLE_EQ(channel->Get(41001), 50);
+  EXPECT_DOUBLE_EQ(drive->GetValue("AccelTime"), 5.0);
+  EXPECT_EQ(DriveDifferenceText(*doc->GetParamSet(), *drive, accel, "English"), std::nullopt);
+
+  // Another master changes the drive; a read brings it into the file and into the copy alike.
+  channel->Set(41003, 4);
+  ASSERT_TRUE(transfer.StartSelected([] { return std::vector<std::string>{"Ratio"}; }, false));
+  ASSERT_EQ(Run(transfer), 0);
+  EXPECT_DOUBLE_EQ(doc->GetParamSet()->GetValue("Ratio"), 4.0);
+  EXPECT_DOUBLE_EQ(drive->GetValue("Ratio"), 4.0);
+  EXPECT_TRUE(doc->DriveCopyHolds("Ratio"));
+
+  // A write that failed: the copy no longer claims the drive's value.
+  ASSERT_TRUE(doc->ApplyUserValue("Mode", 0));
+  channel->Fail(41004, -1);
+  ASSERT_TRUE(transfer.StartSelected([] { return std::vector<std::string>{"Mode"}; }, true));
+  EXPECT_EQ(Run(transfer), -1);
+  EXPECT_FALSE(doc->DriveCopyHolds("Mode"));
+  EXPECT_TRUE(doc->DriveCopyHolds("AccelTime"));
+  EXPECT_EQ(TransferResultText(transfer.Summary()), "Wrote 0 of 1 parameter; stopped at Mode long");
 }
 
 TEST_F(TransferFixture, ACompareThatDidNotReadEverythingKeepsNoCopy) {
@@ -748,6 +846,42 @@ TEST_F(TransferFixture, StopCommsDuringAnAllTransferLeavesNoStamp) {
     EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastToDrive, "0");
     session->Disconnect();
   }
+}
+
+// A program asked to stop (a signal) ends the transfer between requests: a write that has
+// gone out keeps its store request, nothing queued behind it goes out, the outcome counts
+// exactly what was written and the file is not stamped.
+TEST_F(TransferFixture, AStopBetweenRequestsKeepsEachWriteWithItsStore) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  Connect();
+  prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
+  CTransferController transfer(*doc, &prompts, nullptr);
+  ASSERT_TRUE(transfer.StartAll(HeldAfterTheDriveCheck(), true));
+  bool asked = false;
+  const int result = transfer.WaitForEnd(shortWaits, 10000, [&] {
+    // The link is let go only now: whatever it executes races with the stop.
+    channel->Release();
+    asked = true;
+    return true;
+  });
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(result, CTransferController::kTransferStopped);
+  std::vector<std::string> written;
+  const std::vector<CCommsRequest> executed = channel->Executed();
+  for (size_t i = 0; i < executed.size(); ++i) {
+    if (executed[i].tag == kTagEEProm || executed[i].isRead) continue;
+    written.push_back(executed[i].tag);
+    ASSERT_LT(i + 1, executed.size()) << executed[i].tag << " was written without its store request";
+    EXPECT_EQ(executed[i + 1].tag, kTagEEProm);
+    EXPECT_EQ(executed[i + 1].value, executed[i].reg);
+  }
+  const std::vector<std::string>& queued = transfer.GetQueuedNames();
+  ASSERT_EQ(queued.size(), 5u);
+  EXPECT_LT(written.size(), queued.size());
+  EXPECT_EQ(doc->GetTransferOutcome().completed, static_cast<int>(written.size()));
+  EXPECT_EQ(written, std::vector<std::string>(queued.begin(), queued.begin() + static_cast<long>(written.size())));
+  EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastToDrive, "0");
+  EXPECT_EQ(session->CountOutstanding(), 0);
 }
 
 // A write asked for with a file the drive check replaces sends nothing: the user asked to

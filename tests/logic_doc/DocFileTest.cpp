@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DocTestSupport.h"
+#include "FileAccess.h"
 #include "MessageIds.h"
 #include "ParamScaling.h"
 #include "Strings.h"
@@ -143,6 +144,11 @@ TEST_F(DocFixture, FailedLoadsShowTheirMessageAndKeepTheDocument) {
     prompts.shown.clear();
     EXPECT_FALSE(doc->LoadPath(path)) << c.name;
     ASSERT_EQ(prompts.Numbers(), std::vector<int>{c.message}) << c.name;
+    // The message names the file (the missing-sheet one names the drive instead).
+    if (c.message != MSG_NO_SHEET_FOR_FILE) {
+      EXPECT_EQ(prompts.shown[0].box.text.rfind(LoadString(c.message) + "\n\n'" + path + "'", 0), 0u)
+          << c.name << ": " << prompts.shown[0].box.text;
+    }
     EXPECT_EQ(doc->GetParamSet(), before) << c.name;
     EXPECT_EQ(doc->GetPath(), good) << c.name;
     EXPECT_TRUE(doc->IsModified()) << c.name;
@@ -303,6 +309,8 @@ TEST_F(DocFixture, SaveOfANewSetAsksForTheDriveInformationOnce) {
   ASSERT_TRUE(doc->OnSaveAs());
   EXPECT_EQ(prompts.driveInfoForms.size(), 1u);
   EXPECT_EQ(doc->GetPath(), files.File("copy.kpf"));
+  // Save As of a named file starts at that file.
+  EXPECT_EQ(prompts.saveRequests.back().second, files.File("conveyor.kpf"));
 }
 
 TEST_F(DocFixture, CancelledDriveInformationAbandonsTheSave) {
@@ -327,10 +335,48 @@ TEST_F(DocFixture, FailedSaveShowsFileErrorAndKeepsTheDocument) {
   prompts.saveAnswers.push_back(files.File("no/such/dir/x.kpf"));
   EXPECT_FALSE(doc->OnSaveAs());
   EXPECT_EQ(prompts.Numbers().back(), MSG_FILE_ERROR);
+  EXPECT_EQ(prompts.shown.back().box.text,
+            LoadString(MSG_FILE_ERROR) + "\n\n'" + files.File("no/such/dir/x.kpf") + "'");
   EXPECT_EQ(doc->GetPath(), path);
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastModified, lastModified);
   EXPECT_EQ(ReadText(path), before);
+}
+
+// Another program writing the file holds its lock: the window does not wait for it (it
+// never sleeps) but says so, and the file stays as that program leaves it. A program may
+// have Save As make only new files.
+TEST_F(DocFixture, SavesMeetOtherWritersOfTheFile) {
+  const std::string path = SavedFile("shared.kpf");
+  ASSERT_TRUE(doc->LoadPath(path));
+  ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 3.3));
+  const std::string before = ReadText(path);
+  {
+    CFileLock other;
+    ASSERT_TRUE(other.Acquire(path, 0).Ok());
+    prompts.shown.clear();
+    EXPECT_FALSE(doc->OnSave());
+    ASSERT_EQ(prompts.Numbers(), std::vector<int>{MSG_OPEN_FOR_WRITING});
+    EXPECT_EQ(prompts.shown[0].box.text,
+              LoadString(MSG_OPEN_FOR_WRITING) + "\n\n'" + path + "': " + LoadString(STR_FILE_BEING_WRITTEN));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(ReadText(path), before);
+  }
+  EXPECT_TRUE(doc->OnSave());
+  EXPECT_NE(ReadText(path), before);
+
+  const std::string taken = files.File("taken.kpf");
+  WriteText(taken, "someone else's");
+  doc->SetSaveRules({0, true});
+  prompts.shown.clear();
+  prompts.saveAnswers.push_back(taken);
+  EXPECT_FALSE(doc->OnSaveAs());
+  EXPECT_EQ(prompts.Numbers(), std::vector<int>{MSG_OPEN_FOR_WRITING});
+  EXPECT_EQ(ReadText(taken), "someone else's");
+  EXPECT_EQ(doc->GetPath(), path);
+  prompts.saveAnswers.push_back(files.File("fresh.kpf"));
+  EXPECT_TRUE(doc->OnSaveAs());
+  EXPECT_EQ(doc->GetPath(), files.File("fresh.kpf"));
 }
 
 TEST_F(DocFixture, SaveModifiedAsksAndCanAbortOutstandingRequests) {
@@ -348,6 +394,12 @@ TEST_F(DocFixture, SaveModifiedAsksAndCanAbortOutstandingRequests) {
   EXPECT_FALSE(doc->OnClose());
   EXPECT_TRUE(doc->HasSet());
   EXPECT_EQ(doc->PendingReads().size(), 1u);
+
+  // The question names the file.
+  ASSERT_FALSE(prompts.shown.empty());
+  EXPECT_EQ(prompts.shown.front().number, MSG_SAVE_CHANGES);
+  EXPECT_EQ(prompts.shown.front().box.text,
+            "Save changes to parameter file?\n" + path.substr(path.find_last_of('/') + 1));
 
   // Yes and OK: the requests are dropped, the file saved, the set closed.
   prompts.answers[MSG_SAVE_CHANGES] = {IDYES};

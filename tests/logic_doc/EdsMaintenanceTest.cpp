@@ -74,7 +74,6 @@ class Maintenance : public ::testing::Test {
   std::unique_ptr<CEdsMaintenance> OpenPlan() {
     library.Scan(eds);
     auto plan = std::make_unique<CEdsMaintenance>(library, eds, &prompts);
-    plan->SetReportRadix(".");
     plan->Open();
     return plan;
   }
@@ -290,6 +289,15 @@ TEST_F(Maintenance, CancelLeavesTheFolderByteIdentical) {
     // The broken installed sheet is replaced: it must wait for OK like any other.
     const auto added = plan->AddFiles({newer, fix, junk});
     EXPECT_EQ(added.invalid, std::vector<std::string>{junk});
+    // The refusal says why and where, as the command-line check does.
+    ASSERT_FALSE(prompts.shown.empty());
+    const std::string& refusal = prompts.shown.front().box.text;
+    EXPECT_NE(refusal.find(junk + "\n    "), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("line 1: syntax error"), std::string::npos) << refusal;
+    // Enter on the question about the sources keeps them.
+    ASSERT_GE(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[1].number, MSG_FILES_ADDED_ON_EXIT);
+    EXPECT_EQ(prompts.shown[1].box.flags, MB_YESNO | MB_DEFBUTTON2);
     EXPECT_EQ(plan->Remove(5, 2.0), CEdsMaintenance::ERemove::REMOVED);
     plan->SetReportPath(tmp.File("report.txt"));
     EXPECT_EQ(plan->PendingRemovals(), (std::set<std::string>{eds + "a.kpe", eds + "b.kpe", eds + "broken.kpe"}));
@@ -439,8 +447,8 @@ TEST_F(Maintenance, ReportListsEverySheetWithSizeAndChecksum) {
       "Unused Electronic data sheet files\r\n----------------------------------\r\n"
       "Doc Drive Mk2\tSW Version-1.0\tEDS Version-1.0\tEDS Spec-2.0\tCreation Date 1-Jan-2024\tFile Size " +
       size(lost) + " Bytes\tCheckSum " + sum(lost) + "\r\n\t" + lost + "\r\n\r\n" +
-      "Old Format Electronic data sheet files\r\n--------------------------------------\r\n" + old + "\r\n\r\n" +
-      "Invalid Electronic data sheet files\r\n-----------------------------------\r\n" + bad + "\r\n\r\n" +
+      "Old Specification Electronic data sheet files\r\n---------------------------------------------\r\n" + old +
+      "\r\n\r\n" + "Invalid Electronic data sheet files\r\n-----------------------------------\r\n" + bad + "\r\n\r\n" +
       "Unsupported Electronic data sheet files\r\n---------------------------------------\r\n" + odd + "\r\n";
   std::tm when{};
   when.tm_year = 126, when.tm_mon = 2, when.tm_mday = 7, when.tm_hour = 9, when.tm_min = 5;
@@ -456,10 +464,13 @@ TEST_F(Maintenance, ReportAtOkShowsASheetRemovedBySameOkAsFileError) {
   Put(eds, "a.kpe", SheetText(Sheet(5, 1.0, 1.0)));
   Put(eds, "b.kpe", SheetText(Sheet(5, 2.0, 1.0)));
   prompts.answers[MSG_CONFIRM_REMOVE_FILE] = {IDYES};
+  // A German display: the report is a file and keeps the point all the same.
+  SetRadixText(",");
   auto plan = OpenPlan();
   plan->Remove(5, 2.0);
   plan->SetReportPath(tmp.File("report.txt"));
   const auto applied = plan->Apply();
+  SetRadixText(".");
   EXPECT_TRUE(applied.reportWritten);
   const std::string report = ReadFile(tmp.File("report.txt"));
   EXPECT_NE(report.find("SW Version-2.0\tEDS Version-1.0\tEDS Spec-2.0\tCreation Date 1-Jan-2024\tFILE ERROR\t"

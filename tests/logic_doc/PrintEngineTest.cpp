@@ -37,33 +37,38 @@ TEST(PrintWrap, EntryFieldsAndBreaks) {
        true,
        true,
        {" P2  Long" + Repeat(' ', 35) + "1 s"}},
-      {"screen text of 4 runs into the long name",
+      {"screen text of 4 keeps a space before the long name",
        "\t1.10\tName\t1 ",
        80,
        true,
        true,
-       {" 1.10Name" + Repeat(' ', 35) + "1 "}},
+       {" 1.10 Name" + Repeat(' ', 35) + "1 "}},
       {"screen text of 5 gets one space",
        "\t1.101\tName\t1 ",
        80,
        true,
        true,
        {" 1.101 Name" + Repeat(' ', 35) + "1 "}},
-      {"long name of 39 runs into the value", "\tP1\t" + name39 + "\t7 A", 80, true, true, {" P1  " + name39 + "7 A"}},
+      {"long name of 39 keeps a space before the value",
+       "\tP1\t" + name39 + "\t7 A",
+       80,
+       true,
+       true,
+       {" P1  " + name39 + " 7 A"}},
       // 1 + 4 + 39 + 10 = 54 characters at 56 per line: one line.
       {"54 characters at 56",
-       "#\t1.01\tName\t1234.5 rpm",
+       "#\t1.1\tName\t1234.5 rpm",
        56,
        true,
        true,
-       {"#1.01Name" + Repeat(' ', 35) + "1234.5 rpm"}},
+       {"#1.1 Name" + Repeat(' ', 35) + "1234.5 rpm"}},
       // One more: value and unit move to a second line, right-aligned.
       {"55 characters at 56",
-       "#\t1.01\tName\t12345.6 rpm",
+       "#\t1.1\tName\t12345.6 rpm",
        56,
        true,
        true,
-       {"#1.01Name" + Repeat(' ', 35), Repeat(' ', 45) + "12345.6 rpm"}},
+       {"#1.1 Name" + Repeat(' ', 35), Repeat(' ', 45) + "12345.6 rpm"}},
       {"plain: breaks at the last space", "The quick brown fox", 10, false, false, {"The quick", "brown fox"}},
       {"plain: no space, cut after the width", "abcdefghijkl", 5, false, false, {"abcde", "fghij", "kl"}},
       {"plain: line feeds end lines, returns are skipped", "one\r\ntwo\n", 20, false, false, {"one", "two", ""}},
@@ -253,6 +258,9 @@ TEST_F(PrintDoc, PageOneWithHeadersAndFooter) {
   EXPECT_EQ(canvas.texts[0].y, 200);
   EXPECT_EQ(canvas.texts[1].text, "Pump 3");
   EXPECT_EQ(canvas.texts[1].x, 1000 - 200 - 6) << "ends at the right margin";
+  // The header says what the mark in front of an entry means, on the line under the rule.
+  EXPECT_EQ(canvas.texts[2].text, "# = value differs from the default");
+  EXPECT_EQ(canvas.texts[2].y, 210);
   EXPECT_TRUE(canvas.Shows("Serial Number:"));
   EXPECT_TRUE(canvas.Shows("Parameter Values:"));
   EXPECT_TRUE(canvas.Shows("Page  1  Of  1"));

@@ -3,7 +3,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "KpfLexer.h"
@@ -68,14 +72,14 @@ TEST(KpfLexer, TokensAndTheirTexts) {
   }
 }
 
-TEST(KpfLexer, LinesCountOnlyOutsideValuesAndTextsAreCut) {
+TEST(KpfLexer, LinesCountOnlyOutsideValuesAndTextsAreWhole) {
   const std::vector<KpfToken> t = Lex("=\n// c\n[a\nb]\n=\n[" + std::string(120, 'x') + "]=");
   ASSERT_EQ(t.size(), 6u);
   EXPECT_EQ(t[0].line, 1);
   EXPECT_EQ(t[1].line, 3);
   EXPECT_EQ(t[2].line, 4);  // the line feed inside the value is not counted
   EXPECT_EQ(t[3].kind, KPF_STRING);
-  EXPECT_EQ(t[3].text, "[" + std::string(99, 'x'));
+  EXPECT_EQ(t[3].text, "[" + std::string(120, 'x') + "]");
   EXPECT_EQ(t[4].kind, KPF_EQUALS);
 }
 
@@ -283,18 +287,78 @@ TEST_F(KpfFileTest, FreshSetReadsBackUnmodified) {
   }
 }
 
-TEST_F(KpfFileTest, LongTextsKeepTheirFirst98CharactersOrSplit) {
+TEST_F(KpfFileTest, LongTextsAreReadWholeAndBlocksSplit) {
   auto set = MakeSet(*library_, Drive7(1));
   const std::string long120 = std::string(60, 'a') + std::string(60, 'b');
   set->GetFileInfo().description = long120;
   set->GetFileInfo().location = long120;
+  set->GetFileInfo().motorModel = std::string(400, ']');  // 800 characters once escaped
   const std::string text = SavedText(*set);
   EXPECT_NE(text.find("Location:\r\n[" + std::string(50, 'a') + "]\r\n[" + std::string(10, 'a') + std::string(40, 'b') +
                       "]\r\n[" + std::string(20, 'b') + "]\r\n\r\nComments:"),
             std::string::npos);
   auto back = Load(dir_.File("saved.kpf"));
-  EXPECT_EQ(back->GetFileInfo().description, long120.substr(0, 98));
+  EXPECT_EQ(back->GetFileInfo().description, long120);
   EXPECT_EQ(back->GetFileInfo().location, long120);
+  EXPECT_EQ(back->GetFileInfo().motorModel, set->GetFileInfo().motorModel);
+
+  // A block written by another program as one long piece is read whole too.
+  const std::string comment = std::string(100, 'c') + std::string(54, 'd');
+  std::string handMade = text;
+  handMade.replace(handMade.find("Comments:\r\n[]"), 15, "Comments:\r\n[" + comment + "]");
+  CParamSet fromHand(library_.get());
+  fromHand.LoadFromText(handMade);
+  EXPECT_EQ(fromHand.GetFileInfo().comments, comment);
+}
+
+// A number longer than any the writer makes is refused with its line and field, never read
+// in part: 150 zeros before 12.5 once read as 0.
+TEST_F(KpfFileTest, OverlongNumbersAreRefusedWithLineAndField) {
+  auto set = MakeSet(*library_, Drive7(1));
+  const std::string good = SavedText(*set);
+  const auto lineOf = [&](const std::string& text, size_t at) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  };
+  struct Case {
+    const char* what;
+    std::string from, to;
+    const char* field;
+  } cases[] = {
+      {"parameter value", "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[" + std::string(150, '0') + "12.5]", "AccelTime"},
+      {"header number", "EDSVersion=[", "EDSVersion=[" + std::string(99, '0'), "EDSVersion"},
+      {"parameter count", "ParamCount=[", "ParamCount=[" + std::string(99, '0'), "ParamCount"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = good;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    CParamSet target(library_.get());
+    try {
+      target.LoadFromText(text);
+      ADD_FAILURE() << "loaded";
+    } catch (const CKPFException& e) {
+      EXPECT_EQ(std::make_pair(e.code, e.subCode), std::make_pair(3, 0));
+      EXPECT_EQ(e.line, lineOf(text, at));
+      EXPECT_EQ(e.detail.rfind(std::string("the value of ") + c.field + " has ", 0), 0u) << e.detail;
+      EXPECT_NE(e.detail.find("at most 98"), std::string::npos) << e.detail;
+    }
+  }
+  // 98 characters are still a number.
+  std::string edge = good;
+  edge.replace(edge.find("[AccelTime]\t=\t[5.0]"), 20, "[AccelTime]\t=\t[" + std::string(94, '0') + "12.5]");
+  CParamSet fits(library_.get());
+  fits.LoadFromText(edge);
+  EXPECT_EQ(fits.GetValue("AccelTime"), 12.5);
+}
+
+TEST_F(KpfFileTest, FailureNamesTheFileAndLine) {
+  CKPFException e(3, 0);
+  EXPECT_EQ(KpfFailurePlace(e, "/x/a.kpf"), "'/x/a.kpf'");
+  e.line = 12;
+  e.detail = "why";
+  EXPECT_EQ(KpfFailurePlace(e, "/x/a.kpf"), "'/x/a.kpf', line 12: why");
 }
 
 TEST_F(KpfFileTest, HeaderNumbersAndVersions) {
@@ -476,6 +540,19 @@ TEST_F(KpfFileTest, UnreadablePathIsAFileError) {
     EXPECT_EQ(KpfErrorMessage(e).number, MSG_PARSE_FILE_ERROR);
   }
   EXPECT_THROW(set.LoadFromFile(dir_.Path()), CKPFException);
+  // Not regular, or far too large (sparse: takes no room): refused before reading.
+  const std::string huge = dir_.File("huge.kpf");
+  WriteAll(huge, "");
+  ASSERT_EQ(truncate(huge.c_str(), 3LL << 30), 0);
+  for (const std::string& path : {std::string("/dev/zero"), huge}) {
+    try {
+      set.LoadFromFile(path);
+      ADD_FAILURE() << "loaded " << path;
+    } catch (const CKPFException& e) {
+      EXPECT_EQ(std::make_pair(e.code, e.subCode), std::make_pair(3, 2)) << path;
+      EXPECT_FALSE(e.detail.empty()) << path;
+    }
+  }
 }
 
 // Files may grow only to `limit` bytes while it lives: a write beyond fails like a full disk.
@@ -512,6 +589,7 @@ TEST_F(KpfFileTest, FailedSaveLeavesTheOldFileAlone) {
       EXPECT_EQ(e.code, 5);
       EXPECT_EQ(e.subCode, 2);
       EXPECT_EQ(KpfErrorMessage(e).number, MSG_SAVE_FAILED);
+      EXPECT_EQ(e.detail, std::strerror(EFBIG));  // the system's reason
     }
   }
   EXPECT_EQ(ReadAll(path), "previous contents");

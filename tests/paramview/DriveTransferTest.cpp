@@ -1,9 +1,13 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <fstream>
 
 #include "CDriveSession.h"
 #include "CQtDrivePrompts.h"
@@ -263,6 +267,85 @@ TEST_F(ListAgainstDrive, NewReadEditWriteCompareSaveAndReopen) {
   EXPECT_EQ(reopened, saved);
   EXPECT_TRUE(View()->ListModel()->DriveDifferences().empty());
   EXPECT_FALSE(paramFrame_->OnlyDifferencesBox()->isEnabled());
+}
+
+// While a comparison is shown the drive's value stands beside the file's; live values are
+// shown but not counted; the comparison can be saved; a later write updates the marks.
+TEST_F(ListAgainstDrive, CompareShowsTheDriveColumnAndFollowsAWrite) {
+  StartDrive();
+  frame_->resize(1000, 600);
+  frame_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  CParamListModel* model = View()->ListModel();
+  auto driveCell = [&](const char* name) {
+    return model->data(model->index(model->RowOf(Info(name)), kColDrive), Qt::DisplayRole).toString();
+  };
+  EXPECT_TRUE(View()->isColumnHidden(kColDrive));
+  ASSERT_EQ(Cli({"drive", "set", "AccelTime=12.3"}).exitCode, 0);
+  ASSERT_NE(ListText("AccelTime"), "12.3 s");
+
+  ASSERT_TRUE(View()->CompareWithDrive());
+  // The bar counts parameters.
+  ASSERT_NE(frame_->Progress(), nullptr);
+  const int total = View()->Transfers().GetMeantCount();
+  ASSERT_GT(total, 20);
+  EXPECT_EQ(frame_->Progress()->text(), QStringLiteral("0 of %1").arg(total));
+  WaitForTransferEnd();
+  ASSERT_TRUE(View()->HasComparison());
+  EXPECT_TRUE(messages_.shown.empty()) << ::testing::PrintToString(messages_.Numbers());
+
+  // The Drive column, right of the file's values.
+  EXPECT_FALSE(View()->isColumnHidden(kColDrive));
+  EXPECT_EQ(View()->horizontalHeader()->visualIndex(kColDrive), View()->horizontalHeader()->visualIndex(kColValue) + 1);
+  EXPECT_EQ(model->headerData(kColDrive, Qt::Horizontal, Qt::DisplayRole).toString(), "Drive");
+  EXPECT_EQ(driveCell("AccelTime"), "12.3");
+  EXPECT_TRUE(model->IsDifferent(Info("AccelTime")));
+  EXPECT_EQ(driveCell("DcBrakeTime"), model->CellText(model->RowOf(Info("DcBrakeTime")), kColValue));
+  EXPECT_FALSE(model->IsDifferent(Info("DcBrakeTime")));
+  // A measurement: the drive's value is shown, but it is no difference of the file.
+  const QString bus = driveCell("BusVoltage");
+  ASSERT_FALSE(bus.isEmpty());
+  ASSERT_NE(bus, model->CellText(model->RowOf(Info("BusVoltage")), kColValue));
+  EXPECT_FALSE(model->IsDifferent(Info("BusVoltage")));
+  const int differences = static_cast<int>(model->DriveDifferences().size());
+  EXPECT_EQ(frame_->HelpPaneText(), QStringLiteral("Compared %1 parameters; %2 differ").arg(total).arg(differences));
+
+  // Only the differences, saved as CSV.
+  paramFrame_->OnlyDifferencesBox()->setChecked(true);
+  EXPECT_TRUE(paramFrame_->ExportComparisonButton()->isEnabled());
+  EXPECT_EQ(model->rowCount(), differences);
+  const std::string path = dir_.File("comparison.csv");
+  ASSERT_TRUE(View()->SaveComparison(QString::fromStdString(path)));
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), static_cast<size_t>(differences + 1));
+  EXPECT_EQ(lines[0], "Screen,Description,Value,Drive,Unit,Differs");
+  const std::string accelScreen = Info("AccelTime")->GetScreen();
+  const auto accelLine = std::find_if(lines.begin(), lines.end(),
+                                      [&](const std::string& l) { return l.rfind(accelScreen + ",", 0) == 0; });
+  ASSERT_NE(accelLine, lines.end());
+  EXPECT_NE(accelLine->find(",12.3,s,1"), std::string::npos) << *accelLine;
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(lines[i].size() - 2), ",1") << lines[i];
+
+  // The file's value written to the drive: the drive holds it now, and the row is no
+  // difference any more.
+  paramFrame_->OnlyDifferencesBox()->setChecked(false);
+  SelectName("AccelTime");
+  ASSERT_TRUE(View()->SelectedTransfer(true));
+  WaitForTransferEnd();
+  ASSERT_EQ(DriveText("AccelTime"), ListText("AccelTime"));
+  EXPECT_FALSE(model->IsDifferent(Info("AccelTime")));
+  EXPECT_EQ(driveCell("AccelTime"), model->CellText(model->RowOf(Info("AccelTime")), kColValue));
+  EXPECT_EQ(frame_->HelpPaneText(), "Wrote 1 parameter");
+
+  // A new file drops the comparison and its column.
+  ASSERT_TRUE(doc_->LoadPath(testing::MakeParamFile(dir_, "other.kpf", 4, 1, "3.7")));
+  EXPECT_TRUE(View()->isColumnHidden(kColDrive));
+  EXPECT_FALSE(paramFrame_->ExportComparisonButton()->isEnabled());
 }
 
 TEST_F(ListAgainstDrive, ADriveThatDiesMidTransferGivesOneMessageAndNoStamp) {

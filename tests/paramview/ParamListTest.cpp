@@ -334,5 +334,33 @@ TEST_F(ParamList, FilterNarrowsTheRowsAndEscapeClearsIt) {
   EXPECT_EQ(Model()->rowCount(), 7);
 }
 
+TEST_F(ParamList, AnEmptyWindowNamesTheFirstStepsUntilASetIsOpen) {
+  const QString steps = View()->FirstStepsText();
+  for (const char* key : {"F5", "Ctrl+O", "Ctrl+N"}) EXPECT_TRUE(steps.contains(key)) << steps.toStdString();
+  // The steps are drawn on the empty list, not only known to the code.
+  frame_->show();
+  QApplication::processEvents();
+  const QImage shown = View()->viewport()->grab().toImage();
+  const QRgb base = View()->palette().color(QPalette::Base).rgb();
+  int drawn = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) drawn += shown.pixel(x, y) != base;
+  EXPECT_GT(drawn, 0) << "nothing drawn on the empty list";
+  Open();
+  EXPECT_TRUE(View()->FirstStepsText().isEmpty());
+}
+
+TEST_F(ParamList, TheValueColumnFitsTheLongestEnumerationText) {
+  // A narrow Value column kept from an earlier session: "Reverse" would be cut.
+  frame_.reset();
+  doc_.reset();
+  settings_.SetInt("ParamListColWidths", "Value", 12);
+  MakeFrame();
+  EXPECT_LT(View()->columnWidth(kColValue), QFontMetrics(View()->font()).horizontalAdvance("Reverse"));
+  Open();
+  const QFontMetrics fm(View()->font());
+  EXPECT_GT(View()->columnWidth(kColValue), fm.horizontalAdvance("Reverse"));
+}
+
 }  // namespace
 }  // namespace korvane

@@ -76,6 +76,36 @@ TEST_F(ValueEntry, OutOfRangeIsRefusedWithMessage50016) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
   EXPECT_EQ(messages_.Numbers(), std::vector<int>{MSG_VALUE_OUT_OF_RANGE});
   EXPECT_EQ(Value("Speed"), 50);
+  // The message names the range with its unit.
+  EXPECT_NE(messages_.shown.back().second.text.find("Range = 0..100 rpm"), std::string::npos)
+      << messages_.shown.back().second.text;
+}
+
+// Accel: 0.0..100.0 s with "." as the display's separator. A refused text is told why; the
+// parameter's own unit after the number is taken as the command line takes it.
+TEST_F(ValueEntry, TypedTextsAreTakenOrRefusedWithTheReason) {
+  struct Case {
+    const char* text;
+    int message;  // 0: taken
+    double value;
+  } cases[] = {
+      {"5,5", MSG_WRONG_DECIMAL_SEPARATOR, 5.0},
+      {"7 min", MSG_WRONG_UNIT, 5.0},
+      {"150", MSG_VALUE_OUT_OF_RANGE, 5.0},
+      {"7 s", 0, 7.0},
+      {"8s", 0, 8.0},
+      {"9.5 s", 0, 9.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    messages_.shown.clear();
+    FocusRow("P2");
+    Type(c.text);
+    QTest::keyClick(Number()->Edit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
+    EXPECT_EQ(messages_.Numbers(), c.message ? std::vector<int>{c.message} : std::vector<int>{});
+    EXPECT_DOUBLE_EQ(Value("Accel"), c.value);
+  }
 }
 
 TEST_F(ValueEntry, EditingIsRefusedForSeveralRowsAndReadOnlyOnes) {

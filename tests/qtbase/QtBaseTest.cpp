@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "CDib.h"
@@ -88,6 +89,21 @@ TEST(QtPrompts, ButtonMapping) {
   EXPECT_EQ(AnswerForButton(QMessageBox::No), IDNO);
   EXPECT_EQ(AnswerForButton(QMessageBox::Ok), IDOK);
   EXPECT_EQ(AnswerForButton(QMessageBox::Cancel), IDCANCEL);
+  EXPECT_EQ(ButtonsForFlags(MB_YESNO | MB_DEFBUTTON2), QMessageBox::Yes | QMessageBox::No);
+}
+
+TEST(QtPrompts, SecondButtonDefault) {
+  const struct {
+    int flags;
+    QMessageBox::StandardButton preset;
+  } cases[] = {
+      {MB_YESNO, QMessageBox::NoButton},
+      {MB_YESNO | MB_DEFBUTTON2, QMessageBox::No},
+      {MB_YESNOCANCEL | MB_DEFBUTTON2, QMessageBox::No},
+      {MB_OKCANCEL | MB_DEFBUTTON2, QMessageBox::Cancel},
+      {MB_OK | MB_DEFBUTTON2, QMessageBox::NoButton},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DefaultButtonForFlags(c.flags), c.preset) << c.flags;
 }
 
 TEST(QtPrompts, NoMainWindowAnswersZero) {
@@ -112,6 +128,18 @@ TEST(QtPrompts, MessageBoxShowsComposedTitleAndAnswers) {
   EXPECT_TRUE(seenTitle.startsWith("Warning - ID")) << seenTitle.toStdString();
   EXPECT_TRUE(seenTitle.endsWith("-50060"));
   EXPECT_EQ(seenText, "Warning");
+}
+
+TEST(QtPrompts, EnterTakesTheDefaultButton) {
+  QWidget main;
+  CQtPrompts prompts(&main);
+  for (const auto& [flags, answer] : {std::pair{MB_YESNO | MB_DEFBUTTON2, IDNO}, std::pair{int(MB_YESNO), IDYES}}) {
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* mb = qobject_cast<QMessageBox*>(w)) QTest::keyClick(mb, Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowMessage(&prompts, STR_WARNING, MT_WARNING, 0, flags), answer) << flags;
+  }
 }
 
 namespace {

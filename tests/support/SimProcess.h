@@ -29,6 +29,8 @@ class SimProcess {
   int Model() const { return model_; }
   double Version() const { return version_; }
   const std::vector<std::string>& Lines() const { return process_.Lines(); }
+  // Its next line (with --verbose, one per request and reply) within timeoutMs.
+  bool ReadLine(std::string& line, int timeoutMs) { return process_.ReadLine(line, timeoutMs); }
 
   // Connection options for korvane-cli: "tcp", "meshlane" or "serial" (the pty, 19200 8N1).
   std::vector<std::string> Connect(const std::string& protocol, int address = 10) const;

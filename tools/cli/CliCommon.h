@@ -34,6 +34,12 @@ std::string ParamFileName(const std::string& typed);
 // False after naming the path (exit status 3) when `path` exists and `force` is not set.
 // Writing back to the file the command read (`input`) is no overwrite of another file.
 bool CheckOverwrite(const std::string& path, bool force, const std::string& input = {});
+// Whether an output file must be made new: without --force, unless it is the file read.
+// The file system checks it again as the file is made, so of two commands racing for one
+// new name only one succeeds.
+bool OutputMustBeNew(const std::string& path, bool force, const std::string& input = {});
+// How long a command waits for another program that is writing the same file.
+inline constexpr int kWriterWaitMs = 3000;
 // The --force option of a command that writes a file.
 void AddForceOption(CLI::App& cmd, bool& force);
 

@@ -7,6 +7,7 @@
 
 #include "EdsFile.h"
 #include "NumericLocale.h"
+#include "ParamInput.h"
 #include "ParamScaling.h"
 #include "ParamSet.h"
 
@@ -108,29 +109,24 @@ bool PrepareValueText(const CParamSet& set, const CParamInfo& p, const std::stri
     }
     return true;  // the editors name what is allowed
   }
-  // A number, then perhaps a unit.
-  static const std::regex numberThenRest(R"(([+-]?(?:\d+(?:[.,]\d*)?|[.,]\d+)(?:[eE][+-]?\d+)?)\s*(.*))");
-  std::smatch m;
-  if (!std::regex_match(text, m, numberThenRest)) {
-    error = name + " = " + typed + " is not a number";
-    return false;
-  }
-  std::string number = m[1];
-  const std::string rest = m[2];
-  if (!rest.empty()) {
-    const std::string unit = UnitText(set, name, language);
-    if (unit.empty() || rest != unit) {
+  // A number, then perhaps the parameter's unit: the rule the list's editor keeps too.
+  const std::string unit = UnitText(set, name, language);
+  const TypedNumber number = SplitTypedNumber(text, ".", unit);
+  switch (number.kind) {
+    case ETypedNumber::NUMBER: break;
+    case ETypedNumber::NOT_A_NUMBER: error = name + " = " + typed + " is not a number"; return false;
+    case ETypedNumber::WRONG_UNIT:
       error = name + " = " + typed + ": " +
               (unit.empty() ? std::string("this parameter has no unit") : "the unit of " + name + " is " + unit);
       return false;
+    case ETypedNumber::OTHER_SEPARATOR: {
+      std::string dotted = number.number;
+      std::replace(dotted.begin(), dotted.end(), ',', '.');
+      error = name + " = " + typed + ": use a decimal point (" + dotted + ")";
+      return false;
     }
   }
-  if (number.find(',') != std::string::npos) {
-    std::replace(number.begin(), number.end(), ',', '.');
-    error = name + " = " + typed + ": use a decimal point (" + number + ")";
-    return false;
-  }
-  text = number;
+  text = number.number;
   return true;
 }
 

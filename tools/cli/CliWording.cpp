@@ -1,5 +1,7 @@
 #include "CliWording.h"
 
+#include <iostream>
+
 #include "CommsStatus.h"
 #include "MessageIds.h"
 #include "StatusTexts.h"
@@ -29,6 +31,25 @@ std::string CommsFailureText(int status, const std::string& parameter) {
   if (status >= 1 && status <= 255) return "the drive refused the request for " + parameter + ": " + StatusText(status);
   if (status == COMMS_NO_REPLY) return "no answer from the drive for " + parameter;
   return "communication failed for " + parameter + ": " + StatusText(status);
+}
+
+std::string UnstoredText(const std::string& parameter, int status) {
+  std::string text = "not stored: " + parameter + " (" + StatusText(status) + "): ";
+  if (status >= 1 && status <= 255)
+    return text + "the drive refused the store request and keeps the value only until it is switched off";
+  text += status == COMMS_NO_REPLY ? "the drive did not answer the store request"
+                                   : "the connection was lost during the store request";
+  return text + "; the value was written, but whether the drive keeps it when switched off is not known";
+}
+
+std::string ReceivedInsteadText(const SetAsideReplies& setAside) {
+  return setAside.Any() ? " (received instead: " + SetAsideText(setAside) + ")" : std::string();
+}
+
+void LogSetAside(const std::string& tag, int status, const SetAsideReplies& setAside) {
+  if (!setAside.Any()) return;
+  std::cerr << "korvane-cli: " << tag << ": set aside " << SetAsideText(setAside) << " ("
+            << (status == 0 ? std::string("then answered") : StatusText(status)) << ")\n";
 }
 
 }  // namespace korvane::cli

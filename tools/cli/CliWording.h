@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "SetAsideReplies.h"
+
 namespace korvane::cli {
 
 // The command-line wording of a numbered message whose desktop text speaks of windows,
@@ -11,5 +13,15 @@ std::string CliMessageText(int number, const std::string& desktopText);
 // A failed drive request in command-line words: an exception reply by its Modbus meaning,
 // a missing answer as such; `parameter` names the parameter ("Long name [Name]").
 std::string CommsFailureText(int status, const std::string& parameter);
+// " (received instead: 3 replies with a bad CRC)" after a failure; "" when the link set nothing aside.
+std::string ReceivedInsteadText(const SetAsideReplies& setAside);
+// The --verbose line for a request the link received replies for that did not answer it.
+void LogSetAside(const std::string& tag, int status, const SetAsideReplies& setAside);
+
+// "not stored: ..." for a write whose EEPROM store request did not succeed, with the status in
+// words: a drive that refused it keeps the value only until it is switched off; when the store
+// got no answer or the connection was lost, the value was written but whether the drive kept
+// it is not known. `parameter` as for CommsFailureText.
+std::string UnstoredText(const std::string& parameter, int status);
 
 }  // namespace korvane::cli

@@ -42,6 +42,10 @@ void AddDriveOptions(CLI::App& cmd, DriveOptions& o) {
   cmd.add_flag("--block-reads", o.blockReads,
                "read parameters whose registers follow each other with one request (Modbus; for slow serial lines)")
       ->group("Connection");
+  cmd.add_flag("--verbose,-v", o.verbose,
+               "log on stderr the replies the link set aside because they did not answer the request (bad CRC, "
+               "another slave address, an answer to another request)")
+      ->group("Connection");
 }
 
 bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, std::string& error) {
@@ -232,10 +236,15 @@ void CDriveContext::Fail(const std::string& text, const std::string& brief) {
 
 void CDriveContext::ReportCommsError(const CCommsRequest& request) {
   const int message = CDriveSession::CommsErrorMessage(request.status);
+  const std::string instead = ReceivedInsteadText(request.setAside);
   Fail(FormatC("Comms Error %d: ", request.status) +
-           CommsFailureText(request.status, LongName(request.tag) + " [" + request.tag + "]") + " (" + Describe() +
-           ")" + FormatC(" (message %d)", message),
-       request.tag + ": " + StatusText(request.status));
+           CommsFailureText(request.status, LongName(request.tag) + " [" + request.tag + "]") + instead + " (" +
+           Describe() + ")" + FormatC(" (message %d)", message),
+       request.tag + ": " + StatusText(request.status) + instead);
+}
+
+void CDriveContext::LogSetAside(const CCommsRequest& request) const {
+  if (options_.verbose) cli::LogSetAside(request.tag, request.status, request.setAside);
 }
 
 void CDriveContext::NoteUnstored(const CCommsRequest& request) {
@@ -250,6 +259,7 @@ bool CDriveContext::Collect(size_t expected, std::vector<CCommsRequest>& done) {
     CCommsRequest r;
     const int taken = session_->NextCompletion(r);
     if (taken == 1) {
+      LogSetAside(r);
       if (r.tag == kTagEEProm) {
         // The write before it went through; the transfer goes on and says so at its end.
         NoteUnstored(r);
@@ -363,9 +373,7 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
     if (r.tag == kTagEEProm) NoteUnstored(r);
   }
   for (const auto& [name, status] : unstored_)
-    PrintError("not stored: " + LongName(name) + " [" + name + "] (" + StatusText(status) +
-               "): the drive refused the store request and keeps the value only until it is switched off (" +
-               Describe() + ")");
+    PrintError(UnstoredText(LongName(name) + " [" + name + "]", status) + " (" + Describe() + ")");
   if (!unstored_.empty()) {
     SetExitStatus(kExitComms);
     return false;

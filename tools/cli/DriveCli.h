@@ -33,6 +33,7 @@ struct DriveOptions {
   bool demo = false;
   std::string edsDir;
   bool blockReads = false;
+  bool verbose = false;  // log what the link set aside for each request
 };
 void AddDriveOptions(CLI::App& cmd, DriveOptions& o);
 
@@ -112,6 +113,8 @@ class CDriveContext {
   // Waits for `expected` completions; false after printing the failure.
   bool Collect(size_t expected, std::vector<CCommsRequest>& done);
   void ReportCommsError(const CCommsRequest& request);
+  // With --verbose: what the link received for the request and set aside.
+  void LogSetAside(const CCommsRequest& request) const;
   // Prints `text` and sets exit status 2, or when quiet keeps `brief` (or `text`).
   void Fail(const std::string& text, const std::string& brief = {});
   // A refused store request: remembered under the name of the parameter it was for.

@@ -17,9 +17,11 @@
 #include "ChannelHolder.h"
 #include "CliCommon.h"
 #include "CliInput.h"
+#include "CliInterrupt.h"
 #include "CliProgress.h"
 #include "CliWording.h"
 #include "ConnectionText.h"
+#include "ConversionOutput.h"
 #include "DemoDrive.h"
 #include "DriveCli.h"
 #include "DriveInfo.h"
@@ -53,6 +55,13 @@ using cli::SetExitStatus;
 // How often the command takes finished requests: far below the window's 30 ms, so that a
 // command-line transfer does not wait on its own timer.
 constexpr int kPollMs = 2;
+
+// "A, B, C".
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
+  return text;
+}
 
 struct TransferOptions {
   DriveOptions drive;
@@ -114,7 +123,9 @@ class CCliDocPrompts : public IUserPrompts, public IParamDocPrompts {
         break;
       case MSG_COMMS_ERROR_TIMEOUT:
       case MSG_COMMS_ERROR_OTHER:
-        // The command names the parameter, the link and how far it got (ReportStop).
+      case MSG_VALUES_NOT_STORED:
+        // The command names the parameter, the link and how far it got, and each store that
+        // did not succeed with its status in words (ReportStop).
         ++errors_;
         status_ = std::max(status_, cli::kExitComms);
         return IDOK;
@@ -252,12 +263,14 @@ class CCliIdentifyWait : public IDrivePrompts {
   void SetWaitCursor(bool) override {}
   int ShowCheckingConnection(const std::function<int()>& poll) override {
     int r = kIdentifyRunning;
+    // A signal ends the wait: nothing has been transferred yet.
     if (!waiter_.WaitUntil(
             [&] {
               r = poll();
-              return r != kIdentifyRunning;
+              return r != kIdentifyRunning || cli::Interrupted();
             },
-            static_cast<int>(limit_.count())))
+            static_cast<int>(limit_.count())) ||
+        r == kIdentifyRunning)
       return kCheckCancelled;
     return r;
   }
@@ -312,11 +325,15 @@ class CTransferRun {
   } shortWaits_;
 
   void Unbound();
-  void ReportStop(bool toDrive, const char* why);
+  // False after saying so when a signal asked the command to end before `step` began.
+  bool StopBefore(const std::string& step);
+  void ReportStop(bool toDrive, const std::string& why, int exitStatus);
   int Finish(bool toDrive);
   int StallMs() const;
 
   std::string language_ = "English";
+  // SIGINT and SIGTERM are noted, not obeyed, for the whole run.
+  cli::CInterruptScope interrupts_;
 };
 
 std::string CTransferRun::Describe() const {
@@ -378,9 +395,18 @@ bool CTransferRun::Setup() {
 // The drive could not be identified or the file not bound to it: the exit status of what
 // was shown (no sheet, a refused question), else a communication failure.
 void CTransferRun::Unbound() {
+  if (StopBefore("the drive was identified; nothing was transferred")) return;
   if (prompts_.ErrorsShown() == 0)
     PrintError("the drive at " + Describe() + " could not be identified or bound to the file");
   SetExitStatus(prompts_.ExitStatus(cli::kExitComms));
+}
+
+bool CTransferRun::StopBefore(const std::string& step) {
+  if (!cli::Interrupted()) return false;
+  const int signal = cli::InterruptSignal();
+  PrintError(std::string("stopped by ") + cli::InterruptName(signal) + " before " + step);
+  SetExitStatus(cli::InterruptExitStatus(signal));
+  return true;
 }
 
 bool CTransferRun::Bind() {
@@ -403,31 +429,34 @@ int CTransferRun::StallMs() const {
   return std::max(30000, 2000 + (o_.drive.retries + 1) * 4000);
 }
 
-// How far a transfer that failed got, and what stopped it.
-void CTransferRun::ReportStop(bool toDrive, const char* why) {
+// How far a transfer that ended early got, and what ended it.
+void CTransferRun::ReportStop(bool toDrive, const std::string& why, int exitStatus) {
   const TransferOutcome& out = doc_->GetTransferOutcome();
   if (!out.failedName.empty()) {
     const int message = CDriveSession::CommsErrorMessage(out.failedStatus);
     PrintError(FormatC("Comms Error %d: ", out.failedStatus) +
                cli::CommsFailureText(out.failedStatus, LongNameOf(*doc_->GetParamSet(), out.failedName, language_) +
                                                            " [" + out.failedName + "]") +
-               " (" + Describe() + ")" + FormatC(" (message %d)", message));
+               cli::ReceivedInsteadText(out.failedSetAside) + " (" + Describe() + ")" +
+               FormatC(" (message %d)", message));
   }
   std::string text =
       FormatC("%s %d of %d parameters", toDrive ? "wrote" : "read", out.completed, controller_->GetQueued());
   if (!out.failedName.empty())
     text += "; the first that failed: " + out.failedName + " (" + StatusText(out.failedStatus) + ")";
-  else if (why)
-    text += std::string("; ") + why;
+  if (!why.empty()) text += "; " + why;
   PrintError(text);
+  // Completions are taken in queue order: the rest of the queue did not arrive.
+  const std::vector<std::string>& queued = controller_->GetQueuedNames();
+  if (toDrive && out.completed >= 0 && static_cast<size_t>(out.completed) < queued.size())
+    PrintError("not written: " + JoinNames({queued.begin() + out.completed, queued.end()}));
   for (const TransferOutcome::Unstored& u : out.unstored)
-    PrintError("not stored: " + LongNameOf(*doc_->GetParamSet(), u.name, language_) + " [" + u.name + "] (" +
-               StatusText(u.status) +
-               "): the drive refused the store request and keeps the value only until it is switched off");
-  SetExitStatus(cli::kExitComms);
+    PrintError(cli::UnstoredText(LongNameOf(*doc_->GetParamSet(), u.name, language_) + " [" + u.name + "]", u.status));
+  SetExitStatus(exitStatus);
 }
 
 bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
+  if (StopBefore(toDrive ? "writing to the drive" : "reading from the drive")) return false;
   progress_.SetDirection(toDrive);
   const bool started = all ? controller_->StartAll(rows, toDrive) : controller_->StartSelected(rows, toDrive);
   if (!started) {
@@ -439,6 +468,7 @@ bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
 
 bool CTransferRun::TransferNamed(bool toDrive, const std::vector<NamedTransfer>& items) {
   if (items.empty()) return true;
+  if (StopBefore(toDrive ? "writing to the drive" : "reading from the drive")) return false;
   progress_.SetDirection(toDrive);
   if (!controller_->StartNamed(items, toDrive)) {
     PrintError("the transfer could not be started (" + Describe() + ")");
@@ -449,16 +479,30 @@ bool CTransferRun::TransferNamed(bool toDrive, const std::vector<NamedTransfer>&
 }
 
 int CTransferRun::Finish(bool toDrive) {
-  // The links have their own time-outs; this only guards against a session that stalls.
-  const int n = controller_->WaitForEnd(shortWaits_, StallMs());
+  // The links have their own time-outs; this only guards against a session that stalls. A
+  // signal ends the transfer between two requests.
+  const int n = controller_->WaitForEnd(shortWaits_, StallMs(), [] { return cli::Interrupted(); });
   progress_.Clear();
+  if (o_.drive.verbose) {
+    for (const TransferOutcome::SetAside& s : doc_->GetTransferOutcome().setAside)
+      cli::LogSetAside(s.name, s.status, s.replies);
+  }
   if (n == 0) return 0;
   if (n == CTransferController::kTransferStalled) {
     doc_->OnStopComms();
-    ReportStop(toDrive, ("the drive stopped answering (" + Describe() + ")").c_str());
+    ReportStop(toDrive, "the drive stopped answering (" + Describe() + ")", cli::kExitComms);
     return n;
   }
-  ReportStop(toDrive, nullptr);
+  if (n == CTransferController::kTransferStopped) {
+    const int signal = cli::InterruptSignal();
+    // A read that did not finish leaves the file as it was.
+    const bool fileRead = !o_.toDrive && (!o_.output.empty() || !o_.file.empty());
+    ReportStop(toDrive,
+               std::string("stopped by ") + cli::InterruptName(signal) + (fileRead ? "; the file was not saved" : ""),
+               cli::InterruptExitStatus(signal));
+    return n;
+  }
+  ReportStop(toDrive, "", cli::kExitComms);
   return n;
 }
 
@@ -683,6 +727,8 @@ void RunRead(const TransferOptions& o) {
   CTransferRun run(o);
   if (!run.Setup()) return;
   CParamDoc& doc = run.Doc();
+  // -o makes a new file unless --force: checked again as it is made, as two commands may race.
+  doc.SetSaveRules({cli::kWriterWaitMs, cli::OutputMustBeNew(cli::ParamFileName(o.output), o.force, o.file)});
   if (!o.file.empty() && !doc.LoadPath(o.file)) {
     SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
     return;
@@ -801,6 +847,31 @@ void RunWrite(const TransferOptions& o) {
   // Bound first (the set may be converted or made for the drive), then the whole file is
   // checked: nothing is sent unless every value can be.
   if (!run.Bind()) return;
+  // A conversion is shown before anything is sent; values it changed (clamped, mapped or
+  // defaulted) go to the drive only when confirmed.
+  const CConversionRecord* conversion = doc.GetConversionRecord();
+  std::vector<std::string> changed;
+  if (conversion) {
+    // Only what goes to the drive: constants and system parameters are not sent.
+    const std::vector<std::string> sent = doc.TransferNames(true);
+    for (const CConversionEntry& e : conversion->entries) {
+      const CParamInfo* p = doc.GetParamSet()->FindParamInfo(e.name);
+      if (e.ChangesValue() && p && p->IsWritable() && p->GetDisplayType() != DISPLAY_SYSTEM &&
+          std::find(sent.begin(), sent.end(), e.name) != sent.end())
+        changed.push_back(e.name);
+    }
+    if (!o.json)
+      std::cout << "converted " << o.file << " for the drive at " << run.Describe() << ":\n"
+                << cli::ConversionTable(*conversion) << std::flush;
+  }
+  const std::string changedText =
+      FormatC("%zu value%s changed by the conversion", changed.size(), changed.size() == 1 ? " was" : "s were");
+  if (!changed.empty() && !o.yes) {
+    PrintError(changedText + " (clamped, mapped or defaulted): " + JoinNames(changed) +
+               "; give --yes to write the converted values");
+    SetExitStatus(cli::kExitUsage);
+    return;
+  }
   const std::vector<WriteProblem> problems =
       CheckValuesForDrive(*doc.GetParamSet(), doc.TransferNames(true), run.LinkKind(), "English");
   if (!problems.empty()) {
@@ -815,16 +886,20 @@ void RunWrite(const TransferOptions& o) {
   if (!run.Transfer(true, rows, true)) return;  // the file keeps its old stamp
   if (!o.json)
     std::cout << (o.defaults ? "defaults written to the drive at " : "written to the drive at ") << run.Describe()
-              << "\n";
+              << (conversion ? "; " + changedText : std::string()) << "\n";
 
   // The to-drive date is recorded only for a write that is known to have arrived.
   size_t checked = 0;
   std::vector<Difference> differences;
   if (o.verify && !Verify(run, checked, differences)) return;
+  // What was sent is the converted file, and that is what the drive is compared with.
+  const char* sentSide = conversion ? "converted" : "file";
   if (!o.json) {
     for (const Difference& d : differences)
-      std::cout << "differs: " << d.name << ": file " << d.sent << ", drive " << d.held << "\n";
-    if (o.verify) std::cout << FormatC("verified %zu parameters: %zu differ\n", checked, differences.size());
+      std::cout << "differs: " << d.name << ": " << sentSide << " " << d.sent << ", drive " << d.held << "\n";
+    if (o.verify)
+      std::cout << FormatC("verified %zu parameters%s: %zu differ\n", checked,
+                           conversion ? " against the converted values" : "", differences.size());
   }
   std::string saved;
   if (o.save && differences.empty()) {
@@ -836,11 +911,18 @@ void RunWrite(const TransferOptions& o) {
     j["drive"] = DriveJson(doc.GetSession()->GetDriveIdentity());
     j["connection"] = run.Describe();
     j["file"] = o.defaults ? cli::Json(nullptr) : cli::Json(o.file);
+    if (conversion) {
+      j["conversion"] = cli::ConversionJson(*conversion);
+      j["conversion"]["changedValues"] = changed;
+    } else {
+      j["conversion"] = nullptr;
+    }
     j["written"] = doc.GetTransferOutcome().completed;
     if (o.verify) {
       cli::Json list = cli::Json::array();
-      for (const Difference& d : differences) list.push_back({{"name", d.name}, {"file", d.sent}, {"drive", d.held}});
+      for (const Difference& d : differences) list.push_back({{"name", d.name}, {sentSide, d.sent}, {"drive", d.held}});
       j["verified"] = checked;
+      j["verifiedAgainst"] = sentSide;
       j["differences"] = std::move(list);
     }
     j["saved"] = saved.empty() ? cli::Json(nullptr) : cli::Json(saved);
@@ -913,7 +995,9 @@ void AddDriveTransferCommands(CLI::App& app) {
   writeCmd->add_option("file", write->file, "parameter file");
   writeCmd->add_flag("--defaults", write->defaults,
                      "write the defaults of the drive's data sheet instead of a file (with --yes)");
-  writeCmd->add_flag("--yes", write->yes, "confirm overwriting all parameter values on the drive");
+  writeCmd->add_flag("--yes", write->yes,
+                     "confirm overwriting all parameter values on the drive, with the values a conversion "
+                     "clamped, mapped or defaulted");
   writeCmd->add_flag("--save", write->save,
                      "save the file with its new last-to-drive date (only after a complete write and verify)");
   writeCmd->add_flag("--verify", write->verify, "read every written parameter back and list the differences");

@@ -1,17 +1,16 @@
 // korvane-cli drive watch: the live values of the status window, as lines and as CSV.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "CliCommon.h"
+#include "CliInterrupt.h"
 #include "DriveCli.h"
 #include "EdsJson.h"
 #include "NumericLocale.h"
@@ -28,8 +27,35 @@ using cli::CDriveContext;
 using cli::PrintError;
 using cli::SetExitStatus;
 
-std::atomic<bool> g_stop{false};
-void OnInterrupt(int) { g_stop = true; }
+// The CSV log. Every row is flushed as it is written, so that a failing disk shows at once.
+class CCsvLog {
+ public:
+  ~CCsvLog() {
+    if (file_) std::fclose(file_);
+  }
+  bool Open(const std::string& path) {
+    path_ = path;
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_) error_ = errno;
+    return file_ != nullptr;
+  }
+  bool IsOpen() const { return file_ != nullptr; }
+  // False once a line could not be written whole; the reason is kept.
+  bool WriteLine(const std::string& line) {
+    if (!file_ || error_) return false;
+    errno = 0;
+    if (std::fputs(line.c_str(), file_) == EOF || std::fputc('\n', file_) == EOF || std::fflush(file_) != 0)
+      error_ = errno ? errno : EIO;
+    return error_ == 0;
+  }
+  // "cannot write 'PATH': REASON" after a failure.
+  std::string FailureText() const { return "cannot write '" + path_ + "': " + std::strerror(error_); }
+
+ private:
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  int error_ = 0;
+};
 
 struct WatchOptions {
   cli::DriveOptions drive;
@@ -59,25 +85,24 @@ void RunWatch(const WatchOptions& o) {
     return;
   }
 
-  std::ofstream csv;
-  if (!o.csv.empty()) {
-    csv.open(o.csv, std::ios::out | std::ios::trunc);
-    if (!csv) {
-      PrintError("cannot write '" + o.csv + "': " + std::strerror(errno));
-      SetExitStatus(cli::kExitFile);
-      return;
-    }
-    csv << StatusCsvHeader(ctx.Set(), shown, ctx.Language()) << "\n";
+  // A log that cannot be written ends the watch: rows that are not kept must not look kept.
+  CCsvLog csv;
+  const auto csvFailed = [&] {
+    PrintError(csv.FailureText());
+    SetExitStatus(cli::kExitFile);
+  };
+  if (!o.csv.empty() && (!csv.Open(o.csv) || !csv.WriteLine(StatusCsvHeader(ctx.Set(), shown, ctx.Language())))) {
+    csvFailed();
+    return;
   }
 
-  g_stop = false;
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
+  // Interrupted (Ctrl+C or SIGTERM), the watch ends after the poll under way.
+  cli::CInterruptScope interrupts;
   // An outage shows in the rows and polling goes on until the drive answers again, unless
   // the first failure is to end the command.
   ctx.SetQuiet(!o.stopOnError);
   CSleepingWaiter waiter(10);
-  for (int cycle = 0; (o.count == 0 || cycle < o.count) && !g_stop; ++cycle) {
+  for (int cycle = 0; (o.count == 0 || cycle < o.count) && !cli::Interrupted(); ++cycle) {
     const auto start = std::chrono::steady_clock::now();
     const bool read = ctx.ReadIntoSet(names);
     if (!read && o.stopOnError) break;
@@ -94,28 +119,26 @@ void RunWatch(const WatchOptions& o) {
     }
     if (!read) {
       if (!o.json) std::cout << time << "  " << ctx.LastFailure() << std::endl;
-      if (csv.is_open()) {
-        csv << StatusCsvRow(ctx.Set(), shown, ctx.Language(), time, nullptr) << "\n";
-        csv.flush();
+      if (csv.IsOpen() && !csv.WriteLine(StatusCsvRow(ctx.Set(), shown, ctx.Language(), time, nullptr))) {
+        csvFailed();
+        break;
       }
     } else {
       std::string line = time;
       for (const StatusColumn& s : shown) line += "  " + ColumnText(ctx.Set(), s, ctx.Language());
       if (!o.json) std::cout << line << std::endl;
-      if (csv.is_open()) {
-        const std::vector<double> values = StatusColumnValues(ctx.Set(), shown);
-        csv << StatusCsvRow(ctx.Set(), shown, ctx.Language(), time, &values) << "\n";
-        csv.flush();
+      const std::vector<double> values = StatusColumnValues(ctx.Set(), shown);
+      if (csv.IsOpen() && !csv.WriteLine(StatusCsvRow(ctx.Set(), shown, ctx.Language(), time, &values))) {
+        csvFailed();
+        break;
       }
     }
     if (o.count != 0 && cycle + 1 >= o.count) break;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         start + std::chrono::milliseconds(o.intervalMs) - std::chrono::steady_clock::now());
     // Woken early by an interrupt.
-    waiter.WaitUntil([] { return g_stop.load(); }, static_cast<int>(std::max<int64_t>(0, left.count())));
+    waiter.WaitUntil([] { return cli::Interrupted(); }, static_cast<int>(std::max<int64_t>(0, left.count())));
   }
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "EdsLibrary.h"
 #include "EdsMaintenance.h"
 #include "EdsReader.h"
+#include "FileAccess.h"
 #include "InstallPaths.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
@@ -35,8 +36,8 @@ const char* ResultText(EEdsLoadResult code) {
     case EDS_LOAD_OK: return "read successfully";
     case EDS_LOAD_REJECTED: return "rejected";
     case EDS_LOAD_FILE_ERROR: return "cannot be opened";
-    case EDS_LOAD_SPEC_UNKNOWN: return "rejected: unknown format number";
-    case EDS_LOAD_SPEC_OLD: return "rejected: old format number";
+    case EDS_LOAD_SPEC_UNKNOWN: return "rejected: unknown specification number";
+    case EDS_LOAD_SPEC_OLD: return "rejected: old specification number";
     default: return "unexpected result";
   }
 }
@@ -75,8 +76,8 @@ void PrintList(const CEdsLibrary& lib, const std::string& dir) {
     for (const std::string& p : set) std::cout << "  " << p << "\n";
   };
   paths("Invalid files", lib.GetInvalidFiles());
-  paths("Unsupported format number", lib.GetUnsupportedFiles());
-  paths("Old format number", lib.GetOldFiles());
+  paths("Unsupported specification number", lib.GetUnsupportedFiles());
+  paths("Old specification number", lib.GetOldFiles());
   const auto unused = lib.GetUnusedFiles();
   std::cout << "Unused files (" << unused.size() << ")\n";
   for (const CEdsSummary& s : unused) {
@@ -103,6 +104,12 @@ void RunList(const ListOptions& o) {
   } else {
     PrintList(lib, dir);
   }
+}
+
+// A sheet the reader could not open, with the reason when the file itself shows one.
+void PrintSheetOpenFailure(const std::string& file) {
+  const FileReadResult check = CheckInputFile(file);
+  cli::PrintError("cannot open data sheet '" + file + "'" + (check.Ok() ? "" : ": " + FileReadProblem(check)));
 }
 
 // ---- eds check --------------------------------------------------------------------------
@@ -168,7 +175,7 @@ void RunCheck(const CheckOptions& o) {
     std::unique_ptr<CEdsFile> sheet;
     const EEdsLoadResult code = reader.ReadSheet(file, sheet);
     if (code == EDS_LOAD_FILE_ERROR) {
-      cli::PrintError("cannot open data sheet '" + file + "'");
+      PrintSheetOpenFailure(file);
       cli::SetExitStatus(cli::kExitFile);
     } else if (code != EDS_LOAD_OK) {
       cli::SetExitStatus(cli::kExitUsage);
@@ -312,7 +319,7 @@ void RunShow(const ShowOptions& o) {
   std::unique_ptr<CEdsFile> sheet;
   const EEdsLoadResult code = reader.ReadSheet(o.file, sheet);
   if (code == EDS_LOAD_FILE_ERROR) {
-    cli::PrintError("cannot open data sheet '" + o.file + "'");
+    PrintSheetOpenFailure(o.file);
     cli::SetExitStatus(cli::kExitFile);
     return;
   }

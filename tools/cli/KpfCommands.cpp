@@ -15,13 +15,14 @@
 #include "CliCommon.h"
 #include "CliInput.h"
 #include "CliWording.h"
+#include "ConversionOutput.h"
 #include "ConversionRecord.h"
 #include "DriveIdentity.h"
 #include "DriveInfo.h"
 #include "EdsJson.h"
 #include "EdsLibrary.h"
+#include "FileAccess.h"
 #include "InstallPaths.h"
-#include "KpfLexer.h"
 #include "KpfMessages.h"
 #include "KpfText.h"
 #include "MessageIds.h"
@@ -128,7 +129,7 @@ std::unique_ptr<CParamSet> LoadKpf(CEdsLibrary& library, const std::string& path
   } catch (const CKPFException& e) {
     const KpfMessage m = KpfErrorMessage(e);
     // Code 1: no data sheet for the file's drive (the desktop runs the missing-sheet flow).
-    Fail(m.number, m.text.empty() ? "cannot load '" + path + "'" : m.text,
+    Fail(m.number, (m.text.empty() ? std::string("cannot load") : m.text) + ": " + KpfFailurePlace(e, path),
          e.code == 1 ? cli::kExitNoSheet : cli::kExitUsage);
   } catch (CEDSVersionException& e) {
     const double found = e.GetSheet()->GetEdsVersion();
@@ -151,13 +152,34 @@ std::unique_ptr<CParamSet> LoadKpf(CEdsLibrary& library, const std::string& path
   return nullptr;
 }
 
-bool Save(CParamSet& set, const std::string& path) {
+// How a command writes its output file: it waits a little for another writer of it, makes
+// it new unless --force was given or it is the file read, and may hold the lock already.
+FileWriteOptions OutputOptions(const std::string& path, bool force, const std::string& input = {},
+                               const CFileLock* held = nullptr) {
+  FileWriteOptions options;
+  options.mustBeNew = cli::OutputMustBeNew(path, force, input);
+  options.lockWaitMs = cli::kWriterWaitMs;
+  options.heldLock = held;
+  return options;
+}
+
+// For a command that reads a file and writes it back: the lock on it, held from before the
+// reading until after the writing, so that a second such command works on the first one's
+// result instead of losing it. False after naming the file when another writer kept it.
+bool LockForUpdate(const std::string& path, CFileLock& lock) {
+  const FileWriteResult locked = lock.Acquire(path, cli::kWriterWaitMs);
+  if (locked.Ok()) return true;
+  Fail(0, "'" + path + "': " + FileWriteProblem(locked), cli::kExitFile);
+  return false;
+}
+
+bool Save(CParamSet& set, const std::string& path, const FileWriteOptions& options) {
   try {
-    set.SaveToFile(path, HeaderComment());
+    set.SaveToFile(path, HeaderComment(), options);
     return true;
   } catch (const CKPFException& e) {
     const KpfMessage m = KpfErrorMessage(e);
-    Fail(m.number, m.text);
+    Fail(m.number, m.text + ": " + KpfFailurePlace(e, path));
   } catch (const CKPFFileError&) {
     Fail(MSG_FILE_ERROR, LoadString(MSG_FILE_ERROR) + ": " + path);
   }
@@ -262,7 +284,7 @@ void RunNew(const NewOptions& o) {
     ReportMissingSheet::ReportNoSheet(e, identity);
     return;
   }
-  if (!Save(set, out)) return;
+  if (!Save(set, out, OutputOptions(out, o.force))) return;
   if (o.json) {
     Json j = IdentityJson(identity);
     j["file"] = out;
@@ -352,6 +374,8 @@ void RunSet(const SetOptions& o) {
   // Without -o the file itself is changed.
   const std::string path = o.out.empty() ? o.file : cli::ParamFileName(o.out);
   if (!cli::CheckOverwrite(path, o.force, o.file)) return;
+  CFileLock lock;
+  if (!LockForUpdate(o.file, lock)) return;
   auto set = LoadKpf(*library, o.file, o.convertVersion);
   if (!set || !CheckLanguage(*set, o.common.lang)) return;
   CScopedNumericLocale english(ENumericLocale::ENGLISH);
@@ -408,7 +432,8 @@ void RunSet(const SetOptions& o) {
                 << "\n";
     }
   }
-  if (Save(*set, path) && o.json) std::cout << cli::DumpJson(Json{{"file", path}, {"parameters", changes}}) << "\n";
+  if (Save(*set, path, OutputOptions(path, o.force, o.file, &lock)) && o.json)
+    std::cout << cli::DumpJson(Json{{"file", path}, {"parameters", changes}}) << "\n";
 }
 
 // ---- kpf convert ------------------------------------------------------------------------
@@ -423,74 +448,6 @@ struct ConvertOptions {
   bool json = false;
   bool force = false;
 };
-
-Json SideJson(const std::optional<CConversionEntry::Side>& side) {
-  if (!side) return Json(nullptr);
-  return Json{{"value", side->value},
-              {"raw", side->raw ? Json(*side->raw) : Json(nullptr)},
-              {"text", side->text},
-              {"unit", side->unit}};
-}
-
-Json KeywordJson(const char* keyword) { return *keyword ? Json(keyword) : Json(nullptr); }
-
-Json ConversionJson(const CConversionRecord& record) {
-  Json parameters = Json::array();
-  for (const CConversionEntry& e : record.entries)
-    parameters.push_back(Json{{"name", e.name},
-                              {"longName", e.longName},
-                              {"action", ActionKeyword(e.action)},
-                              {"rounded", e.rounded},
-                              {"bound", KeywordJson(BoundKeyword(e.bound))},
-                              {"reason", KeywordJson(ReasonKeyword(e.reason))},
-                              {"mapping", KeywordJson(MappingKeyword(e.mapping))},
-                              {"source", SideJson(e.source)},
-                              {"destination", SideJson(e.destination)}});
-  Json counts = Json::object();
-  const auto n = record.CountActions();
-  for (int i = 0; i < kConvertActionCount; ++i) counts[ActionKeyword(static_cast<EConvertAction>(i))] = n[i];
-  return Json{{"parameters", parameters}, {"counts", counts}};
-}
-
-// What an entry's action says beyond its name: the bound, the reason, both numbers...
-std::string ConversionDetail(const CConversionEntry& e) {
-  switch (e.action) {
-    case EConvertAction::CARRIED: return e.rounded ? "rounded" : "";
-    case EConvertAction::CLAMPED: return BoundKeyword(e.bound);
-    case EConvertAction::DEFAULT: return ReasonKeyword(e.reason);
-    case EConvertAction::ENUMERATION: return MappingKeyword(e.mapping);
-    case EConvertAction::SPECIAL:
-      if (e.source && e.source->raw && e.destination && e.destination->raw)
-        return FormatC("%g -> %g", *e.source->raw, *e.destination->raw);
-      return "";
-    default: return "";
-  }
-}
-
-// Everything that is not a plain carry, one line each, then the count of each action.
-void PrintConversion(const CConversionRecord& record) {
-  std::vector<std::array<std::string, 5>> rows;
-  rows.push_back({"Parameter", "Action", "Detail", "From", "To"});
-  for (const CConversionEntry& e : record.entries) {
-    if (e.IsPlainCarry()) continue;
-    rows.push_back({e.name, ActionKeyword(e.action), ConversionDetail(e), e.source ? TextWithUnit(*e.source) : "-",
-                    e.destination ? TextWithUnit(*e.destination) : "-"});
-  }
-  std::array<size_t, 5> widths{};
-  for (const auto& row : rows)
-    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  if (rows.size() > 1)
-    for (const auto& row : rows) {
-      std::string line;
-      for (size_t i = 0; i < row.size(); ++i) {
-        line += row[i];
-        if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
-      }
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      std::cout << line << "\n";
-    }
-  std::cout << ActionSummary(record) << "\n";
-}
 
 void RunConvert(const ConvertOptions& o) {
   auto library = OpenLibrary(o.common);
@@ -521,23 +478,19 @@ void RunConvert(const ConvertOptions& o) {
   to.lastFromDrive = from.lastFromDrive;
   to.lastToDrive = from.lastToDrive;
   CScopedNumericLocale english(ENumericLocale::ENGLISH);
-  if (!Save(*dest, out)) return;
+  if (!Save(*dest, out, OutputOptions(out, o.force, o.file))) return;
   if (o.json) {
-    Json j = ConversionJson(record);
+    Json j = cli::ConversionJson(record);
     j["file"] = out;
     j["from"] = IdentityJson(from.GetIdentity());
     j["to"] = IdentityJson(identity);
     std::cout << cli::DumpJson(j) << "\n";
   } else {
-    std::cout << "Wrote " << out << "\n";
-    PrintConversion(record);
+    std::cout << "Wrote " << out << "\n" << cli::ConversionTable(record);
   }
 }
 
 // ---- kpf info ---------------------------------------------------------------------------
-
-// Characters of a bracketed value the parameter-file reader keeps.
-constexpr size_t kKpfValueTextLimit = CKpfLexer::kMaxTokenText - 2;
 
 // The seven free texts of the drive information, as options, JSON keys and labels.
 struct InfoField {
@@ -545,18 +498,17 @@ struct InfoField {
   const char* key;
   const char* label;
   std::string CParamFileInfo::*member;
-  bool multiLine;  // location and comments; the others are single-line edits
-  bool limited;    // drive name and serial number: at most kDriveInfoTextLimit characters
+  EDriveInfoText field;
 };
 constexpr InfoField kInfoFields[] = {
-    {"--description", "description", "Description", &CParamFileInfo::description, false, true},
-    {"--serial", "serialNumber", "Serial number", &CParamFileInfo::serialNumber, false, true},
-    {"--location", "location", "Location", &CParamFileInfo::location, true, false},
-    {"--comments", "comments", "Comments", &CParamFileInfo::comments, true, false},
-    {"--motor-manufacturer", "motorManufacturer", "Motor manufacturer", &CParamFileInfo::motorManufacturer, false,
-     false},
-    {"--motor-model", "motorModel", "Motor model", &CParamFileInfo::motorModel, false, false},
-    {"--motor-wiring", "motorWiring", "Motor wiring", &CParamFileInfo::motorWiring, false, false},
+    {"--description", "description", "Description", &CParamFileInfo::description, EDriveInfoText::DESCRIPTION},
+    {"--serial", "serialNumber", "Serial number", &CParamFileInfo::serialNumber, EDriveInfoText::SERIAL_NUMBER},
+    {"--location", "location", "Location", &CParamFileInfo::location, EDriveInfoText::LOCATION},
+    {"--comments", "comments", "Comments", &CParamFileInfo::comments, EDriveInfoText::COMMENTS},
+    {"--motor-manufacturer", "motorManufacturer", "Motor manufacturer", &CParamFileInfo::motorManufacturer,
+     EDriveInfoText::MOTOR_MANUFACTURER},
+    {"--motor-model", "motorModel", "Motor model", &CParamFileInfo::motorModel, EDriveInfoText::MOTOR_MODEL},
+    {"--motor-wiring", "motorWiring", "Motor wiring", &CParamFileInfo::motorWiring, EDriveInfoText::MOTOR_WIRING},
 };
 constexpr size_t kInfoFieldCount = sizeof(kInfoFields) / sizeof(kInfoFields[0]);
 
@@ -570,29 +522,23 @@ struct InfoOptions {
   bool force = false;
 };
 
-// Why a text cannot be a field's, or empty: the limits of the drive information dialog, and
-// what the file can keep of a single-line text (the reader keeps 98 characters of a
-// bracketed value, and the writer does not split single-line texts).
+// Why a text cannot be a field's, or empty: the Drive Information dialog's rules.
 std::string InfoTextProblem(const InfoField& f, const std::string& text) {
-  const size_t length = DriveInfoTextLength(text);
-  if (f.limited && length > static_cast<size_t>(kDriveInfoTextLimit))
-    return FormatC("%s: at most %d characters; the text has %zu", f.option, kDriveInfoTextLimit, length);
-  if (f.multiLine) return {};
-  if (text.find_first_of("\r\n") != std::string::npos)
-    return std::string(f.option) + ": a single line; only --location and --comments may hold line breaks";
-  const size_t written = EscapeKpfText(text).size();
-  if (written > kKpfValueTextLimit)
-    return FormatC(
-        "%s: too long for a parameter file, which keeps %zu characters of it (\"]\" and \"/\" count "
-        "twice); the text takes %zu",
-        f.option, kKpfValueTextLimit, written);
+  switch (CheckDriveInfoText(f.field, text)) {
+    case EDriveInfoTextProblem::NONE: return {};
+    case EDriveInfoTextProblem::TOO_LONG:
+      return FormatC("%s: at most %d characters; the text has %zu", f.option, DriveInfoTextLimit(f.field),
+                     DriveInfoTextLength(text));
+    case EDriveInfoTextProblem::LINE_BREAK:
+      return std::string(f.option) + ": a single line; only --location and --comments may hold line breaks";
+  }
   return {};
 }
 
 void PrintInfoText(const InfoField& f, const std::string& text) {
   std::string label = std::string(f.label) + ":";
   label.resize(std::max<size_t>(label.size() + 1, 22), ' ');
-  if (!f.multiLine || text.find_first_of("\r\n") == std::string::npos) {
+  if (!IsMultiLineDriveInfoText(f.field) || text.find_first_of("\r\n") == std::string::npos) {
     std::cout << label << text << "\n";
     return;
   }
@@ -626,6 +572,8 @@ void RunInfo(const InfoOptions& o) {
   if (!library) return;
   const std::string path = o.out.empty() ? o.file : cli::ParamFileName(o.out);
   if (setting && !cli::CheckOverwrite(path, o.force, o.file)) return;
+  CFileLock lock;
+  if (setting && !LockForUpdate(o.file, lock)) return;
   auto set = LoadKpf(*library, o.file, o.convertVersion);
   if (!set) return;
   CScopedNumericLocale english(ENumericLocale::ENGLISH);
@@ -637,7 +585,7 @@ void RunInfo(const InfoOptions& o) {
     if (text != *o.texts[i]) changed.push_back(kInfoFields[i].key);
     text = *o.texts[i];
   }
-  if (setting && !Save(*set, path)) return;
+  if (setting && !Save(*set, path, OutputOptions(path, o.force, o.file, &lock))) return;
   if (o.json) {
     Json j{{"file", setting ? path : o.file}, {"fileInfo", FileInfoJson(*set)}};
     if (setting) j["changed"] = changed;
@@ -669,7 +617,7 @@ void RunReport(const ReportOptions& o) {
   if (!library) return;
   auto set = LoadKpf(*library, o.file, o.convertVersion);
   if (!set) return;
-  if (!Save(*set, o.out)) return;
+  if (!Save(*set, o.out, OutputOptions(o.out, o.force, o.file))) return;
   if (o.json)
     std::cout << cli::DumpJson(Json{{"file", o.out}}) << "\n";
   else
@@ -836,8 +784,8 @@ void AddKpfCommands(CLI::App& app) {
     const InfoField& f = kInfoFields[i];
     std::string help = std::string("set the ") + f.label;
     help[8] = static_cast<char>(std::tolower(static_cast<unsigned char>(help[8])));
-    if (f.limited) help += FormatC(" (at most %d characters)", kDriveInfoTextLimit);
-    if (f.multiLine) help += " (line breaks allowed)";
+    if (const int limit = DriveInfoTextLimit(f.field)) help += FormatC(" (at most %d characters)", limit);
+    if (IsMultiLineDriveInfoText(f.field)) help += " (line breaks allowed)";
     infoCmd->add_option_function<std::string>(
         f.option, [in, i](const std::string& text) { in->texts[i] = text; }, help);
   }

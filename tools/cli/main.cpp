@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 #include "CliCommon.h"
 #include "DriveCommands.h"
 #include "EdsJson.h"
+#include "FileAccess.h"
 #include "HeapPages.h"
 #include "MessageIds.h"
 #include "ProgramVersion.h"
@@ -29,7 +31,7 @@ const char* ExitKind(int status) {
     case kExitFile: return "file";
     case kExitComms: return "communication";
     case kExitNoSheet: return "no-data-sheet";
-    default: return "none";
+    default: return status > 128 ? "interrupted" : "none";
   }
 }
 
@@ -94,9 +96,9 @@ int ExitForMessage(int number) {
 }
 
 bool CheckInputFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) return true;
-  PrintError("'" + path + "': " + (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file"));
+  const FileReadResult check = korvane::CheckInputFile(path);
+  if (check.Ok()) return true;
+  PrintError("'" + path + "': " + FileReadProblem(check));
   SetExitStatus(kExitFile);
   return false;
 }
@@ -124,6 +126,11 @@ bool CheckOverwrite(const std::string& path, bool force, const std::string& inpu
   PrintError("'" + path + "' already exists; give --force to replace it");
   SetExitStatus(kExitFile);
   return false;
+}
+
+bool OutputMustBeNew(const std::string& path, bool force, const std::string& input) {
+  std::error_code ec;
+  return !force && (input.empty() || !std::filesystem::equivalent(path, input, ec));
 }
 
 void AddForceOption(CLI::App& cmd, bool& force) {
@@ -166,6 +173,10 @@ int main(int argc, char** argv) {
     app.exit(e);  // prints the message and the usage hint
     cli::SetExitStatus(cli::kExitUsage);
     cli::NoteParseError(e.what());
+  } catch (const std::bad_alloc&) {
+    // The readers refuse oversized input before reading it; this is the last guard.
+    cli::PrintError("out of memory");
+    cli::SetExitStatus(cli::kExitFile);
   }
   // A failed command gives a JSON object on stdout too, unless it printed its own document.
   if (const int status = cli::GetExitStatus(); status != cli::kExitOk && !cli::JsonPrinted()) {

@@ -6,6 +6,7 @@ namespace korvane {
 
 SimFaults::SimFaults(SimFaultConfig config) : config_(std::move(config)), rng_(config_.seed) {
   for (const auto& [reg, code] : config_.exceptions) byAddress_[SimDrive::WireAddress(reg)] = code;
+  for (const auto& [reg, kind] : config_.misreplies) misreplyByAddress_[SimDrive::WireAddress(reg)] = kind;
 }
 
 bool SimFaults::Draw(double rate) {
@@ -25,6 +26,14 @@ int SimFaults::ExceptionFor(uint16_t start, int count) const {
     if (it != byAddress_.end()) return it->second;
   }
   return 0;
+}
+
+SimMisreply SimFaults::MisreplyFor(uint16_t start, int count) const {
+  for (int k = 0; k < count && !misreplyByAddress_.empty(); ++k) {
+    auto it = misreplyByAddress_.find(static_cast<uint16_t>(start + k));
+    if (it != misreplyByAddress_.end()) return it->second;
+  }
+  return SimMisreply::NONE;
 }
 
 }  // namespace korvane

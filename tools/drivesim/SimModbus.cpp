@@ -81,8 +81,18 @@ bool SimHandleRtuFrame(SimDrive& drive, const SimFaults& faults, uint8_t address
   if (!broadcast && frame[0] != address) return false;  // another drive on the line
   std::vector<uint8_t> pdu;
   if (!SimHandlePdu(drive, faults, frame.data() + 1, frame.size() - 3, broadcast, pdu)) return false;
+  uint8_t from = address;
+  if (frame.size() >= 8) {
+    const auto start = static_cast<uint16_t>(frame[2] << 8 | frame[3]);
+    const int count = frame[1] == 6 ? 1 : frame[4] << 8 | frame[5];
+    switch (faults.MisreplyFor(start, count)) {
+      case SimMisreply::FUNCTION_6: pdu = {6, frame[2], frame[3], 0, 0}; break;
+      case SimMisreply::OTHER_SLAVE: from = static_cast<uint8_t>(address + 1); break;
+      case SimMisreply::NONE: break;
+    }
+  }
   reply.reserve(pdu.size() + 3);
-  reply.push_back(address);
+  reply.push_back(from);
   reply.insert(reply.end(), pdu.begin(), pdu.end());
   const uint16_t crc = SimCrc16(reply.data(), reply.size());
   reply.push_back(static_cast<uint8_t>(crc & 0xFF));

@@ -29,20 +29,32 @@ void OnSignal(int) {
   [[maybe_unused]] ssize_t n = write(g_stopPipe[1], &c, 1);
 }
 
-bool ParseException(const std::string& text, long& reg, int& code) {
+// "REGISTER:REST": the register in 4xxxx numbering and the text after the colon.
+bool ParseRegisterAnd(const std::string& text, long& reg, std::string& rest) {
   const size_t colon = text.find(':');
   if (colon == std::string::npos) return false;
   try {
     size_t used = 0;
     reg = std::stol(text.substr(0, colon), &used);
     if (used != colon) return false;
-    const std::string c = text.substr(colon + 1);
+  } catch (const std::exception&) {
+    return false;
+  }
+  rest = text.substr(colon + 1);
+  return reg >= 40001 && reg <= 40001 + 65535;
+}
+
+bool ParseException(const std::string& text, long& reg, int& code) {
+  std::string c;
+  if (!ParseRegisterAnd(text, reg, c)) return false;
+  try {
+    size_t used = 0;
     code = std::stoi(c, &used);
     if (used != c.size()) return false;
   } catch (const std::exception&) {
     return false;
   }
-  return reg >= 40001 && reg <= 40001 + 65535 && code >= 1 && code <= 255;
+  return code >= 1 && code <= 255;
 }
 
 bool ParseParity(std::string text, char& parity) {
@@ -71,7 +83,7 @@ int main(int argc, char** argv) {
   int baud = 19200;
   double dropRate = 0.0, badCrcRate = 0.0;
   int delayMs = 0, tripAfterMs = 0, tickMs = 50, turnaroundMs = 0, lineBaud = 0, maxBlock = 125;
-  std::vector<std::string> exceptions;
+  std::vector<std::string> exceptions, misreplies;
   bool echo = false, stale = false, verbose = false;
   uint64_t seed = 0;
 
@@ -103,6 +115,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 125));
   app.add_option("--exception", exceptions, "REGISTER:CODE: requests touching REGISTER get exception CODE")
       ->type_name("REG:CODE");
+  app.add_option("--rtu-misreply", misreplies,
+                 "REGISTER:KIND: RTU replies to requests touching REGISTER are replaced; KIND function-6 (an "
+                 "eight-byte function-6 frame) or other-slave (the reply from the next slave address)");
   app.add_option("--bad-crc-rate", badCrcRate, "share of RTU replies with a broken CRC (0..1)")
       ->check(CLI::Range(0.0, 1.0));
   app.add_flag("--echo", echo, "RTU: echo the master's bytes like a two-wire line");
@@ -136,6 +151,22 @@ int main(int argc, char** argv) {
       return 1;
     }
     faultConfig.exceptions[reg] = code;
+  }
+  for (const std::string& m : misreplies) {
+    long reg = 0;
+    std::string kind;
+    const bool parsed = ParseRegisterAnd(m, reg, kind);
+    const SimMisreply how = kind == "function-6"    ? SimMisreply::FUNCTION_6
+                            : kind == "other-slave" ? SimMisreply::OTHER_SLAVE
+                                                    : SimMisreply::NONE;
+    if (!parsed || how == SimMisreply::NONE) {
+      std::fprintf(stderr,
+                   "korvane-drivesim: --rtu-misreply %s: expected REGISTER:KIND, register 40001..105536, kind "
+                   "function-6 or other-slave\n",
+                   m.c_str());
+      return 1;
+    }
+    faultConfig.misreplies[reg] = how;
   }
   if (seedOpt->count() == 0) seed = std::random_device{}();
 

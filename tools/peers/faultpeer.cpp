@@ -9,7 +9,9 @@
 //          every request received), --port N (TCP/UDP port to serve, default any free one; a
 //          restarted peer can take its predecessor's port)
 //
-// RTU modes:  good echo bad-crc short long huge extra-registers exception silent
+// RTU modes:  good echo bad-crc short long huge extra-registers exception silent function-6 (an
+//             eight-byte function-6 frame instead of the reply) other-slave (the reply from the
+//             next slave address) bad-crc-then-good stray-then-good (a one-register read reply first)
 // TCP modes:  good silent close-mid-reply swap-transaction wrong-unit short-body extra-registers
 //             trailing-bytes late-body swap-transaction-late-body late (the reply after 4 s,
 //             longer than the client waits) flood (the reply, then bytes without end); with
@@ -197,10 +199,22 @@ int RunRtu(const char* device, const std::string& mode) {
       reply = {frame[0], 3, 250};
       reply.resize(253, 0x11);
     }
+    if (mode == "function-6") reply = {frame[0], 6, frame[2], frame[3], 0, 0};
+    if (mode == "other-slave") reply[0] = static_cast<uint8_t>(frame[0] + 1);
     AppendCrc(reply);
     if (mode == "bad-crc") reply.back() ^= 0x5A;
     if (mode == "short") reply.resize(reply.size() - 2);
     if (mode == "long") reply.insert(reply.end(), 30, 0xEE);
+    std::vector<uint8_t> before;
+    if (mode == "bad-crc-then-good") {
+      before = reply;
+      before.back() ^= 0x5A;
+    }
+    if (mode == "stray-then-good") {
+      before = {frame[0], 3, 2, 0x12, 0x34};
+      AppendCrc(before);
+    }
+    if (!before.empty()) WriteAll(fd, before.data(), before.size());
     WriteAll(fd, reply.data(), reply.size());
   }
   close(fd);

@@ -168,6 +168,12 @@ void CParamListModel::SetDriveDifference(const CParamInfo* info, const std::opti
     RefreshRow(RowOf(info));
 }
 
+void CParamListModel::SetComparisonShown(bool shown) {
+  if (shown == comparisonShown_) return;
+  comparisonShown_ = shown;
+  if (rowCount() > 0) emit dataChanged(index(0, kColDrive), index(rowCount() - 1, kColDrive));
+}
+
 std::vector<std::string> CParamListModel::ListedNames() const {
   std::vector<std::string> names;
   const CParamSet* set = Set();
@@ -208,19 +214,19 @@ void CParamListModel::RefreshValueCells(int row) {
 
 void CParamListModel::RefreshRow(int row) {
   if (row < 0 || row >= rowCount()) return;
-  emit dataChanged(index(row, 0), index(row, kListColumns - 1));
+  emit dataChanged(index(row, 0), index(row, kColDrive));
 }
 
 void CParamListModel::RefreshAll() {
   if (rowCount() == 0) return;
-  emit dataChanged(index(0, 0), index(rowCount() - 1, kListColumns - 1));
+  emit dataChanged(index(0, 0), index(rowCount() - 1, kColDrive));
 }
 
 int CParamListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int CParamListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kListColumns; }
+int CParamListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColDrive + 1; }
 
 QString CParamListModel::CellText(int row, int column) const {
   const CParamInfo* info = Info(row);
@@ -232,6 +238,11 @@ QString CParamListModel::CellText(int row, int column) const {
     case kColValue: return ToQString(ValueText(*set, info->GetSystemName(), language_));
     case kColUnit: return ToQString(ListUnitText(*set, *info, language_));
     case kColModified: return set->IsNonDefault(info->GetSystemName()) ? QStringLiteral("#") : QString();
+    case kColDrive: {
+      const CParamSet* drive = doc_->GetDriveCopy();
+      if (!comparisonShown_ || !drive || !doc_->DriveCopyHolds(info->GetSystemName())) return QString();
+      return ToQString(ValueText(*drive, info->GetSystemName(), language_));
+    }
     default: return QString();
   }
 }
@@ -263,9 +274,10 @@ QVariant CParamListModel::data(const QModelIndex& index, int role) const {
 QVariant CParamListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return {};
   if (role == Qt::DisplayRole) {
-    static const int titles[kListColumns] = {STR_COLUMN_RW,    STR_COLUMN_SCREEN, STR_COLUMN_DESCRIPTION,
-                                             STR_COLUMN_VALUE, STR_COLUMN_UNIT,   STR_MODIFIED};
-    if (section >= 0 && section < kListColumns) return ToQString(LoadString(titles[section]));
+    static const int titles[kColDrive + 1] = {STR_COLUMN_RW,    STR_COLUMN_SCREEN, STR_COLUMN_DESCRIPTION,
+                                              STR_COLUMN_VALUE, STR_COLUMN_UNIT,   STR_MODIFIED,
+                                              STR_COLUMN_DRIVE};
+    if (section >= 0 && section <= kColDrive) return ToQString(LoadString(titles[section]));
   }
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
   return {};

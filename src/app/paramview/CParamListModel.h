@@ -16,6 +16,10 @@ class CParamDoc;
 class CParamInfo;
 class CParamSet;
 
+// The drive's value beside the file's while a comparison is shown; after the list's own
+// columns, so that their numbers (sort commands, stored widths) stay.
+inline constexpr int kColDrive = kListColumns;
+
 // The rows of the parameter list: one data-sheet record per row, every text asked of the
 // document's set when the view wants it. The model keeps only the order of the rows.
 class CParamListModel : public QAbstractTableModel {
@@ -62,6 +66,10 @@ class CParamListModel : public QAbstractTableModel {
   bool IsDifferent(const CParamInfo* info) const { return differences_.count(info) != 0; }
   // Drops the marks without a repaint: the rows are about to be rebuilt for another set.
   void ForgetDriveDifferences() { differences_.clear(); }
+  // While a comparison is shown the Drive column holds the drive's value of every parameter
+  // the document's drive copy knows.
+  void SetComparisonShown(bool shown);
+  bool ComparisonShown() const { return comparisonShown_; }
   // Narrows the shown rows to the marked ones.
   void SetOnlyDifferences(bool on);
   bool OnlyDifferences() const { return onlyDifferences_; }
@@ -95,6 +103,7 @@ class CParamListModel : public QAbstractTableModel {
   QString filter_;
   std::map<const CParamInfo*, std::string> differences_;
   bool onlyDifferences_ = false;
+  bool comparisonShown_ = false;
   // Sort keys made at a sort, kept for the next one on the same column.
   std::array<std::unordered_map<const CParamInfo*, std::string>, kListColumns> sortKeys_;
   QIcon readOnly_;

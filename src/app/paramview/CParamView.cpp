@@ -6,12 +6,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QResizeEvent>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QUndoCommand>
@@ -30,6 +34,8 @@
 #include "ParamSet.h"
 #include "QtText.h"
 #include "Radix.h"
+#include "RangeEntry.h"
+#include "ReportTable.h"
 #include "SettingsStore.h"
 #include "Strings.h"
 #include "UserPrompts.h"
@@ -153,6 +159,10 @@ CParamView::CParamView(const ParamViewServices& services, QWidget* parent)
     const int titleWidth = c == 0 ? 0 : header_->fontMetrics().horizontalAdvance(title) + 8 + 14 + 4;
     setColumnWidth(c, stored > 0 ? stored : std::max(kDefaultWidths[c], titleWidth));
   }
+  // The drive's value goes beside the file's, and only while a comparison is shown.
+  setColumnWidth(kColDrive, columnWidth(kColValue));
+  header_->moveSection(header_->visualIndex(kColDrive), header_->visualIndex(kColValue) + 1);
+  setColumnHidden(kColDrive, true);
   fittingColumns_ = false;
   descriptionWidth_ = columnWidth(kColDescription);
   FitDescriptionColumn();
@@ -208,8 +218,8 @@ void CParamView::SaveColumnWidths() {
 
 void CParamView::FitDescriptionColumn() {
   int others = 0;
-  for (int c = 0; c < kListColumns; ++c)
-    if (c != kColDescription) others += columnWidth(c);
+  for (int c = 0; c <= kColDrive; ++c)
+    if (c != kColDescription && !isColumnHidden(c)) others += columnWidth(c);
   const int width = std::max(descriptionWidth_, viewport()->width() - others);
   if (width == columnWidth(kColDescription)) return;
   fittingColumns_ = true;
@@ -217,9 +227,63 @@ void CParamView::FitDescriptionColumn() {
   fittingColumns_ = false;
 }
 
+void CParamView::FitValueColumn() {
+  // Every text an enumerated value can show fits, so that choosing another one never cuts it;
+  // the description gives up the room. Widened only: a wider column of the user's stays.
+  const QFontMetrics fm(font());
+  const std::string& lang = model_->Language();
+  int widest = 0;
+  for (const CParamInfo* info : model_->Rows())
+    for (const CEnumEntry& e : info->GetEntries())
+      widest = std::max(widest, fm.horizontalAdvance(ToQString(TextIn(e.texts, lang))));
+  // The cell's margins and the grid line, and never more than half the window.
+  const int wanted = std::min(widest + 2 * fm.averageCharWidth() + 2, std::max(kDefaultWidths[kColValue], width() / 2));
+  if (wanted <= columnWidth(kColValue)) return;
+  fittingColumns_ = true;
+  setColumnWidth(kColValue, wanted);
+  fittingColumns_ = false;
+  FitDescriptionColumn();
+}
+
 void CParamView::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
   FitDescriptionColumn();
+}
+
+QString CParamView::FirstStepsText() const {
+  if (services_.document && services_.document->HasSet()) return QString();
+  const auto key = [](const QKeySequence& k) { return k.toString(QKeySequence::NativeText); };
+  return tr("No parameter set is open. To begin:") + QStringLiteral("\n\n") +
+         tr("Connect to a drive\t%1").arg(key(QKeySequence(Qt::Key_F5))) + QStringLiteral("\n") +
+         tr("Open a parameter file\t%1").arg(key(QKeySequence(QKeySequence::Open))) + QStringLiteral("\n") +
+         tr("New parameter file\t%1").arg(key(QKeySequence(QKeySequence::New)));
+}
+
+void CParamView::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  const QString steps = FirstStepsText();
+  if (steps.isEmpty()) return;
+  // A newcomer's first window would otherwise be an empty grey list with nothing to go on.
+  QPainter p(viewport());
+  p.setPen(palette().color(QPalette::Text));
+  const QStringList lines = steps.split(QLatin1Char('\n'));
+  const QFontMetrics fm(font());
+  int nameWidth = 0, keyWidth = 0;
+  for (const QString& line : lines) {
+    const QStringList parts = line.split(QLatin1Char('\t'));
+    nameWidth = std::max(nameWidth, fm.horizontalAdvance(parts.front()));
+    if (parts.size() > 1) keyWidth = std::max(keyWidth, fm.horizontalAdvance(parts.back()));
+  }
+  const int gap = fm.horizontalAdvance(QStringLiteral("MMMM"));
+  const int width = nameWidth + (keyWidth ? gap + keyWidth : 0);
+  const int left = std::max(fm.averageCharWidth(), (viewport()->width() - width) / 2);
+  int y = std::max(fm.height(), (viewport()->height() - fm.lineSpacing() * static_cast<int>(lines.size())) / 3);
+  for (const QString& line : lines) {
+    const QStringList parts = line.split(QLatin1Char('\t'));
+    p.drawText(left, y + fm.ascent(), parts.front());
+    if (parts.size() > 1) p.drawText(left + nameWidth + gap, y + fm.ascent(), parts.back());
+    y += fm.lineSpacing();
+  }
 }
 
 void CParamView::ConnectFrame() {
@@ -381,14 +445,17 @@ void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
     readRunning_ = false;
     // The compared values belonged to the set that went; the rows still refer to its sheet.
     model_->ForgetDriveDifferences();
+    ShowComparison(false);
     const bool hadComparison = !compared_.empty();
     compared_.clear();
     comparing_.clear();
     compareRunning_ = false;
-    if (services_.document && services_.document->HasSet())
+    if (services_.document && services_.document->HasSet()) {
       model_->Rebuild();
-    else
+      FitValueColumn();
+    } else {
       model_->Clear();
+    }
     sortAscending_.fill(true);
     sortAscending_[kColScreen] = false;
     header_->SetSortMark(kColScreen, false);
@@ -406,10 +473,9 @@ void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
     const int row = model_->RowOf(info);
     if (row < 0) return;
     (hint & 0x20000) ? model_->RefreshRow(row) : model_->RefreshValueCells(row);
-    if (hint & 0x10000) {
-      CheckUnrecognised(info);
-      UpdateDriveDifferences(info);
-    }
+    if (hint & 0x10000) CheckUnrecognised(info);
+    // A value changed, or the drive answered or took one: the mark follows both.
+    UpdateDriveDifferences(info);
     if (SelectedRows() == std::vector<int>{row}) ShowSelectionInStatus();
     return;
   }
@@ -526,14 +592,19 @@ void CParamView::UpdateDriveDifferences(const CParamInfo* only, bool force) {
   const CParamSet* drive = services_.document->GetDriveCopy();
   if (!set || !drive) return;
   const std::string& lang = ViewLanguage();
+  // Only what the drive said counts; a parameter whose drive value is no longer known is not marked.
+  auto difference = [&](const CParamInfo& info) -> std::optional<std::string> {
+    if (!services_.document->DriveCopyHolds(info.GetSystemName())) return std::nullopt;
+    return DriveDifferenceText(*set, *drive, info, lang);
+  };
   if (only) {
     if (std::find(compared_.begin(), compared_.end(), only) != compared_.end())
-      model_->SetDriveDifference(only, DriveDifferenceText(*set, *drive, *only, lang));
+      model_->SetDriveDifference(only, difference(*only));
     return;
   }
   std::map<const CParamInfo*, std::string> differences;
   for (const CParamInfo* info : compared_)
-    if (auto text = DriveDifferenceText(*set, *drive, *info, lang)) differences.emplace(info, std::move(*text));
+    if (auto text = difference(*info)) differences.emplace(info, std::move(*text));
   if (force || differences != model_->DriveDifferences()) model_->SetDriveDifferences(std::move(differences));
 }
 
@@ -541,7 +612,47 @@ void CParamView::DropComparison() {
   const bool had = !compared_.empty();
   compared_.clear();
   model_->SetDriveDifferences({});
+  ShowComparison(false);
   if (had) emit comparisonChanged(false);
+}
+
+void CParamView::ShowComparison(bool shown) {
+  model_->SetComparisonShown(shown);
+  if (isColumnHidden(kColDrive) != shown) return;
+  setColumnHidden(kColDrive, !shown);
+  FitDescriptionColumn();
+}
+
+ReportRows CParamView::ComparisonTable() const {
+  const CParamDoc* doc = services_.document;
+  const CParamSet* set = doc ? doc->GetParamSet() : nullptr;
+  const CParamSet* drive = doc ? doc->GetDriveCopy() : nullptr;
+  if (!set || !drive || compared_.empty()) return {};
+  // The rows as the list shows them (filter, only differences, order) that were compared.
+  std::vector<const CParamInfo*> rows;
+  for (const CParamInfo* info : model_->Rows())
+    if (std::find(compared_.begin(), compared_.end(), info) != compared_.end()) rows.push_back(info);
+  return ComparisonRows(
+      *set, *drive, rows, model_->DriveDifferences(),
+      [doc](const std::string& name) { return doc->DriveCopyHolds(name); }, ViewLanguage());
+}
+
+bool CParamView::SaveComparison(const QString& path) const {
+  const std::string csv = TableAsCsv(ComparisonTable());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(csv.data(), static_cast<qint64>(csv.size()));
+  return file.commit();
+}
+
+void CParamView::ExportComparison() {
+  if (!HasComparison()) return;
+  QString path = QFileDialog::getSaveFileName(this, tr("Export Comparison"), QStringLiteral("comparison.csv"),
+                                              tr("CSV files (*.csv)"));
+  if (path.isEmpty()) return;
+  if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) path += QStringLiteral(".csv");
+  if (!SaveComparison(path))
+    QMessageBox::warning(this, tr("Export Comparison"), tr("The comparison could not be written to %1.").arg(path));
 }
 
 // Taken after the drive check, which may have replaced the set.
@@ -551,19 +662,26 @@ void CParamView::NoteValuesBeforeRead() {
   readRunning_ = true;
 }
 
+void CParamView::ShowProgressCount() {
+  if (!services_.frame) return;
+  const int done = transfers_.GetDoneCount();
+  const int total = transfers_.GetMeantCount();
+  services_.frame->SetProgressCount(done, total, ToQString(TransferCountText(done, total)));
+}
+
 void CParamView::TransferStarted() {
   if (services_.frame) services_.frame->ShowProgress();
+  ShowProgressCount();
   lastOutstanding_ = -1;
   sinceTick_.start();
   transferTimer_.start();
 }
 
-void CParamView::TransferProgress(int percent) {
-  if (services_.frame) services_.frame->SetProgress(percent);
-}
+void CParamView::TransferProgress(int) { ShowProgressCount(); }
 
 void CParamView::TransferEnded(int result) {
   transferTimer_.stop();
+  TransferSummary summary = transfers_.Summary();
   if (compareRunning_) {
     compareRunning_ = false;
     // A comparison that did not read every listed value marks nothing: an unmarked row
@@ -571,11 +689,16 @@ void CParamView::TransferEnded(int result) {
     if (result != -1 && services_.document && services_.document->GetDriveCopy()) {
       compared_ = std::move(comparing_);
       UpdateDriveDifferences(nullptr, true);
+      ShowComparison(true);
+      summary.differences = static_cast<int>(model_->DriveDifferences().size());
       emit comparisonChanged(true);
     } else {
       DropComparison();
     }
     comparing_.clear();
+  } else if (HasComparison()) {
+    // Values read or written since: the marks say what the drive holds now.
+    UpdateDriveDifferences(nullptr);
   }
   // A read is one undo step, also when it ended early: what it changed can be taken back.
   if (readRunning_) {
@@ -583,7 +706,10 @@ void CParamView::TransferEnded(int result) {
     PushValueChange(beforeRead_, readWasModified_, EValueStep::FROM_DRIVE);
     beforeRead_.clear();
   }
-  if (services_.frame) services_.frame->HideProgress();
+  if (services_.frame) {
+    services_.frame->HideProgress();
+    services_.frame->ShowTransferResult(ToQString(TransferResultText(summary)));
+  }
   emit commandsChanged();
 }
 
@@ -645,7 +771,7 @@ int CParamView::SearchList(const std::string& text, bool down, bool selectAll) {
   if (out.found < 0) return -1;
   PushFindHistory(findHistory_, findOptions_.matchCase ? text : LowerText(text));
   QItemSelection selection;
-  for (int row : out.matches) selection.select(model_->index(row, 0), model_->index(row, kListColumns - 1));
+  for (int row : out.matches) selection.select(model_->index(row, 0), model_->index(row, kColDrive));
   selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
   selectionModel()->setCurrentIndex(model_->index(out.found, 0), QItemSelectionModel::NoUpdate);
   scrollTo(model_->index(out.found, 0));
@@ -871,6 +997,7 @@ void CParamView::StartEdit(int row, bool typed, const QString& initial) {
       editor->AddSpecialValue(RawToEngineering(*set, info, e.value), ToQString(TextIn(e.texts, lang)));
     editor->Place(cell);
     const std::string& name = info->GetSystemName();
+    editor->Edit()->SetUnit(ToQString(ListUnitText(*set, *info, lang)));
     editor->Start(typed ? initial : current, ToQString(MinText(*set, name)), ToQString(MaxText(*set, name)), !typed);
     connect(editor, &CNumberEntryCtrl::editEnded, this, &CParamView::FinishNumberEdit, Qt::QueuedConnection);
     connect(editor, &CNumberEntryCtrl::placeRequested, this, &CParamView::PlaceEditor, Qt::QueuedConnection);
@@ -915,12 +1042,22 @@ void CParamView::FinishNumberEdit(bool store, bool valid) {
   if (!numberEditor_) return;
   const CParamInfo* info = model_->Info(editedRow_);
   const double value = numberEditor_->GetValue();
+  const RangeRule rule = numberEditor_->Edit()->Rule();
+  const std::string typed = FromQString(numberEditor_->Edit()->text());
   DestroyEditors();
-  if (store && info && services_.document) {
-    if (valid)
+  const CParamSet* set = services_.document ? services_.document->GetParamSet() : nullptr;
+  if (store && info && set) {
+    if (valid) {
       RecordChange([&] { services_.document->ApplyUserValue(info->GetSystemName(), value); }, EValueStep::EDIT);
-    else
-      Warn(MSG_VALUE_OUT_OF_RANGE);
+    } else {
+      // Said why: a separator, a unit, no number, or a number out of the range named.
+      const std::string& lang = ViewLanguage();
+      const std::string unit = ListUnitText(*set, *info, lang);
+      const std::string range = RangeText(*set, info->GetSystemName(), lang) + (unit.empty() ? "" : " " + unit);
+      const RangeTextMessage m = MessageForRangeText(CheckRangeText(rule, typed), rule, typed, range);
+      QApplication::beep();
+      ShowMessageText(services_.messages, m.number, m.text, MT_WARNING, std::string());
+    }
   }
   RestoreFocusAfterEdit();
 }
@@ -975,10 +1112,15 @@ CParamFrame::CParamFrame(const ParamViewServices& services, QWidget* parent) : Q
   onlyDifferences_->setObjectName(QStringLiteral("OnlyDifferences"));
   onlyDifferences_->setToolTip(tr("Show only the rows whose value differs from the drive's in the last comparison"));
   onlyDifferences_->setEnabled(false);
+  exportComparison_ = new QPushButton(tr("Export Comparison..."), this);
+  exportComparison_->setObjectName(QStringLiteral("ExportComparison"));
+  exportComparison_->setToolTip(tr("Save the rows of the comparison with the file's and the drive's values as CSV"));
+  exportComparison_->setEnabled(false);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 4, 0);
   row->addWidget(filter_, 1);
   row->addWidget(onlyDifferences_);
+  row->addWidget(exportComparison_);
   layout->addLayout(row);
   view_ = new CParamView(services, this);
   layout->addWidget(view_, 1);
@@ -995,8 +1137,10 @@ CParamFrame::CParamFrame(const ParamViewServices& services, QWidget* parent) : Q
     view_->CancelEdit();
     view_->ListModel()->SetOnlyDifferences(on);
   });
+  connect(exportComparison_, &QPushButton::clicked, view_, &CParamView::ExportComparison);
   connect(view_, &CParamView::comparisonChanged, this, [this](bool has) {
     onlyDifferences_->setEnabled(has);
+    exportComparison_->setEnabled(has);
     if (!has) onlyDifferences_->setChecked(false);
   });
   filter_->installEventFilter(this);

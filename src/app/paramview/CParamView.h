@@ -15,10 +15,12 @@
 #include "CValueEditors.h"
 #include "ParamDocInterfaces.h"
 #include "ParamListLogic.h"
+#include "ReportTable.h"
 #include "TransferController.h"
 
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 class QMenu;
 
 namespace korvane {
@@ -86,6 +88,11 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   // rows whose drive value differs. False when nothing was started.
   bool CompareWithDrive();
   bool HasComparison() const { return !compared_.empty(); }
+  // The compared rows the list shows, with the file's and the drive's values, for saving.
+  ReportRows ComparisonTable() const;
+  bool SaveComparison(const QString& path) const;
+  // Asks for a file name and saves the comparison there as CSV.
+  void ExportComparison();
   void ShowProperties();
   void ShowFind();
   // F3 / Shift+F3: the last searched text again; a failed search says nothing.
@@ -119,6 +126,12 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   // Enables the list's commands on the frame (called with the frame's idle update).
   void UpdateCommandStates();
 
+  // What the empty list says until a parameter set is open: the first steps and their keys.
+  // Empty while a set is open.
+  QString FirstStepsText() const;
+  // Widens the Value column to the longest text of the enumerated values listed.
+  void FitValueColumn();
+
   // IParamDocObserver
   void OnDocUpdate(int hint, const CParamInfo* info) override;
   void CancelEdit() override;
@@ -149,6 +162,7 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   void focusInEvent(QFocusEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
  private:
@@ -176,6 +190,10 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   // The marks of the compared rows, of one parameter or (null) of all.
   void UpdateDriveDifferences(const CParamInfo* only, bool force = false);
   void DropComparison();
+  // The Drive column beside the values, shown while a comparison is.
+  void ShowComparison(bool shown);
+  // "12 of 175" on the progress bar.
+  void ShowProgressCount();
 
   ParamViewServices services_;
   CParamListModel* model_ = nullptr;
@@ -222,6 +240,7 @@ class CParamFrame : public QWidget {
   CParamView* View() const { return view_; }
   QLineEdit* FilterField() const { return filter_; }
   QCheckBox* OnlyDifferencesBox() const { return onlyDifferences_; }
+  QPushButton* ExportComparisonButton() const { return exportComparison_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -230,6 +249,7 @@ class CParamFrame : public QWidget {
   CParamView* view_ = nullptr;
   QLineEdit* filter_ = nullptr;
   QCheckBox* onlyDifferences_ = nullptr;
+  QPushButton* exportComparison_ = nullptr;
 };
 
 }  // namespace korvane

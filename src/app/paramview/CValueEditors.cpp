@@ -53,9 +53,14 @@ void CRangeEdit::AddAcceptedName(const QString& name) {
   Recheck();
 }
 
+void CRangeEdit::SetUnit(const QString& unit) {
+  rule_.unit = FromQString(unit);
+  Recheck();
+}
+
 bool CRangeEdit::IsValidText(const QString& text) const { return IsValidRangeText(rule_, FromQString(text)); }
 
-double CRangeEdit::GetNumber() const { return ReadNumber(FromQString(text())); }
+double CRangeEdit::GetNumber() const { return RangeTextNumber(rule_, FromQString(text())); }
 
 void CRangeEdit::Recheck() {
   valid_ = IsValidText(text());
@@ -249,7 +254,7 @@ double CNumberEntryCtrl::GetValue() const {
     for (int i = 0; i < list_->count(); ++i)
       if (list_->item(i)->text().compare(text, Qt::CaseInsensitive) == 0)
         return list_->item(i)->data(Qt::UserRole).toDouble();
-  return ReadNumber(FromQString(text));
+  return edit_->GetNumber();
 }
 
 void CNumberEntryCtrl::paintEvent(QPaintEvent*) {

@@ -21,6 +21,8 @@ class CRangeEdit : public QLineEdit {
   void SetRangeMode(int mode);
   void SetSignRule(int rule);
   void AddAcceptedName(const QString& name);
+  // The unit that may follow the number ("7 s"); empty: nothing may.
+  void SetUnit(const QString& unit);
   bool IsValidText(const QString& text) const;
   bool IsValid() const { return valid_; }
   double GetNumber() const;

@@ -14,6 +14,7 @@
 
 #include "CPrintOptionsDlg.h"
 #include "EdsLibrary.h"
+#include "FileAccess.h"
 #include "KpfMessages.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
@@ -110,7 +111,8 @@ int PrintFileHeadless(const QString& file, const QString& pdf, const std::string
     set->LoadFromFile(path);
   } catch (const CKPFException& e) {
     const KpfMessage m = KpfErrorMessage(e);
-    std::fprintf(stderr, "korvane: %s: %s\n", path.c_str(), m.text.empty() ? "cannot be read" : m.text.c_str());
+    std::fprintf(stderr, "korvane: %s: %s\n", m.text.empty() ? "cannot be read" : m.text.c_str(),
+                 KpfFailurePlace(e, path).c_str());
     return 1;
   } catch (const CEDSVersionException&) {
     std::fprintf(stderr,
@@ -126,6 +128,12 @@ int PrintFileHeadless(const QString& file, const QString& pdf, const std::string
   engine.BuildPrintList();
   QPrinter printer(QPrinter::HighResolution);
   if (!pdf.isEmpty()) {
+    // The printer only says that it could not start; the folder says why.
+    const std::string pdfPath = FromQString(QFileInfo(pdf).absoluteFilePath());
+    if (const FileWriteResult out = CheckOutputPath(pdfPath); !out.Ok()) {
+      std::fprintf(stderr, "korvane: %s: %s\n", pdfPath.c_str(), FileWriteProblem(out).c_str());
+      return 1;
+    }
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
   } else if (QPrinterInfo::defaultPrinter().isNull()) {

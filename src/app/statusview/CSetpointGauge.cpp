@@ -196,7 +196,7 @@ void CSetpointGauge::PaintExtras(QPainter& p) {
   if (Area().Height() <= 0) return;
   // The reference: a line across the gauge, stopping short of the pointer column.
   const int ry = PixelOf(reference_);
-  p.setPen(QPen(QColor(192, 0, 0), 2));
+  p.setPen(QPen(stale_ ? QColor(128, 128, 128) : QColor(192, 0, 0), 2, stale_ ? Qt::DashLine : Qt::SolidLine));
   p.drawLine(2, ry, width() - 26, ry);
   // The keyboard setpoint: a raised pointer at the right edge.
   const int ky = PointerY();

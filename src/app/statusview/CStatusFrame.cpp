@@ -117,18 +117,22 @@ void CStatusFrame::Connect() {
 void CStatusFrame::StartProbing() {
   // The drive may come back without the user connecting again.
   if (!services_.session) return;
+  polling_.StartProbing();
   services_.session->QueueDriveIdPoll();
   timer_->start();
 }
 
-bool CStatusFrame::SelectDrive(int retries) {
+bool CStatusFrame::SelectDrive(int retries, ESelectMode mode) {
   CDriveSession* session = services_.session;
   if (!session) return false;
   if (!session->IsConnected() && !session->IsDemoMode() && !session->RunConnectionDialog()) return false;
   DriveIdentity id = kDemoDriveIdentity;
   if (!session->IsDemoMode()) {
     checking_ = true;
-    const bool ok = session->CheckDrive(true, retries, &id);
+    const bool quiet = mode == ESelectMode::QUIET;
+    const bool ok = session->CheckDrive(
+        !quiet, retries, &id,
+        quiet ? CDriveSession::ECheckFailure::KEEP_CONNECTION : CDriveSession::ECheckFailure::DISCONNECT);
     checking_ = false;
     if (!ok) {
       failedIdentity_.reset();
@@ -194,9 +198,8 @@ void CStatusFrame::StartPolling() {
   }
   // The status always counts as changed on its first reading after a start.
   seen_.erase(Role(SYS_DRIVE_STATUS));
-  batchDue_ = false;
   for (const std::string& name : model_->StartReads()) QueueRead(name);
-  polling_ = true;
+  polling_.Start();
   timer_->start();
 }
 
@@ -204,7 +207,7 @@ void CStatusFrame::StopPolling() {
   if (services_.session) services_.session->FlushRequests();
   if (model_) model_->ResetPolling();
   timer_->stop();
-  polling_ = false;
+  polling_.Stop();
 }
 
 void CStatusFrame::QueueRead(const std::string& name) {
@@ -236,80 +239,86 @@ void CStatusFrame::Tick() {
   stats_.tickSpanMs = now - firstTickMs_;
 
   if (panel_) panel_->Step();
+  switch (polling_.BeginTick(session->CountOutstanding())) {
+    case ETickStart::DRAIN:
+    case ETickStart::RESELECT: Reselect(); return;
+    case ETickStart::RUN_BATCH:
+      if (set_ && model_) RunBatch();
+      break;
+    case ETickStart::TAKE_COMPLETIONS: break;
+  }
+  bool endTick = false;
   CCommsRequest request;
-  if (reselectPending_) {
+  while (!endTick && session->NextCompletion(request) == 1) TakeCompletion(request, endTick);
+  RecordTrend();
+  ShowStaleness();
+  if (polling_.State() == EPollState::RESELECTING) {
     Reselect();
     return;
   }
-  // One poll batch per tick: a drive that answers as fast as we ask (the simulator on this
-  // machine) would otherwise keep a single tick going for ever. A batch that fell due after
-  // this tick's own is queued first thing on the next one.
-  batchThisTick_ = false;
-  if (batchDue_) {
-    batchDue_ = false;
-    if (polling_ && set_ && model_ && session->CountOutstanding() == 0) {
-      RunBatch();
-      batchThisTick_ = true;
-    }
-  }
-  bool endTick = false;
-  while (!endTick && session->NextCompletion(request) == 1) TakeCompletion(request, endTick);
-  RecordTrend();
-  if (reselectPending_) Reselect();
   if (endTick) return;
-  if (!batchDue_ && session->CountOutstanding() == 0) session->QueueDriveIdPoll();
+  if (polling_.EndTick(session->CountOutstanding()) == ETickEnd::PROBE) session->QueueDriveIdPoll();
 }
 
 void CStatusFrame::Reselect() {
+  // The drive answered a probe: once our other requests are done (their answers would reach
+  // the identification as stray ones and fail it), it is identified again, quietly and
+  // without dropping the connection: a drive that went away again is probed on.
   CDriveSession* session = services_.session;
   CCommsRequest stale;
   while (session->NextCompletion(stale) == 1) {
   }
   if (session->CountOutstanding() > 0) return;
-  reselectPending_ = false;
-  if (!session->IsConnected() && !session->IsDemoMode()) return;  // disconnected meanwhile
+  if (!session->IsConnected() && !session->IsDemoMode()) {  // disconnected meanwhile
+    polling_.Stop();
+    ShowNotConnected();
+    return;
+  }
   if (model_) model_->ResetPolling();
-  SelectDrive(0);
-  polling_ = false;
-  StartPolling();
+  const bool ok = SelectDrive(0, ESelectMode::QUIET);
+  polling_.Reselected(ok);
+  if (ok) {
+    StartPolling();
+  } else {
+    ShowNotConnected();
+    ShowStaleness();
+    if (session->CountOutstanding() == 0) session->QueueDriveIdPoll();
+  }
 }
 
 void CStatusFrame::TakeCompletion(const CCommsRequest& request, bool& endTick) {
   CDriveSession* session = services_.session;
   const bool driveId = request.tag == kTagDriveId;
-  if (request.status == 0 && driveId) {
-    // The drive answers again (or for the first time): select it and poll it, once our
-    // other requests are done: their answers would reach the identification as stray
-    // answers and fail it ("no drive").
-    polling_ = false;
-    reselectPending_ = true;
-    endTick = true;
-    return;
-  }
-  if (request.status != 0) {
-    if (driveId) return;
-    // The drive stopped answering: show it, drop what is queued and keep probing.
-    session->FlushRequests();
-    if (model_) model_->ResetPolling();
-    polling_ = false;
-    ShowNotConnected();
-    endTick = true;
-    if (session->CountOutstanding() == 0) session->QueueDriveIdPoll();
-    return;
+  const bool ok = request.status == 0;
+  switch (polling_.OnCompletion(driveId, ok, session->CountOutstanding())) {
+    case ECompletionStep::IGNORE: return;
+    case ECompletionStep::RESELECT: endTick = true; return;
+    case ECompletionStep::LINK_LOST:
+      // The drive stopped answering: show it, drop what is queued and keep probing.
+      session->FlushRequests();
+      if (model_) model_->ResetPolling();
+      ShowNotConnected();
+      endTick = true;
+      if (session->CountOutstanding() == 0) session->QueueDriveIdPoll();
+      return;
+    case ECompletionStep::STORE_AND_BATCH:
+      if (set_ && model_) RunBatch();
+      break;
+    case ECompletionStep::STORE: break;
   }
   if (!set_ || !model_) return;
-  if (session->CountOutstanding() == 0 && polling_) {
-    if (batchThisTick_) {
-      batchDue_ = true;
-    } else {
-      RunBatch();
-      batchThisTick_ = true;
-    }
-  }
   if (request.isRead) {
     const bool changed = set_->SetValueFromDrive(request.tag, request.value);
     Route(request.tag, changed);
   }
+}
+
+void CStatusFrame::ShowStaleness() {
+  const bool stale = polling_.ValuesStale();
+  for (CValueGauge* g : {speed_.data(), torque_.data()})
+    if (g) g->SetStale(stale);
+  for (const auto& b : bars_)
+    if (b) b->SetStale(stale);
 }
 
 void CStatusFrame::RunBatch() {
@@ -435,6 +444,20 @@ bool CStatusFrame::IsCommandChecked(int command) const { return command == kCmdT
 
 // ---- Activation and focus -----------------------------------------------------------------------
 
+bool CStatusFrame::SelectDriveToShow() {
+  CDriveSession* session = services_.session;
+  if (!session) return false;
+  const bool hadConnection = session->IsConnected() || session->IsDemoMode();
+  failedIdentity_.reset();
+  if (!SelectDrive(1)) {
+    // A connection made for this attempt goes with it.
+    if (!hadConnection && session->IsConnected()) session->Disconnect();
+    return false;
+  }
+  if (!hadConnection && services_.driveConnected) services_.driveConnected();
+  return true;
+}
+
 void CStatusFrame::Activate() {
   // A drive connected from the parameter window is taken up here without a second Connect.
   CDriveSession* session = services_.session;
@@ -444,7 +467,7 @@ void CStatusFrame::Activate() {
     else if (session->IsConnected())
       StartProbing();
   }
-  if (!connecting_ && !polling_) StartPolling();
+  if (!connecting_ && !polling_.IsPolling()) StartPolling();
   FocusChild(focusedChild_, false);
 }
 
@@ -458,7 +481,7 @@ void CStatusFrame::OnFocusChanged(QWidget* old, QWidget* now) {
   // Into the trend's controls by mouse as well: Tab goes on from there.
   if (trend_ && now && trend_->isAncestorOf(now)) focusedChild_ = kTrendChild;
   if (wasInside && !isInside && !checking_ && !connecting_) StopPolling();
-  if (!wasInside && isInside && isVisible() && !connecting_ && !polling_) StartPolling();
+  if (!wasInside && isInside && isVisible() && !connecting_ && !checking_ && !polling_.IsPolling()) StartPolling();
 }
 
 void CStatusFrame::focusInEvent(QFocusEvent* event) {
@@ -644,6 +667,11 @@ class CTrendSplitHandle : public QWidget {
 
 CTrendView* CStatusFrame::TrendView() const { return trend_; }
 
+QString CStatusFrame::NoDriveText() const {
+  return ToQString(LoadString(STR_NOT_CONNECTED)) + QStringLiteral("\n\n") +
+         tr("Press F5 (Window > Connect) to connect to a drive.");
+}
+
 void CStatusFrame::SetTrendVisible(bool visible) {
   if (visible == trendVisible_) return;
   trendVisible_ = visible;
@@ -714,7 +742,7 @@ void CStatusFrame::RecordTrend() {
   if (!set_ || !model_ || !trendStore_ || trendColumns_.empty()) return;
   const double t = trendClock_.elapsed() / 1000.0;
   const auto wall = std::chrono::system_clock::now();
-  if (polling_) {
+  if (polling_.ValuesLive()) {
     const std::vector<double> values = StatusColumnValues(*set_, trendColumns_);
     trendStore_->Add(t, wall, &values, model_->View().statusGroup);
   } else {
@@ -748,6 +776,11 @@ void CStatusFrame::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().color(QPalette::Window));
   p.setPen(Qt::black);
+  if (!set_) {
+    // No drive yet: say so and how to get one, rather than an empty page.
+    p.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, NoDriveText());
+    return;
+  }
   const int h = fontMetrics().height();
   auto etched = [&](QRect r, const QString& label) {
     if (r.isEmpty()) return;

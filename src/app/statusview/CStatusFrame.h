@@ -15,6 +15,7 @@
 #include "DriveIdentity.h"
 #include "GaugeMath.h"
 #include "StatusModel.h"
+#include "StatusPolling.h"
 #include "StatusWindowCommands.h"
 
 class QTimer;
@@ -58,7 +59,10 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
 
   // The Connect command.
   void Connect();
-  bool SelectDrive(int retries);
+  // How a drive check shows itself: the user's own selection shows its messages; the
+  // window's own after the drive answered again shows none and keeps the connection.
+  enum class ESelectMode { USER, QUIET };
+  bool SelectDrive(int retries, ESelectMode mode = ESelectMode::USER);
   void StartPolling();
   void StopPolling();
   // Queues a "Drive Id" poll and runs the timer: an answer selects the drive and polls it.
@@ -68,13 +72,19 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   void RunCommand(int command) override;
   bool IsCommandEnabled(int command) const override;
   bool IsCommandChecked(int command) const override;
+  bool SelectDriveToShow() override;
   void Activate() override;
   void Deactivate() override;
 
   bool IsSetUp() const { return set_ != nullptr; }
-  bool IsPolling() const { return polling_; }
+  bool IsPolling() const { return polling_.IsPolling(); }
+  EPollState PollState() const { return polling_.State(); }
+  // The values shown came before the drive went silent: the gauges show them greyed.
+  bool ShowsStaleValues() const { return polling_.ValuesStale(); }
   bool IsTimerRunning() const;
   const CParamSet* ParamSet() const { return set_.get(); }
+  // What the window says while it has no drive.
+  QString NoDriveText() const;
   CValueGauge* SpeedGauge() const { return speed_; }
   CValueGauge* TorqueGauge() const { return torque_; }
   CValueGauge* BarGauge(int i) const { return bars_[static_cast<size_t>(i)]; }
@@ -115,6 +125,8 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
  private:
   void Tick();
   void Reselect();
+  // The gauges show the values greyed while they are not the drive's current ones.
+  void ShowStaleness();
   void TakeCompletion(const CCommsRequest& request, bool& endTick);
   void RunBatch();
   void CheckSetpoints();
@@ -141,17 +153,12 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   std::unique_ptr<CStatusModel> model_;
   std::string language_;
   QTimer* timer_ = nullptr;
-  bool polling_ = false;
+  CStatusPolling polling_;
   bool connecting_ = false;
   bool checking_ = false;
   bool inTick_ = false;
   int nestedTicks_ = 0;
-  // The keep-alive poll answered while other requests of ours were still under way: the
-  // drive is selected again once they are done.
-  bool reselectPending_ = false;
-  bool batchThisTick_ = false;  // this tick queued its poll batch
-  bool batchDue_ = false;       // the next batch waits for the next tick
-  bool setFromDemo_ = false;    // the sheet and the trend record are the demo drive's
+  bool setFromDemo_ = false;  // the sheet and the trend record are the demo drive's
   std::optional<DriveIdentity> failedIdentity_;
   static constexpr int kTrendChild = 3;
   int focusedChild_ = 0;        // 0 speed gauge, 1 torque gauge, 2 panel, 3 the trend's controls

@@ -15,6 +15,9 @@
 #include <QValueAxis>
 #include <cmath>
 
+#include "ParamDoc.h"
+#include "QtText.h"
+
 namespace korvane {
 
 namespace {
@@ -273,12 +276,17 @@ void CTrendView::SetWindowSeconds(int seconds) {
   Refresh();
 }
 
+QString CTrendView::ExportPath(const QString& chosen) {
+  // A name typed without the extension still makes a .csv file.
+  return ToQString(CompleteSavePath(FromQString(chosen), "CSV (*.csv)|*.csv||", "csv"));
+}
+
 bool CTrendView::ExportTo(const QString& path) { return exporter_ && exporter_(path); }
 
 void CTrendView::Export() {
   const QString path =
       QFileDialog::getSaveFileName(this, tr("Export Trend"), QStringLiteral("trend.csv"), tr("CSV files (*.csv)"));
-  if (!path.isEmpty()) ExportTo(path);
+  if (!path.isEmpty()) ExportTo(ExportPath(path));
 }
 
 }  // namespace korvane

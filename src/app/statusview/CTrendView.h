@@ -46,6 +46,8 @@ class CTrendView : public QWidget {
   void SetWindowSeconds(int seconds);
   // Exports the visible samples to `path`, as the Export button does after its file dialog.
   bool ExportTo(const QString& path);
+  // The file the export writes for a name chosen in the dialog: ".csv" added when missing.
+  static QString ExportPath(const QString& chosen);
 
   QChart* Chart() const;
   // The series of line `i` that carries its legend entry: the line up to its first gap.

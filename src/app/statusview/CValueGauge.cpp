@@ -82,6 +82,14 @@ void CValueGauge::SetValue(double v) {
   update(QRect(0, std::min(a, b) - 1, width(), std::abs(a - b) + 3));
 }
 
+void CValueGauge::SetStale(bool stale) {
+  if (stale == stale_) return;
+  stale_ = stale;
+  // A disabled box shows its number in the palette's grey.
+  valueBox_->setEnabled(!stale);
+  update();
+}
+
 QString CValueGauge::Format(double v) const {
   return ToQString(FormatDouble(format_.empty() ? "%g" : format_.c_str(), v));
 }
@@ -163,9 +171,15 @@ void CValueGauge::paintEvent(QPaintEvent*) {
     p.setPen(Qt::gray);
     for (int y : {ValueToPixel(limits_, area, ends.top), ValueToPixel(limits_, area, ends.bottom)})
       p.drawLine(bar.left(), y, bar.right(), y);
-    if (end != zero)
-      p.fillRect(QRect(QPoint(bar.left(), std::min(zero, end)), QPoint(bar.right(), std::max(zero, end))),
-                 QColor(0, 0, 128));
+    if (end != zero) {
+      const QRect filled(QPoint(bar.left(), std::min(zero, end)), QPoint(bar.right(), std::max(zero, end)));
+      if (stale_) {
+        p.fillRect(filled, QColor(200, 200, 200));
+        p.fillRect(filled, QBrush(QColor(128, 128, 128), Qt::BDiagPattern));
+      } else {
+        p.fillRect(filled, QColor(0, 0, 128));
+      }
+    }
     p.setPen(Qt::black);
     p.drawLine(0, zero, width() - 1, zero);
   }

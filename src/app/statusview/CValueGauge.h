@@ -25,8 +25,12 @@ class CValueGauge : public QWidget {
   void SetMaximum(double v);
   void SetShowNumber(bool show);
   void SetValue(double v);
+  // The value shown is the last one read before the drive went silent: bar and number are
+  // greyed (the bar hatched) so that it never passes for a live one.
+  void SetStale(bool stale);
 
   double Value() const { return value_; }
+  bool IsStale() const { return stale_; }
   const GaugeLimits& Limits() const { return limits_; }
   QString Label() const { return label_; }
   virtual bool IsSetpointGauge() const { return false; }
@@ -66,6 +70,7 @@ class CValueGauge : public QWidget {
   GaugeLimits limits_;
   double value_ = 0.0;
   bool showNumber_ = true;
+  bool stale_ = false;
   QLineEdit* valueBox_ = nullptr;
 };
 

@@ -11,6 +11,9 @@ class IStatusWindowCommands {
   virtual bool IsCommandEnabled(int command) const = 0;
   // Whether a command that switches something on and off (the trend view) is on.
   virtual bool IsCommandChecked(int /*command*/) const { return false; }
+  // Before the window becomes current: selects the drive it is to show (connecting first
+  // when there is no connection, then checking the drive). False leaves the window behind.
+  virtual bool SelectDriveToShow() { return true; }
   virtual void Activate() = 0;
   virtual void Deactivate() = 0;
 };

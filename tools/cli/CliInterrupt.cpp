@@ -1,0 +1,45 @@
+#include "CliInterrupt.h"
+
+#include <csignal>
+
+namespace korvane::cli {
+
+namespace {
+
+volatile std::sig_atomic_t g_signal = 0;
+struct sigaction g_oldInt {};
+struct sigaction g_oldTerm {};
+
+void OnSignal(int signal) {
+  if (g_signal == 0) g_signal = signal;
+}
+
+}  // namespace
+
+CInterruptScope::CInterruptScope() {
+  g_signal = 0;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  // The worker threads may take the signal too: their waits go on where they were.
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, &g_oldInt);
+  sigaction(SIGTERM, &action, &g_oldTerm);
+}
+
+CInterruptScope::~CInterruptScope() {
+  sigaction(SIGINT, &g_oldInt, nullptr);
+  sigaction(SIGTERM, &g_oldTerm, nullptr);
+}
+
+int InterruptSignal() { return g_signal; }
+
+bool Interrupted() { return g_signal != 0; }
+
+const char* InterruptName(int signal) {
+  return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+int InterruptExitStatus(int signal) { return 128 + signal; }
+
+}  // namespace korvane::cli
