@@ -1079,6 +1079,24 @@ Ausnahme %1 - %2</translation>
         <translation>der Wert von %s hat %d Zeichen; eine Zahl darf höchstens %d haben</translation>
     </message>
     <message>
+        <source>Nothing has been written to the drive.
+The open parameter file was made for another drive, so Korvane has opened a new file for the connected drive, filled with default values.
+Enter the values you want in it, or open a file made for this drive, then send the values to the drive again.</source>
+        <comment>51060</comment>
+        <translation>Es wurde nichts zum Antrieb gesendet.
+Die geöffnete Parameterdatei wurde für einen anderen Antrieb erstellt. Korvane hat daher für den angeschlossenen Antrieb eine neue, mit Standardwerten gefüllte Datei geöffnet.
+Geben Sie darin die gewünschten Werte ein oder öffnen Sie eine Datei für diesen Antrieb und senden Sie die Werte dann erneut zum Antrieb.</translation>
+    </message>
+    <message>
+        <source>Nothing has been written to the drive.
+The open parameter file has been converted for the connected drive.
+Check the converted values (File &gt; Conversion Report), then send them to the drive again.</source>
+        <comment>51061</comment>
+        <translation>Es wurde nichts zum Antrieb gesendet.
+Die geöffnete Parameterdatei wurde für den angeschlossenen Antrieb konvertiert.
+Prüfen Sie die konvertierten Werte (Datei &gt; Konvertierungsbericht) und senden Sie sie dann erneut zum Antrieb.</translation>
+    </message>
+    <message>
         <source>Choose a serial port from the list, or type the path of a serial device such as /dev/ttyUSB0.</source>
         <comment>51071</comment>
         <translation>Wählen Sie eine serielle Schnittstelle aus der Liste oder geben Sie den Pfad eines seriellen Geräts ein, zum Beispiel /dev/ttyUSB0.</translation>
@@ -1610,6 +1628,22 @@ Verlauf</translation>
         <translation>&amp;Hilfe</translation>
     </message>
     <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>&amp;Rückgängig: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>&amp;Wiederholen: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
         <source>Conversion Re&amp;port...</source>
         <translation>Konvertierungs&amp;bericht...</translation>
     </message>
@@ -1952,6 +1986,18 @@ Soll sie ersetzt werden?</translation>
     <message>
         <source>&amp;Properties</source>
         <translation>&amp;Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Default values (%1 parameters)</source>
+        <translation>Standardwerte (%1 Parameter)</translation>
+    </message>
+    <message>
+        <source>Values from the drive (%1 parameters)</source>
+        <translation>Werte vom Antrieb (%1 Parameter)</translation>
+    </message>
+    <message>
+        <source>Values (%1 parameters)</source>
+        <translation>Werte (%1 Parameter)</translation>
     </message>
     <message>
         <source>Export Comparison</source>
@@ -2517,6 +2563,18 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>The report could not be written to %1.</source>
         <translation>Der Bericht konnte nicht nach %1 geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Nothing has been written to the drive yet. Write the converted values to the drive?</source>
+        <translation>Es wurde noch nichts zum Antrieb gesendet. Die konvertierten Werte zum Antrieb senden?</translation>
+    </message>
+    <message>
+        <source>&amp;Write to Drive</source>
+        <translation>Zum Antrieb &amp;senden</translation>
+    </message>
+    <message>
+        <source>&amp;Don&apos;t Write</source>
+        <translation>&amp;Nicht senden</translation>
     </message>
 </context>
 <context>

@@ -1079,6 +1079,24 @@ excepción %1 - %2</translation>
         <translation>el valor de %s tiene %d caracteres; un número puede tener como máximo %d</translation>
     </message>
     <message>
+        <source>Nothing has been written to the drive.
+The open parameter file was made for another drive, so Korvane has opened a new file for the connected drive, filled with default values.
+Enter the values you want in it, or open a file made for this drive, then send the values to the drive again.</source>
+        <comment>51060</comment>
+        <translation>No se ha escrito nada en el variador.
+El archivo de parámetros abierto se creó para otro variador, por lo que Korvane ha abierto un archivo nuevo para el variador conectado, con los valores por defecto.
+Introduzca en él los valores que desee, o abra un archivo creado para este variador, y vuelva a enviar los valores al variador.</translation>
+    </message>
+    <message>
+        <source>Nothing has been written to the drive.
+The open parameter file has been converted for the connected drive.
+Check the converted values (File &gt; Conversion Report), then send them to the drive again.</source>
+        <comment>51061</comment>
+        <translation>No se ha escrito nada en el variador.
+El archivo de parámetros abierto se ha convertido para el variador conectado.
+Compruebe los valores convertidos (Archivo &gt; Informe de conversión) y vuelva a enviarlos al variador.</translation>
+    </message>
+    <message>
         <source>Choose a serial port from the list, or type the path of a serial device such as /dev/ttyUSB0.</source>
         <comment>51071</comment>
         <translation>Elija un puerto serie de la lista o escriba la ruta de un dispositivo serie, por ejemplo /dev/ttyUSB0.</translation>
@@ -1610,6 +1628,22 @@ Tendencia</translation>
         <translation>A&amp;yuda</translation>
     </message>
     <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Rehacer</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>&amp;Deshacer %1</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>&amp;Rehacer %1</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Edición</translation>
+    </message>
+    <message>
         <source>Conversion Re&amp;port...</source>
         <translation>&amp;Informe de conversión...</translation>
     </message>
@@ -1952,6 +1986,18 @@ Do you want to replace it?</source>
     <message>
         <source>&amp;Properties</source>
         <translation>P&amp;ropiedades</translation>
+    </message>
+    <message>
+        <source>Default values (%1 parameters)</source>
+        <translation>Valores por defecto (%1 parámetros)</translation>
+    </message>
+    <message>
+        <source>Values from the drive (%1 parameters)</source>
+        <translation>Valores del variador (%1 parámetros)</translation>
+    </message>
+    <message>
+        <source>Values (%1 parameters)</source>
+        <translation>Valores (%1 parámetros)</translation>
     </message>
     <message>
         <source>Export Comparison</source>
@@ -2517,6 +2563,18 @@ Do you want to replace it?</source>
     <message>
         <source>The report could not be written to %1.</source>
         <translation>No se pudo escribir el informe en %1.</translation>
+    </message>
+    <message>
+        <source>Nothing has been written to the drive yet. Write the converted values to the drive?</source>
+        <translation>Todavía no se ha escrito nada en el variador. ¿Escribir los valores convertidos en el variador?</translation>
+    </message>
+    <message>
+        <source>&amp;Write to Drive</source>
+        <translation>&amp;Escribir en el variador</translation>
+    </message>
+    <message>
+        <source>&amp;Don&apos;t Write</source>
+        <translation>&amp;No escribir</translation>
     </message>
 </context>
 <context>

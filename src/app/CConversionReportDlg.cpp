@@ -125,8 +125,9 @@ QString CConversionReportDlg::DetailText(const CConversionEntry& e) {
   return QString();
 }
 
-CConversionReportDlg::CConversionReportDlg(const CConversionRecord& record, bool dontShowAgain, QWidget* parent)
-    : QDialog(parent), dontShowAgain_(dontShowAgain) {
+CConversionReportDlg::CConversionReportDlg(const CConversionRecord& record, bool dontShowAgain, QWidget* parent,
+                                           EUse use)
+    : QDialog(parent), dontShowAgain_(dontShowAgain), use_(use) {
   setObjectName(QStringLiteral("ConversionReportDlg"));
   setWindowTitle(tr("Conversion Report"));
 
@@ -163,12 +164,30 @@ CConversionReportDlg::CConversionReportDlg(const CConversionRecord& record, bool
   dontShowBox_->setObjectName(QStringLiteral("DontShowAgain"));
   dontShowBox_->setChecked(dontShowAgain);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+  auto* buttons = new QDialogButtonBox(this);
+  QLabel* writeQuestion = nullptr;
+  if (use_ == EUse::BEFORE_WRITE) {
+    // The question comes with the report, so that the user sees what would be written.
+    writeQuestion =
+        new QLabel(tr("Nothing has been written to the drive yet. Write the converted values to the drive?"), this);
+    writeQuestion->setObjectName(QStringLiteral("WriteQuestion"));
+    writeQuestion->setWordWrap(true);
+    dontShowBox_->hide();
+    accept_ = buttons->addButton(tr("&Write to Drive"), QDialogButtonBox::AcceptRole);
+    QPushButton* keep = buttons->addButton(tr("&Don't Write"), QDialogButtonBox::RejectRole);
+    keep->setObjectName(QStringLiteral("DontWrite"));
+    // Enter alone does not write to a drive.
+    keep->setDefault(true);
+  } else {
+    accept_ = buttons->addButton(QDialogButtonBox::Ok);
+    accept_->setText(tr("OK"));
+  }
+  accept_->setObjectName(QStringLiteral("Accept"));
   save_ = buttons->addButton(tr("&Save..."), QDialogButtonBox::ActionRole);
   save_->setObjectName(QStringLiteral("Save"));
   connect(save_, &QPushButton::clicked, this, &CConversionReportDlg::OnSave);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(intro);
@@ -176,6 +195,7 @@ CConversionReportDlg::CConversionReportDlg(const CConversionRecord& record, bool
   layout->addWidget(changedOnly_);
   layout->addWidget(view_, 1);
   layout->addWidget(dontShowBox_);
+  if (writeQuestion) layout->addWidget(writeQuestion);
   layout->addWidget(buttons);
   // Wide enough to show every column at once (long texts in some languages), as far as the
   // screen allows; a narrower screen scrolls the list.
@@ -196,7 +216,7 @@ CConversionReportDlg::CConversionReportDlg(const CConversionRecord& record, bool
 CConversionReportDlg::~CConversionReportDlg() = default;
 
 void CConversionReportDlg::accept() {
-  dontShowAgain_ = dontShowBox_->isChecked();
+  if (use_ == EUse::AFTER_CONVERSION) dontShowAgain_ = dontShowBox_->isChecked();
   QDialog::accept();
 }
 

@@ -16,10 +16,14 @@ class CConversionReportModel;
 // What a conversion did with each parameter: a sortable list, by default only what is not a
 // plain carry, that can be saved as text or CSV. The "don't show again" box is taken over
 // only when the dialog is closed with OK.
+// Shown for a conversion made just before a write to the drive, it asks whether to write the
+// converted values: accepted means write, and it has no "don't show again" box.
 class CConversionReportDlg : public QDialog {
   Q_OBJECT
  public:
-  CConversionReportDlg(const CConversionRecord& record, bool dontShowAgain, QWidget* parent = nullptr);
+  enum class EUse { AFTER_CONVERSION, BEFORE_WRITE };
+  CConversionReportDlg(const CConversionRecord& record, bool dontShowAgain, QWidget* parent = nullptr,
+                       EUse use = EUse::AFTER_CONVERSION);
   ~CConversionReportDlg() override;
 
   bool DontShowAgain() const { return dontShowAgain_; }
@@ -30,6 +34,8 @@ class CConversionReportDlg : public QDialog {
   QCheckBox* ChangedOnlyBox() const { return changedOnly_; }
   QCheckBox* DontShowAgainBox() const { return dontShowBox_; }
   QPushButton* SaveButton() const { return save_; }
+  // The buttons that end the dialog: OK, or before a write "Write to Drive" and "Don't Write".
+  QPushButton* AcceptButton() const { return accept_; }
 
   void accept() override;
 
@@ -42,6 +48,8 @@ class CConversionReportDlg : public QDialog {
   std::vector<std::vector<std::string>> ListedRows() const;
 
   bool dontShowAgain_;
+  EUse use_;
+  QPushButton* accept_ = nullptr;
   CConversionReportModel* model_ = nullptr;
   QSortFilterProxyModel* filter_ = nullptr;
   QLabel* summary_ = nullptr;

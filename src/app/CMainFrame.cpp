@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include "AppResources.h"
@@ -339,7 +341,12 @@ void CMainFrame::CreateActions() {
   connect(a, &QAction::triggered, this, [this] { ForwardToFocus("paste"); });
   a = MakeAction(cmd::kUndo, tr("&Undo"));
   a->setShortcuts({QKS(Qt::CTRL | Qt::Key_Z), QKS(Qt::ALT | Qt::Key_Backspace)});
-  connect(a, &QAction::triggered, this, [this] { ForwardToFocus("undo"); });
+  connect(a, &QAction::triggered, this, [this] { RunEditHistory(true); });
+  a = MakeAction(cmd::kRedo, tr("&Redo"));
+  a->setShortcuts({QKS(Qt::CTRL | Qt::Key_Y), QKS(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  connect(a, &QAction::triggered, this, [this] { RunEditHistory(false); });
+  // What Undo and Redo act on follows the focus.
+  connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditActions(); });
 
   // Window cycling: with two windows, next and previous are both "the other one".
   a = MakeAction(cmd::kNextWindow, tr("Next Window"));
@@ -359,6 +366,62 @@ void CMainFrame::ForwardToFocus(const char* slot) {
   if (focus) QMetaObject::invokeMethod(focus, slot);
 }
 
+namespace {
+
+// A text field that undoes its own typing.
+QLineEdit* FocusedTextField() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+
+}  // namespace
+
+void CMainFrame::SetListUndo(QUndoStack* stack, std::function<bool()> active) {
+  listUndo_ = stack;
+  listUndoActive_ = std::move(active);
+  if (stack) {
+    connect(stack, &QUndoStack::indexChanged, this, &CMainFrame::UpdateEditActions);
+    connect(stack, &QUndoStack::cleanChanged, this, &CMainFrame::UpdateEditActions);
+  }
+  UpdateEditActions();
+}
+
+bool CMainFrame::ListUndoActive() const {
+  return current_ == 0 && listUndo_ && (!listUndoActive_ || listUndoActive_());
+}
+
+void CMainFrame::RunEditHistory(bool undo) {
+  if (QLineEdit* field = FocusedTextField()) {
+    undo ? field->undo() : field->redo();
+    return;
+  }
+  if (!ListUndoActive()) return;
+  if (undo)
+    emit listUndoRequested();
+  else
+    emit listRedoRequested();
+}
+
+void CMainFrame::UpdateEditActions() {
+  QAction* undo = Action(cmd::kUndo);
+  QAction* redo = Action(cmd::kRedo);
+  if (!undo || !redo) return;
+  if (FocusedTextField()) {
+    // The field's own history, which it does not announce: always offered.
+    undo->setText(tr("&Undo"));
+    redo->setText(tr("&Redo"));
+    undo->setEnabled(true);
+    redo->setEnabled(true);
+    return;
+  }
+  // Named after the change they take back or do again, so that nothing changes unseen.
+  const bool active = ListUndoActive();
+  const bool canUndo = active && listUndo_->canUndo();
+  const bool canRedo = active && listUndo_->canRedo();
+  const auto shown = [](QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); };
+  undo->setText(canUndo ? tr("&Undo %1").arg(shown(listUndo_->undoText())) : tr("&Undo"));
+  redo->setText(canRedo ? tr("&Redo %1").arg(shown(listUndo_->redoText())) : tr("&Redo"));
+  undo->setEnabled(canUndo);
+  redo->setEnabled(canRedo);
+}
+
 void CMainFrame::CreateMenus() {
   // Parameter window (menu 16).
   paramFileMenu_ = new QMenu(tr("&File"), this);
@@ -375,6 +438,13 @@ void CMainFrame::CreateMenus() {
   paramFileMenu_->addSeparator();
   paramFileMenu_->addAction(Action(cmd::kExit));
   connect(paramFileMenu_, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+
+  editMenu_ = new QMenu(tr("&Edit"), this);
+  editMenu_->setObjectName(QStringLiteral("EditMenu"));
+  for (int c : {cmd::kUndo, cmd::kRedo}) editMenu_->addAction(Action(c));
+  editMenu_->addSeparator();
+  for (int c : {cmd::kCut, cmd::kCopy, cmd::kPaste}) editMenu_->addAction(Action(c));
+  connect(editMenu_, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
 
   parametersMenu_ = new QMenu(tr("&Parameters"), this);
   QMenu* sortBy = parametersMenu_->addMenu(tr("&Sort By"));
@@ -421,6 +491,7 @@ void CMainFrame::ShowMenusFor(int window) {
   bar->clear();
   if (window == 0) {
     bar->addMenu(paramFileMenu_);
+    bar->addMenu(editMenu_);
     bar->addMenu(parametersMenu_);
     bar->addMenu(groupsMenu_);
   } else {
@@ -644,7 +715,8 @@ void CMainFrame::UpdateCommandStates() {
   Action(cmd::kAbout)->setEnabled(static_cast<bool>(services_.showAbout));
   Action(cmd::kEdsMaintenance)->setEnabled(static_cast<bool>(services_.runEdsMaintenance));
   Action(cmd::kExit)->setEnabled(true);
-  for (int c : {cmd::kCopy, cmd::kCut, cmd::kPaste, cmd::kUndo}) Action(c)->setEnabled(true);
+  for (int c : {cmd::kCopy, cmd::kCut, cmd::kPaste}) Action(c)->setEnabled(true);
+  UpdateEditActions();
   // The document's own commands.
   for (int c : {ID_PARAM_NEW, ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS, ID_DRIVE_INFO,
                 ID_PARAM_CONVERT, ID_CONVERSION_REPORT, ID_ALL_DEFAULT, ID_STOP_COMMS, ID_FILE_PRINT,

@@ -10,6 +10,7 @@
 
 class QAction;
 class QLabel;
+class QUndoStack;
 class QMenu;
 #include <QProgressBar>
 class QStackedWidget;
@@ -52,6 +53,7 @@ inline constexpr int kFind = 57636;
 inline constexpr int kPaste = 57637;
 inline constexpr int kSelectAll = 57642;
 inline constexpr int kUndo = 57643;
+inline constexpr int kRedo = 57644;
 inline constexpr int kNextWindow = 57680;
 inline constexpr int kPreviousWindow = 57681;
 inline constexpr int kPageSetup = 32790;
@@ -137,6 +139,13 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   bool IsParamWindowMode() const override { return current_ == 0; }
 
   QMenu* GroupsMenuWidget() const { return groupsMenu_; }
+  QMenu* EditMenuWidget() const { return editMenu_; }
+  // The value changes of the parameter list that Edit > Undo and Redo take back and do again
+  // while the parameter window is current and no text field has the focus (a text field
+  // undoes its own typing). `active` says whether the list may change values now.
+  void SetListUndo(QUndoStack* stack, std::function<bool()> active);
+  // The texts and states of Undo and Redo for the focus and the window as they are now.
+  void UpdateEditActions();
 
  signals:
   void titleChanged(const QString& title);
@@ -144,6 +153,9 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   void groupChosen(int command, const QString& groupKey);
   // After the idle update, for the child window's own commands.
   void commandStatesUpdated();
+  // Edit > Undo / Redo of a change of values in the parameter list.
+  void listUndoRequested();
+  void listRedoRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -161,6 +173,9 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   void ShowTitle();
   bool WaitForTransfers();
   void ForwardToFocus(const char* slot);
+  // Undo or Redo: the focused text field's own, else the parameter list's.
+  void RunEditHistory(bool undo);
+  bool ListUndoActive() const;
   // The status window once it has plugged in, or null.
   IStatusWindowCommands* StatusWindow() const;
   void RunStatusCommand(int command);
@@ -181,6 +196,9 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   std::vector<int> toolbarCommands_;
   QMenu* paramFileMenu_ = nullptr;
   QMenu* parametersMenu_ = nullptr;
+  QMenu* editMenu_ = nullptr;
+  QPointer<QUndoStack> listUndo_;
+  std::function<bool()> listUndoActive_;
   QMenu* groupsMenu_ = nullptr;
   QMenu* statusFileMenu_ = nullptr;
   QMenu* controlsMenu_ = nullptr;

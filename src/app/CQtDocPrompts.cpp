@@ -113,6 +113,11 @@ void CQtDocPrompts::ShowConversionReport(const CConversionRecord& record, bool& 
   if (dialog.exec() == QDialog::Accepted) dontShowAgain = dialog.DontShowAgain();
 }
 
+bool CQtDocPrompts::ConfirmConvertedWrite(const CConversionRecord& record) {
+  CConversionReportDlg dialog(record, false, owner_, CConversionReportDlg::EUse::BEFORE_WRITE);
+  return dialog.exec() == QDialog::Accepted;
+}
+
 bool CQtDocPrompts::RunDriveInfoDialog(CDriveInfoForm& form) {
   CDriveInfoDlg dialog(
       form, [this](int control, int limit) { ShowTextLimit(control, limit); }, owner_);

@@ -31,6 +31,7 @@ class CQtDocPrompts : public IParamDocPrompts {
   void WarningBeep() override;
   int RunNoEdsDialog(const CNoEdsOffer& offer, int& chosen) override;
   void ShowConversionReport(const CConversionRecord& record, bool& dontShowAgain) override;
+  bool ConfirmConvertedWrite(const CConversionRecord& record) override;
 
  private:
   bool ConfirmOverwrite(const std::string& path);

@@ -466,7 +466,6 @@ bool CParamDoc::InstallConverted(std::unique_ptr<CParamSet> converted, std::uniq
   modified_ = true;
   RefreshFrame();
   Notify(HINT_SET_REPLACED, nullptr);
-  ReportConversion();
   return true;
 }
 
@@ -501,7 +500,9 @@ bool CParamDoc::OnConvert() {
     CWaitCursor wait(services_.prompts);
     converted = ConvertSet(*set_, chosen, services_.library, &missingFlow_, services_.messages, record.get());
   }
-  return InstallConverted(std::move(converted), std::move(record));
+  if (!InstallConverted(std::move(converted), std::move(record))) return false;
+  ReportConversion();
+  return true;
 }
 
 void CParamDoc::OnDriveInfo() {

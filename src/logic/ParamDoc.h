@@ -35,6 +35,22 @@ inline constexpr const char* kShowConversionReportSetting = "ShowConversionRepor
 // Retries of the document's identification, reads and writes.
 inline constexpr int kDocRequestRetries = 1;
 
+// Why the connected drive is checked. Before a write the check must not end in values being
+// written that the user never chose: a set it makes in place of the open one is shown, not sent.
+enum class EDriveCheck { BIND, BEFORE_WRITE };
+
+// What the drive check did with the open set.
+enum class EDriveBinding {
+  REFUSED,             // no drive, no data sheet, or the user declined: nothing changed
+  KEPT,                // the open set fits the drive
+  NEW_SET,             // a new default-filled set for the drive replaced it
+  CONVERTED,           // the set was converted for the drive
+  CONVERTED_TO_WRITE,  // converted before a write, and the user chose to write the result
+};
+
+// Whether a write may follow a check that ended so: only with the set the user meant to write.
+bool WriteMayFollow(EDriveBinding binding);
+
 // What the transfer under way has done so far, for the reports of its end.
 struct TransferOutcome {
   struct Unstored {
@@ -145,10 +161,14 @@ class CParamDoc {
   // A new default-filled set for a drive identity (the missing-data-sheet flow may substitute).
   bool MakeSetForDrive(const DriveIdentity& identity);
 
-  // The drive.
-  bool ConnectDrive();
-  bool CheckConnectedDrive();
-  bool BindToDrive(const DriveIdentity& drive);
+  // The drive. ConnectDrive runs the connection dialog and then the check; LastBinding is
+  // what the last check did, also the one inside ConnectDrive.
+  bool ConnectDrive(EDriveCheck purpose = EDriveCheck::BIND);
+  bool CheckConnectedDrive() { return CheckDrive(EDriveCheck::BIND) != EDriveBinding::REFUSED; }
+  EDriveBinding CheckDrive(EDriveCheck purpose);
+  bool BindToDrive(const DriveIdentity& drive) { return Bind(drive, EDriveCheck::BIND) != EDriveBinding::REFUSED; }
+  EDriveBinding Bind(const DriveIdentity& drive, EDriveCheck purpose);
+  EDriveBinding LastBinding() const { return lastBinding_; }
 
   // Values and transfers.
   bool ApplyUserValue(const std::string& name, double value);
@@ -204,6 +224,7 @@ class CParamDoc {
   void ReplaceSet(std::unique_ptr<CParamSet> set);
   void ShowLoadError(const CKPFException& failure, const std::string& path);
   bool InstallConverted(std::unique_ptr<CParamSet> converted, std::unique_ptr<CConversionRecord> record);
+  EDriveBinding BindUnchecked(const DriveIdentity& drive, EDriveCheck purpose);
   // After a conversion: the report, unless the user has switched it off.
   void ReportConversion();
   void ShowConversionRecord(bool afterConversion);
@@ -238,6 +259,7 @@ class CParamDoc {
   std::map<int, std::string> storeRegisters_;
   TransferOutcome outcome_;
   bool driveDiffers_ = false;
+  EDriveBinding lastBinding_ = EDriveBinding::REFUSED;
   int requestRetries_ = kDocRequestRetries;
   SaveRules saveRules_;
   bool storeWrites_ = true;

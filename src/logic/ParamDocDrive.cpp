@@ -24,13 +24,18 @@ void RemoveFirst(std::deque<std::string>& list, const std::string& name) {
 
 }  // namespace
 
-bool CParamDoc::ConnectDrive() {
+bool WriteMayFollow(EDriveBinding binding) {
+  return binding == EDriveBinding::KEPT || binding == EDriveBinding::CONVERTED_TO_WRITE;
+}
+
+bool CParamDoc::ConnectDrive(EDriveCheck purpose) {
+  lastBinding_ = EDriveBinding::REFUSED;
   CDriveSession* session = services_.session;
   if (!session) return false;
   const bool wasConnected = session->IsConnected();
   // A check that fails says why and shows the dialog again with what was typed.
   DriveIdentity drive;
-  if (!session->ConnectAndCheck(requestRetries_, &drive) || !BindToDrive(drive)) {
+  if (!session->ConnectAndCheck(requestRetries_, &drive) || Bind(drive, purpose) == EDriveBinding::REFUSED) {
     if (!wasConnected) session->Disconnect();
     return false;
   }
@@ -38,11 +43,12 @@ bool CParamDoc::ConnectDrive() {
   return true;
 }
 
-bool CParamDoc::CheckConnectedDrive() {
-  if (!services_.session) return false;
+EDriveBinding CParamDoc::CheckDrive(EDriveCheck purpose) {
+  lastBinding_ = EDriveBinding::REFUSED;
+  if (!services_.session) return lastBinding_;
   DriveIdentity drive;
-  if (!services_.session->CheckDrive(true, requestRetries_, &drive)) return false;
-  return BindToDrive(drive);
+  if (!services_.session->CheckDrive(true, requestRetries_, &drive)) return lastBinding_;
+  return Bind(drive, purpose);
 }
 
 void CParamDoc::UpdateDriveDiffers(const DriveIdentity& drive) {
@@ -51,10 +57,20 @@ void CParamDoc::UpdateDriveDiffers(const DriveIdentity& drive) {
                   drive.softwareVersion != set_->GetEdsFile()->GetSoftwareVersion();
 }
 
-bool CParamDoc::BindToDrive(const DriveIdentity& identified) {
+EDriveBinding CParamDoc::Bind(const DriveIdentity& identified, EDriveCheck purpose) {
+  lastBinding_ = BindUnchecked(identified, purpose);
+  return lastBinding_;
+}
+
+EDriveBinding CParamDoc::BindUnchecked(const DriveIdentity& identified, EDriveCheck purpose) {
   DriveIdentity drive = identified;
   // Versions are compared as the one-decimal numbers the sheets and files hold.
   drive.softwareVersion = RoundToTenth(drive.softwareVersion);
+  const auto newSetForDrive = [&] {
+    if (!SaveModified() || !MakeSetForDrive(drive)) return EDriveBinding::REFUSED;
+    UpdateDriveDiffers(drive);
+    return EDriveBinding::NEW_SET;
+  };
 
   if (!set_ || set_->GetValues().empty() || !set_->GetEdsFile()) {
     ISettingsStore* settings = services_.settings;
@@ -64,21 +80,18 @@ bool CParamDoc::BindToDrive(const DriveIdentity& identified) {
                                                                                     0, &dontShowAgain)
                                             : 0;
       if (answer == IDOK && dontShowAgain && settings) settings->SetInt(kDocSettingsSection, kAlwaysCreateSetting, 1);
-      if (answer != IDOK) return false;
+      if (answer != IDOK) return EDriveBinding::REFUSED;
     }
-    if (!SaveModified() || !MakeSetForDrive(drive)) return false;
-    UpdateDriveDiffers(drive);
-    return true;
+    return newSetForDrive();
   }
 
   if (drive.driveTypeCode != set_->GetDriveTypeCode()) {
-    if (ShowMessage(services_.messages, MSG_DIFFERENT_TYPES, MT_WARNING, 0, MB_OKCANCEL) != IDOK) return false;
+    if (ShowMessage(services_.messages, MSG_DIFFERENT_TYPES, MT_WARNING, 0, MB_OKCANCEL) != IDOK)
+      return EDriveBinding::REFUSED;
     // The limp record belongs to the drive the file was used with; it goes only once the
     // user has agreed to leave that file.
     if (set_->IsLimpMode()) set_->ClearLimp(0);
-    if (!SaveModified() || !MakeSetForDrive(drive)) return false;
-    UpdateDriveDiffers(drive);
-    return true;
+    return newSetForDrive();
   }
 
   const double sheetVersion = set_->GetEdsFile()->GetSoftwareVersion();
@@ -90,26 +103,30 @@ bool CParamDoc::BindToDrive(const DriveIdentity& identified) {
       drive.modelCode == set_->GetFileInfo().modelCode || (limpModel != 0 && drive.modelCode == limpModel);
   const bool versionMatches =
       drive.softwareVersion == sheetVersion || (limpVersion != 0.0 && drive.softwareVersion == limpVersion);
-  if (modelMatches && versionMatches) return true;
+  if (modelMatches && versionMatches) return EDriveBinding::KEPT;
 
   const int answer =
       services_.prompts ? services_.prompts->AskDifferentDrive(LoadString(STR_DIFFERENT_SUBJECT)) : DIFFERENT_CANCEL;
   if (answer == DIFFERENT_NEW_FILE) {
     CancelEdits();
-    if (!SaveModified() || !MakeSetForDrive(drive)) return false;
-    UpdateDriveDiffers(drive);
-    return true;
+    return newSetForDrive();
   }
   if (answer == DIFFERENT_CONVERT) {
     CancelEdits();
     auto record = std::make_unique<CConversionRecord>();
     std::unique_ptr<CParamSet> converted =
         ConvertSet(*set_, drive, services_.library, &missingFlow_, services_.messages, record.get());
-    if (!InstallConverted(std::move(converted), std::move(record))) return false;
+    if (!InstallConverted(std::move(converted), std::move(record))) return EDriveBinding::REFUSED;
     UpdateDriveDiffers(drive);
-    return true;
+    if (purpose != EDriveCheck::BEFORE_WRITE) {
+      ReportConversion();
+      return EDriveBinding::CONVERTED;
+    }
+    // Before a write the report is the question: it is shown even when switched off.
+    const bool write = services_.prompts && conversion_ && services_.prompts->ConfirmConvertedWrite(*conversion_);
+    return write ? EDriveBinding::CONVERTED_TO_WRITE : EDriveBinding::CONVERTED;
   }
-  return false;
+  return EDriveBinding::REFUSED;
 }
 
 std::vector<std::string> CParamDoc::TransferNames(bool toDrive) const {

@@ -142,6 +142,9 @@ class IParamDocPrompts : public IMissingSheetPrompts {
   // box should start and goes out as it was when the report was closed with OK (unchanged
   // after any other way of closing it).
   virtual void ShowConversionReport(const CConversionRecord& /*record*/, bool& /*dontShowAgain*/) {}
+  // The record of a conversion the drive check made just before a write to the drive, with
+  // the question whether to write the converted values. True only when the user chose to.
+  virtual bool ConfirmConvertedWrite(const CConversionRecord& /*record*/) { return false; }
 };
 
 }  // namespace korvane

@@ -149,14 +149,33 @@ void CTransferController::QueueAndBegin(const std::vector<std::string>& names, b
   Begin();
 }
 
+bool CTransferController::GoOnAfterCheck(EDriveBinding binding, bool toDrive) {
+  if (!toDrive) return binding != EDriveBinding::REFUSED;
+  if (WriteMayFollow(binding)) return true;
+  // The check replaced the set the user meant to write: the new one is shown, not sent.
+  if (binding == EDriveBinding::NEW_SET) ShowMessage(messages_, MSG_NEW_SET_NOT_WRITTEN, MT_INFORMATION, 0);
+  if (binding == EDriveBinding::CONVERTED) ShowMessage(messages_, MSG_CONVERTED_NOT_WRITTEN, MT_INFORMATION, 0);
+  return false;
+}
+
 bool CTransferController::StartSelected(const TransferRows& selected, bool toDrive) {
   if (doc_.IsBusy()) return false;
+  const EDriveCheck purpose = toDrive ? EDriveCheck::BEFORE_WRITE : EDriveCheck::BIND;
+  // What is written is what was selected: a conversion the user agrees to write keeps the
+  // names while the rows are rebuilt for the converted set. Reads take the rows after the check.
+  std::vector<std::string> names;
+  if (toDrive && selected) names = selected();
+  EDriveBinding binding = EDriveBinding::REFUSED;
   if (!doc_.IsConnected()) {
     if (ShowMessage(messages_, MSG_NO_CONNECTION, MT_WARNING, STR_WARNING, MB_OKCANCEL) != IDOK) return false;
-    if (!doc_.ConnectDrive() || !doc_.CheckConnectedDrive()) return false;
+    // Connecting checks the drive.
+    if (doc_.ConnectDrive(purpose)) binding = doc_.LastBinding();
+  } else {
+    binding = doc_.CheckDrive(purpose);
   }
-  if (!doc_.CheckConnectedDrive()) return false;
-  QueueAndBegin(selected ? selected() : std::vector<std::string>(), toDrive);
+  if (!GoOnAfterCheck(binding, toDrive)) return false;
+  if (!toDrive && selected) names = selected();
+  QueueAndBegin(names, toDrive);
   return true;
 }
 
@@ -196,7 +215,7 @@ bool CTransferController::StartNamed(const std::vector<NamedTransfer>& items, bo
 bool CTransferController::StartAll(const TransferRows& shown, bool toDrive) {
   if (allFromDrive_ || allToDrive_) return false;
   if (toDrive && ShowMessage(messages_, MSG_OVERWRITE_ALL, MT_WARNING, STR_WARNING, MB_OKCANCEL) != IDOK) return false;
-  if (!doc_.CheckConnectedDrive()) return false;
+  if (!GoOnAfterCheck(doc_.CheckDrive(toDrive ? EDriveCheck::BEFORE_WRITE : EDriveCheck::BIND), toDrive)) return false;
   (toDrive ? allToDrive_ : allFromDrive_) = true;
 
   std::vector<std::string> names = shown ? shown() : std::vector<std::string>();

@@ -8,6 +8,7 @@
 
 namespace korvane {
 
+enum class EDriveBinding;
 class CParamDoc;
 class CParamInfo;
 class IUserPrompts;
@@ -70,7 +71,8 @@ class CTransferController {
       : doc_(doc), messages_(messages), progress_(progress) {}
 
   // Selected To Drive / From Drive. False when nothing was started (busy, no connection and
-  // the user declined or the connection failed, or the drive check failed).
+  // the user declined or the connection failed, the drive check failed, or before a write the
+  // check replaced the open set).
   bool StartSelected(const TransferRows& selected, bool toDrive);
   // All To Drive / All From Drive over the shown rows, completed by the document's
   // TransferNames and put into transfer order.
@@ -134,6 +136,9 @@ class CTransferController {
   static std::optional<int> EndDueWithinMs(int outstanding, int done, double elapsedMs, int periodMs);
 
  private:
+  // After the drive check: whether the transfer goes on. A write does not when the check
+  // replaced the open set with one the user has not chosen to write; that is said.
+  bool GoOnAfterCheck(EDriveBinding binding, bool toDrive);
   void Begin();
   // Queues the named parameters (unknown names skipped) for a new transfer and starts it.
   void QueueAndBegin(const std::vector<std::string>& names, bool toDrive);

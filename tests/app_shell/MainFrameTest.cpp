@@ -94,7 +94,7 @@ class MainFrameTest : public ::testing::Test {
 
 TEST_F(MainFrameTest, ParameterWindowMenusToolbarAndTitle) {
   EXPECT_EQ(frame_->CurrentWindow(), 0);
-  EXPECT_EQ(MenuTitles(*frame_), (QStringList{"&File", "&Parameters", "&Groups", "&Window", "&Help"}));
+  EXPECT_EQ(MenuTitles(*frame_), (QStringList{"&File", "&Edit", "&Parameters", "&Groups", "&Window", "&Help"}));
   const std::vector<int> toolbar = {32822, 32772, 32773, 32775, 0,     32821, 32791,
                                     32792, 32793, 0,     32778, 32779, 32780, 57608};
   EXPECT_EQ(frame_->ToolbarCommands(), toolbar);

@@ -50,7 +50,8 @@ inline std::string MakeParamFile(const test::TempDir& dir, const std::string& na
 }
 
 // Answers every modal dialog that comes up while `action` runs: message boxes with the
-// button `answer` (or their escape button), other dialogs with reject. Records the text of
+// button `answer` (or their escape button), other dialogs with reject (or accept, or as
+// `answerDialog` says). Records the text of
 // each (window title + text for boxes, the object name otherwise).
 class ModalAnswerer {
  public:
@@ -75,7 +76,9 @@ class ModalAnswerer {
           box->reject();
       } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
         seen.push_back(dialog->objectName().toStdString());
-        if (acceptDialogs_)
+        if (answerDialog)
+          answerDialog(*dialog);
+        else if (acceptDialogs_)
           dialog->accept();
         else
           dialog->reject();
@@ -87,6 +90,8 @@ class ModalAnswerer {
   }
 
   std::vector<std::string> seen;
+  // Answers the dialogs that are not message boxes in place of accept or reject.
+  std::function<void(QDialog&)> answerDialog;
 
  private:
   QMessageBox::StandardButton answer_;

@@ -888,3 +888,155 @@ TEST_F(TransferFixture, AStopBetweenRequestsKeepsEachWriteWithItsStore) {
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastToDrive, "0");
   EXPECT_EQ(session->CountOutstanding(), 0);
 }
+
+// A write asked for with a file the drive check replaces sends nothing: the user asked to
+// write their file, not the defaults of a new one, nor a conversion they have not seen.
+TEST_F(TransferFixture, AWriteStopsWhenTheDriveCheckReplacesTheFile) {
+  struct Case {
+    const char* what;
+    bool fileOpen;
+    DriveIdentity drive;
+    std::function<void(ScriptedDocPrompts&)> script;
+    int message;       // told after the check; 0: none
+    bool replaced;     // the set is one for the drive afterwards
+    double accelTime;  // in the set afterwards
+  };
+  const Case cases[] = {
+      {"no file open, OK to a new default-filled one",
+       false,
+       {5, 1, 1.0},
+       [](ScriptedDocPrompts& p) {
+         p.dontShowAgainAnswers.push_back({IDOK, false});
+       },
+       MSG_NEW_SET_NOT_WRITTEN,
+       true,
+       5.0},
+      {"another drive type, OK to a new file",
+       true,
+       {6, 1, 1.0},
+       [](ScriptedDocPrompts& p) { p.answers[MSG_DIFFERENT_TYPES] = {IDOK}; },
+       MSG_NEW_SET_NOT_WRITTEN,
+       true,
+       5.0},
+      {"another drive type, Cancel",
+       true,
+       {6, 1, 1.0},
+       [](ScriptedDocPrompts& p) { p.answers[MSG_DIFFERENT_TYPES] = {IDCANCEL}; },
+       0,
+       false,
+       7.7},
+      {"another model, a new file",
+       true,
+       {5, 2, 1.0},
+       [](ScriptedDocPrompts& p) { p.differentAnswers.push_back(DIFFERENT_NEW_FILE); },
+       MSG_NEW_SET_NOT_WRITTEN,
+       true,
+       5.0},
+      {"another model, Cancel",
+       true,
+       {5, 2, 1.0},
+       [](ScriptedDocPrompts& p) { p.differentAnswers.push_back(DIFFERENT_CANCEL); },
+       0,
+       false,
+       7.7},
+      {"another version, converted, the write not confirmed",
+       true,
+       {5, 1, 2.0},
+       [](ScriptedDocPrompts& p) {
+         p.differentAnswers.push_back(DIFFERENT_CONVERT);
+         p.confirmWriteAnswers.push_back(false);
+       },
+       MSG_CONVERTED_NOT_WRITTEN,
+       true,
+       7.7},
+  };
+  for (const bool all : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(all ? "All To Drive: " : "Selected To Drive: ") + c.what);
+      if (c.fileOpen) {
+        ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+        ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.7));
+        doc->SetModifiedFlag(false);
+      } else {
+        doc->SetModifiedFlag(false);
+        ASSERT_TRUE(doc->OnClose());
+      }
+      driveType = c.drive.driveTypeCode;
+      driveModel = c.drive.modelCode;
+      driveVersion = c.drive.softwareVersion;
+      Connect();
+      prompts.shown.clear();
+      prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
+      c.script(prompts);
+      const CParamSet* before = doc->GetParamSet();
+      CTransferController transfer(*doc, &prompts, nullptr);
+      const TransferRows rows = [] { return std::vector<std::string>{"AccelTime", "Mode"}; };
+      EXPECT_FALSE(all ? transfer.StartAll(Shown(), true) : transfer.StartSelected(rows, true));
+      EXPECT_FALSE(transfer.IsRunning());
+      for (const CCommsRequest& r : channel->Executed()) EXPECT_TRUE(r.isRead) << r.tag << " written";
+      EXPECT_DOUBLE_EQ(channel->Get(41001), 120);
+      // Said last, when said at all.
+      const std::vector<int> told = prompts.Numbers();
+      const int last = told.empty() ? 0 : told.back();
+      const bool notWritten = last == MSG_NEW_SET_NOT_WRITTEN || last == MSG_CONVERTED_NOT_WRITTEN;
+      EXPECT_EQ(notWritten ? last : 0, c.message) << ::testing::PrintToString(told);
+      ASSERT_TRUE(doc->HasSet());
+      // The new set is what the window shows now; a refused check leaves the file alone.
+      EXPECT_EQ(doc->GetParamSet() != before, c.replaced);
+      EXPECT_EQ(doc->GetParamSet()->GetFileInfo().GetIdentity() == c.drive, c.replaced);
+      EXPECT_DOUBLE_EQ(doc->GetParamSet()->GetValue("AccelTime"), c.accelTime);
+      EXPECT_TRUE(prompts.differentAnswers.empty() && prompts.confirmWriteAnswers.empty() &&
+                  prompts.dontShowAgainAnswers.empty());
+      session->Disconnect();
+      channel.reset();
+    }
+  }
+}
+
+// A conversion made before a write is shown as the question, also with the report switched
+// off, and the converted values are written only on a yes; the selected rows stay the ones
+// written although the conversion rebuilt them.
+TEST_F(TransferFixture, AConversionBeforeAWriteIsWrittenOnlyWhenConfirmed) {
+  settings.SetInt(kDocSettingsSection, kShowConversionReportSetting, 0);
+  for (const bool all : {true, false}) {
+    SCOPED_TRACE(all ? "All To Drive" : "Selected To Drive");
+    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.7));
+    doc->SetModifiedFlag(false);
+    driveVersion = 2.0;
+    Connect();
+    prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
+    prompts.differentAnswers.push_back(DIFFERENT_CONVERT);
+    prompts.confirmWriteAnswers.push_back(true);
+    prompts.reports.clear();
+    prompts.writeConfirmations.clear();
+    CTransferController transfer(*doc, &prompts, nullptr);
+    const TransferRows rows = [] { return std::vector<std::string>{"AccelTime"}; };
+    ASSERT_TRUE(all ? transfer.StartAll(Shown(), true) : transfer.StartSelected(rows, true));
+    EXPECT_EQ(Run(transfer), 0);
+    EXPECT_EQ(prompts.writeConfirmations.size(), 1u);
+    EXPECT_TRUE(prompts.reports.empty());  // not a second time as the plain report
+    EXPECT_EQ(doc->GetParamSet()->GetFileInfo().GetIdentity(), (DriveIdentity{5, 1, 2.0}));
+    EXPECT_DOUBLE_EQ(channel->Get(41001), 77);
+    bool modeWritten = false;
+    for (const CCommsRequest& r : channel->Executed()) modeWritten |= !r.isRead && r.tag == "Mode";
+    EXPECT_EQ(modeWritten, all);  // Mode goes only with everything
+    session->Disconnect();
+    channel.reset();
+  }
+}
+
+// Reads go on after the check made a new set: they fill it from the drive.
+TEST_F(TransferFixture, AReadGoesOnWithTheSetTheDriveCheckMade) {
+  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  doc->SetModifiedFlag(false);
+  driveModel = 2;
+  Connect();
+  prompts.differentAnswers.push_back(DIFFERENT_NEW_FILE);
+  CTransferController transfer(*doc, &prompts, nullptr);
+  ASSERT_TRUE(transfer.StartAll(Shown(), false));
+  EXPECT_EQ(Run(transfer), 0);
+  EXPECT_EQ(doc->GetParamSet()->GetFileInfo().modelCode, 2);
+  EXPECT_DOUBLE_EQ(doc->GetParamSet()->GetValue("AccelTime"), 12.0);
+  EXPECT_TRUE(prompts.shown.empty()) << ::testing::PrintToString(prompts.Numbers());
+}

@@ -130,6 +130,15 @@ class ScriptedDocPrompts : public IUserPrompts, public IParamDocPrompts {
     }
   }
 
+  // The report as the question before a write: recorded, answered as scripted (no by default).
+  bool ConfirmConvertedWrite(const CConversionRecord& record) override {
+    writeConfirmations.push_back(record);
+    if (confirmWriteAnswers.empty()) return false;
+    const bool answer = confirmWriteAnswers.front();
+    confirmWriteAnswers.pop_front();
+    return answer;
+  }
+
   std::vector<int> Numbers() const {
     std::vector<int> n;
     for (const Shown& s : shown) n.push_back(s.number);
@@ -155,6 +164,8 @@ class ScriptedDocPrompts : public IUserPrompts, public IParamDocPrompts {
   std::vector<bool> waitCursor;
   std::vector<std::pair<CConversionRecord, bool>> reports;
   std::deque<bool> reportAnswers;
+  std::vector<CConversionRecord> writeConfirmations;
+  std::deque<bool> confirmWriteAnswers;
 
  private:
   template <class T>

@@ -1,7 +1,9 @@
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -441,6 +443,132 @@ TEST_F(ListAgainstDrive, OverMeshlaneAllTransfersLeaveOutAndListWhatTheLinkCanno
     EXPECT_GT(RegisterCount(p.type), 1) << p.name;
   }
   EXPECT_FALSE(View()->Transfers().GetNotCarried().empty());
+}
+
+// The dialogs of the drive check: the "Different X" dialog answered with its preselected
+// choice, with Convert or with Cancel, and the conversion report's question before a write
+// with "Write to Drive" or "Don't Write".
+enum class EDifferent { PRESELECTED, CONVERT, CANCEL };
+ModalAnswerer DriveCheckAnswers(EDifferent different, bool writeConverted) {
+  ModalAnswerer answers;
+  answers.answerDialog = [different, writeConverted](QDialog& dialog) {
+    if (dialog.objectName() == QLatin1String("DifferentDriveDlg")) {
+      if (different == EDifferent::CONVERT) dialog.findChild<QRadioButton*>(QStringLiteral("ConvertRadio"))->click();
+      if (different == EDifferent::CANCEL)
+        dialog.reject();
+      else
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    } else if (dialog.objectName() == QLatin1String("ConversionReportDlg")) {
+      dialog.findChild<QPushButton*>(QString::fromLatin1(writeConverted ? "Accept" : "DontWrite"))->click();
+    } else {
+      dialog.reject();
+    }
+  };
+  return answers;
+}
+
+// All To Drive and Selected To Drive with a file made for another drive: whatever the drive
+// check makes of it (a new default-filled file, a conversion the user does not confirm) is
+// shown and not written, and Cancel anywhere writes nothing either. Another master reads the
+// drive's values before and after.
+TEST_F(ListAgainstDrive, AWriteWithAFileForAnotherDriveLeavesTheDriveAsItWas) {
+  StartDrive();
+  ASSERT_EQ(Cli({"drive", "set", "AccelTime=55", "DecelTime=73", "AutoRestartAttempts=3"}).exitCode, 0);
+  // What another master reads of the drive.
+  const auto readDrive = [&] {
+    const test::CommandResult r =
+        Cli({"drive", "get", "AccelTime", "DecelTime", "AutoRestartAttempts", "KeyboardSpeed"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+  };
+  const std::string drive = readDrive();
+  ASSERT_NE(drive.find("55.0 s"), std::string::npos) << drive;
+  ASSERT_NE(drive.find("73.0 s"), std::string::npos) << drive;
+
+  struct Path {
+    const char* what;
+    int type, model;
+    const char* sw;
+    std::deque<int> answers;  // message boxes after the question before All To Drive
+    EDifferent different;
+    bool replaced;  // the window shows a set for the connected drive afterwards
+    int message;    // what the window says after the check; 0: nothing
+  };
+  const Path paths[] = {
+      {"another model, OK on the preselected new file",
+       4,
+       2,
+       "3.7",
+       {},
+       EDifferent::PRESELECTED,
+       true,
+       MSG_NEW_SET_NOT_WRITTEN},
+      {"another model, Cancel", 4, 2, "3.7", {}, EDifferent::CANCEL, false, 0},
+      {"another drive type, OK on the question",
+       3,
+       1,
+       "1.2",
+       {IDOK},
+       EDifferent::CANCEL,
+       true,
+       MSG_NEW_SET_NOT_WRITTEN},
+      {"another drive type, Cancel", 3, 1, "1.2", {IDCANCEL}, EDifferent::CANCEL, false, 0},
+      {"another software version, converted, Don't Write",
+       4,
+       1,
+       "3.5",
+       {},
+       EDifferent::CONVERT,
+       true,
+       MSG_CONVERTED_NOT_WRITTEN},
+  };
+  for (const bool all : {true, false}) {
+    for (const Path& p : paths) {
+      SCOPED_TRACE(std::string(all ? "All To Drive, " : "Selected To Drive, ") + p.what);
+      doc_->SetModifiedFlag(false);
+      const std::string name = "other-" + std::to_string(p.type) + "-" + std::to_string(p.model) + "-" + p.sw + ".kpf";
+      const std::string file = std::filesystem::exists(dir_.File(name))
+                                   ? dir_.File(name)
+                                   : testing::MakeParamFile(dir_, name, p.type, p.model, p.sw);
+      ASSERT_TRUE(doc_->LoadPath(file)) << ::testing::PrintToString(messages_.Numbers());
+      ASSERT_TRUE(doc_->ApplyUserValue("AccelTime", 12.5));
+      doc_->SetModifiedFlag(false);
+      SelectName("AccelTime");
+      messages_.shown.clear();
+      messages_.answers.clear();
+      if (all) messages_.answers.push_back(IDOK);
+      for (int a : p.answers) messages_.answers.push_back(a);
+      ModalAnswerer answers = DriveCheckAnswers(p.different, false);
+      bool started = true;
+      answers.Run([&] { started = all ? View()->AllTransfer(true) : View()->SelectedTransfer(true); });
+      EXPECT_FALSE(started);
+      EXPECT_FALSE(View()->IsTransferTimerActive());
+      // Said last, when said at all.
+      const std::vector<int> told = messages_.Numbers();
+      const int last = told.empty() ? 0 : told.back();
+      const bool notWritten = last == MSG_NEW_SET_NOT_WRITTEN || last == MSG_CONVERTED_NOT_WRITTEN;
+      EXPECT_EQ(notWritten ? last : 0, p.message) << ::testing::PrintToString(told);
+      const DriveIdentity shown = doc_->GetParamSet()->GetFileInfo().GetIdentity();
+      EXPECT_EQ(shown.driveTypeCode == 4 && shown.modelCode == 1 && shown.softwareVersion == 3.7, p.replaced);
+      EXPECT_EQ(doc_->GetPath().empty(), p.replaced && p.different != EDifferent::CONVERT);
+      EXPECT_EQ(readDrive(), drive);
+    }
+  }
+
+  // Confirmed from the report, the converted file is written.
+  doc_->SetModifiedFlag(false);
+  ASSERT_TRUE(doc_->LoadPath(dir_.File("other-4-1-3.5.kpf")));
+  ASSERT_TRUE(doc_->ApplyUserValue("AccelTime", 12.5));
+  messages_.shown.clear();
+  messages_.answers = {IDOK};
+  ModalAnswerer confirm = DriveCheckAnswers(EDifferent::CONVERT, true);
+  bool started = false;
+  confirm.Run([&] { started = View()->AllTransfer(true); });
+  EXPECT_EQ(confirm.seen, (std::vector<std::string>{"DifferentDriveDlg", "ConversionReportDlg"}));
+  ASSERT_TRUE(started);
+  WaitForTransferEnd();
+  EXPECT_EQ(messages_.Numbers(), std::vector<int>{MSG_OVERWRITE_ALL});
+  EXPECT_EQ(DriveText("AccelTime"), "12.5 s");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QToolButton>
 
 #include "CValueEditors.h"
@@ -275,6 +276,65 @@ TEST_F(ValueEntry, UndoAndRedoOfValueChanges) {
   doc_->SetModifiedFlag(false);
   ASSERT_TRUE(doc_->OnClose());
   EXPECT_EQ(View()->UndoStack().count(), 0);
+}
+
+// The Edit menu names the change Undo and Redo act on, reaches them by its keys, and an undo
+// of a row the filter or the group hides shows that row first: no change is made unseen.
+TEST_F(ValueEntry, EditMenuNamesTheChangeAndUndoShowsItsRow) {
+  QMenu* edit = frame_->EditMenuWidget();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(frame_->menuBar()->actions().contains(edit->menuAction()));
+  QAction* undo = frame_->Action(cmd::kUndo);
+  QAction* redo = frame_->Action(cmd::kRedo);
+  ASSERT_TRUE(edit->actions().contains(undo));
+  ASSERT_TRUE(edit->actions().contains(redo));
+  EXPECT_TRUE(undo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Z)));
+  EXPECT_TRUE(redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+  EXPECT_TRUE(redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+
+  const double before = Value("Accel");
+  FocusRow("P2");
+  frame_->UpdateCommandStates();
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_EQ(undo->text(), "&Undo");
+  Type("5.5");
+  QTest::keyClick(Number()->Edit(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
+  ASSERT_EQ(Value("Accel"), 5.5);
+  EXPECT_TRUE(undo->isEnabled());
+  EXPECT_EQ(undo->text(), "&Undo Accel long = 5.5");
+
+  // Typed into the filter, Undo is the field's own; the list's step waits.
+  const QString typed = QStringLiteral("P10");
+  paramFrame_->FilterField()->setFocus();
+  QTest::keyClicks(paramFrame_->FilterField(), typed);
+  EXPECT_EQ(undo->text(), "&Undo");
+  EXPECT_EQ(Model()->RowOf(doc_->GetParamSet()->FindParamInfo("Accel")), -1);
+
+  // From the list, Ctrl+Z shows the hidden row, selects it and then takes the value back.
+  View()->setFocus();
+  EXPECT_EQ(undo->text(), "&Undo Accel long = 5.5");
+  QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Value("Accel"), before);
+  EXPECT_TRUE(paramFrame_->FilterField()->text().isEmpty());
+  const int row = Model()->RowOf(doc_->GetParamSet()->FindParamInfo("Accel"));
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(View()->SelectedRows(), std::vector<int>{row});
+  EXPECT_EQ(redo->text(), "&Redo Accel long = 5.5");
+  EXPECT_FALSE(undo->isEnabled());
+
+  // A group that leaves the row out gives way to all parameters; Ctrl+Shift+Z redoes.
+  View()->ShowGroup(102, "2");  // "Direction": Mode and Speed
+  ASSERT_EQ(Model()->RowOf(doc_->GetParamSet()->FindParamInfo("Accel")), -1);
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Value("Accel"), 5.5);
+  EXPECT_TRUE(Model()->GroupKey().empty());
+  EXPECT_GE(Model()->RowOf(doc_->GetParamSet()->FindParamInfo("Accel")), 0);
+  // Ctrl+Y once more has nothing left to redo.
+  QTest::keyClick(View(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Value("Accel"), 5.5);
+  EXPECT_EQ(undo->text(), "&Undo Accel long = 5.5");
 }
 
 // Pixels of the edit field's text: blue while valid, red while not.

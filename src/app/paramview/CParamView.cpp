@@ -61,11 +61,12 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
 
 bool IsNumberStart(QChar c) { return c.isDigit() || c == u'+' || c == u'-' || c == u'.'; }
 
-// One step of value changes: the values before and after, by name.
+// One step of value changes: the values before and after, by name, named for the Edit menu.
 class CValueChangeCommand : public QUndoCommand {
  public:
-  CValueChangeCommand(CParamView* view, std::map<std::string, double> before, std::map<std::string, double> after)
-      : view_(view), before_(std::move(before)), after_(std::move(after)) {}
+  CValueChangeCommand(CParamView* view, std::map<std::string, double> before, std::map<std::string, double> after,
+                      const QString& text)
+      : QUndoCommand(text), view_(view), before_(std::move(before)), after_(std::move(after)) {}
   void undo() override { view_->RestoreValues(before_); }
   void redo() override {
     // Pushed after the change was made.
@@ -74,6 +75,11 @@ class CValueChangeCommand : public QUndoCommand {
       return;
     }
     view_->RestoreValues(after_);
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : after_) names.push_back(entry.first);
+    return names;
   }
 
  private:
@@ -181,8 +187,11 @@ CParamView::CParamView(const ParamViewServices& services, QWidget* parent)
   connect(&undo_, &QUndoStack::indexChanged, this, [this] {
     if (!pushing_ && services_.document) services_.document->SetModifiedFlag(!undo_.isClean());
   });
-  auto* redoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this, this, &CParamView::redo);
-  redoKey->setContext(Qt::WidgetShortcut);
+  // In the main window Undo and Redo are the Edit menu's (and its keys).
+  if (!services_.frame) {
+    auto* redoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this, this, &CParamView::redo);
+    redoKey->setContext(Qt::WidgetShortcut);
+  }
 
   if (services_.document) services_.document->AddObserver(this);
   ConnectFrame();
@@ -298,6 +307,10 @@ void CParamView::ConnectFrame() {
   connect(frame, &CMainFrame::groupChosen, this,
           [this](int command, const QString& key) { ShowGroup(command, FromQString(key)); });
   connect(frame, &CMainFrame::commandStatesUpdated, this, &CParamView::UpdateCommandStates);
+  connect(frame, &CMainFrame::listUndoRequested, this, &CParamView::undo);
+  connect(frame, &CMainFrame::listRedoRequested, this, &CParamView::redo);
+  // Values change only through the list while nothing else is changing them.
+  frame->SetListUndo(&undo_, [this] { return !IsEditing() && !transferTimer_.isActive(); });
   connect(this, &CParamView::commandsChanged, frame, &CMainFrame::UpdateCommandStates);
 
   // Context menu 24, owned by the main window; its items act through the frame's commands.
@@ -529,7 +542,8 @@ void CParamView::Warn(int message) {
 // ---- commands -------------------------------------------------------------------------
 
 void CParamView::SelectedDefault() {
-  if (services_.document) RecordChange([this] { services_.document->SetSelectedDefaults(SelectedNames()); });
+  if (services_.document)
+    RecordChange([this] { services_.document->SetSelectedDefaults(SelectedNames()); }, EValueStep::DEFAULTS);
 }
 
 bool CParamView::SelectedTransfer(bool toDrive) {
@@ -689,7 +703,7 @@ void CParamView::TransferEnded(int result) {
   // A read is one undo step, also when it ended early: what it changed can be taken back.
   if (readRunning_) {
     readRunning_ = false;
-    PushValueChange(beforeRead_, readWasModified_);
+    PushValueChange(beforeRead_, readWasModified_, EValueStep::FROM_DRIVE);
     beforeRead_.clear();
   }
   if (services_.frame) {
@@ -773,11 +787,45 @@ int CParamView::FindNext(bool down) {
 // ---- undo -----------------------------------------------------------------------------
 
 void CParamView::undo() {
-  if (!IsEditing()) undo_.undo();
+  if (IsEditing() || transferTimer_.isActive() || !undo_.canUndo()) return;
+  ShowStep(undo_.command(undo_.index() - 1));
+  undo_.undo();
 }
 
 void CParamView::redo() {
-  if (!IsEditing()) undo_.redo();
+  if (IsEditing() || transferTimer_.isActive() || !undo_.canRedo()) return;
+  ShowStep(undo_.command(undo_.index()));
+  undo_.redo();
+}
+
+void CParamView::ShowStep(const QUndoCommand* step) {
+  const CParamSet* set = services_.document ? services_.document->GetParamSet() : nullptr;
+  if (!step || !set || !set->GetEdsFile()) return;
+  // The rows the step changes that the list can show at all (hidden parameters it cannot).
+  std::vector<const CParamInfo*> infos;
+  for (const std::string& name : static_cast<const CValueChangeCommand*>(step)->Names())
+    if (const CParamInfo* info = set->GetEdsFile()->FindParam(DISPLAY_NORMAL, name);
+        info && info->GetDisplayType() == DISPLAY_NORMAL)
+      infos.push_back(info);
+  if (infos.empty()) return;
+  const auto anyHidden = [&] {
+    return std::any_of(infos.begin(), infos.end(), [&](const CParamInfo* info) { return model_->RowOf(info) < 0; });
+  };
+  // A change nobody can see is not made: the filter goes first, then the group.
+  if (anyHidden()) emit rowsHiddenByFilter();
+  if (anyHidden() && !model_->GroupKey().empty()) ShowGroup(100, std::string());
+  std::vector<int> rows;
+  for (const CParamInfo* info : infos)
+    if (const int row = model_->RowOf(info); row >= 0) rows.push_back(row);
+  if (rows.empty()) return;
+  const int first = *std::min_element(rows.begin(), rows.end());
+  scrollTo(model_->index(first, 0));
+  // One value: its row becomes the selection, as after editing it. A step of many values
+  // (a read, defaults) leaves the selection alone, which a later "Selected" command uses.
+  if (rows.size() == 1) {
+    selectionModel()->select(model_->index(first, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(model_->index(first, 0), QItemSelectionModel::NoUpdate);
+  }
 }
 
 void CParamView::RestoreValues(const std::map<std::string, double>& values) {
@@ -785,16 +833,34 @@ void CParamView::RestoreValues(const std::map<std::string, double>& values) {
   for (const auto& [name, value] : values) services_.document->ApplyUserValue(name, value);
 }
 
-void CParamView::RecordChange(const std::function<void()>& change) {
+void CParamView::RecordChange(const std::function<void()>& change, EValueStep kind) {
   CParamDoc* doc = services_.document;
   if (!doc || !doc->HasSet()) return change();
   const bool wasModified = doc->IsModified();
   const std::map<std::string, double> before = ValueCopy(doc->GetParamSet());
   change();
-  PushValueChange(before, wasModified);
+  PushValueChange(before, wasModified, kind);
 }
 
-void CParamView::PushValueChange(const std::map<std::string, double>& before, bool wasModified) {
+QString CParamView::StepText(const std::map<std::string, double>& changed, EValueStep kind) const {
+  const CParamSet* set = services_.document ? services_.document->GetParamSet() : nullptr;
+  if (changed.size() == 1 && set) {
+    const std::string& name = changed.begin()->first;
+    const CParamInfo* info = set->FindParamInfo(name);
+    std::string longName;
+    if (!info || !info->GetLongName(ViewLanguage(), longName) || longName.empty()) longName = name;
+    return QStringLiteral("%1 = %2").arg(ToQString(longName), ToQString(ValueText(*set, name, ViewLanguage())));
+  }
+  const int n = static_cast<int>(changed.size());
+  switch (kind) {
+    case EValueStep::DEFAULTS: return tr("Default values (%1 parameters)").arg(n);
+    case EValueStep::FROM_DRIVE: return tr("Values from the drive (%1 parameters)").arg(n);
+    case EValueStep::EDIT: break;
+  }
+  return tr("Values (%1 parameters)").arg(n);
+}
+
+void CParamView::PushValueChange(const std::map<std::string, double>& before, bool wasModified, EValueStep kind) {
   CParamDoc* doc = services_.document;
   if (!doc || !doc->HasSet()) return;
   std::map<std::string, double> oldValues;
@@ -806,9 +872,10 @@ void CParamView::PushValueChange(const std::map<std::string, double>& before, bo
     newValues[name] = value;
   }
   if (newValues.empty()) return;
+  const QString text = StepText(newValues, kind);
   pushing_ = true;
   if (!wasModified) undo_.setClean();
-  undo_.push(new CValueChangeCommand(this, std::move(oldValues), std::move(newValues)));
+  undo_.push(new CValueChangeCommand(this, std::move(oldValues), std::move(newValues), text));
   pushing_ = false;
 }
 
@@ -981,7 +1048,7 @@ void CParamView::FinishNumberEdit(bool store, bool valid) {
   const CParamSet* set = services_.document ? services_.document->GetParamSet() : nullptr;
   if (store && info && set) {
     if (valid) {
-      RecordChange([&] { services_.document->ApplyUserValue(info->GetSystemName(), value); });
+      RecordChange([&] { services_.document->ApplyUserValue(info->GetSystemName(), value); }, EValueStep::EDIT);
     } else {
       // Said why: a separator, a unit, no number, or a number out of the range named.
       const std::string& lang = ViewLanguage();
@@ -1003,7 +1070,7 @@ void CParamView::FinishEnumEdit(bool store) {
   if (store && info && services_.document) {
     for (const CEnumEntry& e : info->GetEntries())
       if (ToQString(TextIn(e.texts, ViewLanguage())) == text) {
-        RecordChange([&] { services_.document->ApplyUserValue(info->GetSystemName(), e.value); });
+        RecordChange([&] { services_.document->ApplyUserValue(info->GetSystemName(), e.value); }, EValueStep::EDIT);
         break;
       }
   }
@@ -1060,6 +1127,11 @@ CParamFrame::CParamFrame(const ParamViewServices& services, QWidget* parent) : Q
   connect(filter_, &QLineEdit::textChanged, view_, [this](const QString& text) {
     view_->CancelEdit();
     view_->ListModel()->SetFilter(text);
+  });
+  // An undo about to change a row the list does not show: every row is shown first.
+  connect(view_, &CParamView::rowsHiddenByFilter, this, [this] {
+    filter_->clear();
+    onlyDifferences_->setChecked(false);
   });
   connect(onlyDifferences_, &QCheckBox::toggled, view_, [this](bool on) {
     view_->CancelEdit();

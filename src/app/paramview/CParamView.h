@@ -102,7 +102,8 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   FindOptions& Find() { return findOptions_; }
   std::deque<std::string>& FindHistory() { return findHistory_; }
   // Value changes as undo steps: one per edit, per Selected Default, per drive read that
-  // changed values.
+  // changed values. Each is named after its change ("Acceleration time = 5.5"); undoing or
+  // redoing one first shows its rows.
   QUndoStack& UndoStack() { return undo_; }
   // Puts values back (undo and redo of a step).
   void RestoreValues(const std::map<std::string, double>& values);
@@ -150,6 +151,8 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   void commandsChanged();
   // A comparison with the drive came in or was dropped.
   void comparisonChanged(bool has);
+  // An undo or redo is about to change rows the filter hides: the filter should go.
+  void rowsHiddenByFilter();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -175,9 +178,14 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   // (stored or dragged) width.
   void FitDescriptionColumn();
   void Warn(int message);
+  // What made a step of value changes, for its name in the Edit menu.
+  enum class EValueStep { EDIT, DEFAULTS, FROM_DRIVE };
   // Runs a change of values and records what it changed as one undo step.
-  void RecordChange(const std::function<void()>& change);
-  void PushValueChange(const std::map<std::string, double>& before, bool wasModified);
+  void RecordChange(const std::function<void()>& change, EValueStep kind);
+  void PushValueChange(const std::map<std::string, double>& before, bool wasModified, EValueStep kind);
+  QString StepText(const std::map<std::string, double>& changed, EValueStep kind) const;
+  // Makes the rows of an undo step visible and scrolls to them.
+  void ShowStep(const QUndoCommand* step);
   void NoteValuesBeforeRead();
   // The marks of the compared rows, of one parameter or (null) of all.
   void UpdateDriveDifferences(const CParamInfo* only, bool force = false);
