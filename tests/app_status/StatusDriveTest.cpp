@@ -216,8 +216,8 @@ TEST_F(StatusAgainstDrive, KilledAndStartedAgainTwentyTimesTheWindowFollowsTheDr
   const int port = sim_.TcpPort();
   const QString notConnected = QString::fromStdString(LoadString(STR_NOT_CONNECTED));
   // A request that was under way fails after its attempts, each bounded by the connect and the
-  // reply time-out; a poll tick later the window knows.
-  constexpr int kSilentBoundMs = 2 * (CModbusTcpChannel::kConnectTimeoutMs + CModbusTcpChannel::kReplyTimeoutMs) + 200;
+  // reply, both within the link's time-out; a poll tick later the window knows.
+  constexpr int kSilentBoundMs = 2 * (2 * CModbusTcpChannel::kReplyTimeoutMs) + 200;
   constexpr int kBackBoundMs = 2000;
   enum class EPhase { STARTING, RUNNING, STOPPING };
   std::mt19937 random(29);
