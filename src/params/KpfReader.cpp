@@ -140,7 +140,8 @@ EKPFParseResult CKpfParser::Header() {
   CParamFileInfo& info = out_.info;
   if (!Expect(KPF_FILE_INFO)) return KPF_PARSE_FAILED;
   double spec = 0.0;
-  if (!Field(KPF_KPF_SPEC_NUMBER, "Could not get kpf format specification number", [&] { return Real("KPFSpecNumber", spec); }))
+  if (!Field(KPF_KPF_SPEC_NUMBER, "Could not get kpf format specification number",
+             [&] { return Real("KPFSpecNumber", spec); }))
     return KPF_PARSE_FAILED;
   if (spec != 1.0) {
     Error("Unsupported KPF spec number");
