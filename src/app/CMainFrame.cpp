@@ -131,7 +131,11 @@ CMainFrame::CMainFrame(const MainFrameServices& services, QWidget* parent) : QMa
   UpdateCommandStates();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  // The focus moves while QWidget's destructor closes the window, when this frame's actions are
+  // gone already: nothing of the frame may answer it then.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 QAction* CMainFrame::MakeAction(int command, const QString& text, const QString& icon) {
   auto* action = new QAction(text, this);

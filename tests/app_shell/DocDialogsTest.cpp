@@ -847,17 +847,23 @@ TEST_F(DocWithSimulator, ExceptionOnTheDriveIdRegisterIsNamed) {
   StartSim({"--exception", "40613:2"});
   MakeDoc({"zv-vector-sw3.7.kpe"});
   std::vector<std::string> boxes;
+  int connectionDialogs = 0;
   ModalScript script([&](QWidget* w) {
     if (auto* box = qobject_cast<QMessageBox*>(w)) {
       boxes.push_back(box->text().toStdString());
       Click(box->button(QMessageBox::Ok));
     } else if (auto* d = qobject_cast<QDialog*>(w); d && w->objectName() != "CheckConnectionDlg") {
-      d->accept();
+      // After the refusal the connection dialog comes back with what was typed: cancelled then.
+      if (++connectionDialogs == 1)
+        d->accept();
+      else
+        d->reject();
     }
   });
   bool connected = true;
   script.Run([&] { connected = doc_->ConnectDrive(); });
   EXPECT_FALSE(connected);
+  EXPECT_EQ(connectionDialogs, 2);
   EXPECT_EQ(boxes, std::vector<std::string>{DriveIdRefusalText(2)});
   EXPECT_FALSE(session_.IsConnected());
   EXPECT_FALSE(doc_->HasSet());

@@ -862,10 +862,26 @@ TEST_F(TransferFixture, AStopBetweenRequestsKeepsEachWriteWithItsStore) {
   prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
   CTransferController transfer(*doc, &prompts, nullptr);
   ASSERT_TRUE(transfer.StartAll(HeldAfterTheDriveCheck(), true));
+  // The stop is asked at the first look; the link is let go only at the next one, after the
+  // stop has taken the requests that had not started: the one under way (and its store) go on.
+  struct ReleasingWaiter : IWaiter {
+    IWaiter& inner;
+    FakeDriveChannel& link;
+    int looks = 0;
+    ReleasingWaiter(IWaiter& w, FakeDriveChannel& c) : inner(w), link(c) {}
+    void WaitMs(int ms) override { inner.WaitMs(ms); }
+    bool WaitUntil(const std::function<bool()>& done, int timeoutMs) override {
+      return inner.WaitUntil(
+          [&] {
+            const bool ended = done();
+            if (++looks == 1) link.Release();
+            return ended;
+          },
+          timeoutMs);
+    }
+  } waiter(shortWaits, *channel);
   bool asked = false;
-  const int result = transfer.WaitForEnd(shortWaits, 10000, [&] {
-    // The link is let go only now: whatever it executes races with the stop.
-    channel->Release();
+  const int result = transfer.WaitForEnd(waiter, 10000, [&] {
     asked = true;
     return true;
   });
