@@ -372,6 +372,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvane-shots: cannot connect to the simulator on port %d\n", simPort);
       }
     }
+    // The parameter window once its file is closed: what a first start shows.
+    frame->ActivateParamWindow();
+    korvane.Document()->SetModifiedFlag(false);
+    if (korvane.Document()->OnClose()) {
+      Settle(300);
+      Save(frame, QStringLiteral("first-steps"));
+    }
     QTimer::singleShot(100, &app, &QApplication::quit);
   });
   return app.exec();

@@ -268,14 +268,19 @@ void CParamView::paintEvent(QPaintEvent* event) {
   p.setPen(palette().color(QPalette::Text));
   const QStringList lines = steps.split(QLatin1Char('\n'));
   const QFontMetrics fm(font());
-  int nameWidth = 0, keyWidth = 0;
+  // The keys stand in a column right of the steps' names; the heading may be wider than both.
+  int nameWidth = 0, keyWidth = 0, headingWidth = 0;
   for (const QString& line : lines) {
     const QStringList parts = line.split(QLatin1Char('\t'));
-    nameWidth = std::max(nameWidth, fm.horizontalAdvance(parts.front()));
-    if (parts.size() > 1) keyWidth = std::max(keyWidth, fm.horizontalAdvance(parts.back()));
+    if (parts.size() > 1) {
+      nameWidth = std::max(nameWidth, fm.horizontalAdvance(parts.front()));
+      keyWidth = std::max(keyWidth, fm.horizontalAdvance(parts.back()));
+    } else {
+      headingWidth = std::max(headingWidth, fm.horizontalAdvance(line));
+    }
   }
   const int gap = fm.horizontalAdvance(QStringLiteral("MMMM"));
-  const int width = nameWidth + (keyWidth ? gap + keyWidth : 0);
+  const int width = std::max(headingWidth, nameWidth + gap + keyWidth);
   const int left = std::max(fm.averageCharWidth(), (viewport()->width() - width) / 2);
   int y = std::max(fm.height(), (viewport()->height() - fm.lineSpacing() * static_cast<int>(lines.size())) / 3);
   for (const QString& line : lines) {
