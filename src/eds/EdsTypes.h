@@ -93,8 +93,8 @@ enum EEdsLoadResult : int {
   EDS_LOAD_REJECTED = 0,      // syntax error or failed check
   EDS_LOAD_OK = 1,            // read; the caller owns the records
   EDS_LOAD_FILE_ERROR = 2,    // the path is empty or the file cannot be opened
-  EDS_LOAD_SPEC_UNKNOWN = 3,  // the sheet's "EDSSpecNumber" specification number is not a known one
-  EDS_LOAD_SPEC_OLD = 4,      // the sheet's "EDSSpecNumber" specification number is 1.0 or 1.1
+  EDS_LOAD_SPEC_UNKNOWN = 3,  // the sheet's "EDSSpecNumber" format number is not a known one
+  EDS_LOAD_SPEC_OLD = 4,      // the sheet's "EDSSpecNumber" format number is 1.0 or 1.1
   EDS_LOAD_NO_SHEET = 20,     // library: no sheet indexed for the drive type and version
   EDS_LOAD_SHARED = 21        // library: the sheet was already loaded and is shared
 };

@@ -97,9 +97,8 @@ TEST(EdsList, UnusableFilesGoToTheirProblemLists) {
 
   const CommandResult text = RunCli({"eds", "list", "--eds-dir", fs::path(dir.Path()).string()});
   EXPECT_EQ(text.exitCode, 0);
-  for (const std::string& line :
-       {"Invalid files (1)\n  " + broken, "Old specification number (1)\n  " + old,
-        "Unsupported specification number (1)\n  " + unknown, "Unused files (1)\n  " + older}) {
+  for (const std::string& line : {"Invalid files (1)\n  " + broken, "Old format number (1)\n  " + old,
+                                  "Unsupported format number (1)\n  " + unknown, "Unused files (1)\n  " + older}) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
   }
 }

@@ -36,8 +36,8 @@ const char* ResultText(EEdsLoadResult code) {
     case EDS_LOAD_OK: return "read successfully";
     case EDS_LOAD_REJECTED: return "rejected";
     case EDS_LOAD_FILE_ERROR: return "cannot be opened";
-    case EDS_LOAD_SPEC_UNKNOWN: return "rejected: unknown specification number";
-    case EDS_LOAD_SPEC_OLD: return "rejected: old specification number";
+    case EDS_LOAD_SPEC_UNKNOWN: return "rejected: unknown format number";
+    case EDS_LOAD_SPEC_OLD: return "rejected: old format number";
     default: return "unexpected result";
   }
 }
@@ -76,8 +76,8 @@ void PrintList(const CEdsLibrary& lib, const std::string& dir) {
     for (const std::string& p : set) std::cout << "  " << p << "\n";
   };
   paths("Invalid files", lib.GetInvalidFiles());
-  paths("Unsupported specification number", lib.GetUnsupportedFiles());
-  paths("Old specification number", lib.GetOldFiles());
+  paths("Unsupported format number", lib.GetUnsupportedFiles());
+  paths("Old format number", lib.GetOldFiles());
   const auto unused = lib.GetUnusedFiles();
   std::cout << "Unused files (" << unused.size() << ")\n";
   for (const CEdsSummary& s : unused) {
