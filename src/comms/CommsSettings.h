@@ -18,6 +18,8 @@ class CCommsSettings {
   // Time the link waits for the drive's answer to one attempt (Modbus/TCP: also for the
   // connection), in milliseconds; 0 leaves the link's own default.
   int timeoutMs = 0;
+  // The time-out to use: the one set, else the link's own `linkDefaultMs`.
+  int TimeoutOr(int linkDefaultMs) const { return timeoutMs > 0 ? timeoutMs : linkDefaultMs; }
 };
 
 // Serial parity, one coding from the connection page down to the line: the numbers are those

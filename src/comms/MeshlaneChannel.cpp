@@ -11,7 +11,7 @@ CMeshlaneChannel::CMeshlaneChannel(const CNetSettings& settings, LinkWait linkWa
     : CCommsChannel(settings, std::move(linkWait)),
       address_(settings.address),
       port_(settings.port),
-      timeoutMs_(settings.timeoutMs > 0 ? settings.timeoutMs : kReplyTimeoutMs),
+      timeoutMs_(settings.TimeoutOr(kReplyTimeoutMs)),
       socket_(AbortFlag()) {
   StartWorker();
 }

@@ -65,9 +65,19 @@ std::vector<uint8_t> BuildRtuWriteFrame(uint8_t slave, unsigned int reg, int cou
   return frame;
 }
 
+namespace {
+// Milliseconds of one character at 1 baud: 11 bits.
+constexpr int64_t kCharacterMsAtOneBaud = 11000;
+}  // namespace
+
 int64_t RtuReplyWindowMs(int64_t characterTimes, int baud) {
   if (baud <= 0) return 0;
-  return characterTimes * 11000 / baud;
+  return characterTimes * kCharacterMsAtOneBaud / baud;
+}
+
+int64_t RtuCharacterTimes(int64_t ms, int baud) {
+  if (baud <= 0) return 0;
+  return (ms * baud + kCharacterMsAtOneBaud - 1) / kCharacterMsAtOneBaud;
 }
 
 void RtuReply::Start(const std::vector<uint8_t>& request) {

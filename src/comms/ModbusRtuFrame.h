@@ -20,8 +20,11 @@ std::vector<uint8_t> BuildRtuReadFrame(uint8_t slave, unsigned int reg, int coun
 std::vector<uint8_t> BuildRtuWriteFrame(uint8_t slave, unsigned int reg, int count, const uint16_t* values);
 
 // Reply window in milliseconds for a transaction of the given number of character times,
-// one 11-bit character taking 11000 / baud ms (integer arithmetic).
+// one 11-bit character (start, 8 data, parity or a second stop bit, stop) taking 11000 / baud ms
+// (integer arithmetic).
 int64_t RtuReplyWindowMs(int64_t characterTimes, int baud);
+// The other way round: the character times that fill `ms` at `baud`, rounded up; 0 for no baud.
+int64_t RtuCharacterTimes(int64_t ms, int baud);
 inline int64_t RtuReadWindowMs(int count, int extra, int baud) {
   return RtuReplyWindowMs(2 * int64_t{count} + 28 + extra, baud);
 }

@@ -10,7 +10,7 @@ CModbusTcpChannel::CModbusTcpChannel(const CNetSettings& settings, LinkWait link
     : CCommsChannel(settings, std::move(linkWait)),
       address_(settings.address),
       port_(settings.port),
-      timeoutMs_(settings.timeoutMs > 0 ? settings.timeoutMs : kReplyTimeoutMs),
+      timeoutMs_(settings.TimeoutOr(kReplyTimeoutMs)),
       stream_(AbortFlag()) {
   StartWorker();
 }

@@ -1,6 +1,7 @@
 #include "SerialChannel.h"
 
 #include "DataTypePacking.h"
+#include "ModbusRtuFrame.h"
 #include "ReadBlocks.h"
 #include "korvane_modbus.h"
 
@@ -24,15 +25,13 @@ CSerialChannel::CSerialChannel(const CSerialSettings& settings, LinkWait linkWai
       port_(settings.port),
       baud_(settings.baudRate),
       parity_(settings.parity),
-      extraChars_(settings.timeoutMs > 0 ? ExtraCharactersFor(settings.timeoutMs, settings.baudRate)
-                                         : kExtraCharacterTimes) {
+      extraChars_(ExtraCharactersFor(settings.timeoutMs, settings.baudRate)) {
   StartWorker();
 }
 
 int CSerialChannel::ExtraCharactersFor(int timeoutMs, int baud) {
   if (timeoutMs <= 0 || baud <= 0) return kExtraCharacterTimes;
-  const int64_t chars = (int64_t{timeoutMs} * baud + 10999) / 11000;
-  return static_cast<int>(std::min<int64_t>(chars, 10'000'000));
+  return static_cast<int>(std::min<int64_t>(RtuCharacterTimes(timeoutMs, baud), 10'000'000));
 }
 
 CSerialChannel::~CSerialChannel() { StopWorker(); }

@@ -13,8 +13,8 @@ class CSerialChannel final : public CCommsChannel {
   // Extra reply time of every transaction, in character times, unless the settings give a
   // time-out.
   static constexpr int kExtraCharacterTimes = 500;
-  // The extra reply time, in character times, that waits `timeoutMs` at `baud` (11 bits a
-  // character: start, 8 data, parity or a second stop bit, stop).
+  // The extra reply time, in character times, that waits `timeoutMs` at `baud`;
+  // kExtraCharacterTimes when either is not set.
   static int ExtraCharactersFor(int timeoutMs, int baud);
 
  protected:
