@@ -3,8 +3,6 @@
 #include "DataTypePacking.h"
 #include "MeshlaneExchange.h"
 
-#include <cerrno>
-
 namespace korvane {
 
 CMeshlaneChannel::CMeshlaneChannel(const CNetSettings& settings, LinkWait linkWait)
@@ -21,7 +19,7 @@ CMeshlaneChannel::~CMeshlaneChannel() { StopWorker(); }
 int CMeshlaneChannel::Check() {
   sequence_ = 0;
   if (!socket_.Connect(address_, port_)) {
-    SetLinkError(errno);
+    SetLinkError(socket_.ConnectError());
     return COMMS_NOT_SENT_OR_BAD_REPLY;
   }
   return MeshlaneConnectionCheck(socket_, sequence_, timeoutMs_);

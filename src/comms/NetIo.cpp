@@ -52,43 +52,42 @@ bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadlin
   }
 }
 
+// A non-blocking socket of `type` (SOCK_STREAM or SOCK_DGRAM) in `fd`, and its connect() to
+// the numeric address. Returns 0 when connected, EINPROGRESS while a stream's connection is
+// under way, else the system's error number (EINVAL for an address that is no number); the
+// socket stays in `fd` for the caller to close.
+int StartConnect(const std::string& address, uint16_t port, int type, int& fd) {
+  sockaddr_storage addr{};
+  socklen_t length = 0;
+  if (!Resolve(address, port, type, addr, length)) return EINVAL;
+  fd = socket(addr.ss_family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return errno;
+  if (type == SOCK_STREAM) {
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+  return connect(fd, reinterpret_cast<sockaddr*>(&addr), length) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 bool TcpStream::Connect(const std::string& address, uint16_t port, int timeoutMs) {
   Close();
-  connectError_ = 0;
-  sockaddr_storage addr{};
-  socklen_t length = 0;
-  if (!Resolve(address, port, SOCK_STREAM, addr, length)) {
-    connectError_ = EINVAL;
-    return false;
-  }
-  fd_ = socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd_ < 0) {
-    connectError_ = errno;
-    return false;
-  }
-  int one = 1;
-  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
-    if (errno != EINPROGRESS) {
-      connectError_ = errno;
-      Close();
-      return false;
-    }
+  connectError_ = StartConnect(address, port, SOCK_STREAM, fd_);
+  if (connectError_ == EINPROGRESS) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int error = 0;
     socklen_t size = sizeof error;
-    if (!WaitFor(fd_, POLLOUT, deadline, abort_)) {
+    if (!WaitFor(fd_, POLLOUT, deadline, abort_))
       connectError_ = ETIMEDOUT;
-      Close();
-      return false;
-    }
-    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-      connectError_ = error != 0 ? error : errno;
-      Close();
-      return false;
-    }
+    else if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+      connectError_ = errno;
+    else
+      connectError_ = error;
+  }
+  if (connectError_ != 0) {
+    Close();
+    return false;
   }
   // Connected: receives now block, but never longer than a slice, so that a reply costs one
   // receive instead of a wait and a receive. Sends stay non-blocking (MSG_DONTWAIT).
@@ -186,18 +185,10 @@ bool TcpStream::DiscardInput() {
 
 bool UdpSocket::Connect(const std::string& address, uint16_t port) {
   Close();
-  sockaddr_storage addr{};
-  socklen_t length = 0;
-  if (!Resolve(address, port, SOCK_DGRAM, addr, length)) return false;
-  fd_ = socket(addr.ss_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd_ < 0) return false;
-  if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
-    const int error = errno;  // the caller may ask why (no route, ...)
-    Close();
-    errno = error;
-    return false;
-  }
-  return true;
+  connectError_ = StartConnect(address, port, SOCK_DGRAM, fd_);
+  if (connectError_ == 0) return true;
+  Close();
+  return false;
 }
 
 void UdpSocket::Close() {

@@ -98,6 +98,9 @@ class UdpSocket : public IDatagramIo {
 
   // Creates a socket connected to the numeric address, so only that peer's datagrams arrive.
   bool Connect(const std::string& address, uint16_t port);
+  // Why the last Connect failed: the system's error number (EINVAL for an address that is no
+  // number, ENETUNREACH, ...), 0 after a success.
+  int ConnectError() const { return connectError_; }
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -106,6 +109,7 @@ class UdpSocket : public IDatagramIo {
 
  private:
   int fd_ = -1;
+  int connectError_ = 0;
   const std::atomic<bool>* abort_;
 };
 

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -419,6 +421,37 @@ TEST(TcpChannel, RefusedConnectionLeavesTheChannelNotConnected) {
 TEST(TcpChannel, AddressThatIsNoNumberIsRefused) {
   CModbusTcpChannel channel(CNetSettings(COMMS_KIND_MODBUS_TCP, "not an address", 502));
   EXPECT_TRUE(WaitConnected(channel, false));
+}
+
+// Both network links keep the system's reason for a link that did not open, each from its own
+// attempt: an address that is no number, and a loopback port nobody serves.
+TEST(NetChannels, ALinkThatDidNotOpenKeepsTheSystemsReason) {
+  struct Case {
+    const char* what;
+    int kind;
+    bool numeric;  // else an address that is no number
+    int error;
+  } cases[] = {
+      {"Modbus/TCP, no number", COMMS_KIND_MODBUS_TCP, false, EINVAL},
+      {"Modbus/TCP, refused", COMMS_KIND_MODBUS_TCP, true, ECONNREFUSED},
+      {"Meshlane, no number", COMMS_KIND_MESHLANE, false, EINVAL},
+      {"Meshlane, refused", COMMS_KIND_MESHLANE, true, ECONNREFUSED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int type = c.kind == COMMS_KIND_MESHLANE ? SOCK_DGRAM : SOCK_STREAM;
+    const CNetSettings settings(c.kind, c.numeric ? "127.0.0.1" : "not an address", UnusedPort(type));
+    std::unique_ptr<CCommsChannel> channel;
+    if (c.kind == COMMS_KIND_MESHLANE)
+      channel = std::make_unique<CMeshlaneChannel>(settings);
+    else
+      channel = std::make_unique<CModbusTcpChannel>(settings);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (channel->LinkError() == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(channel->IsConnected());
+    EXPECT_EQ(channel->LinkError(), c.error) << std::strerror(channel->LinkError());
+  }
 }
 
 // ---- Meshlane -------------------------------------------------------------------------------
