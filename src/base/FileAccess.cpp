@@ -24,6 +24,13 @@ namespace {
 FileReadResult ReadFailure(EFileReadStatus status, int error = 0) { return FileReadResult{status, error}; }
 FileWriteResult WriteFailure(EFileWriteStatus status, int error = 0) { return FileWriteResult{status, error}; }
 
+// The errors of a path that leads nowhere: no such entry, or a file where a folder should be.
+bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+FileReadResult OpenFailure(int error) {
+  return IsMissing(error) ? ReadFailure(EFileReadStatus::NOT_FOUND) : ReadFailure(EFileReadStatus::FAILED, error);
+}
+
 FileReadResult CheckStatus(const struct stat& st, uint64_t limit) {
   if (!S_ISREG(st.st_mode)) return ReadFailure(EFileReadStatus::NOT_REGULAR);
   if (static_cast<uint64_t>(st.st_size) > limit) return ReadFailure(EFileReadStatus::TOO_LARGE);
@@ -35,6 +42,16 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// Whether `dir` is a folder a file could be made in, as far as its status tells.
+FileWriteResult CheckFolder(const std::string& dir) {
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0)
+    return IsMissing(errno) ? WriteFailure(EFileWriteStatus::NO_FOLDER)
+                            : WriteFailure(EFileWriteStatus::OPEN_FAILED, errno);
+  if (!S_ISDIR(st.st_mode)) return WriteFailure(EFileWriteStatus::NO_FOLDER);
+  return {};
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -142,9 +159,7 @@ void SyncDirectory(const std::string& dir) {
 
 FileReadResult CheckInputFile(const std::string& path, uint64_t limit) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? ReadFailure(EFileReadStatus::NOT_FOUND)
-                                               : ReadFailure(EFileReadStatus::FAILED, errno);
+  if (stat(path.c_str(), &st) != 0) return OpenFailure(errno);
   return CheckStatus(st, limit);
 }
 
@@ -158,9 +173,7 @@ FileReadResult ReadInputFile(const std::string& path, std::string& contents, uin
   contents.clear();
   // Non-blocking, so that opening a pipe does not wait for a writer before the check.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0)
-    return errno == ENOENT || errno == ENOTDIR ? ReadFailure(EFileReadStatus::NOT_FOUND)
-                                               : ReadFailure(EFileReadStatus::FAILED, errno);
+  if (fd < 0) return OpenFailure(errno);
   FileReadResult result = CheckOpenInputFile(fd, limit);
   if (result.Ok()) {
     struct stat st {};
@@ -217,12 +230,10 @@ std::string FileWriteProblem(const FileWriteResult& result) {
 }
 
 FileWriteResult CheckOutputPath(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string dir = DirectoryOf(path);
+  const FileWriteResult folder = CheckFolder(dir);
+  if (!folder.Ok()) return folder;
   struct stat st {};
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return errno == EACCES ? WriteFailure(EFileWriteStatus::OPEN_FAILED, EACCES)
-                           : WriteFailure(EFileWriteStatus::NO_FOLDER);
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return WriteFailure(EFileWriteStatus::IS_DIRECTORY);
   if (access(dir.c_str(), W_OK) != 0) return WriteFailure(EFileWriteStatus::OPEN_FAILED, errno);
   return {};
@@ -299,11 +310,8 @@ FileWriteResult WriteFileAtomically(const std::string& path, std::string_view co
   }
   const std::string dir = DirectoryOf(target);
   const std::string name = FileNameOf(target);
-  struct stat folder {};
-  if (stat(dir.c_str(), &folder) != 0)
-    return errno == ENOENT ? WriteFailure(EFileWriteStatus::NO_FOLDER)
-                           : WriteFailure(EFileWriteStatus::OPEN_FAILED, errno);
-  if (!S_ISDIR(folder.st_mode)) return WriteFailure(EFileWriteStatus::NO_FOLDER);
+  const FileWriteResult folder = CheckFolder(dir);
+  if (!folder.Ok()) return folder;
   struct stat existing {};
   const bool exists = stat(target.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return WriteFailure(EFileWriteStatus::IS_DIRECTORY);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -99,6 +100,8 @@ TEST_F(AtomicWrite, RefusalsSayWhy) {
     EFileWriteStatus status;
   } cases[] = {
       {dir_.File("no/such/x.kpf"), {}, EFileWriteStatus::NO_FOLDER},
+      {path_ + "/x.kpf", {}, EFileWriteStatus::NO_FOLDER},      // the folder is a file
+      {path_ + "/sub/x.kpf", {}, EFileWriteStatus::NO_FOLDER},  // the way runs through a file
       {dir_.File("folder.kpf"), {}, EFileWriteStatus::IS_DIRECTORY},
       {path_, mustBeNew, EFileWriteStatus::EXISTS},
       {dir_.File("fifo"), {}, EFileWriteStatus::NOT_REGULAR},
@@ -112,6 +115,10 @@ TEST_F(AtomicWrite, RefusalsSayWhy) {
   EXPECT_EQ(ReadFile(path_), "old");
   EXPECT_EQ(EntriesIn(dir_.Path()), 3u);
   EXPECT_EQ(CheckOutputPath(dir_.File("no/such/x.pdf")).status, EFileWriteStatus::NO_FOLDER);
+  EXPECT_EQ(CheckOutputPath(path_ + "/sub/x.pdf").status, EFileWriteStatus::NO_FOLDER);
+  // A folder that is a file is told as such, whatever an earlier call left in errno.
+  errno = EACCES;
+  EXPECT_EQ(CheckOutputPath(path_ + "/x.pdf").status, EFileWriteStatus::NO_FOLDER);
   EXPECT_EQ(CheckOutputPath(dir_.File("folder.kpf")).status, EFileWriteStatus::IS_DIRECTORY);
   EXPECT_TRUE(CheckOutputPath(dir_.File("new.pdf")).Ok());
 }
