@@ -38,11 +38,14 @@ inline constexpr int COMMS_VALUE_NOT_CARRIED = -30;
 // 65535, its register field is 16 bits). Nothing is sent.
 inline constexpr int COMMS_REGISTER_OUT_OF_RANGE = -31;
 
+// Whether `status` is a code the drive sent: it answered, and refused the request.
+inline constexpr bool IsDriveCode(int status) { return status >= 1 && status <= 255; }
+
 // Whether the drive answered a read of a register block in a way that says it does not read
 // blocks: an exception code, or a reply of the wrong length. A drive saying so is asked for the
 // same registers one parameter at a time.
 inline constexpr bool IsBlockRefusal(int status) {
-  return (status >= 1 && status <= 255) || status == COMMS_TOO_MANY_VALUES || status == COMMS_TOO_FEW_VALUES;
+  return IsDriveCode(status) || status == COMMS_TOO_MANY_VALUES || status == COMMS_TOO_FEW_VALUES;
 }
 
 // Holding registers in 4xxxx numbering: wire addresses 0..65535.

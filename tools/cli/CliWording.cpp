@@ -28,14 +28,14 @@ std::string CliMessageText(int number, const std::string& desktopText) {
 }
 
 std::string CommsFailureText(int status, const std::string& parameter) {
-  if (status >= 1 && status <= 255) return "the drive refused the request for " + parameter + ": " + StatusText(status);
+  if (IsDriveCode(status)) return "the drive refused the request for " + parameter + ": " + StatusText(status);
   if (status == COMMS_NO_REPLY) return "no answer from the drive for " + parameter;
   return "communication failed for " + parameter + ": " + StatusText(status);
 }
 
 std::string UnstoredText(const std::string& parameter, int status) {
   std::string text = "not stored: " + parameter + " (" + StatusText(status) + "): ";
-  if (status >= 1 && status <= 255)
+  if (IsDriveCode(status))
     return text + "the drive refused the store request and keeps the value only until it is switched off";
   text += status == COMMS_NO_REPLY ? "the drive did not answer the store request"
                                    : "the connection was lost during the store request";
