@@ -2,8 +2,11 @@
 
 #include <iostream>
 
+#include "CDriveSession.h"
 #include "CommsStatus.h"
 #include "MessageIds.h"
+#include "NumericLocale.h"
+#include "StatusModel.h"
 #include "StatusTexts.h"
 
 namespace korvane::cli {
@@ -27,10 +30,20 @@ std::string CliMessageText(int number, const std::string& desktopText) {
   }
 }
 
+std::string ParamLabel(const CParamSet* set, const std::string& name, const std::string& language) {
+  return (set ? LongNameOf(*set, name, language) : name) + " [" + name + "]";
+}
+
 std::string CommsFailureText(int status, const std::string& parameter) {
   if (IsDriveCode(status)) return "the drive refused the request for " + parameter + ": " + StatusText(status);
   if (status == COMMS_NO_REPLY) return "no answer from the drive for " + parameter;
   return "communication failed for " + parameter + ": " + StatusText(status);
+}
+
+std::string CommsErrorText(int status, const std::string& parameter, const SetAsideReplies& setAside,
+                           const std::string& connection) {
+  return FormatC("Comms Error %d: ", status) + CommsFailureText(status, parameter) + ReceivedInsteadText(setAside) +
+         " (" + connection + ")" + FormatC(" (message %d)", CDriveSession::CommsErrorMessage(status));
 }
 
 std::string UnstoredText(const std::string& parameter, int status) {

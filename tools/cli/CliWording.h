@@ -3,6 +3,10 @@
 
 #include "SetAsideReplies.h"
 
+namespace korvane {
+class CParamSet;
+}
+
 namespace korvane::cli {
 
 // The command-line wording of a numbered message whose desktop text speaks of windows,
@@ -10,9 +14,17 @@ namespace korvane::cli {
 // beside it by the caller, so the desktop text can still be looked up.
 std::string CliMessageText(int number, const std::string& desktopText);
 
+// How a command names a parameter: "Long name [Name]", the long name in `language`; the name
+// alone stands for it when there is no set.
+std::string ParamLabel(const CParamSet* set, const std::string& name, const std::string& language);
+
 // A failed drive request in command-line words: an exception reply by its Modbus meaning,
-// a missing answer as such; `parameter` names the parameter ("Long name [Name]").
+// a missing answer as such; `parameter` names the parameter (ParamLabel).
 std::string CommsFailureText(int status, const std::string& parameter);
+// The whole error line of a failed request: "Comms Error STATUS: " + CommsFailureText, what
+// the link received instead, the connection and the desktop's message number.
+std::string CommsErrorText(int status, const std::string& parameter, const SetAsideReplies& setAside,
+                           const std::string& connection);
 // " (received instead: 3 replies with a bad CRC)" after a failure; "" when the link set nothing aside.
 std::string ReceivedInsteadText(const SetAsideReplies& setAside);
 // The --verbose line for a request the link received replies for that did not answer it.

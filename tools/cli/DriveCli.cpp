@@ -217,9 +217,7 @@ bool CDriveContext::Open() {
   return true;
 }
 
-std::string CDriveContext::LongName(const std::string& name) const {
-  return set_ ? LongNameOf(*set_, name, language_) : name;
-}
+std::string CDriveContext::Label(const std::string& name) const { return ParamLabel(set_.get(), name, language_); }
 
 std::string CDriveContext::ValueWithUnit(const std::string& name) const {
   return korvane::ValueWithUnit(*set_, name, language_);
@@ -235,12 +233,8 @@ void CDriveContext::Fail(const std::string& text, const std::string& brief) {
 }
 
 void CDriveContext::ReportCommsError(const CCommsRequest& request) {
-  const int message = CDriveSession::CommsErrorMessage(request.status);
-  const std::string instead = ReceivedInsteadText(request.setAside);
-  Fail(FormatC("Comms Error %d: ", request.status) +
-           CommsFailureText(request.status, LongName(request.tag) + " [" + request.tag + "]") + instead + " (" +
-           Describe() + ")" + FormatC(" (message %d)", message),
-       request.tag + ": " + StatusText(request.status) + instead);
+  Fail(CommsErrorText(request.status, Label(request.tag), request.setAside, Describe()),
+       request.tag + ": " + StatusText(request.status) + ReceivedInsteadText(request.setAside));
 }
 
 void CDriveContext::LogSetAside(const CCommsRequest& request) const {
@@ -372,8 +366,7 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
   while (session_->NextCompletion(r) == 1) {
     if (r.tag == kTagEEProm) NoteUnstored(r);
   }
-  for (const auto& [name, status] : unstored_)
-    PrintError(UnstoredText(LongName(name) + " [" + name + "]", status) + " (" + Describe() + ")");
+  for (const auto& [name, status] : unstored_) PrintError(UnstoredText(Label(name), status) + " (" + Describe() + ")");
   if (!unstored_.empty()) {
     SetExitStatus(kExitComms);
     return false;

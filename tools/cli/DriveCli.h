@@ -107,7 +107,8 @@ class CDriveContext {
 
   // "value unit" of a parameter as the set holds it.
   std::string ValueWithUnit(const std::string& name) const;
-  std::string LongName(const std::string& name) const;
+  // "Long name [Name]".
+  std::string Label(const std::string& name) const;
 
  private:
   // Waits for `expected` completions; false after printing the failure.

@@ -333,6 +333,8 @@ class CTransferRun {
   } shortWaits_;
 
   void Unbound();
+  // "Long name [Name]" in the language of value texts.
+  std::string Label(const std::string& name) const { return cli::ParamLabel(doc_->GetParamSet(), name, language_); }
   // False after saying so when a signal asked the command to end before `step` began.
   bool StopBefore(const std::string& step);
   void ReportStop(bool toDrive, const std::string& why, int exitStatus);
@@ -441,12 +443,7 @@ int CTransferRun::StallMs() const {
 void CTransferRun::ReportStop(bool toDrive, const std::string& why, int exitStatus) {
   const TransferOutcome& out = doc_->GetTransferOutcome();
   if (!out.failedName.empty()) {
-    const int message = CDriveSession::CommsErrorMessage(out.failedStatus);
-    PrintError(FormatC("Comms Error %d: ", out.failedStatus) +
-               cli::CommsFailureText(out.failedStatus, LongNameOf(*doc_->GetParamSet(), out.failedName, language_) +
-                                                           " [" + out.failedName + "]") +
-               cli::ReceivedInsteadText(out.failedSetAside) + " (" + Describe() + ")" +
-               FormatC(" (message %d)", message));
+    PrintError(cli::CommsErrorText(out.failedStatus, Label(out.failedName), out.failedSetAside, Describe()));
   }
   std::string text =
       FormatC("%s %d of %d parameters", toDrive ? "wrote" : "read", out.completed, controller_->GetQueued());
@@ -458,16 +455,14 @@ void CTransferRun::ReportStop(bool toDrive, const std::string& why, int exitStat
   const std::vector<std::string>& queued = controller_->GetQueuedNames();
   if (toDrive && out.completed >= 0 && static_cast<size_t>(out.completed) < queued.size())
     PrintError("not written: " + JoinNames({queued.begin() + out.completed, queued.end()}));
-  for (const TransferOutcome::Unstored& u : out.unstored)
-    PrintError(cli::UnstoredText(LongNameOf(*doc_->GetParamSet(), u.name, language_) + " [" + u.name + "]", u.status));
+  for (const TransferOutcome::Unstored& u : out.unstored) PrintError(cli::UnstoredText(Label(u.name), u.status));
   SetExitStatus(exitStatus);
 }
 
 std::vector<std::string> CTransferRun::ReportNotCarried(bool toDrive) const {
   std::vector<std::string> names;
   for (const NotCarriedParam& p : controller_->GetNotCarried()) {
-    PrintError(std::string(toDrive ? "not written: " : "not read: ") +
-               LongNameOf(*doc_->GetParamSet(), p.name, language_) + " [" + p.name + "] (" +
+    PrintError(std::string(toDrive ? "not written: " : "not read: ") + Label(p.name) + " (" +
                SecondaryTypeKeyword(p.type) + "): " + NotCarriedReason(p.type, choice_.kind));
     names.push_back(p.name);
   }
