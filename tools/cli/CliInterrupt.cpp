@@ -40,6 +40,12 @@ const char* InterruptName(int signal) {
   return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
 }
 
-int InterruptExitStatus(int signal) { return 128 + signal; }
+namespace {
+constexpr int kSignalExitBase = 128;
+}  // namespace
+
+int InterruptExitStatus(int signal) { return kSignalExitBase + signal; }
+
+bool IsInterruptExitStatus(int status) { return status > kSignalExitBase; }
 
 }  // namespace korvane::cli

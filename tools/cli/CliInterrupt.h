@@ -21,5 +21,7 @@ bool Interrupted();
 const char* InterruptName(int signal);
 // The shell's status for a command ended by `signal`: 128 + its number.
 int InterruptExitStatus(int signal);
+// Whether an exit status is one of InterruptExitStatus.
+bool IsInterruptExitStatus(int status);
 
 }  // namespace korvane::cli

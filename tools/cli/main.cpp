@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CliCommon.h"
+#include "CliInterrupt.h"
 #include "DriveCommands.h"
 #include "EdsJson.h"
 #include "FileAccess.h"
@@ -31,7 +32,7 @@ const char* ExitKind(int status) {
     case kExitFile: return "file";
     case kExitComms: return "communication";
     case kExitNoSheet: return "no-data-sheet";
-    default: return status > 128 ? "interrupted" : "none";
+    default: return IsInterruptExitStatus(status) ? "interrupted" : "none";
   }
 }
 
@@ -125,18 +126,26 @@ std::string ParamFileName(const std::string& typed) {
   return typed + ".kpf";
 }
 
+namespace {
+
+// Writing back to the file the command read is no overwrite of another file.
+bool IsTheInput(const std::string& path, const std::string& input) {
+  std::error_code ec;
+  return !input.empty() && std::filesystem::equivalent(path, input, ec);
+}
+
+}  // namespace
+
 bool CheckOverwrite(const std::string& path, bool force, const std::string& input) {
   std::error_code ec;
-  if (force || !std::filesystem::exists(path, ec)) return true;
-  if (!input.empty() && std::filesystem::equivalent(path, input, ec)) return true;
+  if (force || !std::filesystem::exists(path, ec) || IsTheInput(path, input)) return true;
   PrintError("'" + path + "' already exists; give --force to replace it");
   SetExitStatus(kExitFile);
   return false;
 }
 
 bool OutputMustBeNew(const std::string& path, bool force, const std::string& input) {
-  std::error_code ec;
-  return !force && (input.empty() || !std::filesystem::equivalent(path, input, ec));
+  return !force && !IsTheInput(path, input);
 }
 
 void AddForceOption(CLI::App& cmd, bool& force) {
