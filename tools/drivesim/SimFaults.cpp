@@ -4,10 +4,33 @@
 
 namespace korvane {
 
-SimFaults::SimFaults(SimFaultConfig config) : config_(std::move(config)), rng_(config_.seed) {
-  for (const auto& [reg, code] : config_.exceptions) byAddress_[SimDrive::WireAddress(reg)] = code;
-  for (const auto& [reg, kind] : config_.misreplies) misreplyByAddress_[SimDrive::WireAddress(reg)] = kind;
+namespace {
+
+// A table by register (4xxxx numbering) keyed by wire address instead.
+template <typename T>
+std::map<uint16_t, T> ByWireAddress(const std::map<long, T>& byRegister) {
+  std::map<uint16_t, T> out;
+  for (const auto& [reg, what] : byRegister) out[SimDrive::WireAddress(reg)] = what;
+  return out;
 }
+
+// What `byAddress` holds for the first of the `count` wire addresses from `start`, else `none`.
+template <typename T>
+T FirstInRange(const std::map<uint16_t, T>& byAddress, uint16_t start, int count, T none) {
+  for (int k = 0; k < count && !byAddress.empty(); ++k) {
+    const auto it = byAddress.find(static_cast<uint16_t>(start + k));
+    if (it != byAddress.end()) return it->second;
+  }
+  return none;
+}
+
+}  // namespace
+
+SimFaults::SimFaults(SimFaultConfig config)
+    : config_(std::move(config)),
+      exceptionByAddress_(ByWireAddress(config_.exceptions)),
+      misreplyByAddress_(ByWireAddress(config_.misreplies)),
+      rng_(config_.seed) {}
 
 bool SimFaults::Draw(double rate) {
   if (rate <= 0.0) return false;
@@ -20,20 +43,11 @@ bool SimFaults::DropNow() { return Draw(config_.dropRate); }
 bool SimFaults::BadCrcNow() { return Draw(config_.badCrcRate); }
 
 int SimFaults::ExceptionFor(uint16_t start, int count) const {
-  if (byAddress_.empty()) return 0;
-  for (int k = 0; k < count; ++k) {
-    auto it = byAddress_.find(static_cast<uint16_t>(start + k));
-    if (it != byAddress_.end()) return it->second;
-  }
-  return 0;
+  return FirstInRange(exceptionByAddress_, start, count, 0);
 }
 
 SimMisreply SimFaults::MisreplyFor(uint16_t start, int count) const {
-  for (int k = 0; k < count && !misreplyByAddress_.empty(); ++k) {
-    auto it = misreplyByAddress_.find(static_cast<uint16_t>(start + k));
-    if (it != misreplyByAddress_.end()) return it->second;
-  }
-  return SimMisreply::NONE;
+  return FirstInRange(misreplyByAddress_, start, count, SimMisreply::NONE);
 }
 
 }  // namespace korvane

@@ -43,7 +43,7 @@ class SimFaults {
   bool Draw(double rate);
 
   SimFaultConfig config_;
-  std::map<uint16_t, int> byAddress_;
+  std::map<uint16_t, int> exceptionByAddress_;
   std::map<uint16_t, SimMisreply> misreplyByAddress_;
   std::mt19937_64 rng_;
 };
