@@ -17,6 +17,14 @@ inline CommandResult RunCli(const std::vector<std::string>& args) {
   return RunCommand(argv, 120000);
 }
 
+// `korvane-cli kpf ARGS` with the sample sheets.
+inline std::vector<std::string> KpfArgs(std::vector<std::string> args) {
+  args.insert(args.begin(), "kpf");
+  args.insert(args.end(), {"--eds-dir", SampleEdsDir()});
+  return args;
+}
+inline CommandResult Kpf(const std::vector<std::string>& args) { return RunCli(KpfArgs(args)); }
+
 // The shipped sample sheets in the source tree, sorted by name.
 inline std::vector<std::filesystem::path> SampleSheets() {
   std::vector<std::filesystem::path> out;

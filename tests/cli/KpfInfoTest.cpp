@@ -16,16 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-CommandResult Kpf(std::vector<std::string> args) {
-  args.insert(args.begin(), "kpf");
-  args.insert(args.end(), {"--eds-dir", SampleEdsDir()});
-  return RunCli(args);
-}
-
-std::string Describe(const CommandResult& r) {
-  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
-}
-
 // The file information as the parameter-file loader reads it, not through the program.
 CParamFileInfo LoadInfo(const std::string& path) {
   CEdsLibrary library;

@@ -17,16 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CommandResult Kpf(std::vector<std::string> args) {
-  args.insert(args.begin(), "kpf");
-  args.insert(args.end(), {"--eds-dir", SampleEdsDir()});
-  return RunCli(args);
-}
-
-std::string Describe(const CommandResult& r) {
-  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
-}
-
 // Runs the commands at the same time; their results in the same order.
 std::vector<CommandResult> RunTogether(const std::vector<std::vector<std::string>>& commands) {
   std::vector<CommandResult> results(commands.size());
@@ -34,11 +24,6 @@ std::vector<CommandResult> RunTogether(const std::vector<std::vector<std::string
   for (size_t i = 0; i < commands.size(); ++i) threads.emplace_back([&, i] { results[i] = RunCli(commands[i]); });
   for (std::thread& t : threads) t.join();
   return results;
-}
-
-std::vector<std::string> WithEds(std::vector<std::string> args) {
-  args.insert(args.end(), {"--eds-dir", SampleEdsDir()});
-  return args;
 }
 
 class KpfWriters : public ::testing::Test {
@@ -82,8 +67,8 @@ TEST_F(KpfWriters, ConcurrentSetsOfOneFileBothLand) {
   for (int round = 1; round <= 6; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string accel = std::to_string(round) + ".5", decel = std::to_string(round + 10) + ".5";
-    const std::vector<CommandResult> r = RunTogether(
-        {WithEds({"kpf", "set", file_, "AccelTime=" + accel}), WithEds({"kpf", "set", file_, "DecelTime=" + decel})});
+    const std::vector<CommandResult> r =
+        RunTogether({KpfArgs({"set", file_, "AccelTime=" + accel}), KpfArgs({"set", file_, "DecelTime=" + decel})});
     ASSERT_EQ(r[0].exitCode, 0) << Describe(r[0]);
     ASSERT_EQ(r[1].exitCode, 0) << Describe(r[1]);
     auto set = Load(file_);
@@ -100,11 +85,11 @@ TEST_F(KpfWriters, RacingNewFilesWithoutForceOnlyOneWins) {
     const char* label;
     std::vector<std::string> a, b;
   } cases[] = {
-      {"kpf new", WithEds({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", out}),
-       WithEds({"kpf", "new", "--type", "4", "--model", "2", "--sw", "3.7", "-o", out})},
+      {"kpf new", KpfArgs({"new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", out}),
+       KpfArgs({"new", "--type", "4", "--model", "2", "--sw", "3.7", "-o", out})},
       {"kpf convert and kpf set -o",
-       WithEds({"kpf", "convert", file_, "--type", "4", "--model", "2", "--sw", "3.7", "-o", out}),
-       WithEds({"kpf", "set", file_, "AccelTime=9.5", "-o", out})},
+       KpfArgs({"convert", file_, "--type", "4", "--model", "2", "--sw", "3.7", "-o", out}),
+       KpfArgs({"set", file_, "AccelTime=9.5", "-o", out})},
   };
   for (const Case& c : cases) {
     for (int round = 1; round <= 4; ++round) {
@@ -158,7 +143,7 @@ TEST_F(KpfWriters, InputsThatAreNoFileOrTooLargeAreRefusedUpFront) {
       {{"eds", "check", "/dev/zero"}, "'/dev/zero': not a regular file"},
       {{"eds", "check", huge}, "larger than 32 MB"},
       {{"eds", "show", huge}, "larger than 32 MB"},
-      {WithEds({"kpf", "show", huge}), "larger than 32 MB"},
+      {KpfArgs({"show", huge}), "larger than 32 MB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1] + " " + c.args[2]);

@@ -36,10 +36,6 @@ CommandResult Cli(std::vector<std::string> args, const std::vector<std::string>&
   return RunCommand(args, timeoutMs);
 }
 
-std::string Describe(const CommandResult& r) {
-  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
-}
-
 // "NAME = text" lines of get/set output.
 std::map<std::string, std::string> Values(const std::string& out) {
   std::map<std::string, std::string> m;

@@ -217,6 +217,10 @@ void Process::Resume() {
   if (pid_ > 0 && kill(pid_, SIGCONT) == 0) paused_ = false;
 }
 
+std::string Describe(const CommandResult& r) {
+  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
+}
+
 CommandResult RunCommand(const std::vector<std::string>& argv, int timeoutMs) {
   CommandResult result;
   if (argv.empty()) return result;

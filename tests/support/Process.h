@@ -72,4 +72,7 @@ struct CommandResult {
 // Runs a program to its end with a bound on its time (then it is killed); stdin is /dev/null.
 CommandResult RunCommand(const std::vector<std::string>& argv, int timeoutMs);
 
+// The exit code and both outputs, for the message of a failed check.
+std::string Describe(const CommandResult& r);
+
 }  // namespace korvane::test
