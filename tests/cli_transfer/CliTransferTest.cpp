@@ -64,13 +64,34 @@ class CliTransfer : public ::testing::Test {
     ASSERT_TRUE(sim_->StartAllLinks(dir_ + "/eds/" + sheet, extra, error)) << error;
   }
 
-  CommandResult Cli(std::vector<std::string> args, const std::string& protocol = "tcp") {
+  // The command line of `korvane-cli drive ARGS` with the simulator's link and the sheets.
+  std::vector<std::string> Argv(const std::vector<std::string>& args, const std::string& protocol = "tcp") {
     std::vector<std::string> argv{korvane::test::CliBinary(), "drive"};
     argv.insert(argv.end(), args.begin(), args.end());
     for (const std::string& a : sim_->Connect(protocol)) argv.push_back(a);
     argv.push_back("--eds-dir");
     argv.push_back(dir_ + "/eds");
-    return korvane::test::RunCommand(argv, 90000);
+    return argv;
+  }
+
+  CommandResult Cli(const std::vector<std::string>& args, const std::string& protocol = "tcp") {
+    return korvane::test::RunCommand(Argv(args, protocol), 90000);
+  }
+
+  // A value changed in a parameter file as a user would edit it: `name` from `from` to `to`.
+  struct Edit {
+    const char* name;
+    const char* from;
+    const char* to;
+  };
+  // The drive's values read into `file` over Modbus/TCP, then `edits` made in it.
+  void ReadToFile(const std::string& file, const std::vector<Edit>& edits) {
+    const CommandResult r = Cli({"read", "--all", "-o", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto line = [](const std::string& name, const std::string& value) {
+      return "[" + name + "]\t=\t[" + value + "]";
+    };
+    for (const Edit& e : edits) Replace(file, line(e.name, e.from), line(e.name, e.to));
   }
 
   // The values of a parameter file as the program loads it.
@@ -268,9 +289,7 @@ TEST_F(CliTransfer, ReadNamesPrintsTheValues) {
 TEST_F(CliTransfer, WriteSendsTheFileStampsItAndVerifies) {
   StartSim("doc_10.kpe");
   const std::string file = File("plant.kpf");
-  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
-  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[12.5]");
-  Replace(file, "[Mode]\t=\t[0]", "[Mode]\t=\t[1]");
+  ASSERT_NO_FATAL_FAILURE(ReadToFile(file, {{"AccelTime", "5.0", "12.5"}, {"Mode", "0", "1"}}));
   const std::string before = ReadText(file);
 
   // Without --yes nothing is written.
@@ -300,10 +319,8 @@ TEST_F(CliTransfer, AFileWithValuesTheDriveCannotTakeIsRefusedWhole) {
   // one of them is listed.
   StartSim("doc_10.kpe");
   const std::string file = File("range.kpf");
-  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
-  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[12.5]");  // valid, but must not be sent either
-  Replace(file, "[Ratio]\t=\t[2]", "[Ratio]\t=\t[40]");
-  Replace(file, "[Mode]\t=\t[0]", "[Mode]\t=\t[7]");
+  // AccelTime's 12.5 is valid, but must not be sent either.
+  ASSERT_NO_FATAL_FAILURE(ReadToFile(file, {{"AccelTime", "5.0", "12.5"}, {"Ratio", "2", "40"}, {"Mode", "0", "7"}}));
   const std::string before = ReadText(file);
   const CommandResult r = Cli({"write", file, "--yes", "--save"});
   EXPECT_EQ(r.exitCode, 2) << r.err;
@@ -318,8 +335,7 @@ TEST_F(CliTransfer, AFileWithValuesTheDriveCannotTakeIsRefusedWhole) {
 TEST_F(CliTransfer, RefusedStoresAreNamedAndTheFileIsNotStamped) {
   StartSim("doc_10.kpe");
   const std::string file = File("stores.kpf");
-  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
-  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[33.3]");
+  ASSERT_NO_FATAL_FAILURE(ReadToFile(file, {{"AccelTime", "5.0", "33.3"}}));
   const std::string before = ReadText(file);
   sim_.reset();
   StartSim("doc_10.kpe", {"--exception", "40102:4"});  // the store register of drive type 5
@@ -341,9 +357,7 @@ TEST_F(CliTransfer, DefaultsAreWrittenOnlyWhenAskedFor) {
   // A file of model 1 with its own values; the drive, model 2, holds others.
   StartSim("doc_10.kpe");
   const std::string file = File("model1.kpf");
-  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
-  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[3.0]");
-  Replace(file, "[Speed]\t=\t[3000]", "[Speed]\t=\t[2500]");
+  ASSERT_NO_FATAL_FAILURE(ReadToFile(file, {{"AccelTime", "5.0", "3.0"}, {"Speed", "3000", "2500"}}));
   sim_.reset();
   StartSim("doc_20.kpe", {"--model", "2"});
   ASSERT_EQ(Cli({"set", "AccelTime=7.0", "Speed=2000"}).exitCode, 0);
@@ -395,8 +409,7 @@ TEST_F(CliTransfer, CommsErrorStopsTheTransferAndWritesNoFile) {
   sim_.reset();
   StartSim("doc_10.kpe");
   const std::string file = File("halfway.kpf");
-  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
-  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[33.3]");
+  ASSERT_NO_FATAL_FAILURE(ReadToFile(file, {{"AccelTime", "5.0", "33.3"}}));
   const std::string before = ReadText(file);
   sim_.reset();
   StartSim("doc_10.kpe", {"--exception", "41004:2"});
@@ -412,9 +425,8 @@ TEST_F(CliTransfer, CommsErrorStopsTheTransferAndWritesNoFile) {
 TEST_F(CliTransfer, ReadIntoAFileOfAnotherModelNeedsAnAnswer) {
   StartSim("doc_10.kpe");
   const std::string file = File("model1.kpf");
-  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(ReadToFile(file, {{"AccelTime", "5.0", "7.0"}}));
   Replace(file, "Description=[]", "Description=[Line 3 fan]");
-  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[7.0]");
   const std::string before = ReadText(file);
   sim_.reset();
   StartSim("doc_20.kpe", {"--model", "2"});
@@ -467,9 +479,7 @@ TEST_F(CliTransfer, AFileOfAnotherDriveTypeIsKeptUnlessANewFileIsAskedFor) {
 TEST_F(CliTransfer, AConversionInsideAWriteIsShownAndConfirmed) {
   StartSim("doc_10.kpe");
   const std::string file = File("old.kpf");
-  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
-  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[55.0]");
-  Replace(file, "[Mode]\t=\t[0]", "[Mode]\t=\t[1]");
+  ASSERT_NO_FATAL_FAILURE(ReadToFile(file, {{"AccelTime", "5.0", "55.0"}, {"Mode", "0", "1"}}));
   // Software version 3.0 allows at most 30.0 s and numbers Torque 2.
   SheetSpec newer = DocSheet(3.0, {{1, "0.75", "Small"}});
   for (SheetParam& p : newer.params) {
@@ -544,11 +554,8 @@ bool LoggedRequest(const std::string& line, int& function, int& address) {
 TEST_F(CliTransfer, ASignalStopsATransferBetweenRequests) {
   StartSim("doc_10.kpe");
   const std::string file = File("signal.kpf");
-  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
-  Replace(file, "[AccelTime]\t=\t[5.0]", "[AccelTime]\t=\t[12.5]");
-  Replace(file, "[Mode]\t=\t[0]", "[Mode]\t=\t[1]");
-  Replace(file, "[Ratio]\t=\t[2]", "[Ratio]\t=\t[3]");
-  Replace(file, "[Speed]\t=\t[3000]", "[Speed]\t=\t[2400]");
+  ASSERT_NO_FATAL_FAILURE(ReadToFile(
+      file, {{"AccelTime", "5.0", "12.5"}, {"Mode", "0", "1"}, {"Ratio", "2", "3"}, {"Speed", "3000", "2400"}}));
   const std::map<std::string, std::pair<std::string, std::string>> values = {
       {"AccelTime", {"5.0 s", "12.5 s"}}, {"Mode", {"Speed", "Torque"}}, {"Ratio", {"2", "3"}}};
   const int storeAddress = 40102 - 40001;  // the store register of drive type 5
@@ -573,12 +580,8 @@ TEST_F(CliTransfer, ASignalStopsATransferBetweenRequests) {
     // Every reply is slow, so the signal arrives while a request is on its way.
     sim_.reset();
     StartSim("doc_10.kpe", {"--verbose", "--delay-ms", "150"});
-    std::vector<std::string> argv{korvane::test::CliBinary(), "drive"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    for (const std::string& a : sim_->Connect("tcp")) argv.push_back(a);
-    argv.insert(argv.end(), {"--eds-dir", dir_ + "/eds"});
     korvane::test::Process cli;
-    ASSERT_TRUE(cli.Start(argv, {}, korvane::test::Stderr::kMerge));
+    ASSERT_TRUE(cli.Start(Argv(c.args), {}, korvane::test::Stderr::kMerge));
 
     // The signal goes once the first parameter request has reached the drive.
     std::vector<std::string> log;
