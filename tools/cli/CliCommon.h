@@ -51,6 +51,8 @@ int GetExitStatus();
 // "korvane-cli: <text>" on stderr. With JSON errors on, the lines are also kept for the
 // error object main() prints on stdout when the command fails.
 void PrintError(const std::string& text);
+// "korvane-cli: <text>" on stderr, as a note that is no error (a --verbose line).
+void PrintNote(const std::string& text);
 void SetJsonErrors(bool on);
 // A command printed its JSON document: no error object follows it.
 void NoteJsonPrinted();

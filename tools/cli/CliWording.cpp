@@ -1,7 +1,5 @@
 #include "CliWording.h"
 
-#include <iostream>
-
 #include "CDriveSession.h"
 #include "CommsStatus.h"
 #include "MessageIds.h"
@@ -59,10 +57,10 @@ std::string ReceivedInsteadText(const SetAsideReplies& setAside) {
   return setAside.Any() ? " (received instead: " + SetAsideText(setAside) + ")" : std::string();
 }
 
-void LogSetAside(const std::string& tag, int status, const SetAsideReplies& setAside) {
-  if (!setAside.Any()) return;
-  std::cerr << "korvane-cli: " << tag << ": set aside " << SetAsideText(setAside) << " ("
-            << (status == 0 ? std::string("then answered") : StatusText(status)) << ")\n";
+std::string SetAsideLogText(const std::string& tag, int status, const SetAsideReplies& setAside) {
+  if (!setAside.Any()) return {};
+  return tag + ": set aside " + SetAsideText(setAside) + " (" +
+         (status == COMMS_OK ? std::string("then answered") : StatusText(status)) + ")";
 }
 
 }  // namespace korvane::cli

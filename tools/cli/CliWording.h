@@ -27,8 +27,9 @@ std::string CommsErrorText(int status, const std::string& parameter, const SetAs
                            const std::string& connection);
 // " (received instead: 3 replies with a bad CRC)" after a failure; "" when the link set nothing aside.
 std::string ReceivedInsteadText(const SetAsideReplies& setAside);
-// The --verbose line for a request the link received replies for that did not answer it.
-void LogSetAside(const std::string& tag, int status, const SetAsideReplies& setAside);
+// The --verbose line for a request the link received replies for that did not answer it:
+// "TAG: set aside 1 reply with a bad CRC (then answered)"; "" when it set nothing aside.
+std::string SetAsideLogText(const std::string& tag, int status, const SetAsideReplies& setAside);
 
 // "not stored: ..." for a write whose EEPROM store request did not succeed, with the status in
 // words: a drive that refused it keeps the value only until it is switched off; when the store

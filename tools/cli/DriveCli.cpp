@@ -237,8 +237,14 @@ void CDriveContext::ReportCommsError(const CCommsRequest& request) {
        request.tag + ": " + StatusText(request.status) + ReceivedInsteadText(request.setAside));
 }
 
+void LogSetAside(const DriveOptions& o, const std::string& tag, int status, const SetAsideReplies& setAside) {
+  if (!o.verbose) return;
+  const std::string text = SetAsideLogText(tag, status, setAside);
+  if (!text.empty()) PrintNote(text);
+}
+
 void CDriveContext::LogSetAside(const CCommsRequest& request) const {
-  if (options_.verbose) cli::LogSetAside(request.tag, request.status, request.setAside);
+  cli::LogSetAside(options_, request.tag, request.status, request.setAside);
 }
 
 void CDriveContext::NoteUnstored(const CCommsRequest& request) {

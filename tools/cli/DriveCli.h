@@ -40,6 +40,8 @@ void AddDriveOptions(CLI::App& cmd, DriveOptions& o);
 // Turns the options into what the connection dialog would hand over. False with a message
 // for contradictory or malformed options.
 bool MakeConnectionChoice(const DriveOptions& o, DriveConnectionChoice& choice, std::string& error);
+// With --verbose: what the link received for a request and set aside, as a note on stderr.
+void LogSetAside(const DriveOptions& o, const std::string& tag, int status, const SetAsideReplies& setAside);
 
 // Message boxes as lines on stderr; questions answer Cancel.
 class CCliMessages : public IUserPrompts {

@@ -497,10 +497,8 @@ int CTransferRun::Finish(bool toDrive) {
   // signal ends the transfer between two requests.
   const int n = controller_->WaitForEnd(shortWaits_, StallMs(), [] { return cli::Interrupted(); });
   progress_.Clear();
-  if (o_.drive.verbose) {
-    for (const TransferOutcome::SetAside& s : doc_->GetTransferOutcome().setAside)
-      cli::LogSetAside(s.name, s.status, s.replies);
-  }
+  for (const TransferOutcome::SetAside& s : doc_->GetTransferOutcome().setAside)
+    cli::LogSetAside(o_.drive, s.name, s.status, s.replies);
   if (n == 0) return 0;
   if (n == CTransferController::kTransferStalled) {
     doc_->OnStopComms();

@@ -75,8 +75,10 @@ void SetExitStatus(int status) {
 
 int GetExitStatus() { return g_exitStatus; }
 
+void PrintNote(const std::string& text) { std::cerr << "korvane-cli: " << text << '\n'; }
+
 void PrintError(const std::string& text) {
-  std::cerr << "korvane-cli: " << text << '\n';
+  PrintNote(text);
   if (g_jsonErrors) g_errors.push_back(text);
 }
 
