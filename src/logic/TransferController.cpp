@@ -170,7 +170,7 @@ bool CTransferController::StartSelected(const TransferRows& selected, bool toDri
   if (!doc_.IsConnected()) {
     if (ShowMessage(messages_, MSG_NO_CONNECTION, MT_WARNING, STR_WARNING, MB_OKCANCEL) != IDOK) return false;
     // Connecting checks the drive.
-    if (doc_.ConnectDrive(purpose)) binding = doc_.LastBinding();
+    binding = doc_.ConnectAndBind(purpose);
   } else {
     binding = doc_.CheckDrive(purpose);
   }
