@@ -6,6 +6,7 @@
 #include "NumericLocale.h"
 #include "ParamConvert.h"
 #include "ParamDoc.h"
+#include "ParamScaling.h"
 #include "ParamSet.h"
 #include "ParamTransfer.h"
 #include "SettingsStore.h"
@@ -168,12 +169,8 @@ void CParamDoc::ResetTransferOutcome() {
 bool CParamDoc::ReportUnstored() {
   if (outcome_.unstored.empty()) return false;
   std::string text = LoadString(MSG_VALUES_NOT_STORED);
-  for (const TransferOutcome::Unstored& u : outcome_.unstored) {
-    const CParamInfo* info = set_ ? set_->FindParamInfo(u.name) : nullptr;
-    std::string name;
-    if (!info || !info->GetLongName(displayLanguage_, name) || name.empty()) name = u.name;
-    text += "\n" + name + FormatC(" (%d)", u.status);
-  }
+  for (const TransferOutcome::Unstored& u : outcome_.unstored)
+    text += "\n" + (set_ ? LongNameOf(*set_, u.name, displayLanguage_) : u.name) + FormatC(" (%d)", u.status);
   ShowMessageText(services_.messages, MSG_VALUES_NOT_STORED, text, MT_ERROR, LoadString(STR_COMMS_ERROR));
   return true;
 }
