@@ -12,6 +12,7 @@
 #include "ParamDocInterfaces.h"
 #include "ParamDocRecentFiles.h"
 #include "ParamPrinter.h"
+#include "SavePath.h"  // the names of saves, completed as the document completes them
 #include "SetAsideReplies.h"
 
 namespace korvane {
@@ -262,14 +263,6 @@ class CParamDoc {
   SaveRules saveRules_;
   bool storeWrites_ = true;
 };
-
-// True when `text` ends in `suffix`, compared bytewise.
-bool EndsWithText(const std::string& text, const std::string& suffix);
-
-// The name a save dialog's answer is written to: kept when it ends in one of the filter's
-// extensions ("*.ext" patterns, compared bytewise), else with "." + defaultExtension added.
-// The question about overwriting a file must be asked about this name.
-std::string CompleteSavePath(const std::string& path, const std::string& filter, const std::string& defaultExtension);
 
 // The header comment of every parameter file the document writes.
 std::string ParamFileHeaderComment();
