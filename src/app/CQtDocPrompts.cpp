@@ -17,6 +17,7 @@
 #include "InstallFiles.h"
 #include "ParamDoc.h"
 #include "QtText.h"
+#include "SavePath.h"
 #include "UserPrompts.h"
 
 namespace korvane {

@@ -2,6 +2,7 @@
 
 #include "CommsSettings.h"
 #include "MessageIds.h"
+#include "ParamScaling.h"
 #include "ParamSet.h"
 #include "Strings.h"
 #include "WriteCheck.h"
@@ -34,12 +35,9 @@ std::string NotCarriedText(const CParamSet& set, const std::vector<NotCarriedPar
                            int linkKind, const std::string& language) {
   if (notCarried.empty()) return {};
   std::string text = LoadString(toDrive ? MSG_NOT_CARRIED_WRITE : MSG_NOT_CARRIED_READ) + "\n";
-  for (const NotCarriedParam& p : notCarried) {
-    std::string name;
-    const CParamInfo* info = set.FindParamInfo(p.name);
-    if (!info || !info->GetLongName(language, name) || name.empty()) name = p.name;
-    text += "\n" + name + " (" + SecondaryTypeKeyword(p.type) + "): " + NotCarriedReason(p.type, linkKind);
-  }
+  for (const NotCarriedParam& p : notCarried)
+    text += "\n" + LongNameOf(set, p.name, language) + " (" + SecondaryTypeKeyword(p.type) +
+            "): " + NotCarriedReason(p.type, linkKind);
   return text;
 }
 

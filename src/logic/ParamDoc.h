@@ -12,6 +12,7 @@
 #include "ParamDocInterfaces.h"
 #include "ParamDocRecentFiles.h"
 #include "ParamPrinter.h"
+#include "SavePath.h"  // the names of saves, completed as the document completes them
 #include "SetAsideReplies.h"
 
 namespace korvane {
@@ -161,14 +162,14 @@ class CParamDoc {
   // A new default-filled set for a drive identity (the missing-data-sheet flow may substitute).
   bool MakeSetForDrive(const DriveIdentity& identity);
 
-  // The drive. ConnectDrive runs the connection dialog and then the check; LastBinding is
-  // what the last check did, also the one inside ConnectDrive.
-  bool ConnectDrive(EDriveCheck purpose = EDriveCheck::BIND);
+  // The drive. ConnectAndBind runs the connection dialog and then the check; a connection
+  // it made is dropped again when the check refuses the drive.
+  bool ConnectDrive() { return ConnectAndBind(EDriveCheck::BIND) != EDriveBinding::REFUSED; }
+  EDriveBinding ConnectAndBind(EDriveCheck purpose);
   bool CheckConnectedDrive() { return CheckDrive(EDriveCheck::BIND) != EDriveBinding::REFUSED; }
   EDriveBinding CheckDrive(EDriveCheck purpose);
   bool BindToDrive(const DriveIdentity& drive) { return Bind(drive, EDriveCheck::BIND) != EDriveBinding::REFUSED; }
   EDriveBinding Bind(const DriveIdentity& drive, EDriveCheck purpose);
-  EDriveBinding LastBinding() const { return lastBinding_; }
 
   // Values and transfers.
   bool ApplyUserValue(const std::string& name, double value);
@@ -224,7 +225,6 @@ class CParamDoc {
   void ReplaceSet(std::unique_ptr<CParamSet> set);
   void ShowLoadError(const CKPFException& failure, const std::string& path);
   bool InstallConverted(std::unique_ptr<CParamSet> converted, std::unique_ptr<CConversionRecord> record);
-  EDriveBinding BindUnchecked(const DriveIdentity& drive, EDriveCheck purpose);
   // After a conversion: the report, unless the user has switched it off.
   void ReportConversion();
   void ShowConversionRecord(bool afterConversion);
@@ -259,19 +259,10 @@ class CParamDoc {
   std::map<int, std::string> storeRegisters_;
   TransferOutcome outcome_;
   bool driveDiffers_ = false;
-  EDriveBinding lastBinding_ = EDriveBinding::REFUSED;
   int requestRetries_ = kDocRequestRetries;
   SaveRules saveRules_;
   bool storeWrites_ = true;
 };
-
-// True when `text` ends in `suffix`, compared bytewise.
-bool EndsWithText(const std::string& text, const std::string& suffix);
-
-// The name a save dialog's answer is written to: kept when it ends in one of the filter's
-// extensions ("*.ext" patterns, compared bytewise), else with "." + defaultExtension added.
-// The question about overwriting a file must be asked about this name.
-std::string CompleteSavePath(const std::string& path, const std::string& filter, const std::string& defaultExtension);
 
 // The header comment of every parameter file the document writes.
 std::string ParamFileHeaderComment();

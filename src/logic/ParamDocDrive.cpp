@@ -6,6 +6,7 @@
 #include "NumericLocale.h"
 #include "ParamConvert.h"
 #include "ParamDoc.h"
+#include "ParamScaling.h"
 #include "ParamSet.h"
 #include "ParamTransfer.h"
 #include "SettingsStore.h"
@@ -28,26 +29,26 @@ bool WriteMayFollow(EDriveBinding binding) {
   return binding == EDriveBinding::KEPT || binding == EDriveBinding::CONVERTED_TO_WRITE;
 }
 
-bool CParamDoc::ConnectDrive(EDriveCheck purpose) {
-  lastBinding_ = EDriveBinding::REFUSED;
+EDriveBinding CParamDoc::ConnectAndBind(EDriveCheck purpose) {
   CDriveSession* session = services_.session;
-  if (!session) return false;
+  if (!session) return EDriveBinding::REFUSED;
   const bool wasConnected = session->IsConnected();
   // A check that fails says why and shows the dialog again with what was typed.
   DriveIdentity drive;
-  if (!session->ConnectAndCheck(requestRetries_, &drive) || Bind(drive, purpose) == EDriveBinding::REFUSED) {
+  const EDriveBinding binding =
+      session->ConnectAndCheck(requestRetries_, &drive) ? Bind(drive, purpose) : EDriveBinding::REFUSED;
+  if (binding == EDriveBinding::REFUSED) {
     if (!wasConnected) session->Disconnect();
-    return false;
+  } else if (services_.frame) {
+    services_.frame->ShowConnectedToolbar();
   }
-  if (services_.frame) services_.frame->ShowConnectedToolbar();
-  return true;
+  return binding;
 }
 
 EDriveBinding CParamDoc::CheckDrive(EDriveCheck purpose) {
-  lastBinding_ = EDriveBinding::REFUSED;
-  if (!services_.session) return lastBinding_;
+  if (!services_.session) return EDriveBinding::REFUSED;
   DriveIdentity drive;
-  if (!services_.session->CheckDrive(true, requestRetries_, &drive)) return lastBinding_;
+  if (!services_.session->CheckDrive(true, requestRetries_, &drive)) return EDriveBinding::REFUSED;
   return Bind(drive, purpose);
 }
 
@@ -58,11 +59,6 @@ void CParamDoc::UpdateDriveDiffers(const DriveIdentity& drive) {
 }
 
 EDriveBinding CParamDoc::Bind(const DriveIdentity& identified, EDriveCheck purpose) {
-  lastBinding_ = BindUnchecked(identified, purpose);
-  return lastBinding_;
-}
-
-EDriveBinding CParamDoc::BindUnchecked(const DriveIdentity& identified, EDriveCheck purpose) {
   DriveIdentity drive = identified;
   // Versions are compared as the one-decimal numbers the sheets and files hold.
   drive.softwareVersion = RoundToTenth(drive.softwareVersion);
@@ -173,12 +169,8 @@ void CParamDoc::ResetTransferOutcome() {
 bool CParamDoc::ReportUnstored() {
   if (outcome_.unstored.empty()) return false;
   std::string text = LoadString(MSG_VALUES_NOT_STORED);
-  for (const TransferOutcome::Unstored& u : outcome_.unstored) {
-    const CParamInfo* info = set_ ? set_->FindParamInfo(u.name) : nullptr;
-    std::string name;
-    if (!info || !info->GetLongName(displayLanguage_, name) || name.empty()) name = u.name;
-    text += "\n" + name + FormatC(" (%d)", u.status);
-  }
+  for (const TransferOutcome::Unstored& u : outcome_.unstored)
+    text += "\n" + (set_ ? LongNameOf(*set_, u.name, displayLanguage_) : u.name) + FormatC(" (%d)", u.status);
   ShowMessageText(services_.messages, MSG_VALUES_NOT_STORED, text, MT_ERROR, LoadString(STR_COMMS_ERROR));
   return true;
 }

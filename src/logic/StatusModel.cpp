@@ -209,13 +209,6 @@ std::vector<StatusColumn> StatusColumns(const CParamSet& set) {
   return out;
 }
 
-std::string LongNameOf(const CParamSet& set, const std::string& name, const std::string& language) {
-  const CParamInfo* p = set.FindParamInfo(name);
-  std::string text;
-  if (p && p->GetLongName(language, text) && !text.empty()) return text;
-  return name;
-}
-
 std::string ValueWithUnit(const CParamSet& set, const std::string& name, const std::string& language) {
   const std::string value = ValueText(set, name, language);
   const std::string unit = UnitText(set, name, language);

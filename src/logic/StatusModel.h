@@ -109,8 +109,6 @@ std::vector<StatusColumn> StatusColumns(const CParamSet& set);
 
 // "value unit" of a parameter as the set holds it; a special value's name stands alone.
 std::string ValueWithUnit(const CParamSet& set, const std::string& name, const std::string& language);
-// The long name in `language`, or the system name when it has none.
-std::string LongNameOf(const CParamSet& set, const std::string& name, const std::string& language);
 // A column as shown on a line: "speed 1500 rpm", the status with its group: "status Run (Running)".
 std::string ColumnText(const CParamSet& set, const StatusColumn& column, const std::string& language);
 

@@ -9,8 +9,8 @@
 #include "CDriveSession.h"
 #include "MessageIds.h"
 #include "ParamDoc.h"
+#include "ParamScaling.h"
 #include "ParamSet.h"
-#include "StatusModel.h"
 #include "Strings.h"
 #include "UserPrompts.h"
 #include "WaitInterface.h"
@@ -102,21 +102,30 @@ bool CTransferController::IsTransferred(const CParamInfo& info, bool toDrive) {
 }
 
 void CTransferController::QueueOne(const CParamInfo& info, bool toDrive) {
-  if (!IsTransferred(info, toDrive)) return;
-  if (toDrive) {
-    ++meant_;
-    if (doc_.QueueWrite(info.GetSystemName())) Queued(info.GetSystemName());
-    total_ += 2;  // the write and its store request
-  } else {
-    ++meant_;
-    if (doc_.QueueRead(info.GetSystemName())) Queued(info.GetSystemName());
-    total_ += 1;
-  }
+  if (IsTransferred(info, toDrive)) QueueRequest(info.GetSystemName(), toDrive);
 }
 
-void CTransferController::Queued(const std::string& name) {
-  ++queued_;
-  queuedNames_.push_back(name);
+void CTransferController::QueueRequest(const std::string& name, bool toDrive, const std::optional<double>& raw) {
+  ++meant_;
+  bool queued = false;
+  if (toDrive) {
+    queued = raw ? doc_.QueueWriteRaw(name, *raw) : doc_.QueueWrite(name);
+    total_ += 2;  // the write and its store request
+  } else {
+    queued = doc_.QueueRead(name);
+    total_ += 1;
+  }
+  if (queued) queuedNames_.push_back(name);
+}
+
+void CTransferController::NewTransfer(ETransferKind kind) {
+  kind_ = kind;
+  toDrive_ = kind == ETransferKind::WRITE;
+  total_ = 0;
+  meant_ = 0;
+  queuedNames_.clear();
+  notCarried_.clear();
+  doc_.ResetTransferOutcome();
 }
 
 void CTransferController::Begin() {
@@ -125,14 +134,7 @@ void CTransferController::Begin() {
 }
 
 void CTransferController::QueueAndBegin(const std::vector<std::string>& names, bool toDrive) {
-  total_ = 0;
-  queued_ = 0;
-  meant_ = 0;
-  queuedNames_.clear();
-  doc_.ResetTransferOutcome();
-  kind_ = compare_ ? ETransferKind::COMPARE : toDrive ? ETransferKind::WRITE : ETransferKind::READ;
-  notCarried_.clear();
-  toDrive_ = toDrive;
+  NewTransfer(compare_ ? ETransferKind::COMPARE : toDrive ? ETransferKind::WRITE : ETransferKind::READ);
   const CDriveSession* session = doc_.GetSession();
   linkKind_ = session ? session->GetLinkKind() : std::nullopt;
   if (const CParamSet* set = doc_.GetParamSet()) {
@@ -143,8 +145,7 @@ void CTransferController::QueueAndBegin(const std::vector<std::string>& names, b
     for (const std::string& name : names)
       if (const CParamInfo* info = set->FindParamInfo(name); info && IsTransferred(*info, toDrive))
         moved.push_back(name);
-    for (const std::string& name : KeepCarried(*set, moved, linkKind_, notCarried_))
-      QueueOne(*set->FindParamInfo(name), toDrive);
+    for (const std::string& name : KeepCarried(*set, moved, linkKind_, notCarried_)) QueueRequest(name, toDrive);
   }
   Begin();
 }
@@ -169,7 +170,7 @@ bool CTransferController::StartSelected(const TransferRows& selected, bool toDri
   if (!doc_.IsConnected()) {
     if (ShowMessage(messages_, MSG_NO_CONNECTION, MT_WARNING, STR_WARNING, MB_OKCANCEL) != IDOK) return false;
     // Connecting checks the drive.
-    if (doc_.ConnectDrive(purpose)) binding = doc_.LastBinding();
+    binding = doc_.ConnectAndBind(purpose);
   } else {
     binding = doc_.CheckDrive(purpose);
   }
@@ -188,26 +189,9 @@ bool CTransferController::StartNamed(const std::vector<NamedTransfer>& items, bo
     const EAccessType access = info->GetAccess();
     if (access != ACCESS_CONST && !(toDrive ? info->IsWritable() : info->IsReadable())) return false;
   }
-  total_ = 0;
-  queued_ = 0;
-  queuedNames_.clear();
-  meant_ = 0;
-  notCarried_.clear();
-  doc_.ResetTransferOutcome();
-  kind_ = toDrive ? ETransferKind::WRITE : ETransferKind::READ;
-  for (const NamedTransfer& item : items) {
-    const CParamInfo& info = *set->FindParamInfo(item.name);
-    if (info.GetAccess() == ACCESS_CONST) continue;
-    ++meant_;
-    if (toDrive) {
-      const bool queued = item.raw ? doc_.QueueWriteRaw(item.name, *item.raw) : doc_.QueueWrite(item.name);
-      if (queued) Queued(item.name);
-      total_ += 2;
-    } else {
-      if (doc_.QueueRead(item.name)) Queued(item.name);
-      total_ += 1;
-    }
-  }
+  NewTransfer(toDrive ? ETransferKind::WRITE : ETransferKind::READ);
+  for (const NamedTransfer& item : items)
+    if (set->FindParamInfo(item.name)->GetAccess() != ACCESS_CONST) QueueRequest(item.name, toDrive, item.raw);
   Begin();
   return true;
 }
@@ -249,8 +233,9 @@ int CTransferController::Poll() {
   if (doc_.ReportUnstored()) outstanding = -1;
   // Complete when every request the command meant to queue was queued and completed
   // (Stop Comms drops the queued requests without an error).
-  const bool complete = outstanding != -1 && queued_ == meant_ && doc_.GetTransferOutcome().completed >= queued_;
-  stopped_ = !doc_.GetTransferOutcome().failedName.empty() || doc_.GetTransferOutcome().completed < queued_;
+  const int queued = GetQueued();
+  const bool complete = outstanding != -1 && queued == meant_ && doc_.GetTransferOutcome().completed >= queued;
+  stopped_ = !doc_.GetTransferOutcome().failedName.empty() || doc_.GetTransferOutcome().completed < queued;
   // The window looks at the compared values when the transfer ends.
   if (compare_) doc_.EndDriveCopy(complete);
   if (progress_) progress_->TransferEnded(outstanding);

@@ -121,7 +121,7 @@ class CTransferController {
   // The last transfer as it stands (after its end: as it ended).
   TransferSummary Summary() const;
   // Requests queued by the current command (for reports).
-  int GetQueued() const { return queued_; }
+  int GetQueued() const { return static_cast<int>(queuedNames_.size()); }
   // The parameters the current (or last) command left out because the link cannot carry
   // their values. When its transfer ends without an error the user is told which and why.
   const std::vector<NotCarriedParam>& GetNotCarried() const { return notCarried_; }
@@ -142,15 +142,18 @@ class CTransferController {
   void Begin();
   // Queues the named parameters (unknown names skipped) for a new transfer and starts it.
   void QueueAndBegin(const std::vector<std::string>& names, bool toDrive);
-  void Queued(const std::string& name);
+  // Forgets the last command's counts, names and outcome: a transfer of `kind` starts.
+  void NewTransfer(ETransferKind kind);
+  // One request the command means to make, counted in GetMeantCount and weighted in the total
+  // whether or not it could be queued; a write sends `raw` when it is given.
+  void QueueRequest(const std::string& name, bool toDrive, const std::optional<double>& raw = std::nullopt);
 
   CParamDoc& doc_;
   IUserPrompts* messages_;
   ITransferProgress* progress_;
   int total_ = 0;
-  int queued_ = 0;
-  int meant_ = 0;  // requests the command tried to queue
-  std::vector<std::string> queuedNames_;
+  int meant_ = 0;                         // requests the command tried to queue
+  std::vector<std::string> queuedNames_;  // those that were queued, in queue order
   bool running_ = false;
   bool allFromDrive_ = false;
   bool allToDrive_ = false;

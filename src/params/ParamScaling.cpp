@@ -235,6 +235,13 @@ std::string ValueText(const CParamSet& set, std::string_view name, std::string_v
   return FormatValue(set, name, set.GetValue(name), language);
 }
 
+std::string LongNameOf(const CParamSet& set, const std::string& name, const std::string& language) {
+  const CParamInfo* p = set.FindParamInfo(name);
+  std::string text;
+  if (p && p->GetLongName(language, text) && !text.empty()) return text;
+  return name;
+}
+
 std::string DefaultText(const CParamSet& set, std::string_view name, std::string_view language) {
   return FormatValue(set, name, set.GetDefault(name), language);
 }

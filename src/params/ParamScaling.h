@@ -23,6 +23,8 @@ double GetResolution(const CParamSet& set, std::string_view name);
 // Texts.
 std::string FormatValue(const CParamSet& set, std::string_view name, double value, std::string_view language);
 std::string ValueText(const CParamSet& set, std::string_view name, std::string_view language);
+// The long name in `language`, or the system name when it has none there.
+std::string LongNameOf(const CParamSet& set, const std::string& name, const std::string& language);
 std::string DefaultText(const CParamSet& set, std::string_view name, std::string_view language);
 std::string MinText(const CParamSet& set, std::string_view name);
 std::string MaxText(const CParamSet& set, std::string_view name);

@@ -851,10 +851,8 @@ QString CParamView::StepText(const std::map<std::string, double>& changed, EValu
   const CParamSet* set = services_.document ? services_.document->GetParamSet() : nullptr;
   if (changed.size() == 1 && set) {
     const std::string& name = changed.begin()->first;
-    const CParamInfo* info = set->FindParamInfo(name);
-    std::string longName;
-    if (!info || !info->GetLongName(ViewLanguage(), longName) || longName.empty()) longName = name;
-    return QStringLiteral("%1 = %2").arg(ToQString(longName), ToQString(ValueText(*set, name, ViewLanguage())));
+    return QStringLiteral("%1 = %2").arg(ToQString(LongNameOf(*set, name, ViewLanguage())),
+                                         ToQString(ValueText(*set, name, ViewLanguage())));
   }
   const int n = static_cast<int>(changed.size());
   switch (kind) {

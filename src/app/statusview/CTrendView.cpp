@@ -15,8 +15,8 @@
 #include <QValueAxis>
 #include <cmath>
 
-#include "ParamDoc.h"
 #include "QtText.h"
+#include "SavePath.h"
 
 namespace korvane {
 
