@@ -156,6 +156,14 @@ TEST_F(CliTransfer, OverMeshlaneAWholeSetTransferListsWhatTheLinkCannotCarry) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "AccelTime = 12.3 s\n");
   EXPECT_NE(r.err.find("not read: Encoder position [EncoderPosition]"), std::string::npos) << r.err;
+  // drive get says the same: no request is sent for it, the rest is read.
+  r = Cli({"get", "SpeedKp", "AccelTime"}, "meshlane");
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.out, "AccelTime = 12.3 s\n");
+  EXPECT_NE(r.err.find("not read: Speed controller gain [SpeedKp] (FLOAT32): Meshlane carries 16-bit values only"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Comms Error"), std::string::npos) << r.err;
 
   // The write sends the 16-bit values, names the others as not written and says so in its
   // exit status; the verify reads back only what was written.

@@ -463,12 +463,17 @@ void CTransferRun::ReportStop(bool toDrive, const std::string& why, int exitStat
   SetExitStatus(exitStatus);
 }
 
+// "not read: Long name [Name] (TYPE): why the link cannot carry it", on stderr.
+void PrintNotCarried(const CParamSet& set, const std::string& name, ESecondaryType type, int linkKind,
+                     const std::string& language, bool toDrive) {
+  PrintError(std::string(toDrive ? "not written: " : "not read: ") + LongNameOf(set, name, language) + " [" + name +
+             "] (" + SecondaryTypeKeyword(type) + "): " + NotCarriedReason(type, linkKind));
+}
+
 std::vector<std::string> CTransferRun::ReportNotCarried(bool toDrive) const {
   std::vector<std::string> names;
   for (const NotCarriedParam& p : controller_->GetNotCarried()) {
-    PrintError(std::string(toDrive ? "not written: " : "not read: ") +
-               LongNameOf(*doc_->GetParamSet(), p.name, language_) + " [" + p.name + "] (" +
-               SecondaryTypeKeyword(p.type) + "): " + NotCarriedReason(p.type, choice_.kind));
+    PrintNotCarried(*doc_->GetParamSet(), p.name, p.type, choice_.kind, language_, toDrive);
     names.push_back(p.name);
   }
   return names;
@@ -602,7 +607,20 @@ void RunGet(const TransferOptions& o) {
   const CParamSet& set = *doc.GetParamSet();
   std::vector<std::string> names;
   if (!ResolveNames(set, o.names, names) || !CheckNamed(set, names, false)) return;
-  if (!run.TransferNamed(false, ReadsInOrder(doc, names))) return;
+  // As drive read does with named parameters: a value the link cannot carry is named and
+  // left out before anything is sent, the rest is read; the exit status says it was asked for.
+  std::vector<std::string> notCarried;
+  for (const std::string& n : names) {
+    const CParamInfo& p = *set.FindParamInfo(n);
+    if (LinkCarries(run.LinkKind(), p.GetSecondaryType())) continue;
+    PrintNotCarried(set, n, p.GetSecondaryType(), run.LinkKind(), run.Language(), false);
+    notCarried.push_back(n);
+    SetExitStatus(cli::kExitUsage);
+  }
+  std::erase_if(names, [&](const std::string& n) {
+    return std::find(notCarried.begin(), notCarried.end(), n) != notCarried.end();
+  });
+  if (!run.TransferNamed(false, ReadsInOrder(doc, names, notCarried))) return;
   if (o.json) {
     cli::Json all = cli::Json::array();
     for (const std::string& n : names) all.push_back(cli::ParamValueJson(set, n, run.Language()));
