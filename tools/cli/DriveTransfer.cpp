@@ -27,6 +27,7 @@
 #include "DriveInfo.h"
 #include "EdsJson.h"
 #include "EdsLibrary.h"
+#include "FileAccess.h"
 #include "InstallPaths.h"
 #include "LinkCarriage.h"
 #include "MessageIds.h"
@@ -763,8 +764,12 @@ void RunRead(const TransferOptions& o) {
   CTransferRun run(o);
   if (!run.Setup()) return;
   CParamDoc& doc = run.Doc();
+  // Read into the file and saved back to it: locked from before it is read, so that another
+  // command changing it meanwhile waits instead of having its change overwritten.
+  CFileLock lock;
+  if (!o.file.empty() && o.output.empty() && !cli::LockForUpdate(o.file, lock)) return;
   // -o makes a new file unless --force: checked again as it is made, as two commands may race.
-  doc.SetSaveRules({cli::kWriterWaitMs, cli::OutputMustBeNew(cli::ParamFileName(o.output), o.force, o.file)});
+  doc.SetSaveRules({cli::kWriterWaitMs, cli::OutputMustBeNew(cli::ParamFileName(o.output), o.force, o.file), &lock});
   if (!o.file.empty() && !doc.LoadPath(o.file)) {
     SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
     return;
@@ -893,6 +898,10 @@ void RunWrite(const TransferOptions& o) {
   CTransferRun run(o);
   if (!run.Setup()) return;
   CParamDoc& doc = run.Doc();
+  // --save writes the date back into the file: locked from before it is read, as drive read does.
+  CFileLock lock;
+  if (o.save && !cli::LockForUpdate(o.file, lock)) return;
+  doc.SetSaveRules({0, false, &lock});
   if (!o.file.empty() && !doc.LoadPath(o.file)) {
     SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
     return;
