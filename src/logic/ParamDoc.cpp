@@ -398,6 +398,7 @@ bool CParamDoc::SaveToPath(const std::string& path, bool mustBeNew) {
     FileWriteOptions options;
     options.mustBeNew = mustBeNew;
     options.lockWaitMs = saveRules_.lockWaitMs;
+    options.heldLock = saveRules_.heldLock;
     set_->SaveToFile(path, ParamFileHeaderComment(), options);
     return true;
   } catch (const CKPFException& failure) {

@@ -19,6 +19,7 @@ namespace korvane {
 
 class CDriveSession;
 class CEdsLibrary;
+class CFileLock;
 class CParamSet;
 class CKPFException;
 class ISettingsStore;
@@ -146,6 +147,8 @@ class CParamDoc {
   struct SaveRules {
     int lockWaitMs = 0;
     bool saveAsMustBeNew = false;
+    // A lock the caller holds on the open file from before it was read (a read-change-write).
+    const CFileLock* heldLock = nullptr;
   };
   void SetSaveRules(const SaveRules& rules) { saveRules_ = rules; }
   bool OnConvert();

@@ -177,6 +177,14 @@ TEST_F(CliTransfer, OverMeshlaneAWholeSetTransferListsWhatTheLinkCannotCarry) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "AccelTime = 12.3 s\n");
   EXPECT_NE(r.err.find("not read: Encoder position [EncoderPosition]"), std::string::npos) << r.err;
+  // drive get says the same: no request is sent for it, the rest is read.
+  r = Cli({"get", "SpeedKp", "AccelTime"}, "meshlane");
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.out, "AccelTime = 12.3 s\n");
+  EXPECT_NE(r.err.find("not read: Speed controller gain [SpeedKp] (FLOAT32): Meshlane carries 16-bit values only"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Comms Error"), std::string::npos) << r.err;
 
   // The write sends the 16-bit values, names the others as not written and says so in its
   // exit status; the verify reads back only what was written.
@@ -630,5 +638,53 @@ TEST_F(CliTransfer, ASignalStopsATransferBetweenRequests) {
       EXPECT_EQ(Cli({"read", name}).out,
                 name + " = " + (left.find(name) != std::string::npos ? texts.first : texts.second) + "\n")
           << left;
+  }
+}
+
+// drive read --file and drive write --save change the file they read: another command that
+// changes the file while the drive is being read or written (here its serial number) waits
+// for them and its change is kept, not overwritten by the copy read before.
+TEST_F(CliTransfer, AFileChangedDuringATransferKeepsTheOtherChange) {
+  const int firstParameter = 41001 - 40001;
+  const std::string file = File("shared.kpf");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool fromDrive;  // which date the transfer records
+  } cases[] = {
+      {"read into the file", {"read", "--all", "--file", file}, true},
+      {"write and save the date", {"write", file, "--yes", "--save"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    sim_.reset();
+    StartSim("doc_10.kpe");
+    ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+    // Every reply is slow, so the other command comes while requests are on their way.
+    sim_.reset();
+    StartSim("doc_10.kpe", {"--verbose", "--delay-ms", "150"});
+    std::vector<std::string> argv{korvane::test::CliBinary(), "drive"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    for (const std::string& a : sim_->Connect("tcp")) argv.push_back(a);
+    argv.insert(argv.end(), {"--eds-dir", dir_ + "/eds"});
+    korvane::test::Process cli;
+    ASSERT_TRUE(cli.Start(argv, {}, korvane::test::Stderr::kMerge));
+    int function = 0, address = 0;
+    for (std::string line; sim_->ReadLine(line, 20000);)
+      if (LoggedRequest(line, function, address) && address >= firstParameter) break;
+    ASSERT_GE(address, firstParameter) << "no parameter request reached the simulator";
+
+    const CommandResult other = korvane::test::RunCommand(
+        {korvane::test::CliBinary(), "kpf", "info", file, "--serial", "SN-4711", "--eds-dir", dir_ + "/eds"}, 30000);
+    EXPECT_EQ(other.exitCode, 0) << other.output;
+    std::string output;
+    for (const std::string& line : cli.CollectLines(30000)) output += line + "\n";
+    EXPECT_EQ(cli.Stop(), 0) << output;
+
+    CParamFileInfo info;
+    Load(file, &info);
+    EXPECT_EQ(info.serialNumber, "SN-4711");
+    EXPECT_NE(c.fromDrive ? info.lastFromDrive : info.lastToDrive, "0");
   }
 }

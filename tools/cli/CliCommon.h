@@ -6,8 +6,9 @@ class App;
 }
 
 namespace korvane {
+class CFileLock;
 class CParamInfo;
-}
+}  // namespace korvane
 
 namespace korvane::cli {
 
@@ -40,6 +41,11 @@ bool CheckOverwrite(const std::string& path, bool force, const std::string& inpu
 bool OutputMustBeNew(const std::string& path, bool force, const std::string& input = {});
 // How long a command waits for another program that is writing the same file.
 inline constexpr int kWriterWaitMs = 3000;
+// For a command that reads a file and writes it back: the lock on it, held from before the
+// reading until after the writing, so that a second such command works on the first one's
+// result instead of losing it. False after naming the file (exit status 3) when another
+// writer kept it.
+bool LockForUpdate(const std::string& path, CFileLock& lock);
 // The --force option of a command that writes a file.
 void AddForceOption(CLI::App& cmd, bool& force);
 

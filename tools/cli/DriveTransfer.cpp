@@ -27,6 +27,7 @@
 #include "DriveInfo.h"
 #include "EdsJson.h"
 #include "EdsLibrary.h"
+#include "FileAccess.h"
 #include "InstallPaths.h"
 #include "LinkCarriage.h"
 #include "MessageIds.h"
@@ -459,11 +460,17 @@ void CTransferRun::ReportStop(bool toDrive, const std::string& why, int exitStat
   SetExitStatus(exitStatus);
 }
 
+// "not read: Long name [Name] (TYPE): why the link cannot carry it", on stderr.
+void PrintNotCarried(const CParamSet& set, const std::string& name, ESecondaryType type, int linkKind,
+                     const std::string& language, bool toDrive) {
+  PrintError(std::string(toDrive ? "not written: " : "not read: ") + cli::ParamLabel(&set, name, language) + " (" +
+             SecondaryTypeKeyword(type) + "): " + NotCarriedReason(type, linkKind));
+}
+
 std::vector<std::string> CTransferRun::ReportNotCarried(bool toDrive) const {
   std::vector<std::string> names;
   for (const NotCarriedParam& p : controller_->GetNotCarried()) {
-    PrintError(std::string(toDrive ? "not written: " : "not read: ") + Label(p.name) + " (" +
-               SecondaryTypeKeyword(p.type) + "): " + NotCarriedReason(p.type, choice_.kind));
+    PrintNotCarried(*doc_->GetParamSet(), p.name, p.type, choice_.kind, language_, toDrive);
     names.push_back(p.name);
   }
   return names;
@@ -595,7 +602,20 @@ void RunGet(const TransferOptions& o) {
   const CParamSet& set = *doc.GetParamSet();
   std::vector<std::string> names;
   if (!ResolveNames(set, o.names, names) || !CheckNamed(set, names, false)) return;
-  if (!run.TransferNamed(false, ReadsInOrder(doc, names))) return;
+  // As drive read does with named parameters: a value the link cannot carry is named and
+  // left out before anything is sent, the rest is read; the exit status says it was asked for.
+  std::vector<std::string> notCarried;
+  for (const std::string& n : names) {
+    const CParamInfo& p = *set.FindParamInfo(n);
+    if (LinkCarries(run.LinkKind(), p.GetSecondaryType())) continue;
+    PrintNotCarried(set, n, p.GetSecondaryType(), run.LinkKind(), run.Language(), false);
+    notCarried.push_back(n);
+    SetExitStatus(cli::kExitUsage);
+  }
+  std::erase_if(names, [&](const std::string& n) {
+    return std::find(notCarried.begin(), notCarried.end(), n) != notCarried.end();
+  });
+  if (!run.TransferNamed(false, ReadsInOrder(doc, names, notCarried))) return;
   if (o.json) {
     cli::Json all = cli::Json::array();
     for (const std::string& n : names) all.push_back(cli::ParamValueJson(set, n, run.Language()));
@@ -738,8 +758,12 @@ void RunRead(const TransferOptions& o) {
   CTransferRun run(o);
   if (!run.Setup()) return;
   CParamDoc& doc = run.Doc();
+  // Read into the file and saved back to it: locked from before it is read, so that another
+  // command changing it meanwhile waits instead of having its change overwritten.
+  CFileLock lock;
+  if (!o.file.empty() && o.output.empty() && !cli::LockForUpdate(o.file, lock)) return;
   // -o makes a new file unless --force: checked again as it is made, as two commands may race.
-  doc.SetSaveRules({cli::kWriterWaitMs, cli::OutputMustBeNew(cli::ParamFileName(o.output), o.force, o.file)});
+  doc.SetSaveRules({cli::kWriterWaitMs, cli::OutputMustBeNew(cli::ParamFileName(o.output), o.force, o.file), &lock});
   if (!o.file.empty() && !doc.LoadPath(o.file)) {
     SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
     return;
@@ -868,6 +892,10 @@ void RunWrite(const TransferOptions& o) {
   CTransferRun run(o);
   if (!run.Setup()) return;
   CParamDoc& doc = run.Doc();
+  // --save writes the date back into the file: locked from before it is read, as drive read does.
+  CFileLock lock;
+  if (o.save && !cli::LockForUpdate(o.file, lock)) return;
+  doc.SetSaveRules({0, false, &lock});
   if (!o.file.empty() && !doc.LoadPath(o.file)) {
     SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
     return;

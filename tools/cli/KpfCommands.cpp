@@ -163,16 +163,6 @@ FileWriteOptions OutputOptions(const std::string& path, bool force, const std::s
   return options;
 }
 
-// For a command that reads a file and writes it back: the lock on it, held from before the
-// reading until after the writing, so that a second such command works on the first one's
-// result instead of losing it. False after naming the file when another writer kept it.
-bool LockForUpdate(const std::string& path, CFileLock& lock) {
-  const FileWriteResult locked = lock.Acquire(path, cli::kWriterWaitMs);
-  if (locked.Ok()) return true;
-  Fail(0, "'" + path + "': " + FileWriteProblem(locked), cli::kExitFile);
-  return false;
-}
-
 bool Save(CParamSet& set, const std::string& path, const FileWriteOptions& options) {
   try {
     set.SaveToFile(path, HeaderComment(), options);
@@ -375,7 +365,7 @@ void RunSet(const SetOptions& o) {
   const std::string path = o.out.empty() ? o.file : cli::ParamFileName(o.out);
   if (!cli::CheckOverwrite(path, o.force, o.file)) return;
   CFileLock lock;
-  if (!LockForUpdate(o.file, lock)) return;
+  if (!cli::LockForUpdate(o.file, lock)) return;
   auto set = LoadKpf(*library, o.file, o.convertVersion);
   if (!set || !CheckLanguage(*set, o.common.lang)) return;
   CScopedNumericLocale english(ENumericLocale::ENGLISH);
@@ -573,7 +563,7 @@ void RunInfo(const InfoOptions& o) {
   const std::string path = o.out.empty() ? o.file : cli::ParamFileName(o.out);
   if (setting && !cli::CheckOverwrite(path, o.force, o.file)) return;
   CFileLock lock;
-  if (setting && !LockForUpdate(o.file, lock)) return;
+  if (setting && !cli::LockForUpdate(o.file, lock)) return;
   auto set = LoadKpf(*library, o.file, o.convertVersion);
   if (!set) return;
   CScopedNumericLocale english(ENumericLocale::ENGLISH);

@@ -112,6 +112,14 @@ bool CheckInputFile(const std::string& path) {
   return false;
 }
 
+bool LockForUpdate(const std::string& path, CFileLock& lock) {
+  const FileWriteResult locked = lock.Acquire(path, kWriterWaitMs);
+  if (locked.Ok()) return true;
+  PrintError("'" + path + "': " + FileWriteProblem(locked));
+  SetExitStatus(kExitFile);
+  return false;
+}
+
 bool CheckEdsDir(const std::string& dir) {
   std::error_code ec;
   if (std::filesystem::is_directory(dir, ec)) return true;
