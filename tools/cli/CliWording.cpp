@@ -4,6 +4,7 @@
 #include "CommsStatus.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
+#include "ParamScaling.h"
 #include "StatusModel.h"
 #include "StatusTexts.h"
 
