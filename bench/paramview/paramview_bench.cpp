@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CDriveSession.h"
+#include "CEventLoopWaiter.h"
 #include "CMainFrame.h"
 #include "CParamListModel.h"
 #include "CParamView.h"

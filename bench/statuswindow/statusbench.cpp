@@ -9,8 +9,8 @@
 #include <string>
 
 #include "CDriveSession.h"
+#include "CEventLoopWaiter.h"
 #include "CMainFrame.h"
-#include "CQtDrivePrompts.h"
 #include "CStatusFrame.h"
 #include "ChannelHolder.h"
 #include "DrivePrompts.h"

@@ -19,6 +19,7 @@
 #include "CAboutDlg.h"
 #include "CDriveSession.h"
 #include "CEdsMaintDlg.h"
+#include "CEventLoopWaiter.h"
 #include "CMainFrame.h"
 #include "CParamView.h"
 #include "CQtDocPrompts.h"

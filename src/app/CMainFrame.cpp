@@ -26,7 +26,7 @@
 
 #include "AppResources.h"
 #include "CDriveSession.h"
-#include "CQtDrivePrompts.h"
+#include "CEventLoopWaiter.h"
 #include "CQtPrompts.h"
 #include "EdsFile.h"
 #include "FrameTexts.h"

@@ -14,6 +14,7 @@
 
 #include "CDriveConnectionDlg.h"
 #include "CDriveSession.h"
+#include "CEventLoopWaiter.h"
 #include "CQtDrivePrompts.h"
 #include "ChannelHolder.h"
 #include "DrivePrompts.h"

@@ -23,6 +23,7 @@
 #include "CDriveChooserDlg.h"
 #include "CDriveInfoDlg.h"
 #include "CDriveSession.h"
+#include "CEventLoopWaiter.h"
 #include "CHyperLink.h"
 #include "CMainFrame.h"
 #include "CNoEdsDlg.h"

@@ -11,8 +11,8 @@
 #include <random>
 
 #include "CDriveSession.h"
+#include "CEventLoopWaiter.h"
 #include "CMainFrame.h"
-#include "CQtDrivePrompts.h"
 #include "CSetpointGauge.h"
 #include "CStatusFrame.h"
 #include "CTrendView.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "CDriveSession.h"
-#include "CQtDrivePrompts.h"
+#include "CEventLoopWaiter.h"
 #include "CSetpointGauge.h"
 #include "CStatusFrame.h"
 #include "ChannelHolder.h"

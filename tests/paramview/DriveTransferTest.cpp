@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "CDriveSession.h"
+#include "CEventLoopWaiter.h"
 #include "CQtDrivePrompts.h"
 #include "ChannelHolder.h"
 #include "CommsSettings.h"

@@ -7,7 +7,6 @@
 
 #include "CDriveConnectionDlg.h"
 #include "DrivePrompts.h"
-#include "WaitInterface.h"
 
 namespace korvane {
 
@@ -31,15 +30,5 @@ class CQtDrivePrompts : public IDrivePrompts {
   QPointer<QWidget> owner_;
   std::function<std::vector<SerialPortOffer>()> ports_ = SystemSerialPorts;
 };
-
-// Waits through the event loop: windows keep painting and timers keep running meanwhile;
-// user input waits until the wait is over, so no command can start in between.
-class CEventLoopWaiter : public IWaiter {
- public:
-  void WaitMs(int ms) override;
-  bool WaitUntil(const std::function<bool()>& done, int timeoutMs) override;
-};
-// One shared waiter for the user-interface thread.
-IWaiter& EventLoopWaiter();
 
 }  // namespace korvane
