@@ -823,4 +823,12 @@ bool CMainFrame::OpenDroppedFile(const QString& path) {
   return doc->OpenDocument(FromQString(path));
 }
 
+void CMainFrame::ConnectListCommands(QObject* receiver, ListCommands commands) {
+  connect(this, &CMainFrame::groupChosen, receiver,
+          [show = std::move(commands.showGroup)](int command, const QString& key) { show(command, FromQString(key)); });
+  connect(this, &CMainFrame::commandStatesUpdated, receiver, std::move(commands.updateCommandStates));
+  connect(this, &CMainFrame::listUndoRequested, receiver, std::move(commands.undo));
+  connect(this, &CMainFrame::listRedoRequested, receiver, std::move(commands.redo));
+}
+
 }  // namespace korvane

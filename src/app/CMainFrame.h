@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "FrameCommands.h"
+#include "IParamViewHost.h"
 #include "ParamDocInterfaces.h"
 #include "StatusWindowCommands.h"
 
@@ -25,42 +27,6 @@ class IUserPrompts;
 struct CModelInfo;
 struct CParamFileInfo;
 
-// Command identifiers of the frame's menus, toolbars and accelerators.
-namespace cmd {
-inline constexpr int kParamWindow = 32772;
-inline constexpr int kStatusWindow = 32773;
-inline constexpr int kMonitor = 32775;
-inline constexpr int kOptions = 32799;
-inline constexpr int kEdsMaintenance = 32800;
-inline constexpr int kStartDrive = 32808;
-inline constexpr int kStopDrive = 32809;
-inline constexpr int kSpeedMode = 32810;
-inline constexpr int kTorqueMode = 32811;
-inline constexpr int kFindNext = 32812;
-inline constexpr int kFindPrevious = 32813;
-inline constexpr int kTrend = 32814;
-inline constexpr int kCloseWindow = 32796;
-inline constexpr int kSelectedDefault = 32789;
-inline constexpr int kSelectedToDrive = 32797;
-inline constexpr int kSelectedFromDrive = 32798;
-inline constexpr int kProperties = 32818;
-inline constexpr int kSortFirst = 32801;  // .. 32806
-inline constexpr int kAbout = 57664;
-inline constexpr int kExit = 57665;
-inline constexpr int kCopy = 57634;
-inline constexpr int kCut = 57635;
-inline constexpr int kFind = 57636;
-inline constexpr int kPaste = 57637;
-inline constexpr int kSelectAll = 57642;
-inline constexpr int kUndo = 57643;
-inline constexpr int kRedo = 57644;
-inline constexpr int kNextWindow = 57680;
-inline constexpr int kPreviousWindow = 57681;
-inline constexpr int kPageSetup = 32790;
-// Commands of our own, outside the numbers of the original resources.
-inline constexpr int kCompareWithDrive = 33100;
-}  // namespace cmd
-
 // What the frame needs from the program around it. Every member may be empty; an empty
 // handler leaves its command unavailable.
 struct MainFrameServices {
@@ -76,7 +42,7 @@ struct MainFrameServices {
 // The main window: two child windows in a stack (the parameter window and the drive status
 // window), one current at a time, with the menus, toolbar, status bar and title of the
 // current one. Commands whose window does not exist yet stay unavailable.
-class CMainFrame : public QMainWindow, public IParamDocFrame {
+class CMainFrame : public QMainWindow, public IParamDocFrame, public IParamViewHost {
   Q_OBJECT
 
  public:
@@ -89,18 +55,18 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
                     bool limp);
   void SetConnectedToolbar(bool connected);
   bool IsConnectedToolbar() const { return connectedToolbar_; }
-  void SetStatusTexts(const QString& help, const std::string& range, const std::string& defaultText);
-  void ShowProgress();
+  void SetStatusTexts(const QString& help, const std::string& range, const std::string& defaultText) override;
+  void ShowProgress() override;
   void SetProgress(int percent);
   // The bar counts parameters and shows `text` ("12 of 175").
-  void SetProgressCount(int done, int total, const QString& text);
+  void SetProgressCount(int done, int total, const QString& text) override;
   // How the last transfer ended, in the status bar's message pane until the next message.
-  void ShowTransferResult(const QString& text);
+  void ShowTransferResult(const QString& text) override;
   QString HelpPaneText() const;
-  void HideProgress();
+  void HideProgress() override;
   QProgressBar* Progress() const { return progress_; }
   // Message 50074 for a window; true for OK.
-  bool ShowLanguageWarning(const QString& windowName);
+  bool ShowLanguageWarning(const QString& windowName) override;
 
   int CurrentWindow() const { return current_; }
   QWidget* ParamFrame() const { return children_[0]; }
@@ -112,7 +78,7 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   // The children are placeholders until their windows plug in here.
   void SetChildWindow(int window, QWidget* child);
 
-  QAction* Action(int command) const;
+  QAction* Action(int command) const override;
   QToolBar* ToolBar() const { return toolbar_; }
   QLabel* RangePane() const { return rangePane_; }
   // Ids of the toolbar's buttons in order, 0 for a separator.
@@ -128,7 +94,7 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   void ActivateParamWindow();
   bool ActivateStatusWindow();
   // Updates which commands are available (the platform's idle update).
-  void UpdateCommandStates();
+  void UpdateCommandStates() override;
   // A close that asks nothing and keeps nothing waiting (system shut-down).
   void SetClosingWithoutQuestions(bool on) { closingWithoutQuestions_ = on; }
 
@@ -138,12 +104,16 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   void ShowConnectedToolbar() override { SetConnectedToolbar(true); }
   bool IsParamWindowMode() const override { return current_ == 0; }
 
-  QMenu* GroupsMenuWidget() const { return groupsMenu_; }
+  // IParamViewHost (the rest is above)
+  QWidget* HostWindow() override { return this; }
+  void ConnectListCommands(QObject* receiver, ListCommands commands) override;
+
+  QMenu* GroupsMenuWidget() const override { return groupsMenu_; }
   QMenu* EditMenuWidget() const { return editMenu_; }
   // The value changes of the parameter list that Edit > Undo and Redo take back and do again
   // while the parameter window is current and no text field has the focus (a text field
   // undoes its own typing). `active` says whether the list may change values now.
-  void SetListUndo(QUndoStack* stack, std::function<bool()> active);
+  void SetListUndo(QUndoStack* stack, std::function<bool()> active) override;
   // The texts and states of Undo and Redo for the focus and the window as they are now.
   void UpdateEditActions();
 

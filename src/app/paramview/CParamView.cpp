@@ -21,11 +21,11 @@
 #include <QUndoCommand>
 #include <QVBoxLayout>
 
-#include "CMainFrame.h"
 #include "CParamDialogs.h"
 #include "CParamListModel.h"
 #include "CValueEditors.h"
 #include "EdsFile.h"
+#include "FrameCommands.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamDoc.h"
@@ -292,7 +292,7 @@ void CParamView::paintEvent(QPaintEvent* event) {
 }
 
 void CParamView::ConnectFrame() {
-  CMainFrame* frame = services_.frame;
+  IParamViewHost* frame = services_.frame;
   if (!frame) return;
   auto on = [this, frame](int command, auto handler) {
     if (QAction* a = frame->Action(command)) connect(a, &QAction::triggered, this, handler);
@@ -309,17 +309,18 @@ void CParamView::ConnectFrame() {
   on(cmd::kFindNext, [this] { FindNext(true); });
   on(cmd::kFindPrevious, [this] { FindNext(false); });
   on(cmd::kSelectAll, [this] { SelectAllRows(); });
-  connect(frame, &CMainFrame::groupChosen, this,
-          [this](int command, const QString& key) { ShowGroup(command, FromQString(key)); });
-  connect(frame, &CMainFrame::commandStatesUpdated, this, &CParamView::UpdateCommandStates);
-  connect(frame, &CMainFrame::listUndoRequested, this, &CParamView::undo);
-  connect(frame, &CMainFrame::listRedoRequested, this, &CParamView::redo);
+  IParamViewHost::ListCommands commands;
+  commands.showGroup = [this](int command, const std::string& key) { ShowGroup(command, key); };
+  commands.updateCommandStates = [this] { UpdateCommandStates(); };
+  commands.undo = [this] { undo(); };
+  commands.redo = [this] { redo(); };
+  frame->ConnectListCommands(this, std::move(commands));
   // Values change only through the list while nothing else is changing them.
   frame->SetListUndo(&undo_, [this] { return !IsEditing() && !transferTimer_.isActive(); });
-  connect(this, &CParamView::commandsChanged, frame, &CMainFrame::UpdateCommandStates);
+  connect(this, &CParamView::commandsChanged, frame->HostWindow(), [frame] { frame->UpdateCommandStates(); });
 
   // Context menu 24, owned by the main window; its items act through the frame's commands.
-  contextMenu_ = new QMenu(frame);
+  contextMenu_ = new QMenu(frame->HostWindow());
   contextMenu_->setObjectName(QStringLiteral("ParamContextMenu"));
   auto item = [this, frame](const QString& text, const QKeySequence& keys, int command) {
     QAction* a = contextMenu_->addAction(text);
@@ -347,7 +348,7 @@ void CParamView::ConnectFrame() {
 }
 
 void CParamView::UpdateCommandStates() {
-  CMainFrame* frame = services_.frame;
+  IParamViewHost* frame = services_.frame;
   if (!frame) return;
   CParamDoc* doc = services_.document;
   const bool hasSet = doc && doc->HasSet();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CValueEditors.h"
+#include "IParamViewHost.h"
 #include "ParamDocInterfaces.h"
 #include "ParamListLogic.h"
 #include "ReportTable.h"
@@ -25,7 +26,6 @@ class QMenu;
 
 namespace korvane {
 
-class CMainFrame;
 class CParamDoc;
 class CParamListModel;
 class ISettingsStore;
@@ -53,7 +53,7 @@ class CParamHeader : public QHeaderView {
 // What the view needs around it; every member may be null.
 struct ParamViewServices {
   CParamDoc* document = nullptr;
-  CMainFrame* frame = nullptr;  // menus, status panes, progress bar
+  IParamViewHost* frame = nullptr;  // menus, status panes, progress bar
   ISettingsStore* settings = nullptr;
   IUserPrompts* messages = nullptr;
 };
