@@ -45,9 +45,7 @@ CStatusFrame::CStatusFrame(const StatusFrameServices& services, QWidget* parent)
   setObjectName(QStringLiteral("CStatusFrame"));
   setFont(QFont(QStringLiteral("Arial"), 8));
   setFocusPolicy(Qt::StrongFocus);
-  timer_ = new QTimer(this);
-  timer_->setInterval(100);
-  connect(timer_, &QTimer::timeout, this, &CStatusFrame::Tick);
+  poller_ = new CStatusPollDriver(services_.session, *this, this);
   connect(qApp, &QApplication::focusChanged, this, &CStatusFrame::OnFocusChanged);
   panel_ = new CDriveControlPanel(this);
   panel_->setObjectName(QStringLiteral("controlPanel"));
@@ -58,16 +56,13 @@ CStatusFrame::CStatusFrame(const StatusFrameServices& services, QWidget* parent)
   connect(panel_, &CDriveControlPanel::focused, this, [this] { focusedChild_ = 2; });
   connect(panel_, &CDriveControlPanel::focusLeaveRequested, this, [this](bool back) { MoveFocus(2, back); });
   panel_->hide();  // until a drive is set up
-  statsClock_.start();
   trendClock_.start();
 }
 
 CStatusFrame::~CStatusFrame() {
-  timer_->stop();
+  poller_->Stop();
   if (services_.session && services_.session->IsDemoMode()) services_.session->SetDemoParamSet(nullptr);
 }
-
-bool CStatusFrame::IsTimerRunning() const { return timer_->isActive(); }
 
 std::string CStatusFrame::Role(int role) const {
   if (!set_ || !set_->GetEdsFile()) return {};
@@ -234,7 +229,7 @@ void CStatusFrame::Activate() {
     else if (session->IsConnected())
       StartProbing();
   }
-  if (!connecting_ && !polling_.IsPolling()) StartPolling();
+  if (!connecting_ && !poller_->Polling().IsPolling()) StartPolling();
   FocusChild(focusedChild_, false);
 }
 
@@ -248,7 +243,8 @@ void CStatusFrame::OnFocusChanged(QWidget* old, QWidget* now) {
   // Into the trend's controls by mouse as well: Tab goes on from there.
   if (trend_ && now && trend_->isAncestorOf(now)) focusedChild_ = kTrendChild;
   if (wasInside && !isInside && !checking_ && !connecting_) StopPolling();
-  if (!wasInside && isInside && isVisible() && !connecting_ && !checking_ && !polling_.IsPolling()) StartPolling();
+  if (!wasInside && isInside && isVisible() && !connecting_ && !checking_ && !poller_->Polling().IsPolling())
+    StartPolling();
 }
 
 void CStatusFrame::focusInEvent(QFocusEvent* event) {
@@ -367,14 +363,14 @@ void CStatusFrame::RecordTrend() {
   if (!set_ || !model_ || !trendStore_ || trendColumns_.empty()) return;
   const double t = trendClock_.elapsed() / 1000.0;
   const auto wall = std::chrono::system_clock::now();
-  if (polling_.ValuesLive()) {
+  if (poller_->Polling().ValuesLive()) {
     const std::vector<double> values = StatusColumnValues(*set_, trendColumns_);
     trendStore_->Add(t, wall, &values, model_->View().statusGroup);
   } else {
     trendStore_->Add(t, wall, nullptr, kPanelNotConnected);
   }
   // Redrawn a few times a second: enough for a line that moves one pixel per sample at most.
-  if (trend_ && trendVisible_ && !trendStore_->Paused() && stats_.ticks % 3 == 0) {
+  if (trend_ && trendVisible_ && !trendStore_->Paused() && poller_->TickStats().ticks % 3 == 0) {
     UpdateTrendLines();
   }
 }

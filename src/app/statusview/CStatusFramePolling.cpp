@@ -1,6 +1,5 @@
-// The status window's polling: the 100 ms tick that queues the reads, takes the answers and
-// shows them, and the probing of a drive that stopped answering.
-#include <QTimer>
+// The status window's side of its polling: the reads it queues, the answers it shows, and
+// identifying the drive again. The poll driver (CStatusPollDriver) runs the ticks.
 #include <algorithm>
 
 #include "CDriveControlPanel.h"
@@ -17,10 +16,7 @@ namespace korvane {
 
 void CStatusFrame::StartProbing() {
   // The drive may come back without the user connecting again.
-  if (!services_.session) return;
-  polling_.StartProbing();
-  services_.session->QueueDriveIdPoll();
-  timer_->start();
+  poller_->StartProbing();
 }
 
 void CStatusFrame::StartPolling() {
@@ -39,15 +35,13 @@ void CStatusFrame::StartPolling() {
   // The status always counts as changed on its first reading after a start.
   seen_.erase(Role(SYS_DRIVE_STATUS));
   for (const std::string& name : model_->StartReads()) QueueRead(name);
-  polling_.Start();
-  timer_->start();
+  poller_->Start();
 }
 
 void CStatusFrame::StopPolling() {
   if (services_.session) services_.session->FlushRequests();
   if (model_) model_->ResetPolling();
-  timer_->stop();
-  polling_.Stop();
+  poller_->Stop();
 }
 
 void CStatusFrame::QueueRead(const std::string& name) {
@@ -56,118 +50,44 @@ void CStatusFrame::QueueRead(const std::string& name) {
   model_->MarkQueued();
 }
 
-void CStatusFrame::Tick() {
-  // A dialog or message opened from a tick runs the event loop; a tick inside it would take
-  // the completions the outer one is waiting for.
-  if (inTick_) {
-    ++nestedTicks_;
-    return;
-  }
-  CDriveSession* session = services_.session;
-  if (!session) return;
-  inTick_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{inTick_};
-
-  const qint64 now = statsClock_.elapsed();
-  if (lastTickMs_ >= 0) stats_.maxTickGapMs = std::max(stats_.maxTickGapMs, now - lastTickMs_);
-  if (firstTickMs_ < 0) firstTickMs_ = now;
-  lastTickMs_ = now;
-  ++stats_.ticks;
-  stats_.tickSpanMs = now - firstTickMs_;
-
+void CStatusFrame::TickStarted() {
   if (panel_) panel_->Step();
-  switch (polling_.BeginTick(session->CountOutstanding())) {
-    case ETickStart::DRAIN:
-    case ETickStart::RESELECT: Reselect(); return;
-    case ETickStart::RUN_BATCH:
-      if (set_ && model_) RunBatch();
-      break;
-    case ETickStart::TAKE_COMPLETIONS: break;
-  }
-  bool endTick = false;
-  CCommsRequest request;
-  while (!endTick && session->NextCompletion(request) == 1) TakeCompletion(request, endTick);
+}
+
+void CStatusFrame::AnswersTaken() {
   RecordTrend();
   ShowStaleness();
-  if (polling_.State() == EPollState::RESELECTING) {
-    Reselect();
-    return;
-  }
-  if (endTick) return;
-  if (polling_.EndTick(session->CountOutstanding()) == ETickEnd::PROBE) session->QueueDriveIdPoll();
 }
 
-void CStatusFrame::Reselect() {
-  // The drive answered a probe: once our other requests are done (their answers would reach
-  // the identification as stray ones and fail it), it is identified again, quietly and
-  // without dropping the connection: a drive that went away again is probed on.
-  CDriveSession* session = services_.session;
-  CCommsRequest stale;
-  while (session->NextCompletion(stale) == 1) {
-  }
-  if (session->CountOutstanding() > 0) return;
-  if (!session->IsConnected() && !session->IsDemoMode()) {  // disconnected meanwhile
-    polling_.Stop();
-    ShowNotConnected();
-    return;
-  }
-  if (model_) model_->ResetPolling();
-  const bool ok = SelectDrive(0, ESelectMode::QUIET);
-  polling_.Reselected(ok);
-  if (ok) {
-    StartPolling();
-  } else {
-    ShowNotConnected();
-    ShowStaleness();
-    if (session->CountOutstanding() == 0) session->QueueDriveIdPoll();
-  }
-}
-
-void CStatusFrame::TakeCompletion(const CCommsRequest& request, bool& endTick) {
-  CDriveSession* session = services_.session;
-  const bool driveId = request.tag == kTagDriveId;
-  const bool ok = request.status == 0;
-  switch (polling_.OnCompletion(driveId, ok, session->CountOutstanding())) {
-    case ECompletionStep::IGNORE: return;
-    case ECompletionStep::RESELECT: endTick = true; return;
-    case ECompletionStep::LINK_LOST:
-      // The drive stopped answering: show it, drop what is queued and keep probing.
-      session->FlushRequests();
-      if (model_) model_->ResetPolling();
-      ShowNotConnected();
-      endTick = true;
-      if (session->CountOutstanding() == 0) session->QueueDriveIdPoll();
-      return;
-    case ECompletionStep::STORE_AND_BATCH:
-      if (set_ && model_) RunBatch();
-      break;
-    case ECompletionStep::STORE: break;
-  }
-  if (!set_ || !model_) return;
+void CStatusFrame::TakeAnswer(const CCommsRequest& request) {
   if (request.isRead) {
     const bool changed = set_->SetValueFromDrive(request.tag, request.value);
     Route(request.tag, changed);
   }
 }
 
+void CStatusFrame::ForgetRequests() {
+  if (model_) model_->ResetPolling();
+}
+
+bool CStatusFrame::Reidentify() {
+  if (model_) model_->ResetPolling();
+  return SelectDrive(0, ESelectMode::QUIET);
+}
+
+void CStatusFrame::ResumePolling() { StartPolling(); }
+
 void CStatusFrame::ShowStaleness() {
-  const bool stale = polling_.ValuesStale();
+  const bool stale = poller_->Polling().ValuesStale();
   for (CValueGauge* g : {speed_.data(), torque_.data()})
     if (g) g->SetStale(stale);
   for (const auto& b : bars_)
     if (b) b->SetStale(stale);
 }
 
-void CStatusFrame::RunBatch() {
-  const int before = services_.session->CountOutstanding();
+void CStatusFrame::QueueBatch() {
   for (const std::string& name : model_->NextBatch()) QueueRead(name);
   CheckSetpoints();
-  ++stats_.batches;
-  stats_.maxOutstandingBeforeBatch = std::max(stats_.maxOutstandingBeforeBatch, before);
-  stats_.maxBatchRequests = std::max(stats_.maxBatchRequests, services_.session->CountOutstanding() - before);
 }
 
 void CStatusFrame::CheckSetpoints() {
