@@ -402,6 +402,51 @@ TEST_F(ValueEntry, SpecialListOpensAboveNearTheBottom) {
   EXPECT_EQ(editor->y(), 190);
 }
 
+// The current cell may leave the edited Value cell (a click elsewhere, a key) while the editor
+// is open: the value is stored only when the entry ends, as one step that can be undone.
+TEST_F(ValueEntry, MovingTheCurrentCellAwayKeepsTheEditOpen) {
+  FocusRow("P10");
+  View()->selectionModel()->setCurrentIndex(Model()->index(RowOfScreen("P10"), kColValue),
+                                            QItemSelectionModel::NoUpdate);
+  Type("75");
+  View()->selectionModel()->setCurrentIndex(Model()->index(RowOfScreen("1.2"), kColValue),
+                                            QItemSelectionModel::NoUpdate);
+  ASSERT_TRUE(View()->IsEditing());
+  EXPECT_EQ(Value("Speed"), 50);
+  EXPECT_EQ(View()->UndoStack().count(), 0);
+  QTest::keyClick(Number()->Edit(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->IsEditing(); }, 5000));
+  EXPECT_EQ(Value("Speed"), 75);
+  EXPECT_EQ(View()->UndoStack().count(), 1);
+}
+
+// Only the Value cell of a parameter the user may write is editable; a value set on it goes
+// through the document.
+TEST_F(ValueEntry, TheModelTakesValuesOnlyInWritableValueCells) {
+  const struct {
+    const char* screen;
+    int column;
+    bool editable;
+  } cells[] = {
+      {"P10", kColValue, true},   {"P1.2", kColValue, true},  {"P1", kColValue, false},
+      {"1.10", kColValue, false}, {"P10", kColScreen, false}, {"P10", kColDescription, false},
+  };
+  for (const auto& c : cells) {
+    SCOPED_TRACE(std::string(c.screen) + " column " + std::to_string(c.column));
+    const QModelIndex index = Model()->index(RowOfScreen(c.screen), c.column);
+    EXPECT_EQ(Model()->flags(index).testFlag(Qt::ItemIsEditable), c.editable);
+  }
+  const QModelIndex speed = Model()->index(RowOfScreen("P10"), kColValue);
+  EXPECT_FALSE(Model()->setData(speed, QStringLiteral("fast"), Qt::EditRole));
+  EXPECT_FALSE(Model()->setData(Model()->index(RowOfScreen("P10"), kColScreen), 42, Qt::EditRole));
+  EXPECT_EQ(Value("Speed"), 50);
+  EXPECT_FALSE(doc_->IsModified());
+  EXPECT_TRUE(Model()->setData(speed, 42, Qt::EditRole));
+  EXPECT_EQ(Value("Speed"), 42);
+  EXPECT_TRUE(doc_->IsModified());
+  EXPECT_EQ(Model()->CellText(RowOfScreen("P10"), kColValue), "42");
+}
+
 TEST_F(ValueEntry, ClosingTheFileCancelsTheEdit) {
   FocusRow("P10");
   Type("77");

@@ -271,6 +271,23 @@ QVariant CParamListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+Qt::ItemFlags CParamListModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+  const CParamInfo* info = Info(index.row());
+  if (index.column() == kColValue && info && (info->GetAccess() == READ_WRITE || info->GetAccess() == WRITE_ONLY))
+    flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+bool CParamListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  const CParamInfo* info = Info(index.row());
+  if (role != Qt::EditRole || index.column() != kColValue || !info || !doc_ || !Set()) return false;
+  bool isNumber = false;
+  const double number = value.toDouble(&isNumber);
+  // The document tells the views, which repaint the row.
+  return isNumber && doc_->ApplyUserValue(info->GetSystemName(), number);
+}
+
 QVariant CParamListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return {};
   if (role == Qt::DisplayRole) {

@@ -23,6 +23,7 @@
 
 #include "CParamDialogs.h"
 #include "CParamListModel.h"
+#include "CValueDelegate.h"
 #include "CValueEditors.h"
 #include "EdsFile.h"
 #include "FrameCommands.h"
@@ -47,12 +48,6 @@ namespace {
 constexpr const char* kWidthSection = "ParamListColWidths";
 constexpr const char* kWidthNames[kListColumns] = {"Access", "Screen", "Description", "Value", "Unit", "Modified"};
 constexpr int kDefaultWidths[kListColumns] = {40, 60, 175, 130, 70, 80};
-
-std::string TextIn(const CStringTable& table, const std::string& language) {
-  std::string text;
-  if (!table.Find(language, text)) table.Find("English", text);
-  return text;
-}
 
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -137,6 +132,10 @@ CParamView::CParamView(const ParamViewServices& services, QWidget* parent)
   header_ = new CParamHeader(this);
   setHorizontalHeader(header_);
   setModel(model_);
+  delegate_ = new CValueDelegate(services_.document, model_, this);
+  setItemDelegateForColumn(kColValue, delegate_);
+  connect(delegate_, &CValueDelegate::editEnded, this, &CParamView::EndEdit);
+  connect(delegate_, &CValueDelegate::placeRequested, this, &CParamView::PlaceEditor);
   verticalHeader()->hide();
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   setShowGrid(true);
@@ -144,7 +143,7 @@ CParamView::CParamView(const ParamViewServices& services, QWidget* parent)
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setWordWrap(false);
   setIconSize(QSize(12, 12));
-  setEditTriggers(QAbstractItemView::AllEditTriggers);  // every request comes to edit() and is refused there
+  setEditTriggers(QAbstractItemView::AllEditTriggers);  // every request comes to edit(), which decides
   setContextMenuPolicy(Qt::DefaultContextMenu);
   // The description takes the rest of the window, so the list has no blank area beside it and
   // long names are cut as little as possible (the last column only ever shows a mark).
@@ -235,7 +234,7 @@ void CParamView::FitValueColumn() {
   int widest = 0;
   for (const CParamInfo* info : model_->Rows())
     for (const CEnumEntry& e : info->GetEntries())
-      widest = std::max(widest, fm.horizontalAdvance(ToQString(TextIn(e.texts, lang))));
+      widest = std::max(widest, fm.horizontalAdvance(ToQString(TextInLanguage(e.texts, lang))));
   // The cell's margins and the grid line, and never more than half the window.
   const int wanted = std::min(widest + 2 * fm.averageCharWidth() + 2, std::max(kDefaultWidths[kColValue], width() / 2));
   if (wanted <= columnWidth(kColValue)) return;
@@ -389,11 +388,9 @@ void CParamView::SortOnColumn(int column) {
     for (int c = 0; c < kListColumns; ++c)
       if (QAction* a = services_.frame->Action(cmd::kSortFirst + c)) a->setChecked(c == column);
   header_->SetSortMark(column, !ascending);
+  // The editor's cell moved with its row.
   const std::vector<int> rows = SelectedRows();
-  if (!rows.empty()) {
-    scrollTo(model_->index(rows.front(), 0));
-    if (IsEditing()) editedRow_ = rows.front();
-  }
+  if (!rows.empty()) scrollTo(model_->index(rows.front(), 0));
   if (IsEditing()) PlaceEditor();
 }
 
@@ -437,7 +434,7 @@ void CParamView::ShowSelectionInStatus() {
     return;
   }
   const std::string& lang = ViewLanguage();
-  services_.frame->SetStatusTexts(ToQString(TextIn(info->GetHelpTexts(), lang)),
+  services_.frame->SetStatusTexts(ToQString(TextInLanguage(info->GetHelpTexts(), lang)),
                                   RangeText(*set, info->GetSystemName(), lang),
                                   DefaultText(*set, info->GetSystemName(), lang));
 }
@@ -506,7 +503,7 @@ void CParamView::CheckUnrecognised(const CParamInfo* info) {
         const std::string& name = info->GetSystemName();
         if (ValueText(*set, name, self->ViewLanguage()) != kUnrecognisedEnum) return;
         std::string text = LoadString(MSG_UNKNOWN_ENUM_VALUE);
-        ReplaceAll(text, "PARAMNAME", TextIn(info->GetLongNames(), self->ViewLanguage()));
+        ReplaceAll(text, "PARAMNAME", TextInLanguage(info->GetLongNames(), self->ViewLanguage()));
         ReplaceAll(text, "ENUMNUM", FormatC("%.0f", set->GetValue(name)));
         // Replaced first, so that a notification while the box is up finds nothing to say.
         const double def = set->GetDefault(name);
@@ -768,7 +765,7 @@ int CParamView::SearchList(const std::string& text, bool down, bool selectAll) {
         const CParamInfo* info = model_->Info(row);
         FindRowTexts t;
         t.screen = info->GetScreen();
-        t.description = TextIn(info->GetLongNames(), lang);
+        t.description = TextInLanguage(info->GetLongNames(), lang);
         t.value = ValueText(*set, info->GetSystemName(), lang);
         info->GetUnit(lang, t.unit);
         t.nonDefault = set->IsNonDefault(info->GetSystemName());
@@ -907,7 +904,7 @@ void CParamView::keyPressEvent(QKeyEvent* event) {
     if (info->GetPrimaryType() == TYPE_NUMERICAL) {
       bool opens = IsNumberStart(c);
       for (const CEnumEntry& e : info->GetEntries()) {
-        const QString name = ToQString(TextIn(e.texts, ViewLanguage()));
+        const QString name = ToQString(TextInLanguage(e.texts, ViewLanguage()));
         if (!opens && !name.isEmpty() && name.at(0).toLower() == c.toLower()) opens = true;
       }
       if (opens) {
@@ -925,14 +922,14 @@ void CParamView::keyPressEvent(QKeyEvent* event) {
 void CParamView::mousePressEvent(QMouseEvent* event) {
   if (IsEditing()) {
     const int row = indexAt(event->position().toPoint()).row();
-    const bool onEditedRow = row == editedRow_;
+    const bool onEditedRow = row == EditedRow();
     if (event->button() == Qt::LeftButton) {
-      if (numberEditor_) numberEditor_->Finish(true);
-      if (enumEditor_) enumEditor_->Finish(true);
+      if (CNumberEntryCtrl* number = NumberEditor()) number->Finish(true);
+      if (CEnumChoiceBox* box = EnumEditor()) box->Finish(true);
       if (onEditedRow) return;
     } else if (event->button() == Qt::RightButton) {
-      if (numberEditor_) numberEditor_->Finish(false);
-      if (enumEditor_) enumEditor_->Finish(false);
+      if (CNumberEntryCtrl* number = NumberEditor()) number->Finish(false);
+      if (CEnumChoiceBox* box = EnumEditor()) box->Finish(false);
     }
   }
   QTableView::mousePressEvent(event);
@@ -948,12 +945,17 @@ void CParamView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 bool CParamView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-  // The control's own label editor is never used; an edit request opens ours.
+  // Editors open only through StartEdit, which checks the selection and the access first;
+  // of the item view's own requests only the edit key (F2) leads there.
+  if (opening_) return QTableView::edit(index, trigger, event);
   if (trigger == QAbstractItemView::EditKeyPressed && index.isValid() && !IsEditing())
     StartEdit(index.row(), false, QString());
-  Q_UNUSED(event);
   return false;
 }
+
+void CParamView::commitData(QWidget*) {}
+
+void CParamView::closeEditor(QWidget*, QAbstractItemDelegate::EndEditHint) {}
 
 void CParamView::contextMenuEvent(QContextMenuEvent* event) {
   if (contextMenu_) contextMenu_->popup(event->globalPos());
@@ -961,10 +963,7 @@ void CParamView::contextMenuEvent(QContextMenuEvent* event) {
 
 void CParamView::focusInEvent(QFocusEvent* event) {
   QTableView::focusInEvent(event);
-  if (numberEditor_)
-    numberEditor_->setFocus();
-  else if (enumEditor_)
-    enumEditor_->setFocus();
+  if (IsEditing()) editor_->setFocus();
 }
 
 void CParamView::scrollContentsBy(int dx, int dy) {
@@ -974,7 +973,13 @@ void CParamView::scrollContentsBy(int dx, int dy) {
 
 // ---- editors --------------------------------------------------------------------------
 
-QRect CParamView::ValueCellRect(int row) const { return visualRect(model_->index(row, kColValue)); }
+CNumberEntryCtrl* CParamView::NumberEditor() const {
+  return IsEditing() ? qobject_cast<CNumberEntryCtrl*>(editor_.data()) : nullptr;
+}
+
+CEnumChoiceBox* CParamView::EnumEditor() const {
+  return IsEditing() ? qobject_cast<CEnumChoiceBox*>(editor_.data()) : nullptr;
+}
 
 void CParamView::StartEdit(int row, bool typed, const QString& initial) {
   CParamDoc* doc = services_.document;
@@ -990,110 +995,64 @@ void CParamView::StartEdit(int row, bool typed, const QString& initial) {
     Warn(MSG_READ_ONLY_PARAMETER);
     return;
   }
-  editedRow_ = row;
-  scrollTo(model_->index(row, kColValue));
-  const QRect cell = ValueCellRect(row);
-  const std::string& lang = ViewLanguage();
-  const QString current = model_->CellText(row, kColValue);
-  if (info->GetPrimaryType() == TYPE_NUMERICAL) {
-    auto* editor = new CNumberEntryCtrl(viewport());
-    for (const CEnumEntry& e : info->GetEntries())
-      editor->AddSpecialValue(RawToEngineering(*set, info, e.value), ToQString(TextIn(e.texts, lang)));
-    editor->Place(cell);
-    const std::string& name = info->GetSystemName();
-    editor->Edit()->SetUnit(ToQString(ListUnitText(*set, *info, lang)));
-    editor->Start(typed ? initial : current, ToQString(MinText(*set, name)), ToQString(MaxText(*set, name)), !typed);
-    connect(editor, &CNumberEntryCtrl::editEnded, this, &CParamView::FinishNumberEdit, Qt::QueuedConnection);
-    connect(editor, &CNumberEntryCtrl::placeRequested, this, &CParamView::PlaceEditor, Qt::QueuedConnection);
-    numberEditor_ = editor;
-  } else {
-    auto* box = new CEnumChoiceBox(viewport());
-    box->setFont(font());
-    box->setGeometry(cell.left(), cell.top(), cell.width(), cell.height());
-    int selected = -1;
-    for (const CEnumEntry& e : info->GetEntries()) {
-      const QString name = ToQString(TextIn(e.texts, lang));
-      if (name == current) selected = box->count();
-      box->addItem(name);
-    }
-    box->setCurrentIndex(selected);
-    connect(box, &CEnumChoiceBox::editEnded, this, &CParamView::FinishEnumEdit, Qt::QueuedConnection);
-    connect(box, &CEnumChoiceBox::placeRequested, this, &CParamView::PlaceEditor, Qt::QueuedConnection);
-    enumEditor_ = box;
-    box->show();
+  const QModelIndex cell = model_->index(row, kColValue);
+  scrollTo(cell);
+  delegate_->SetTypedStart(typed, initial);
+  opening_ = true;
+  const bool opened = QTableView::edit(cell, QAbstractItemView::AllEditTriggers, nullptr);
+  opening_ = false;
+  QWidget* editor = opened ? indexWidget(cell) : nullptr;
+  if (!editor) return;
+  editor_ = editor;
+  editedIndex_ = cell;
+  if (CNumberEntryCtrl* number = NumberEditor()) {
+    // The item view selects the whole text of a new editor; typing goes on after the text typed.
+    if (typed) number->Edit()->end(false);
+  } else if (CEnumChoiceBox* box = EnumEditor()) {
     box->Open();
   }
   PlaceEditor();
 }
 
 void CParamView::PlaceEditor() {
-  if (!IsEditing()) return;
-  const QRect cell = ValueCellRect(editedRow_);
-  // Scrolled out above the view: the editor waits hidden.
-  const bool visible = cell.isValid() && cell.bottom() >= 0;
-  if (numberEditor_) {
-    numberEditor_->Place(cell);
-    numberEditor_->setVisible(visible);
-    numberEditor_->update();
-  }
-  if (enumEditor_) {
-    enumEditor_->setGeometry(cell.left(), cell.top(), cell.width(), enumEditor_->height());
-    enumEditor_->setVisible(visible);
-  }
+  if (IsEditing()) updateEditorGeometries();
 }
 
-void CParamView::FinishNumberEdit(bool store, bool valid) {
-  if (!numberEditor_) return;
-  const CParamInfo* info = model_->Info(editedRow_);
-  const double value = numberEditor_->GetValue();
-  const RangeRule rule = numberEditor_->Edit()->Rule();
-  const std::string typed = FromQString(numberEditor_->Edit()->text());
-  DestroyEditors();
+void CParamView::EndEdit(QWidget* editor, bool store, bool valid) {
+  if (!editor || editor != editor_ || !IsEditing()) return;
+  const QModelIndex index = editedIndex_;
+  const CParamInfo* info = model_->Info(index.row());
+  // What a refused text is told with, read while the editor is there.
+  RangeRule rule;
+  std::string typed;
+  if (const CNumberEntryCtrl* number = NumberEditor()) {
+    rule = number->Edit()->Rule();
+    typed = FromQString(number->Edit()->text());
+  }
+  // The edit has ended: from here the list is no longer editing.
+  editor_ = nullptr;
+  editedIndex_ = QPersistentModelIndex();
   const CParamSet* set = services_.document ? services_.document->GetParamSet() : nullptr;
-  if (store && info && set) {
-    if (valid) {
-      RecordChange([&] { services_.document->ApplyUserValue(info->GetSystemName(), value); }, EValueStep::EDIT);
-    } else {
-      // Said why: a separator, a unit, no number, or a number out of the range named.
-      const std::string& lang = ViewLanguage();
-      const std::string unit = ListUnitText(*set, *info, lang);
-      const std::string range = RangeText(*set, info->GetSystemName(), lang) + (unit.empty() ? "" : " " + unit);
-      const RangeTextMessage m = MessageForRangeText(CheckRangeText(rule, typed), rule, typed, range);
-      QApplication::beep();
-      ShowMessageText(services_.messages, m.number, m.text, MT_WARNING, std::string());
-    }
-  }
-  RestoreFocusAfterEdit();
-}
-
-void CParamView::FinishEnumEdit(bool store) {
-  if (!enumEditor_) return;
-  const CParamInfo* info = model_->Info(editedRow_);
-  const QString text = enumEditor_->currentText();
-  DestroyEditors();
-  if (store && info && services_.document) {
-    for (const CEnumEntry& e : info->GetEntries())
-      if (ToQString(TextIn(e.texts, ViewLanguage())) == text) {
-        RecordChange([&] { services_.document->ApplyUserValue(info->GetSystemName(), e.value); }, EValueStep::EDIT);
-        break;
-      }
+  if (store && valid && info && set) RecordChange([&] { QTableView::commitData(editor); }, EValueStep::EDIT);
+  QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+  viewport()->update();
+  if (store && !valid && info && set) {
+    // Said why: a separator, a unit, no number, or a number out of the range named.
+    const std::string& lang = ViewLanguage();
+    const std::string unit = ListUnitText(*set, *info, lang);
+    const std::string range = RangeText(*set, info->GetSystemName(), lang) + (unit.empty() ? "" : " " + unit);
+    const RangeTextMessage m = MessageForRangeText(CheckRangeText(rule, typed), rule, typed, range);
+    QApplication::beep();
+    ShowMessageText(services_.messages, m.number, m.text, MT_WARNING, std::string());
   }
   RestoreFocusAfterEdit();
 }
 
 void CParamView::DestroyEditors() {
-  editedRow_ = -1;
-  if (numberEditor_) {
-    numberEditor_->hide();
-    numberEditor_->deleteLater();
-    numberEditor_ = nullptr;
-  }
-  if (enumEditor_) {
-    enumEditor_->hidePopup();
-    enumEditor_->hide();
-    enumEditor_->deleteLater();
-    enumEditor_ = nullptr;
-  }
+  const QPointer<QWidget> editor = editor_;
+  editor_ = nullptr;
+  editedIndex_ = QPersistentModelIndex();
+  if (editor) QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
   viewport()->update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTableView>
 #include <QTimer>
@@ -28,6 +29,7 @@ namespace korvane {
 
 class CParamDoc;
 class CParamListModel;
+class CValueDelegate;
 class ISettingsStore;
 class IUserPrompts;
 
@@ -108,15 +110,13 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   // Puts values back (undo and redo of a step).
   void RestoreValues(const std::map<std::string, double>& values);
 
-  // Editing.
+  // Editing: the Value cell's editor comes from the view's item delegate (CValueDelegate).
+  // `typed`: the edit starts with the typed text instead of the cell's value.
   void StartEdit(int row, bool typed, const QString& initial);
-  bool IsEditing() const { return editedRow_ >= 0; }
-  int EditedRow() const { return editedRow_; }
-  CNumberEntryCtrl* NumberEditor() const { return numberEditor_; }
-  CEnumChoiceBox* EnumEditor() const { return enumEditor_; }
-  void PlaceEditor();
-  void FinishNumberEdit(bool store, bool valid);
-  void FinishEnumEdit(bool store);
+  bool IsEditing() const { return EditedRow() >= 0; }
+  int EditedRow() const { return editor_ && editedIndex_.isValid() ? editedIndex_.row() : -1; }
+  CNumberEntryCtrl* NumberEditor() const;
+  CEnumChoiceBox* EnumEditor() const;
 
   // Transfer progress: one tick of the 30 ms timer.
   int TransferTick();
@@ -165,6 +165,12 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   void paintEvent(QPaintEvent* event) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
+ protected slots:
+  // An edit is stored and closed only when its editor ends the entry (EndEdit): moving the
+  // current cell away from the edited one neither stores nor closes it.
+  void commitData(QWidget* editor) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
  private:
   void ConnectFrame();
   void ShowSelectionInStatus();
@@ -172,7 +178,10 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   void CheckAllUnrecognised();
   void DestroyEditors();
   void RestoreFocusAfterEdit();
-  QRect ValueCellRect(int row) const;
+  void PlaceEditor();
+  // The editor ended its entry: the value is stored as one undo step, or a refused text is
+  // said why.
+  void EndEdit(QWidget* editor, bool store, bool valid);
   void SaveColumnWidths();
   // The description column takes the width the other columns leave, never less than its own
   // (stored or dragged) width.
@@ -198,9 +207,12 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   ParamViewServices services_;
   CParamListModel* model_ = nullptr;
   CParamHeader* header_ = nullptr;
-  int editedRow_ = -1;
-  QPointer<CEnumChoiceBox> enumEditor_;
-  QPointer<CNumberEntryCtrl> numberEditor_;
+  CValueDelegate* delegate_ = nullptr;
+  // The open editor and its cell; both empty while nothing is edited.
+  QPointer<QWidget> editor_;
+  QPersistentModelIndex editedIndex_;
+  // Set while StartEdit opens an editor: the only edit request the view lets through.
+  bool opening_ = false;
   std::string viewLanguage_;
   std::array<bool, kListColumns> sortAscending_{true, true, true, true, true, true};
   CTransferController transfers_;

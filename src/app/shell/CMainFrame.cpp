@@ -1,6 +1,8 @@
 #include "CMainFrame.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
@@ -75,6 +77,18 @@ const TwoPictures kConnectedPictures[] = {
     {ID_ALL_TO_DRIVE, ":/icons/to-drive.svg", ":/icons/to-drive-on.svg"},
     {ID_ALL_FROM_DRIVE, ":/icons/from-drive.svg", ":/icons/from-drive-on.svg"},
     {ID_STOP_COMMS, ":/icons/stop-comms.svg", ":/icons/stop-comms-on.svg"},
+};
+
+// One command of the frame: its menu text, picture, keys, status-bar prompt ("prompt\ntool
+// tip"; none for commands whose tip is their text) and what it does.
+struct ActionRow {
+  int command = 0;
+  QString text;
+  const char* icon = nullptr;
+  QList<QKeySequence> keys;
+  std::optional<QString> prompt;
+  std::function<void()> run;
+  bool checkable = false;
 };
 
 std::string FileDescription(const CParamFileInfo* info) { return info ? info->description : std::string(); }
@@ -156,213 +170,291 @@ QAction* CMainFrame::Action(int command) const {
 
 void CMainFrame::CreateActions() {
   using QKS = QKeySequence;
-  // Window menu and frame commands.
-  auto* a = MakeAction(cmd::kParamWindow, MenuText(STR_MENU_DRIVE_PARAMETERS), QStringLiteral(":/icons/params.svg"));
-  a->setShortcut(QKS(Qt::Key_F6));
-  SetPrompt(a, tr("Activate the Drive Parameters window\nDrive Parameters"));
-  connect(a, &QAction::triggered, this, [this] { ActivateParamWindow(); });
-
-  a = MakeAction(cmd::kStatusWindow, MenuText(STR_MENU_DRIVE_STATUS), QStringLiteral(":/icons/status.svg"));
-  a->setShortcut(QKS(Qt::Key_F7));
-  SetPrompt(a, tr("Activate the Drive Status window\nDrive Status"));
-  connect(a, &QAction::triggered, this, [this] { ActivateStatusWindow(); });
-
-  a = MakeAction(cmd::kMonitor, tr("&Monitor Drives"), QStringLiteral(":/icons/monitor.svg"));
-  a->setShortcut(QKS(Qt::Key_F8));
-  SetPrompt(a, N(STR_CMD_MONITOR_WINDOW));
-
-  a = MakeAction(ID_CONNECT, tr("&Connect"));  // picture: LoadToolbar
-  a->setShortcut(QKS(Qt::Key_F5));
-  SetPrompt(a, N(STR_CMD_CONNECTIONS_WINDOW));
-  connect(a, &QAction::triggered, this, [this] {
-    // The parameter window's Connect; the status window brings its own.
-    if (current_ == 0 && services_.document) services_.document->ConnectDrive();
-    if (current_ == 1) RunStatusCommand(ID_CONNECT);
-    UpdateCommandStates();
-  });
-
-  a = MakeAction(cmd::kEdsMaintenance, MenuText(STR_MENU_EDS_MAINTENANCE));
-  SetPrompt(a, tr("Add, remove and inspect the electronic data sheets\nEDS Maintenance"));
-  connect(a, &QAction::triggered, this, [this] {
-    if (services_.runEdsMaintenance) services_.runEdsMaintenance(this);
-  });
-
-  a = MakeAction(cmd::kOptions, MenuText(STR_MENU_OPTIONS));
-  SetPrompt(a, tr("Choose the language Korvane shows its texts in\nOptions"));
-  connect(a, &QAction::triggered, this, [this] {
-    if (services_.showOptions) services_.showOptions(this);
-  });
-
-  a = MakeAction(cmd::kAbout, MenuText(STR_MENU_ABOUT));
-  SetPrompt(a, tr("Display program information, version number and copyright\nAbout"));
-  connect(a, &QAction::triggered, this, [this] {
-    if (services_.showAbout) services_.showAbout(this);
-  });
-
-  a = MakeAction(cmd::kExit, MenuText(STR_MENU_EXIT));
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_Q));
-  SetPrompt(a, tr("Quit the application; prompts to save documents\nExit"));
-  connect(a, &QAction::triggered, this, &QWidget::close);
-
-  // Parameter document.
-  a = MakeAction(ID_PARAM_NEW, tr("&New..."), QStringLiteral(":/icons/new.svg"));
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_N));
-  SetPrompt(a, N(STR_CMD_NEW_LIST));
-  connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnNew();
-  });
-  a = MakeAction(ID_PARAM_OPEN, tr("&Open..."), QStringLiteral(":/icons/open.svg"));
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_O));
-  SetPrompt(a, N(STR_CMD_OPEN_LIST));
-  connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnOpen();
-  });
-  a = MakeAction(ID_PARAM_CLOSE, tr("&Close"));
-  SetPrompt(a, N(STR_CMD_CLOSE_FILE));
-  connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnClose();
-  });
-  a = MakeAction(ID_PARAM_SAVE, tr("&Save"), QStringLiteral(":/icons/save.svg"));
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_S));  // accelerator 57603 is the same command
-  SetPrompt(a, N(STR_CMD_SAVE_LIST));
-  connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnSave();
-  });
-  a = MakeAction(ID_PARAM_SAVE_AS, tr("Save &As..."));
-  SetPrompt(a, N(STR_CMD_SAVE_AS));
-  connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnSaveAs();
-  });
-  a = MakeAction(ID_DRIVE_INFO, tr("Drive &Information..."));
-  SetPrompt(a, N(STR_CMD_DRIVE_INFO));
-  connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnDriveInfo();
-  });
-  a = MakeAction(ID_PARAM_CONVERT, tr("Conve&rt..."));
-  SetPrompt(a, N(STR_CMD_CONVERT));
-  connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnConvert();
-  });
-  a = MakeAction(ID_CONVERSION_REPORT, tr("Conversion Re&port..."));
-  SetPrompt(a, tr("Show what the conversion did with each parameter\nConversion Report"));
-  connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnConversionReport();
-  });
-  a = MakeAction(ID_FILE_PRINT, MenuText(STR_MENU_PRINT));
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_P));
-  SetPrompt(a, N(STR_CMD_PRINT));
-  a = MakeAction(ID_FILE_PRINT_PREVIEW, MenuText(STR_MENU_PRINT_PREVIEW));
-  SetPrompt(a, tr("Display full pages\nPrint Preview"));
-  a = MakeAction(ID_PRINT_OPTIONS, tr("Page Set&up..."));
-  SetPrompt(a, N(STR_CMD_PRINT_OPTIONS));
-  a = MakeAction(ID_FILE_PRINT_DIRECT, tr("Print"), QStringLiteral(":/icons/print.svg"));
-  SetPrompt(a, N(STR_CMD_PRINT));
-  const std::pair<int, PrintKind> printCommands[] = {{ID_FILE_PRINT, PrintKind::WithDialog},
-                                                     {ID_FILE_PRINT_DIRECT, PrintKind::Direct},
-                                                     {ID_FILE_PRINT_PREVIEW, PrintKind::Preview}};
-  for (const auto& [command, kind] : printCommands) {
-    connect(Action(command), &QAction::triggered, this, [this, kind = kind] {
+  // What the document's commands do: the document's handler, while there is a document.
+  const auto onDocument = [this](auto handler) -> std::function<void()> {
+    return [this, handler] {
+      if (services_.document) (services_.document->*handler)();
+    };
+  };
+  const auto print = [this](PrintKind kind) -> std::function<void()> {
+    return [this, kind] {
       CParamDoc* doc = services_.document;
       if (!doc || !doc->HasSet()) return;
       // Requests still outstanding: the user may keep them, and then nothing is printed.
       if (doc->GetSession() && doc->GetSession()->AskAbortRequests(false) == 0) return;
       PrintFromWindow(this, doc->Printer(), kind);
-    });
+    };
+  };
+  // With two windows, next and previous are both "the other one".
+  const auto otherWindow = [this] { current_ == 0 ? ActivateStatusWindow() : (ActivateParamWindow(), true); };
+  const auto status = [this](int command) -> std::function<void()> {
+    return [this, command] { RunStatusCommand(command); };
+  };
+  const auto forward = [this](const char* slot) -> std::function<void()> {
+    return [this, slot] { ForwardToFocus(slot); };
+  };
+  const auto history = [this](bool undo) -> std::function<void()> { return [this, undo] { RunEditHistory(undo); }; };
+
+  // Every command of the frame in the order it is made. Commands without a handler are
+  // connected by the window that owns them; those without a picture on the toolbar get it
+  // from LoadToolbar when it depends on the connection.
+  std::vector<ActionRow> rows = {
+      // Window menu and frame commands.
+      {cmd::kParamWindow,
+       MenuText(STR_MENU_DRIVE_PARAMETERS),
+       ":/icons/params.svg",
+       {QKS(Qt::Key_F6)},
+       tr("Activate the Drive Parameters window\nDrive Parameters"),
+       [this] { ActivateParamWindow(); },
+       false},
+      {cmd::kStatusWindow,
+       MenuText(STR_MENU_DRIVE_STATUS),
+       ":/icons/status.svg",
+       {QKS(Qt::Key_F7)},
+       tr("Activate the Drive Status window\nDrive Status"),
+       [this] { ActivateStatusWindow(); },
+       false},
+      {cmd::kMonitor,
+       tr("&Monitor Drives"),
+       ":/icons/monitor.svg",
+       {QKS(Qt::Key_F8)},
+       N(STR_CMD_MONITOR_WINDOW),
+       {},
+       false},
+      {ID_CONNECT,
+       tr("&Connect"),
+       {},
+       {QKS(Qt::Key_F5)},
+       N(STR_CMD_CONNECTIONS_WINDOW),
+       [this] {
+         // The parameter window's Connect; the status window brings its own.
+         if (current_ == 0 && services_.document) services_.document->ConnectDrive();
+         if (current_ == 1) RunStatusCommand(ID_CONNECT);
+         UpdateCommandStates();
+       },
+       false},
+      {cmd::kEdsMaintenance,
+       MenuText(STR_MENU_EDS_MAINTENANCE),
+       {},
+       {},
+       tr("Add, remove and inspect the electronic data sheets\nEDS Maintenance"),
+       [this] {
+         if (services_.runEdsMaintenance) services_.runEdsMaintenance(this);
+       },
+       false},
+      {cmd::kOptions,
+       MenuText(STR_MENU_OPTIONS),
+       {},
+       {},
+       tr("Choose the language Korvane shows its texts in\nOptions"),
+       [this] {
+         if (services_.showOptions) services_.showOptions(this);
+       },
+       false},
+      {cmd::kAbout,
+       MenuText(STR_MENU_ABOUT),
+       {},
+       {},
+       tr("Display program information, version number and copyright\nAbout"),
+       [this] {
+         if (services_.showAbout) services_.showAbout(this);
+       },
+       false},
+      {cmd::kExit,
+       MenuText(STR_MENU_EXIT),
+       {},
+       {QKS(Qt::CTRL | Qt::Key_Q)},
+       tr("Quit the application; prompts to save documents\nExit"),
+       [this] { close(); },
+       false},
+
+      // Parameter document.
+      {ID_PARAM_NEW,
+       tr("&New..."),
+       ":/icons/new.svg",
+       {QKS(Qt::CTRL | Qt::Key_N)},
+       N(STR_CMD_NEW_LIST),
+       onDocument(&CParamDoc::OnNew),
+       false},
+      {ID_PARAM_OPEN,
+       tr("&Open..."),
+       ":/icons/open.svg",
+       {QKS(Qt::CTRL | Qt::Key_O)},
+       N(STR_CMD_OPEN_LIST),
+       onDocument(&CParamDoc::OnOpen),
+       false},
+      {ID_PARAM_CLOSE, tr("&Close"), {}, {}, N(STR_CMD_CLOSE_FILE), onDocument(&CParamDoc::OnClose), false},
+      {ID_PARAM_SAVE,
+       tr("&Save"),
+       ":/icons/save.svg",
+       {QKS(Qt::CTRL | Qt::Key_S)},
+       N(STR_CMD_SAVE_LIST),
+       onDocument(&CParamDoc::OnSave),
+       false},
+      {ID_PARAM_SAVE_AS, tr("Save &As..."), {}, {}, N(STR_CMD_SAVE_AS), onDocument(&CParamDoc::OnSaveAs), false},
+      {ID_DRIVE_INFO,
+       tr("Drive &Information..."),
+       {},
+       {},
+       N(STR_CMD_DRIVE_INFO),
+       onDocument(&CParamDoc::OnDriveInfo),
+       false},
+      {ID_PARAM_CONVERT, tr("Conve&rt..."), {}, {}, N(STR_CMD_CONVERT), onDocument(&CParamDoc::OnConvert), false},
+      {ID_CONVERSION_REPORT,
+       tr("Conversion Re&port..."),
+       {},
+       {},
+       tr("Show what the conversion did with each parameter\nConversion Report"),
+       onDocument(&CParamDoc::OnConversionReport),
+       false},
+      {ID_FILE_PRINT,
+       MenuText(STR_MENU_PRINT),
+       {},
+       {QKS(Qt::CTRL | Qt::Key_P)},
+       N(STR_CMD_PRINT),
+       print(PrintKind::WithDialog),
+       false},
+      {ID_FILE_PRINT_PREVIEW,
+       MenuText(STR_MENU_PRINT_PREVIEW),
+       {},
+       {},
+       tr("Display full pages\nPrint Preview"),
+       print(PrintKind::Preview),
+       false},
+      {ID_PRINT_OPTIONS,
+       tr("Page Set&up..."),
+       {},
+       {},
+       N(STR_CMD_PRINT_OPTIONS),
+       [this] {
+         if (services_.document && services_.document->HasSet()) RunPageSetup(this, services_.document->Printer());
+       },
+       false},
+      {ID_FILE_PRINT_DIRECT, tr("Print"), ":/icons/print.svg", {}, N(STR_CMD_PRINT), print(PrintKind::Direct), false},
+  };
+  for (int i = 0; i < static_cast<int>(CParamDocRecentFiles::kMaxEntries); ++i)
+    rows.push_back({ID_FILE_MRU_FIRST + i,
+                    {},
+                    {},
+                    {},
+                    N(STR_CMD_OPEN_RECENT_1 + i),
+                    [this, i] {
+                      if (services_.document) services_.document->OpenRecent(ID_FILE_MRU_FIRST + i);
+                    },
+                    false});
+
+  const std::vector<ActionRow> listAndStatus = {
+      // Transfers and the parameter list (the list's commands come with the parameter window).
+      {ID_ALL_DEFAULT,
+       tr("All &Default"),
+       ":/icons/all-default.svg",
+       {},
+       N(STR_CMD_ALL_DEFAULT),
+       onDocument(&CParamDoc::OnAllDefault),
+       false},
+      {ID_ALL_TO_DRIVE, tr("All &To Drive"), {}, {}, N(STR_CMD_ALL_TO_DRIVE), {}, false},
+      {ID_ALL_FROM_DRIVE, tr("All &From Drive"), {}, {}, N(STR_CMD_ALL_FROM_DRIVE), {}, false},
+      {ID_STOP_COMMS,
+       tr("Stop &Comms"),
+       {},
+       {QKS(Qt::CTRL | Qt::Key_B)},
+       N(STR_CMD_STOP_COMMS),
+       onDocument(&CParamDoc::OnStopComms),
+       false},
+      {cmd::kSelectedDefault, MenuText(STR_MENU_SELECTED_DEFAULT), {}, {QKS(Qt::CTRL | Qt::Key_D)}, {}, {}, false},
+      {cmd::kSelectedToDrive, MenuText(STR_MENU_SELECTED_TO_DRIVE), {}, {QKS(Qt::CTRL | Qt::Key_T)}, {}, {}, false},
+      {cmd::kSelectedFromDrive, MenuText(STR_MENU_SELECTED_FROM_DRIVE), {}, {QKS(Qt::CTRL | Qt::Key_R)}, {}, {}, false},
+      {cmd::kProperties, MenuText(STR_MENU_PROPERTIES), {}, {QKS(Qt::ALT | Qt::Key_Return)}, {}, {}, false},
+      {cmd::kFind, MenuText(STR_MENU_FIND), {}, {QKS(Qt::CTRL | Qt::Key_F)}, {}, {}, false},
+      {cmd::kFindNext, tr("Find &Next"), {}, {QKS(Qt::Key_F3)}, {}, {}, false},
+      {cmd::kFindPrevious, tr("Find &Previous"), {}, {QKS(Qt::SHIFT | Qt::Key_F3)}, {}, {}, false},
+      {cmd::kCompareWithDrive,
+       tr("Co&mpare with Drive"),
+       {},
+       {},
+       tr("Read the listed parameters from the drive and mark the ones that differ, without changing the file\nCompare with Drive"),
+       {},
+       false},
+      {cmd::kSelectAll, MenuText(STR_MENU_SELECT_ALL), {}, {QKS(Qt::CTRL | Qt::Key_A)}, {}, {}, false},
+      {cmd::kSortFirst + 0, tr("&Access"), {}, {}, {}, {}, true},
+      {cmd::kSortFirst + 1, tr("&Screen"), {}, {}, {}, {}, true},
+      {cmd::kSortFirst + 2, tr("&Description"), {}, {}, {}, {}, true},
+      {cmd::kSortFirst + 3, tr("&Value"), {}, {}, {}, {}, true},
+      {cmd::kSortFirst + 4, tr("&Unit"), {}, {}, {}, {}, true},
+      {cmd::kSortFirst + 5, tr("&Modified"), {}, {}, {}, {}, true},
+
+      // Status window controls (they come with the status window).
+      {cmd::kStartDrive, MenuText(STR_MENU_START), {}, {QKS(Qt::Key_F9)}, {}, status(cmd::kStartDrive), false},
+      {cmd::kStopDrive, MenuText(STR_MENU_STOP), {}, {QKS(Qt::Key_F10)}, {}, status(cmd::kStopDrive), false},
+      {cmd::kSpeedMode, MenuText(STR_MENU_SPEED_MODE), {}, {QKS(Qt::Key_F11)}, {}, status(cmd::kSpeedMode), false},
+      {cmd::kTorqueMode, MenuText(STR_MENU_TORQUE_MODE), {}, {QKS(Qt::Key_F12)}, {}, status(cmd::kTorqueMode), false},
+      {cmd::kTrend,
+       tr("Trend"),
+       ":/icons/trend.svg",
+       {},
+       tr("Show the trend of the drive's values\nTrend"),
+       status(cmd::kTrend),
+       true},
+
+      // Clipboard commands with their aliases: they act on the focused text field.
+      {cmd::kCopy,
+       tr("&Copy"),
+       {},
+       {QKS(Qt::CTRL | Qt::Key_C), QKS(Qt::CTRL | Qt::Key_Insert)},
+       {},
+       forward("copy"),
+       false},
+      {cmd::kCut,
+       tr("Cu&t"),
+       {},
+       {QKS(Qt::CTRL | Qt::Key_X), QKS(Qt::SHIFT | Qt::Key_Delete)},
+       {},
+       forward("cut"),
+       false},
+      {cmd::kPaste,
+       tr("&Paste"),
+       {},
+       {QKS(Qt::CTRL | Qt::Key_V), QKS(Qt::SHIFT | Qt::Key_Insert)},
+       {},
+       forward("paste"),
+       false},
+      {cmd::kUndo,
+       tr("&Undo"),
+       {},
+       {QKS(Qt::CTRL | Qt::Key_Z), QKS(Qt::ALT | Qt::Key_Backspace)},
+       {},
+       history(true),
+       false},
+      {cmd::kRedo,
+       tr("&Redo"),
+       {},
+       {QKS(Qt::CTRL | Qt::Key_Y), QKS(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+       {},
+       history(false),
+       false},
+
+      // Window cycling.
+      {cmd::kNextWindow, tr("Next Window"), {}, {QKS(Qt::CTRL | Qt::Key_Tab)}, {}, otherWindow, false},
+      {cmd::kPreviousWindow,
+       tr("Previous Window"),
+       {},
+       {QKS(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
+       {},
+       otherWindow,
+       false},
+      {cmd::kCloseWindow, tr("Close Window"), {}, {QKS(Qt::CTRL | Qt::Key_F4)}, {}, {}, false},
+  };
+  rows.insert(rows.end(), listAndStatus.begin(), listAndStatus.end());
+
+  for (const ActionRow& row : rows) {
+    QAction* a = MakeAction(row.command, row.text, row.icon ? QString::fromLatin1(row.icon) : QString());
+    if (!row.keys.isEmpty()) a->setShortcuts(row.keys);
+    if (row.prompt) SetPrompt(a, *row.prompt);
+    a->setCheckable(row.checkable);
+    if (row.run) connect(a, &QAction::triggered, this, row.run);
   }
-  connect(Action(ID_PRINT_OPTIONS), &QAction::triggered, this, [this] {
-    if (services_.document && services_.document->HasSet()) RunPageSetup(this, services_.document->Printer());
-  });
-  for (int i = 0; i < static_cast<int>(CParamDocRecentFiles::kMaxEntries); ++i) {
-    a = MakeAction(ID_FILE_MRU_FIRST + i, QString());
-    SetPrompt(a, N(STR_CMD_OPEN_RECENT_1 + i));
-    connect(a, &QAction::triggered, this, [this, i] {
-      if (!services_.document) return;
-      services_.document->OpenRecent(ID_FILE_MRU_FIRST + i);
-    });
-  }
-
-  // Transfers and the parameter list (the list's commands come with the parameter window).
-  a = MakeAction(ID_ALL_DEFAULT, tr("All &Default"), QStringLiteral(":/icons/all-default.svg"));
-  SetPrompt(a, N(STR_CMD_ALL_DEFAULT));
-  connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnAllDefault();
-  });
-  a = MakeAction(ID_ALL_TO_DRIVE, tr("All &To Drive"));  // picture: LoadToolbar
-  SetPrompt(a, N(STR_CMD_ALL_TO_DRIVE));
-  a = MakeAction(ID_ALL_FROM_DRIVE, tr("All &From Drive"));  // picture: LoadToolbar
-  SetPrompt(a, N(STR_CMD_ALL_FROM_DRIVE));
-  a = MakeAction(ID_STOP_COMMS, tr("Stop &Comms"));  // picture: LoadToolbar
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_B));
-  SetPrompt(a, N(STR_CMD_STOP_COMMS));
-  connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnStopComms();
-  });
-  a = MakeAction(cmd::kSelectedDefault, MenuText(STR_MENU_SELECTED_DEFAULT));
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_D));
-  a = MakeAction(cmd::kSelectedToDrive, MenuText(STR_MENU_SELECTED_TO_DRIVE));
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_T));
-  a = MakeAction(cmd::kSelectedFromDrive, MenuText(STR_MENU_SELECTED_FROM_DRIVE));
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_R));
-  a = MakeAction(cmd::kProperties, MenuText(STR_MENU_PROPERTIES));
-  a->setShortcut(QKS(Qt::ALT | Qt::Key_Return));
-  a = MakeAction(cmd::kFind, MenuText(STR_MENU_FIND));
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_F));
-  a = MakeAction(cmd::kFindNext, tr("Find &Next"));
-  a->setShortcut(QKS(Qt::Key_F3));
-  a = MakeAction(cmd::kFindPrevious, tr("Find &Previous"));
-  a->setShortcut(QKS(Qt::SHIFT | Qt::Key_F3));
-  a = MakeAction(cmd::kCompareWithDrive, tr("Co&mpare with Drive"));
-  SetPrompt(
-      a,
-      tr("Read the listed parameters from the drive and mark the ones that differ, without changing the file\nCompare with Drive"));
-  a = MakeAction(cmd::kSelectAll, MenuText(STR_MENU_SELECT_ALL));
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_A));
-  const QString sortNames[] = {tr("&Access"), tr("&Screen"), tr("&Description"),
-                               tr("&Value"),  tr("&Unit"),   tr("&Modified")};
-  for (int i = 0; i < 6; ++i) MakeAction(cmd::kSortFirst + i, sortNames[i])->setCheckable(true);
-
-  // Status window controls (they come with the status window).
-  MakeAction(cmd::kStartDrive, MenuText(STR_MENU_START))->setShortcut(QKS(Qt::Key_F9));
-  MakeAction(cmd::kStopDrive, MenuText(STR_MENU_STOP))->setShortcut(QKS(Qt::Key_F10));
-  MakeAction(cmd::kSpeedMode, MenuText(STR_MENU_SPEED_MODE))->setShortcut(QKS(Qt::Key_F11));
-  MakeAction(cmd::kTorqueMode, MenuText(STR_MENU_TORQUE_MODE))->setShortcut(QKS(Qt::Key_F12));
-  for (int c : {cmd::kStartDrive, cmd::kStopDrive, cmd::kSpeedMode, cmd::kTorqueMode})
-    connect(Action(c), &QAction::triggered, this, [this, c] { RunStatusCommand(c); });
-  a = MakeAction(cmd::kTrend, tr("Trend"), QStringLiteral(":/icons/trend.svg"));
-  SetPrompt(a, tr("Show the trend of the drive's values\nTrend"));
-  a->setCheckable(true);
-  connect(a, &QAction::triggered, this, [this] { RunStatusCommand(cmd::kTrend); });
-
-  // Clipboard commands with their aliases: they act on the focused text field.
-  a = MakeAction(cmd::kCopy, tr("&Copy"));
-  a->setShortcuts({QKS(Qt::CTRL | Qt::Key_C), QKS(Qt::CTRL | Qt::Key_Insert)});
-  connect(a, &QAction::triggered, this, [this] { ForwardToFocus("copy"); });
-  a = MakeAction(cmd::kCut, tr("Cu&t"));
-  a->setShortcuts({QKS(Qt::CTRL | Qt::Key_X), QKS(Qt::SHIFT | Qt::Key_Delete)});
-  connect(a, &QAction::triggered, this, [this] { ForwardToFocus("cut"); });
-  a = MakeAction(cmd::kPaste, tr("&Paste"));
-  a->setShortcuts({QKS(Qt::CTRL | Qt::Key_V), QKS(Qt::SHIFT | Qt::Key_Insert)});
-  connect(a, &QAction::triggered, this, [this] { ForwardToFocus("paste"); });
-  a = MakeAction(cmd::kUndo, tr("&Undo"));
-  a->setShortcuts({QKS(Qt::CTRL | Qt::Key_Z), QKS(Qt::ALT | Qt::Key_Backspace)});
-  connect(a, &QAction::triggered, this, [this] { RunEditHistory(true); });
-  a = MakeAction(cmd::kRedo, tr("&Redo"));
-  a->setShortcuts({QKS(Qt::CTRL | Qt::Key_Y), QKS(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-  connect(a, &QAction::triggered, this, [this] { RunEditHistory(false); });
   // What Undo and Redo act on follows the focus.
   connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditActions(); });
-
-  // Window cycling: with two windows, next and previous are both "the other one".
-  a = MakeAction(cmd::kNextWindow, tr("Next Window"));
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_Tab));
-  connect(a, &QAction::triggered, this,
-          [this] { current_ == 0 ? ActivateStatusWindow() : (ActivateParamWindow(), true); });
-  a = MakeAction(cmd::kPreviousWindow, tr("Previous Window"));
-  a->setShortcut(QKS(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
-  connect(a, &QAction::triggered, this,
-          [this] { current_ == 0 ? ActivateStatusWindow() : (ActivateParamWindow(), true); });
-  a = MakeAction(cmd::kCloseWindow, tr("Close Window"));
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_F4));
 }
 
 void CMainFrame::ForwardToFocus(const char* slot) {

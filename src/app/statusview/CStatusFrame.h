@@ -15,10 +15,9 @@
 #include "DriveIdentity.h"
 #include "GaugeMath.h"
 #include "StatusModel.h"
+#include "StatusPollDriver.h"
 #include "StatusPolling.h"
 #include "StatusWindowCommands.h"
-
-class QTimer;
 
 namespace korvane {
 
@@ -47,10 +46,10 @@ struct StatusFrameServices {
 };
 
 // The drive status window: gauges for speed, torque and five live values, and the panel
-// that runs the drive. It polls the drive through the session on its 100 ms timer while it
-// is the active window, and keeps probing with "Drive Id" polls after a failure until the
-// drive answers again.
-class CStatusFrame : public QWidget, public IStatusWindowCommands {
+// that runs the drive. Its poll driver polls the drive through the session on a 100 ms timer
+// while it is the active window, and keeps probing with "Drive Id" polls after a failure
+// until the drive answers again.
+class CStatusFrame : public QWidget, public IStatusWindowCommands, private IStatusPollTarget {
   Q_OBJECT
 
  public:
@@ -77,11 +76,11 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   void Deactivate() override;
 
   bool IsSetUp() const { return set_ != nullptr; }
-  bool IsPolling() const { return polling_.IsPolling(); }
-  EPollState PollState() const { return polling_.State(); }
+  bool IsPolling() const { return poller_->Polling().IsPolling(); }
+  EPollState PollState() const { return poller_->Polling().State(); }
   // The values shown came before the drive went silent: the gauges show them greyed.
-  bool ShowsStaleValues() const { return polling_.ValuesStale(); }
-  bool IsTimerRunning() const;
+  bool ShowsStaleValues() const { return poller_->Polling().ValuesStale(); }
+  bool IsTimerRunning() const { return poller_->IsTimerRunning(); }
   const CParamSet* ParamSet() const { return set_.get(); }
   // What the window says while it has no drive.
   QString NoDriveText() const;
@@ -90,7 +89,7 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   CValueGauge* BarGauge(int i) const { return bars_[static_cast<size_t>(i)]; }
   CDriveControlPanel* Panel() const { return panel_; }
   // How many ticks ran inside another tick (a dialog opened from a tick spins the event loop).
-  int NestedTicks() const { return nestedTicks_; }
+  int NestedTicks() const { return poller_->NestedTicks(); }
   void SetDisplayLanguage(const std::string& language) { services_.language = language; }
 
   // The trend of the live values below the gauges; the gauges keep their layout in the
@@ -101,19 +100,9 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   const CTrendStore* TrendStore() const { return trendStore_.get(); }
   // The polling's own record, for checks of its cadence: ticks and the gaps between them,
   // batches, and what was outstanding when a batch was queued (never anything).
-  struct PollStats {
-    int ticks = 0;
-    qint64 maxTickGapMs = 0;
-    qint64 tickSpanMs = 0;  // first to last tick
-    int batches = 0;
-    int maxOutstandingBeforeBatch = 0;
-    int maxBatchRequests = 0;
-  };
-  const PollStats& Stats() const { return stats_; }
-  void ResetStats() {
-    stats_ = {};
-    firstTickMs_ = lastTickMs_ = -1;
-  }
+  using PollStats = CStatusPollDriver::Stats;
+  const PollStats& Stats() const { return poller_->TickStats(); }
+  void ResetStats() { poller_->ResetStats(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -123,16 +112,22 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   bool focusNextPrevChild(bool next) override;
 
  private:
-  void Tick();
-  void Reselect();
+  // IStatusPollTarget
+  void TickStarted() override;
+  bool HasDrive() const override { return set_ && model_; }
+  void QueueBatch() override;
+  void TakeAnswer(const CCommsRequest& request) override;
+  void AnswersTaken() override;
   // The gauges show the values greyed while they are not the drive's current ones.
-  void ShowStaleness();
-  void TakeCompletion(const CCommsRequest& request, bool& endTick);
-  void RunBatch();
+  void ShowStaleness() override;
+  void ShowNotConnected() override;
+  void ForgetRequests() override;
+  bool Reidentify() override;
+  void ResumePolling() override;
+
   void CheckSetpoints();
   void QueueRead(const std::string& name);
   void Route(const std::string& name, bool changed);
-  void ShowNotConnected();
   void BuildWidgets();
   void LayOut();
   void MoveFocus(int from, bool backwards);
@@ -152,21 +147,15 @@ class CStatusFrame : public QWidget, public IStatusWindowCommands {
   std::unique_ptr<CParamSet> set_;
   std::unique_ptr<CStatusModel> model_;
   std::string language_;
-  QTimer* timer_ = nullptr;
-  CStatusPolling polling_;
+  CStatusPollDriver* poller_ = nullptr;
   bool connecting_ = false;
   bool checking_ = false;
-  bool inTick_ = false;
-  int nestedTicks_ = 0;
   bool setFromDemo_ = false;  // the sheet and the trend record are the demo drive's
   std::optional<DriveIdentity> failedIdentity_;
   static constexpr int kTrendChild = 3;
   int focusedChild_ = 0;        // 0 speed gauge, 1 torque gauge, 2 panel, 3 the trend's controls
   std::set<std::string> seen_;  // names read since the widgets were built
   std::array<double, 2> keyboardSent_{0.0, 0.0};
-  PollStats stats_;
-  QElapsedTimer statsClock_;
-  qint64 firstTickMs_ = -1, lastTickMs_ = -1;
 
   std::unique_ptr<CTrendStore> trendStore_;
   std::vector<StatusColumn> trendColumns_;
