@@ -86,7 +86,7 @@ DriveIdentity SubstituteIdentity(const CNoEdsOffer& offer, int chosen) {
 }
 
 int MissingKindOf(const CKPFException& failure) {
-  if (failure.code != 1) return 0;
+  if (failure.code != EKpfFailure::NO_SHEET_FOR_DRIVE) return 0;
   switch (failure.subCode) {
     case 0: return MISSING_DRIVE_TYPE;
     case 1: return MISSING_SOFTWARE_VERSION;
@@ -123,7 +123,7 @@ const char* MissingKindKeyword(int kind) {
 }
 
 bool CMissingSheetFlow::HandleFailedMatch(const CKPFException& failure, const DriveIdentity& identity, CParamSet& set) {
-  if (failure.code == 4) {
+  if (failure.code == EKpfFailure::SHEET_NOT_LOADED) {
     // A sheet exists for the drive but cannot be read.
     ShowMessage(messages_, MSG_CORRUPT_SHEET, MT_ERROR, 0);
     return false;
@@ -141,7 +141,7 @@ bool CMissingSheetFlow::HandleFailedMatch(const CKPFException& failure, const Dr
     CScopedNumericLocale english(ENumericLocale::ENGLISH);
     set.CreateForDrive(substitute);
   } catch (const CKPFException& again) {
-    if (again.code == 4) ShowMessage(messages_, MSG_CORRUPT_SHEET, MT_ERROR, 0);
+    if (again.code == EKpfFailure::SHEET_NOT_LOADED) ShowMessage(messages_, MSG_CORRUPT_SHEET, MT_ERROR, 0);
     return false;
   } catch (const std::exception&) {
     return false;

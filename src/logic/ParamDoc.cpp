@@ -7,6 +7,7 @@
 #include "DriveInfo.h"
 #include "EdsLibrary.h"
 #include "KpfMessages.h"
+#include "KpfReader.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamConvert.h"
@@ -224,14 +225,14 @@ void CParamDoc::ShowLoadError(const CKPFException& failure, const std::string& p
   int number = 0;
   std::string text;
   switch (failure.code) {
-    case 0: number = MSG_UNSUPPORTED_FILE; break;
-    case 2: number = MSG_FILE_CORRUPT; break;
-    case 3:
-      number = failure.subCode == 2   ? MSG_PARSE_FILE_ERROR
-               : failure.subCode == 4 ? MSG_UNSUPPORTED_FILE
-                                      : MSG_NOT_A_PARAM_FILE;
+    case EKpfFailure::SHEET_FORMAT: number = MSG_UNSUPPORTED_FILE; break;
+    case EKpfFailure::VALUES_MISMATCH: number = MSG_FILE_CORRUPT; break;
+    case EKpfFailure::NOT_READ:
+      number = failure.subCode == KPF_PARSE_FILE_ERROR    ? MSG_PARSE_FILE_ERROR
+               : failure.subCode == KPF_PARSE_UNSUPPORTED ? MSG_UNSUPPORTED_FILE
+                                                          : MSG_NOT_A_PARAM_FILE;
       break;
-    case 4:
+    case EKpfFailure::SHEET_NOT_LOADED:
       if (failure.subCode == EDS_LOAD_NO_SHEET) {
         number = MSG_NO_SHEET_FOR_FILE;
         text = LoadString(MSG_NO_SHEET_FOR_FILE) + failure.text1 + " " + failure.text2 + " " + LoadString(STR_SW) +
@@ -402,7 +403,7 @@ bool CParamDoc::SaveToPath(const std::string& path, bool mustBeNew) {
     set_->SaveToFile(path, ParamFileHeaderComment(), options);
     return true;
   } catch (const CKPFException& failure) {
-    message = failure.code != 5                          ? MSG_FILE_ERROR
+    message = failure.code != EKpfFailure::SAVE_FAILED   ? MSG_FILE_ERROR
               : failure.subCode == KPF_WRITE_OPEN_FAILED ? MSG_OPEN_FOR_WRITING
                                                          : MSG_SAVE_FAILED;
     place = KpfFailurePlace(failure, path);

@@ -101,20 +101,21 @@ std::string NowDateText() {
 CParamSet::~CParamSet() = default;
 
 void CParamSet::CreateForDrive(const DriveIdentity& identity) {
-  if (!library_) throw CKPFException(1, 0);
+  if (!library_) throw CKPFException(EKpfFailure::NO_SHEET_FOR_DRIVE, 0);
   const double version = RoundToTenth(identity.softwareVersion);
   const std::optional<CDriveTypeInfo> type = library_->GetDriveTypeInfo(identity.driveTypeCode);
-  if (!type) throw CKPFException(1, 0);
-  if (!library_->HasSheet(identity.driveTypeCode, version)) throw CKPFException(1, 1);
+  if (!type) throw CKPFException(EKpfFailure::NO_SHEET_FOR_DRIVE, 0);
+  if (!library_->HasSheet(identity.driveTypeCode, version)) throw CKPFException(EKpfFailure::NO_SHEET_FOR_DRIVE, 1);
   const std::optional<CModelInfo> model = library_->GetModel(identity.driveTypeCode, version, identity.modelCode);
-  if (!model) throw CKPFException(1, 2);
+  if (!model) throw CKPFException(EKpfFailure::NO_SHEET_FOR_DRIVE, 2);
 
   const CEdsFile* loaded = nullptr;
   const EEdsLoadResult result = library_->LoadSheet(identity.driveTypeCode, version, loaded);
   if (result != EDS_LOAD_OK && result != EDS_LOAD_SHARED) {
     if (loaded) library_->ReleaseSheet(loaded);
-    if (result == EDS_LOAD_NO_SHEET) throw CKPFException(4, result, type->name, version, model->size);
-    throw CKPFException(4, result);
+    if (result == EDS_LOAD_NO_SHEET)
+      throw CKPFException(EKpfFailure::SHEET_NOT_LOADED, result, type->name, version, model->size);
+    throw CKPFException(EKpfFailure::SHEET_NOT_LOADED, result);
   }
   CSheetLease lease(library_, loaded);
 

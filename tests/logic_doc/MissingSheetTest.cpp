@@ -193,7 +193,7 @@ TEST(MissingKind, OneEncodingForTheLibraryMatchAndTheSetFailure) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MissingKindOfMatch(c.match), c.kind) << c.text;
-    EXPECT_EQ(MissingKindOf(CKPFException(1, c.subCode)), c.kind) << c.text;
+    EXPECT_EQ(MissingKindOf(CKPFException(EKpfFailure::NO_SHEET_FOR_DRIVE, c.subCode)), c.kind) << c.text;
     EXPECT_STREQ(MissingKindText(c.kind), c.text);
     EXPECT_STREQ(MissingKindKeyword(c.kind), c.keyword);
   }

@@ -67,12 +67,13 @@ TEST_F(ParamSetTest, MadeForDriveHasFreshFileInformation) {
 TEST_F(ParamSetTest, CreateForDriveFailuresCarryTheirCodes) {
   struct Case {
     DriveIdentity identity;
-    int code, subCode;
+    EKpfFailure code;
+    int subCode;
   } cases[] = {
-      {{3, 1, 1.0}, 1, 0},  // unknown drive type
-      {{7, 1, 1.5}, 1, 1},  // unknown software version
-      {{7, 9, 1.0}, 1, 2},  // unknown model
-      {{8, 1, 1.0}, 4, 0},  // the sheet's body is rejected
+      {{3, 1, 1.0}, EKpfFailure::NO_SHEET_FOR_DRIVE, 0},                // unknown drive type
+      {{7, 1, 1.5}, EKpfFailure::NO_SHEET_FOR_DRIVE, 1},                // unknown software version
+      {{7, 9, 1.0}, EKpfFailure::NO_SHEET_FOR_DRIVE, 2},                // unknown model
+      {{8, 1, 1.0}, EKpfFailure::SHEET_NOT_LOADED, EDS_LOAD_REJECTED},  // the sheet's body is rejected
   };
   for (const Case& c : cases) {
     CParamSet set(library_.get());

@@ -88,7 +88,7 @@ class ReportMissingSheet : public IMissingSheetHandler {
     return false;
   }
   static void ReportNoSheet(const CKPFException& failure, const DriveIdentity& identity) {
-    if (failure.code == 4) {
+    if (failure.code == EKpfFailure::SHEET_NOT_LOADED) {
       const KpfMessage m = KpfErrorMessage(failure);
       if (m.number)
         Fail(m.number, m.text);
@@ -128,9 +128,9 @@ std::unique_ptr<CParamSet> LoadKpf(CEdsLibrary& library, const std::string& path
     return set;
   } catch (const CKPFException& e) {
     const KpfMessage m = KpfErrorMessage(e);
-    // Code 1: no data sheet for the file's drive (the desktop runs the missing-sheet flow).
+    // No data sheet for the file's drive (the desktop runs the missing-sheet flow).
     Fail(m.number, (m.text.empty() ? std::string("cannot load") : m.text) + ": " + KpfFailurePlace(e, path),
-         e.code == 1 ? cli::kExitNoSheet : cli::kExitUsage);
+         e.code == EKpfFailure::NO_SHEET_FOR_DRIVE ? cli::kExitNoSheet : cli::kExitUsage);
   } catch (CEDSVersionException& e) {
     const double found = e.GetSheet()->GetEdsVersion();
     e.ReleaseSheet();
