@@ -223,7 +223,7 @@ void CMainFrame::CreateActions() {
     if (services_.document) services_.document->OnClose();
   });
   a = MakeAction(ID_PARAM_SAVE, tr("&Save"), QStringLiteral(":/icons/save.svg"));
-  a->setShortcut(QKS(Qt::CTRL | Qt::Key_S));  // accelerator 57603 is the same command
+  a->setShortcut(QKS(Qt::CTRL | Qt::Key_S));  // Ctrl+S: ID_FILE_SAVE is the same command
   SetPrompt(a, N(STR_CMD_SAVE_LIST));
   connect(a, &QAction::triggered, this, [this] {
     if (services_.document) services_.document->OnSave();
@@ -427,7 +427,7 @@ void CMainFrame::UpdateEditActions() {
 }
 
 void CMainFrame::CreateMenus() {
-  // Parameter window (menu 16).
+  // The parameter window's menu bar.
   paramFileMenu_ = new QMenu(tr("&File"), this);
   for (int c : {ID_PARAM_NEW, ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS})
     paramFileMenu_->addAction(Action(c));
@@ -467,7 +467,7 @@ void CMainFrame::CreateMenus() {
   groupsMenu_ = new QMenu(N(STR_GROUPS), this);
   groupsMenu_->addSeparator();
 
-  // Status window (menu 26).
+  // The status window's menu bar.
   statusFileMenu_ = new QMenu(tr("&File"), this);
   statusFileMenu_->addAction(Action(cmd::kExit));
   controlsMenu_ = new QMenu(tr("&Controls"), this);

@@ -40,7 +40,7 @@ class CWaitCursor {
   IParamDocPrompts* prompts_;
 };
 
-// Field `index` of a "\n"-separated resource text.
+// Field `index` of a "\n"-separated numbered text.
 std::string ResourceField(const std::string& text, size_t index) {
   size_t start = 0;
   for (size_t i = 0; i < index; ++i) {

@@ -318,7 +318,8 @@ void CParamView::ConnectFrame() {
   frame->SetListUndo(&undo_, [this] { return !IsEditing() && !transferTimer_.isActive(); });
   connect(this, &CParamView::commandsChanged, frame, &CMainFrame::UpdateCommandStates);
 
-  // Context menu 24, owned by the main window; its items act through the frame's commands.
+  // The parameter list's context menu, owned by the main window; its items act through the
+  // frame's commands.
   contextMenu_ = new QMenu(frame);
   contextMenu_->setObjectName(QStringLiteral("ParamContextMenu"));
   auto item = [this, frame](const QString& text, const QKeySequence& keys, int command) {
