@@ -68,7 +68,12 @@ class CKPFException : public std::exception {
   CKPFException(EKpfFailure code, int subCode) : code(code), subCode(subCode) {}
   CKPFException(EKpfFailure code, int subCode, std::string text1, double number, std::string text2)
       : code(code), subCode(subCode), text1(std::move(text1)), number(number), text2(std::move(text2)) {}
+  // No sheet for a drive: NO_SHEET_FOR_DRIVE with what is missing as the sub-code.
+  explicit CKPFException(EMissingKind missing)
+      : code(EKpfFailure::NO_SHEET_FOR_DRIVE), subCode(static_cast<int>(missing)) {}
   const char* what() const noexcept override { return "CKPFException"; }
+  // What is missing for a NO_SHEET_FOR_DRIVE failure; none for any other.
+  std::optional<EMissingKind> Missing() const;
 
   EKpfFailure code;
   int subCode;
@@ -193,12 +198,15 @@ class CParamSet {
   bool IsNonDefault(std::string_view systemName) const;
   double GetRawForDrive(std::string_view systemName) const;
 
-  // Limp mode. Kinds: 2 model, 3 software version, 0 both (ClearLimp only).
+  // Limp mode: the drive's real model or software version, kept while the set uses a sheet
+  // for a substitute. SetLimp records the value for MODEL or SOFTWARE_VERSION (0: off);
+  // ClearLimp without a kind clears both.
   uint8_t GetLimpModel() const;
   double GetLimpSoftwareVersion() const;
   bool IsLimpMode() const;
-  void SetLimp(int kind, double value);
-  void ClearLimp(int kind);
+  void SetLimp(EMissingKind kind, double value);
+  void ClearLimp(EMissingKind kind);
+  void ClearLimp();
 
   void StampTransfer(bool toDrive);
 

@@ -135,8 +135,8 @@ class KpfFileTest : public ParamsTest {
     info.motorWiring = "Star";
     info.creationDate = "05-March-2024 09:07";
     info.lastFromDrive = "06-March-2024 10:00";
-    set->SetLimp(2, 12);
-    set->SetLimp(3, 2.5);
+    set->SetLimp(EMissingKind::MODEL, 12);
+    set->SetLimp(EMissingKind::SOFTWARE_VERSION, 2.5);
     set->SetValueFromUser("AccelTime", 123.4);
     set->SetValueFromUser("Current", 31.27);
     set->SetValueFromUser("Offset", -12.3);

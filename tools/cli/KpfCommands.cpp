@@ -26,6 +26,7 @@
 #include "KpfMessages.h"
 #include "KpfText.h"
 #include "MessageIds.h"
+#include "MissingSheet.h"
 #include "NumericLocale.h"
 #include "ParamConvert.h"
 #include "ParamInput.h"
@@ -96,10 +97,9 @@ class ReportMissingSheet : public IMissingSheetHandler {
         Fail(0, "the data sheet cannot be loaded (result " + std::to_string(failure.subCode) + ")", cli::kExitNoSheet);
       return;
     }
-    static const char* const kWhat[] = {"drive type", "software version", "model"};
-    const int which = failure.subCode >= 0 && failure.subCode <= 2 ? failure.subCode : 0;
     Fail(0,
-         std::string("no data sheet supports this ") + kWhat[which] +
+         std::string("no data sheet supports this ") +
+             MissingKindText(failure.Missing().value_or(EMissingKind::DRIVE_TYPE)) +
              FormatC(" (drive type %d, model %d, software version %.1f)", identity.driveTypeCode, identity.modelCode,
                      identity.softwareVersion),
          cli::kExitNoSheet);

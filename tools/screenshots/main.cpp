@@ -290,7 +290,8 @@ int main(int argc, char** argv) {
       CDriveInfoDlg dialog(form, nullptr, frame);
       dialog.exec();
     });
-    const CNoEdsOffer offer = MakeNoEdsOffer(korvane.Library(), MISSING_SOFTWARE_VERSION, DriveIdentity{4, 1, 3.6});
+    const CNoEdsOffer offer =
+        MakeNoEdsOffer(korvane.Library(), EMissingKind::SOFTWARE_VERSION, DriveIdentity{4, 1, 3.6});
     ShotOfModal(QStringLiteral("no-eds"), [&] {
       CNoEdsDlg dialog(offer, QStringLiteral("https://korvane.example/"), QStringLiteral("https://korvane.example/"),
                        frame);
