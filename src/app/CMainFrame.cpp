@@ -118,7 +118,7 @@ CMainFrame::CMainFrame(const MainFrameServices& services, QWidget* parent) : QMa
   toolbar_->setWindowTitle(tr("Toolbar"));
   CreateMenus();
   CreateStatusBar();
-  ShowMenusFor(0);
+  ShowMenusFor(EFrameWindow::PARAMS);
   LoadToolbar();
   ShowTitle();
 
@@ -176,8 +176,8 @@ void CMainFrame::CreateActions() {
   SetPrompt(a, N(STR_CMD_CONNECTIONS_WINDOW));
   connect(a, &QAction::triggered, this, [this] {
     // The parameter window's Connect; the status window brings its own.
-    if (current_ == 0 && services_.document) services_.document->ConnectDrive();
-    if (current_ == 1) RunStatusCommand(ID_CONNECT);
+    if (current_ == EFrameWindow::PARAMS && services_.document) services_.document->ConnectDrive();
+    if (current_ == EFrameWindow::STATUS) RunStatusCommand(ID_CONNECT);
     UpdateCommandStates();
   });
 
@@ -356,11 +356,11 @@ void CMainFrame::CreateActions() {
   a = MakeAction(cmd::kNextWindow, tr("Next Window"));
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_Tab));
   connect(a, &QAction::triggered, this,
-          [this] { current_ == 0 ? ActivateStatusWindow() : (ActivateParamWindow(), true); });
+          [this] { current_ == EFrameWindow::PARAMS ? ActivateStatusWindow() : (ActivateParamWindow(), true); });
   a = MakeAction(cmd::kPreviousWindow, tr("Previous Window"));
   a->setShortcut(QKS(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
   connect(a, &QAction::triggered, this,
-          [this] { current_ == 0 ? ActivateStatusWindow() : (ActivateParamWindow(), true); });
+          [this] { current_ == EFrameWindow::PARAMS ? ActivateStatusWindow() : (ActivateParamWindow(), true); });
   a = MakeAction(cmd::kCloseWindow, tr("Close Window"));
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_F4));
 }
@@ -388,7 +388,7 @@ void CMainFrame::SetListUndo(QUndoStack* stack, std::function<bool()> active) {
 }
 
 bool CMainFrame::ListUndoActive() const {
-  return current_ == 0 && listUndo_ && (!listUndoActive_ || listUndoActive_());
+  return current_ == EFrameWindow::PARAMS && listUndo_ && (!listUndoActive_ || listUndoActive_());
 }
 
 void CMainFrame::RunEditHistory(bool undo) {
@@ -490,10 +490,10 @@ void CMainFrame::CreateMenus() {
   helpMenu_->addAction(Action(cmd::kAbout));
 }
 
-void CMainFrame::ShowMenusFor(int window) {
+void CMainFrame::ShowMenusFor(EFrameWindow window) {
   QMenuBar* bar = menuBar();
   bar->clear();
-  if (window == 0) {
+  if (window == EFrameWindow::PARAMS) {
     bar->addMenu(paramFileMenu_);
     bar->addMenu(editMenu_);
     bar->addMenu(parametersMenu_);
@@ -527,7 +527,7 @@ void CMainFrame::CreateStatusBar() {
 std::vector<int> CMainFrame::ToolbarCommands() const { return toolbarCommands_; }
 
 void CMainFrame::LoadToolbar() {
-  toolbarCommands_ = current_ == 0 ? kParamToolbar : kStatusToolbar;
+  toolbarCommands_ = current_ == EFrameWindow::PARAMS ? kParamToolbar : kStatusToolbar;
   toolbar_->clear();
   for (int c : toolbarCommands_) {
     if (c == 0) {
@@ -537,7 +537,7 @@ void CMainFrame::LoadToolbar() {
     toolbar_->addAction(Action(c));
   }
   // The connected pictures: the status toolbar is only ever shown connected.
-  const bool connected = current_ == 1 || connectedToolbar_;
+  const bool connected = current_ == EFrameWindow::STATUS || connectedToolbar_;
   for (const TwoPictures& p : kConnectedPictures) {
     Action(p.command)->setIcon(QIcon(QString::fromLatin1(connected ? p.connected : p.plain)));
     Action(p.command)->setProperty("connectedPicture", connected);
@@ -550,20 +550,21 @@ void CMainFrame::SetConnectedToolbar(bool connected) {
   LoadToolbar();
 }
 
-void CMainFrame::SetTitleInfo(int window, const CEdsFile* sheet, const CModelInfo* model,
+void CMainFrame::SetTitleInfo(EFrameWindow window, const CEdsFile* sheet, const CModelInfo* model,
                               const CParamFileInfo* fileInfo, bool limp) {
-  if (window != 0 && window != 1) return;
   const std::string description = FileDescription(fileInfo);
-  titles_[window] = ToQString(ComposeTitlePart(sheet, model, fileInfo ? &description : nullptr, limp));
+  titles_[static_cast<int>(window)] =
+      ToQString(ComposeTitlePart(sheet, model, fileInfo ? &description : nullptr, limp));
   ShowTitle();
 }
 
 void CMainFrame::UpdateTitle(const ParamDocTitle& title) {
-  SetTitleInfo(0, title.sheet, title.model ? &*title.model : nullptr, title.fileInfo, title.limpMode);
+  SetTitleInfo(EFrameWindow::PARAMS, title.sheet, title.model ? &*title.model : nullptr, title.fileInfo,
+               title.limpMode);
 }
 
 QString CMainFrame::ComposedTitle() const {
-  return ToQString(ComposeFrameTitle(FromQString(titles_[current_]), current_));
+  return ToQString(ComposeFrameTitle(FromQString(titles_[static_cast<int>(current_)]), current_));
 }
 
 void CMainFrame::ShowTitle() {
@@ -641,32 +642,32 @@ bool CMainFrame::ShowLanguageWarning(const QString& windowName) {
   return box.exec() == QMessageBox::Ok;
 }
 
-void CMainFrame::SetChildWindow(int window, QWidget* child) {
-  if ((window != 0 && window != 1) || !child) return;
-  QWidget* old = children_[window];
-  stack_->insertWidget(window, child);
+void CMainFrame::SetChildWindow(EFrameWindow window, QWidget* child) {
+  if (!child) return;
+  const int place = static_cast<int>(window);
+  QWidget* old = children_[place];
+  stack_->insertWidget(place, child);
   if (old) {
     stack_->removeWidget(old);
     old->deleteLater();
   }
-  children_[window] = child;
-  stack_->setCurrentIndex(current_);
+  children_[place] = child;
+  stack_->setCurrentIndex(static_cast<int>(current_));
 }
 
-IStatusWindowCommands* CMainFrame::StatusWindow() const {
-  return dynamic_cast<IStatusWindowCommands*>(children_[1].data());
-}
+IStatusWindowCommands* CMainFrame::StatusWindow() const { return dynamic_cast<IStatusWindowCommands*>(StatusFrame()); }
 
 void CMainFrame::RunStatusCommand(int command) {
-  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == 1) status->RunCommand(command);
+  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == EFrameWindow::STATUS)
+    status->RunCommand(command);
   UpdateCommandStates();
 }
 
 void CMainFrame::ActivateParamWindow() {
-  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == 1) status->Deactivate();
-  current_ = 0;
-  stack_->setCurrentWidget(children_[0]);
-  ShowMenusFor(0);
+  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == EFrameWindow::STATUS) status->Deactivate();
+  current_ = EFrameWindow::PARAMS;
+  stack_->setCurrentWidget(ParamFrame());
+  ShowMenusFor(EFrameWindow::PARAMS);
   LoadToolbar();
   ShowTitle();
   if (services_.document) services_.document->RefreshFrame();
@@ -675,17 +676,18 @@ void CMainFrame::ActivateParamWindow() {
 
 bool CMainFrame::ActivateStatusWindow() {
   // The status window arrives with its own class; until then there is nothing to show.
-  if (!children_[1] || children_[1]->objectName() == QLatin1String("StatusFrame")) return false;
-  if (current_ == 0 && !WaitForTransfers()) return false;
+  if (!StatusFrame() || StatusFrame()->objectName() == QLatin1String("StatusFrame")) return false;
+  if (current_ == EFrameWindow::PARAMS && !WaitForTransfers()) return false;
   // The status window is made current only for a drive that was checked; without one the
   // parameter window stays.
-  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == 0 && !status->SelectDriveToShow()) {
+  if (IStatusWindowCommands* status = StatusWindow();
+      status && current_ == EFrameWindow::PARAMS && !status->SelectDriveToShow()) {
     UpdateCommandStates();
     return false;
   }
-  current_ = 1;
-  stack_->setCurrentWidget(children_[1]);
-  ShowMenusFor(1);
+  current_ = EFrameWindow::STATUS;
+  stack_->setCurrentWidget(StatusFrame());
+  ShowMenusFor(EFrameWindow::STATUS);
   LoadToolbar();
   ShowTitle();
   SetStatusTexts(QString(), std::string(), std::string());
@@ -709,10 +711,10 @@ bool CMainFrame::WaitForTransfers() {
 void CMainFrame::UpdateCommandStates() {
   CParamDoc* doc = services_.document;
   auto docEnabled = [doc](int c) { return doc && doc->IsCommandEnabled(c); };
-  const bool statusWindowExists = children_[1] && children_[1]->objectName() != QLatin1String("StatusFrame");
+  const bool statusWindowExists = StatusFrame() && StatusFrame()->objectName() != QLatin1String("StatusFrame");
   const bool busy = doc && doc->IsBusy();
   Action(cmd::kParamWindow)->setEnabled(true);
-  Action(cmd::kStatusWindow)->setEnabled(statusWindowExists && (current_ == 1 || !busy));
+  Action(cmd::kStatusWindow)->setEnabled(statusWindowExists && (current_ == EFrameWindow::STATUS || !busy));
   Action(cmd::kNextWindow)->setEnabled(true);
   Action(cmd::kPreviousWindow)->setEnabled(true);
   Action(cmd::kOptions)->setEnabled(static_cast<bool>(services_.showOptions));
@@ -726,10 +728,10 @@ void CMainFrame::UpdateCommandStates() {
                 ID_PARAM_CONVERT, ID_CONVERSION_REPORT, ID_ALL_DEFAULT, ID_STOP_COMMS, ID_FILE_PRINT,
                 ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_PRINT_OPTIONS})
     Action(c)->setEnabled(docEnabled(c));
-  IStatusWindowCommands* status = current_ == 1 ? StatusWindow() : nullptr;
+  IStatusWindowCommands* status = current_ == EFrameWindow::STATUS ? StatusWindow() : nullptr;
   Action(ID_CONNECT)
-      ->setEnabled(current_ == 0 ? doc && doc->GetSession() && docEnabled(ID_CONNECT)
-                                 : status && status->IsCommandEnabled(ID_CONNECT));
+      ->setEnabled(current_ == EFrameWindow::PARAMS ? doc && doc->GetSession() && docEnabled(ID_CONNECT)
+                                                    : status && status->IsCommandEnabled(ID_CONNECT));
   for (int c : {cmd::kStartDrive, cmd::kStopDrive, cmd::kSpeedMode, cmd::kTorqueMode})
     Action(c)->setEnabled(status && status->IsCommandEnabled(c));
   Action(cmd::kTrend)->setEnabled(status && status->IsCommandEnabled(cmd::kTrend));
@@ -792,7 +794,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (current_ == 0) WaitForTransfers();
+  if (current_ == EFrameWindow::PARAMS) WaitForTransfers();
   if (services_.document && !services_.document->SaveModified()) {
     event->ignore();
     return;

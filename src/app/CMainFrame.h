@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "FrameTexts.h"
 #include "ParamDocInterfaces.h"
 #include "StatusWindowCommands.h"
 
@@ -83,9 +84,9 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   explicit CMainFrame(const MainFrameServices& services, QWidget* parent = nullptr);
   ~CMainFrame() override;
 
-  // Title part of one window (0 parameter window, 1 status window); `fileInfo` null when
+  // Title part of one window; `fileInfo` null when
   // there is none.
-  void SetTitleInfo(int window, const CEdsFile* sheet, const CModelInfo* model, const CParamFileInfo* fileInfo,
+  void SetTitleInfo(EFrameWindow window, const CEdsFile* sheet, const CModelInfo* model, const CParamFileInfo* fileInfo,
                     bool limp);
   void SetConnectedToolbar(bool connected);
   bool IsConnectedToolbar() const { return connectedToolbar_; }
@@ -102,15 +103,15 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   // Message 50074 for a window; true for OK.
   bool ShowLanguageWarning(const QString& windowName);
 
-  int CurrentWindow() const { return current_; }
-  QWidget* ParamFrame() const { return children_[0]; }
-  QWidget* StatusFrame() const { return children_[1]; }
+  EFrameWindow CurrentWindow() const { return current_; }
+  QWidget* ParamFrame() const { return children_[static_cast<int>(EFrameWindow::PARAMS)]; }
+  QWidget* StatusFrame() const { return children_[static_cast<int>(EFrameWindow::STATUS)]; }
   void SetDocument(CParamDoc* document) {
     services_.document = document;
     UpdateCommandStates();
   }
   // The children are placeholders until their windows plug in here.
-  void SetChildWindow(int window, QWidget* child);
+  void SetChildWindow(EFrameWindow window, QWidget* child);
 
   QAction* Action(int command) const;
   QToolBar* ToolBar() const { return toolbar_; }
@@ -136,7 +137,7 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   void UpdateTitle(const ParamDocTitle& title) override;
   void RebuildGroupsMenu(const GroupsMenu& menu) override;
   void ShowConnectedToolbar() override { SetConnectedToolbar(true); }
-  bool IsParamWindowMode() const override { return current_ == 0; }
+  bool IsParamWindowMode() const override { return current_ == EFrameWindow::PARAMS; }
 
   QMenu* GroupsMenuWidget() const { return groupsMenu_; }
   QMenu* EditMenuWidget() const { return editMenu_; }
@@ -169,7 +170,7 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   void CreateMenus();
   void CreateStatusBar();
   void LoadToolbar();
-  void ShowMenusFor(int window);
+  void ShowMenusFor(EFrameWindow window);
   void ShowTitle();
   bool WaitForTransfers();
   void ForwardToFocus(const char* slot);
@@ -181,7 +182,7 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
   void RunStatusCommand(int command);
 
   MainFrameServices services_;
-  int current_ = 0;
+  EFrameWindow current_ = EFrameWindow::PARAMS;
   std::array<QString, 2> titles_;
   bool connectedToolbar_ = false;
   bool closingWithoutQuestions_ = false;

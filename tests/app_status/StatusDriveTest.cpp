@@ -72,7 +72,7 @@ class StatusAgainstDrive : public ::testing::Test {
   void ShowStatusWindow() {
     frame_->UpdateCommandStates();
     QTest::keyClick(frame_.get(), Qt::Key_F7);
-    ASSERT_EQ(frame_->CurrentWindow(), 1);
+    ASSERT_EQ(frame_->CurrentWindow(), EFrameWindow::STATUS);
     ASSERT_TRUE(QTest::qWaitFor([&] { return status_->IsSetUp() && status_->IsPolling(); }, kTimeout));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Group() == kOff; }, kTimeout));
     frame_->UpdateCommandStates();
@@ -298,17 +298,17 @@ TEST_F(StatusAgainstDrive, F7SelectsTheDriveBeforeTheStatusWindowIsShown) {
   struct Case {
     const char* name;
     bool connectedBefore, confirmDialog, driveUp;
-    int current;  // the window current afterwards
+    EFrameWindow current;  // the window current afterwards
     bool connectedAfter;
     int dialogs;   // connection dialogs run
     bool message;  // a message says why
   };
   const Case cases[] = {
-      {"not connected, OK, the drive answers", false, true, true, 1, true, 1, false},
-      {"not connected, Cancel", false, false, true, 0, false, 1, false},
-      {"not connected, OK, no drive", false, true, false, 0, false, 1, true},
-      {"connected, the drive answers", true, true, true, 1, true, 0, false},
-      {"connected, the drive is gone", true, true, false, 0, false, 0, true},
+      {"not connected, OK, the drive answers", false, true, true, EFrameWindow::STATUS, true, 1, false},
+      {"not connected, Cancel", false, false, true, EFrameWindow::PARAMS, false, 1, false},
+      {"not connected, OK, no drive", false, true, false, EFrameWindow::PARAMS, false, 1, true},
+      {"connected, the drive answers", true, true, true, EFrameWindow::STATUS, true, 0, false},
+      {"connected, the drive is gone", true, true, false, EFrameWindow::PARAMS, false, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,7 +324,7 @@ TEST_F(StatusAgainstDrive, F7SelectsTheDriveBeforeTheStatusWindowIsShown) {
     EXPECT_EQ(session_.IsConnected(), c.connectedAfter);
     EXPECT_EQ(prompts_.connectionDialogs, c.dialogs);
     EXPECT_EQ(!messages_.shown.empty(), c.message);
-    if (c.current == 1) {
+    if (c.current == EFrameWindow::STATUS) {
       EXPECT_TRUE(status_->IsSetUp());
       EXPECT_TRUE(QTest::qWaitFor([&] { return status_->IsPolling() && Group() == kOff; }, kTimeout));
     }
@@ -339,7 +339,7 @@ TEST_F(StatusAgainstDrive, F6LeavesNothingOutstanding) {
   // Polled a while, then away to the parameter window.
   ASSERT_TRUE(QTest::qWaitFor([&] { return status_->Stats().batches > 20; }, kTimeout));
   Key(Qt::Key_F6);
-  EXPECT_EQ(frame_->CurrentWindow(), 0);
+  EXPECT_EQ(frame_->CurrentWindow(), EFrameWindow::PARAMS);
   EXPECT_FALSE(status_->IsPolling());
   EXPECT_FALSE(status_->IsTimerRunning());
   EXPECT_EQ(session_.CountOutstanding(), 0);

@@ -52,7 +52,7 @@ class ListAgainstDrive : public ::testing::Test {
     doc_ = testing::MakeFrameDocument(*frame_, library_, messages_, docPrompts_, settings_, &session_);
     ParamViewServices v{doc_.get(), frame_.get(), &settings_, &messages_};
     paramFrame_ = new CParamFrame(v);
-    frame_->SetChildWindow(0, paramFrame_);
+    frame_->SetChildWindow(EFrameWindow::PARAMS, paramFrame_);
     frame_->ActivateParamWindow();
 
     if (openFile) {

@@ -116,7 +116,7 @@ class ListFixture : public ::testing::Test {
     v.settings = &settings_;
     v.messages = &messages_;
     paramFrame_ = new CParamFrame(v);
-    frame_->SetChildWindow(0, paramFrame_);
+    frame_->SetChildWindow(EFrameWindow::PARAMS, paramFrame_);
     frame_->ActivateParamWindow();
     frame_->resize(900, 600);
   }

@@ -445,7 +445,7 @@ void CParamView::ShowSelectionInStatus() {
 // ---- the document's notifications -----------------------------------------------------
 
 void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
-  if (hint & 1) {
+  if (HintHas(hint, EHintPart::REBUILD)) {
     CancelEdit();
     undo_.clear();
     readRunning_ = false;
@@ -473,13 +473,13 @@ void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
     emit commandsChanged();
     return;
   }
-  if (!(hint & 2)) return;
+  if (!HintHas(hint, EHintPart::REPAINT)) return;
   model_->ForgetValueSortKeys();
-  if (hint & 0x30000) {
+  if (HintHas(hint, EHintPart::VALUE_CELLS) || HintHas(hint, EHintPart::ROW)) {
     const int row = model_->RowOf(info);
     if (row < 0) return;
-    (hint & 0x20000) ? model_->RefreshRow(row) : model_->RefreshValueCells(row);
-    if (hint & 0x10000) CheckUnrecognised(info);
+    HintHas(hint, EHintPart::ROW) ? model_->RefreshRow(row) : model_->RefreshValueCells(row);
+    if (HintHas(hint, EHintPart::VALUE_CELLS)) CheckUnrecognised(info);
     // A value changed, or the drive answered or took one: the mark follows both.
     UpdateDriveDifferences(info);
     if (SelectedRows() == std::vector<int>{row}) ShowSelectionInStatus();
