@@ -17,6 +17,7 @@
 #include "CStatusFrame.h"
 #include "CTrendView.h"
 #include "ChannelHolder.h"
+#include "CliExit.h"
 #include "DemoDrive.h"
 #include "EdsLibrary.h"
 #include "ModbusTcpChannel.h"
@@ -107,7 +108,7 @@ class StatusAgainstDrive : public ::testing::Test {
 
 TEST_F(StatusAgainstDrive, F9RunsTheMotorUpPageUpRaisesTheSetpointF10StopsIt) {
   StartDrive();
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1200"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1200"}).exitCode, test::kExitOk);
   OpenFrame();
   ShowStatusWindow();
   auto* gauge = qobject_cast<CSetpointGauge*>(status_->SpeedGauge());
@@ -181,7 +182,7 @@ TEST_F(StatusAgainstDrive, ALostDriveShowsNotConnectedAndComesBackOnTheSamePort)
   EXPECT_TRUE(status_->IsTimerRunning());
 
   StartDrive({"--seed", "3"}, port);
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=300"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=300"}).exitCode, test::kExitOk);
   // Live values again, without connecting again.
   ASSERT_TRUE(QTest::qWaitFor([&] { return status_->IsPolling() && Group() == kOff; }, kTimeout));
   EXPECT_EQ(status_->Panel()->StatusText(), QStringLiteral("Stopped"));
@@ -210,7 +211,7 @@ bool AllGaugesStale(const CStatusFrame& status) {
 // and shows the outages as gaps.
 TEST_F(StatusAgainstDrive, KilledAndStartedAgainTwentyTimesTheWindowFollowsTheDrive) {
   StartDrive();
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1000"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1000"}).exitCode, test::kExitOk);
   OpenFrame();
   ShowStatusWindow();
   const int port = sim_.TcpPort();
@@ -277,7 +278,7 @@ TEST_F(StatusAgainstDrive, KilledAndStartedAgainTwentyTimesTheWindowFollowsTheDr
         kBackBoundMs));
     ++outages;
     // The drive started afresh: its setpoint is set again for the next round.
-    ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1000"}).exitCode, 0);
+    ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1000"}).exitCode, test::kExitOk);
   }
   // One history from the first round to the last, with a gap for every outage.
   const auto& samples = status_->TrendStore()->Samples();
@@ -393,7 +394,7 @@ TEST_F(StatusAgainstDrive, OneBatchPerTickFromADriveThatAnswersAtOnce) {
 
 TEST_F(StatusAgainstDrive, ATripShowsTheFaultTheTrendMarksItAndStopResetClearsIt) {
   StartDrive({"--trip-after-ms", "1500"});
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=900"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=900"}).exitCode, test::kExitOk);
   OpenFrame();
   ShowStatusWindow();
   frame_->UpdateCommandStates();
@@ -427,7 +428,7 @@ TEST_F(StatusAgainstDrive, ATripShowsTheFaultTheTrendMarksItAndStopResetClearsIt
   test::TempDir dir;
   ASSERT_TRUE(status_->TrendView()->ExportTo(QString::fromStdString(dir.File("trend.csv"))));
   const auto watch = Cli({"drive", "watch", "--count", "1", "--csv", dir.File("watch.csv")});
-  ASSERT_EQ(watch.exitCode, 0) << watch.output;
+  ASSERT_EQ(watch.exitCode, test::kExitOk) << watch.output;
   const std::string trend = test::ReadFile(dir.File("trend.csv"));
   const std::string logged = test::ReadFile(dir.File("watch.csv"));
   const std::string header = logged.substr(0, logged.find('\n'));

@@ -12,6 +12,7 @@
 #include "CDriveSession.h"
 #include "CQtDrivePrompts.h"
 #include "ChannelHolder.h"
+#include "CliExit.h"
 #include "CommsSettings.h"
 #include "ListFixture.h"
 #include "MessageIds.h"
@@ -118,7 +119,7 @@ class ListAgainstDrive : public ::testing::Test {
 TEST_F(ListAgainstDrive, AllFromDriveThenSelectedToDrive) {
   StartDrive();
   // Another master changes the drive first, so that the read has something to bring.
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, test::kExitOk);
   const double keyboardSpeedBefore = doc_->GetParamSet()->GetValue("KeyboardSpeed");
   const double accelBefore = doc_->GetParamSet()->GetValue("AccelTime");
   frame_->UpdateCommandStates();
@@ -179,7 +180,7 @@ TEST_F(ListAgainstDrive, NewReadEditWriteCompareSaveAndReopen) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
 
   // All From Drive: the list shows what the drive holds.
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, test::kExitOk);
   frame_->UpdateCommandStates();
   ASSERT_TRUE(frame_->Action(ID_ALL_FROM_DRIVE)->isEnabled());
   frame_->Action(ID_ALL_FROM_DRIVE)->trigger();
@@ -216,7 +217,7 @@ TEST_F(ListAgainstDrive, NewReadEditWriteCompareSaveAndReopen) {
 
   // Another master changes one value; Compare with Drive marks that row and leaves the
   // document as it was.
-  ASSERT_EQ(Cli({"drive", "set", "AccelTime=12.3"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "AccelTime=12.3"}).exitCode, test::kExitOk);
   const bool modifiedBefore = doc_->IsModified();
   const std::string stampBefore = doc_->GetParamSet()->GetFileInfo().lastFromDrive;
   frame_->UpdateCommandStates();
@@ -285,7 +286,7 @@ TEST_F(ListAgainstDrive, CompareShowsTheDriveColumnAndFollowsAWrite) {
     return model->data(model->index(model->RowOf(Info(name)), kColDrive), Qt::DisplayRole).toString();
   };
   EXPECT_TRUE(View()->isColumnHidden(kColDrive));
-  ASSERT_EQ(Cli({"drive", "set", "AccelTime=12.3"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "AccelTime=12.3"}).exitCode, test::kExitOk);
   ASSERT_NE(ListText("AccelTime"), "12.3 s");
 
   ASSERT_TRUE(View()->CompareWithDrive());
@@ -407,7 +408,7 @@ TEST_F(ListAgainstDrive, OverMeshlaneAllTransfersLeaveOutAndListWhatTheLinkCanno
   std::string runHours;
   ASSERT_TRUE(Info("RunHours") && Info("RunHours")->GetLongName("English", runHours));
 
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, test::kExitOk);
   const size_t before = messages_.shown.size();
   frame_->UpdateCommandStates();
   frame_->Action(ID_ALL_FROM_DRIVE)->trigger();
@@ -473,12 +474,12 @@ ModalAnswerer DriveCheckAnswers(EDifferent different, bool writeConverted) {
 // drive's values before and after.
 TEST_F(ListAgainstDrive, AWriteWithAFileForAnotherDriveLeavesTheDriveAsItWas) {
   StartDrive();
-  ASSERT_EQ(Cli({"drive", "set", "AccelTime=55", "DecelTime=73", "AutoRestartAttempts=3"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "AccelTime=55", "DecelTime=73", "AutoRestartAttempts=3"}).exitCode, test::kExitOk);
   // What another master reads of the drive.
   const auto readDrive = [&] {
     const test::CommandResult r =
         Cli({"drive", "get", "AccelTime", "DecelTime", "AutoRestartAttempts", "KeyboardSpeed"});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.exitCode, test::kExitOk) << r.output;
     return r.output;
   };
   const std::string drive = readDrive();
