@@ -7,7 +7,6 @@
 #include "DriveInfo.h"
 #include "EdsLibrary.h"
 #include "KpfMessages.h"
-#include "KpfReader.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamConvert.h"
@@ -222,34 +221,14 @@ bool CParamDoc::OpenRecent(int command) {
 }
 
 void CParamDoc::ShowLoadError(const CKPFException& failure, const std::string& path) {
-  int number = 0;
-  std::string text;
-  switch (failure.code) {
-    case EKpfFailure::SHEET_FORMAT: number = MSG_UNSUPPORTED_FILE; break;
-    case EKpfFailure::VALUES_MISMATCH: number = MSG_FILE_CORRUPT; break;
-    case EKpfFailure::NOT_READ:
-      number = failure.subCode == KPF_PARSE_FILE_ERROR    ? MSG_PARSE_FILE_ERROR
-               : failure.subCode == KPF_PARSE_UNSUPPORTED ? MSG_UNSUPPORTED_FILE
-                                                          : MSG_NOT_A_PARAM_FILE;
-      break;
-    case EKpfFailure::SHEET_NOT_LOADED:
-      if (failure.subCode == EDS_LOAD_NO_SHEET) {
-        number = MSG_NO_SHEET_FOR_FILE;
-        text = LoadString(MSG_NO_SHEET_FOR_FILE) + failure.text1 + " " + failure.text2 + " " + LoadString(STR_SW) +
-               RadixToDot(FormatDouble("%.1f", failure.number));
-      } else if (failure.subCode == EDS_LOAD_REJECTED) {
-        number = MSG_CORRUPT_SHEET;
-      } else if (failure.subCode == EDS_LOAD_FILE_ERROR) {
-        number = MSG_PARSE_FILE_ERROR;
-      }
-      break;
-    default: break;
-  }
-  if (number == 0) return;
-  if (text.empty()) text = LoadString(number);
+  // A load fails in the reader, the data sheet or the values; a save's failure is told by the save.
+  if (failure.code == EKpfFailure::SAVE_FAILED) return;
+  const KpfMessage message = KpfErrorMessage(failure);
+  if (message.number == 0) return;
+  std::string text = message.text;
   // The file, and the line and reason where the reader knows them.
-  if (number != MSG_NO_SHEET_FOR_FILE) text += "\n\n" + KpfFailurePlace(failure, path);
-  ShowMessageText(services_.messages, number, text, MT_ERROR, "");
+  if (message.number != MSG_NO_SHEET_FOR_FILE) text += "\n\n" + KpfFailurePlace(failure, path);
+  ShowMessageText(services_.messages, message.number, text, MT_ERROR, "");
 }
 
 bool CParamDoc::LoadPath(const std::string& path) {
