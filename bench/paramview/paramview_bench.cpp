@@ -181,7 +181,7 @@ int Read(const std::string& edsDir, int port, int rounds) {
   session.SetWaiter(&EventLoopWaiter());
   Window w(edsDir, &session);
   DriveConnectionChoice choice;
-  choice.kind = 1;
+  choice.kind = COMMS_KIND_MODBUS_TCP;
   choice.tcpAddress = "127.0.0.1";
   choice.tcpPort = static_cast<uint16_t>(port);
   choice.tcpDriveAddress = 10;

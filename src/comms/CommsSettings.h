@@ -39,7 +39,7 @@ class CSerialSettings : public CCommsSettings {
   ESerialParity parity = PARITY_NONE;
 };
 
-// Modbus/TCP (kind 1) or Meshlane (kind 2): the drive's address as typed, and the port.
+// Modbus/TCP (COMMS_KIND_MODBUS_TCP) or Meshlane (COMMS_KIND_MESHLANE): the drive's address as typed, and the port.
 class CNetSettings : public CCommsSettings {
  public:
   explicit CNetSettings(int kind = COMMS_KIND_MODBUS_TCP)

@@ -30,7 +30,7 @@ inline constexpr int COMMS_RECONNECT_FAILED = -13;
 inline constexpr int COMMS_CHECK_REFUSED = -14;
 // Queued, not executed yet.
 inline constexpr int COMMS_PENDING = -20;
-// (-21 is used by the drive session for an identification that could not start.)
+// (-21 is kept free for the drive session's kIdentifyFailed: an identification that could not start.)
 // The link has no form for the value: FLOAT64 anywhere, two-register values over Meshlane, an
 // unknown data type. Nothing is sent.
 inline constexpr int COMMS_VALUE_NOT_CARRIED = -30;

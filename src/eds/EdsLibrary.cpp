@@ -231,30 +231,31 @@ void CEdsLibrary::UnloadUnusedSheets() {
   }
 }
 
-EDriveMatch CEdsLibrary::MatchDrive(const DriveIdentity& drive, CModelInfo* model, std::string* path) const {
+std::optional<EMissingKind> CEdsLibrary::MatchDrive(const DriveIdentity& drive, CModelInfo* model,
+                                                    std::string* path) const {
   const auto typeIt = index_.find(drive.driveTypeCode);
-  if (typeIt == index_.end()) return DRIVE_TYPE_NOT_SUPPORTED;
+  if (typeIt == index_.end()) return EMissingKind::DRIVE_TYPE;
   const auto versionIt = typeIt->second.versions.find(drive.softwareVersion);
-  if (versionIt == typeIt->second.versions.end()) return SOFTWARE_VERSION_NOT_SUPPORTED;
+  if (versionIt == typeIt->second.versions.end()) return EMissingKind::SOFTWARE_VERSION;
   const VersionEntry& v = versionIt->second;
   for (const CModelInfo& m : v.models)
     if (m.number == drive.modelCode) {
       if (model) *model = m;
       if (path) *path = v.summary.path;
-      return DRIVE_MATCH_OK;
+      return std::nullopt;
     }
-  return MODEL_NOT_SUPPORTED;
+  return EMissingKind::MODEL;
 }
 
-EDriveMatch CEdsLibrary::LoadSheetForDrive(const DriveIdentity& drive, EEdsLoadResult& loadResult,
-                                           const CEdsFile*& sheet, CModelInfo* model) {
+std::optional<EMissingKind> CEdsLibrary::LoadSheetForDrive(const DriveIdentity& drive, EEdsLoadResult& loadResult,
+                                                           const CEdsFile*& sheet, CModelInfo* model) {
   sheet = nullptr;
   loadResult = EDS_LOAD_NO_SHEET;
   std::string path;
-  const EDriveMatch match = MatchDrive(drive, model, &path);
-  if (match != DRIVE_MATCH_OK) return match;
+  const std::optional<EMissingKind> missing = MatchDrive(drive, model, &path);
+  if (missing) return missing;
   loadResult = LoadSheet(path, sheet);
-  return match;
+  return missing;
 }
 
 }  // namespace korvane

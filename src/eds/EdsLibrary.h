@@ -26,14 +26,11 @@ struct CEdsSummary {
   bool operator==(const CEdsSummary& other) const = default;
 };
 
-// Outcome of matching a drive identity to the index. The three "not supported" answers
-// are distinct: each has its own substitute offer.
-enum EDriveMatch : int {
-  DRIVE_MATCH_OK = 0,
-  DRIVE_TYPE_NOT_SUPPORTED = 1,
-  SOFTWARE_VERSION_NOT_SUPPORTED = 2,
-  MODEL_NOT_SUPPORTED = 3
-};
+// What the index has no sheet for when a drive identity does not match it: the drive type,
+// its software version, or its model. Each has its own substitute offer, and a drive worked
+// with in place of its own records its real model or software version (the limp record).
+// The values are the sub-codes of a parameter set's failure to find a sheet for a drive.
+enum class EMissingKind : int { DRIVE_TYPE = 0, SOFTWARE_VERSION = 1, MODEL = 2 };
 
 // The application's catalogue of data sheets: an index built from the headers of every
 // sheet in the EDS directory, the files that cannot be used, and a cache of fully
@@ -107,12 +104,14 @@ class CEdsLibrary {
   size_t GetCachedSheetCount() const { return cache_.size(); }
 
   // Drive matching: exact drive type, software version and model; no nearest-version
-  // fallback. On DRIVE_MATCH_OK `model` and `path` describe the match.
-  EDriveMatch MatchDrive(const DriveIdentity& drive, CModelInfo* model = nullptr, std::string* path = nullptr) const;
+  // fallback. The answer is what is missing, none on a match; then `model` and `path`
+  // describe it.
+  std::optional<EMissingKind> MatchDrive(const DriveIdentity& drive, CModelInfo* model = nullptr,
+                                         std::string* path = nullptr) const;
   // MatchDrive, and on a match LoadSheet of the entry's path: `loadResult` is that load's
   // code and `sheet` the sheet on EDS_LOAD_OK / EDS_LOAD_SHARED (to be released).
-  EDriveMatch LoadSheetForDrive(const DriveIdentity& drive, EEdsLoadResult& loadResult, const CEdsFile*& sheet,
-                                CModelInfo* model = nullptr);
+  std::optional<EMissingKind> LoadSheetForDrive(const DriveIdentity& drive, EEdsLoadResult& loadResult,
+                                                const CEdsFile*& sheet, CModelInfo* model = nullptr);
 
  private:
   struct CacheEntry {

@@ -244,7 +244,8 @@ class Parser {
 
   // ---- tables --------------------------------------------------------------------------
 
-  // G15, G16.
+  // A string table: "[language]" "=" text, while bracketed tokens follow; a text runs on over
+  // further bracketed tokens until one is followed by "=", which begins the next entry.
   bool StringTable(CStringTable& table) {
     if (header_.languages.empty()) {
       Record("Excess entries in string table");
@@ -297,7 +298,8 @@ class Parser {
     return true;
   }
 
-  // G17. Min, max and default tables take whole numbers only.
+  // A value table: "[model size]" "=" number, while bracketed tokens follow. Min, max and
+  // default tables take whole numbers only.
   bool ValueTable(CModelValue& value, bool wholeOnly) {
     CModelValue::Table entries;
     std::vector<char>& present = tablePresent_;
@@ -334,7 +336,7 @@ class Parser {
     return true;
   }
 
-  // ---- header (G2 to G5) ---------------------------------------------------------------
+  // ---- header: EDS information, drive information, supported models --------------------
 
   bool Header(CEdsHeader& h) {
     if (!EdsInformation(h) || !DriveInformation(h)) {
@@ -472,7 +474,7 @@ class Parser {
     return true;
   }
 
-  // ---- parameters (G6 to G14) ----------------------------------------------------------
+  // ---- parameters ----------------------------------------------------------------------
 
   bool ParameterInformation() {
     if (!ParameterInformationBody()) {
@@ -642,7 +644,7 @@ class Parser {
     return firstSize_;
   }
 
-  // G8.
+  // "Default=" number, or "DefaultTable:" with a value table.
   bool Default(CModelValue& value) {
     const EEdsToken t = La1().type;
     if (t == TOK_DEFAULT) {
@@ -667,7 +669,7 @@ class Parser {
     return false;
   }
 
-  // G9.
+  // "EnumParamInfo:" "Enumerations:", then "Enumeration" integer and its string table, repeated.
   bool EnumeratedDetails(std::vector<CEnumEntry>& enumerations) {
     Consume();  // "EnumParamInfo:"
     if (!EnumerationList(enumerations)) {
@@ -700,7 +702,8 @@ class Parser {
     return true;
   }
 
-  // G10, G11.
+  // "NumerParamInfo:": secondary type, minimum and maximum (a number or a value table), display
+  // format, unit, scaling, and special values when "SpecialValues:" follows.
   bool NumericalDetails(CNumerParamInfo::Details& d) {
     Consume();  // "NumerParamInfo:"
     std::string keyword;
@@ -769,7 +772,8 @@ class Parser {
     return false;
   }
 
-  // G12, G13.
+  // "Scaling=[((RawValue+" offset ")*" base "*" multiplier ")/" divider "]"; each operand is "P"
+  // with a parameter's system name (a link) or a constant number.
   bool Scaling(CScalingFormula& f) {
     if (!Expect(TOK_SCALING1) || !Operand(f.offset)) {
       Record("Couldn't get Scaling Offset");
@@ -810,7 +814,7 @@ class Parser {
     return true;
   }
 
-  // G14.
+  // "SpecialValues:", then "SpecialValue" integer and its string table, repeated.
   bool SpecialValues(std::vector<CEnumEntry>& values) {
     Consume();  // "SpecialValues:"
     std::set<int32_t> seen;
@@ -834,7 +838,7 @@ class Parser {
     return true;
   }
 
-  // ---- system information (G18 to G22) -------------------------------------------------
+  // ---- system information: role parameters, scaled maxima, status groups ---------------
 
   bool SystemInformation(CSystemInfo& info) {
     if (!SystemInformationBody(info)) {
@@ -961,7 +965,7 @@ class Parser {
     return true;
   }
 
-  // G20.
+  // "AbsoluteScaledMax=" number, or "AbsoluteScaledMaxTable:" with a value table (any numbers).
   bool ScaledMaximum(CModelValue& value) {
     const EEdsToken t = La1().type;
     if (t == TOK_SYS_ABS_MAX) {
@@ -986,7 +990,7 @@ class Parser {
     return false;
   }
 
-  // G21.
+  // The parameter values of the Off, Running, Limiting and Fault status groups, a number list each.
   bool StatusGroups(CSystemInfo::StatusGroupArray& groups) {
     static const EEdsToken kKeywords[STATUS_GROUP_COUNT] = {TOK_SYS_STATUS_OFF, TOK_SYS_STATUS_RUNNING,
                                                             TOK_SYS_STATUS_LIMITING, TOK_SYS_STATUS_FAULT};
@@ -1003,7 +1007,7 @@ class Parser {
     return true;
   }
 
-  // G22: commas optional, one after the last item accepted.
+  // "(" whole numbers ")": commas optional, one after the last item accepted.
   bool NumberList(std::vector<double>& out) {
     if (!Expect(TOK_OPEN_ROUND)) return false;
     std::set<double> seen;
@@ -1024,7 +1028,7 @@ class Parser {
     return Expect(TOK_CLOSE_ROUND);
   }
 
-  // ---- groups (G23, G24) ---------------------------------------------------------------
+  // ---- groups: index, name table and member list of each group -------------------------
 
   bool GroupInformation(CEdsFile::GroupList& groups) {
     if (!GroupInformationBody(groups)) {

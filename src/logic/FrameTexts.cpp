@@ -44,8 +44,8 @@ std::string ComposeTitlePart(const CEdsFile* sheet, const CModelInfo* model, con
   return ComposeTitlePart(sheet ? sheet->GetSoftwareVersion() : 0.0, sheet ? model : nullptr, fileDescription, limp);
 }
 
-std::string ComposeFrameTitle(const std::string& titlePart, int window) {
-  return titlePart + " - " + LoadString(window == kStatusWindow ? STR_STATUS : STR_PARAMETERS);
+std::string ComposeFrameTitle(const std::string& titlePart, EFrameWindow window) {
+  return titlePart + " - " + LoadString(window == EFrameWindow::STATUS ? STR_STATUS : STR_PARAMETERS);
 }
 
 std::string ComposeRangeDefaultText(const std::string& range, const std::string& defaultText) {

@@ -6,9 +6,8 @@ namespace korvane {
 class CEdsFile;
 struct CModelInfo;
 
-// The main frame's two windows.
-inline constexpr int kParamWindow = 0;
-inline constexpr int kStatusWindow = 1;
+// The main frame's two windows; the value is the window's place in the frame's stack.
+enum class EFrameWindow : int { PARAMS = 0, STATUS = 1 };
 
 // The title part of one window: "Korvane", then " - " and the file description when there
 // is one, then model name, model size (with the display decimal separator) and "SW" with
@@ -21,7 +20,7 @@ std::string ComposeTitlePart(double softwareVersion, const CModelInfo* model, co
                              bool limp);
 
 // The frame title: the current window's title part, " - " and "Parameters" or "Status".
-std::string ComposeFrameTitle(const std::string& titlePart, int window);
+std::string ComposeFrameTitle(const std::string& titlePart, EFrameWindow window);
 
 // Status-bar pane 1: "Range = <range>\t\tDefault = <default>", each part only when its
 // text is not empty.

@@ -51,17 +51,17 @@ int NearestVersionIndex(const std::vector<double>& ascending, double version) {
   return best;
 }
 
-CNoEdsOffer MakeNoEdsOffer(const CEdsLibrary& library, int kind, const DriveIdentity& identity) {
+CNoEdsOffer MakeNoEdsOffer(const CEdsLibrary& library, EMissingKind kind, const DriveIdentity& identity) {
   CNoEdsOffer offer;
   offer.kind = kind;
   offer.identity = identity;
   offer.caption = NoEdsCaption(kNoEdsCaption, identity);
-  if (kind == MISSING_MODEL) {
+  if (kind == EMissingKind::MODEL) {
     offer.listLabel = IDC_USE_MODEL_SIZE;
     for (const CModelInfo& m : library.GetModels(identity.driveTypeCode, identity.softwareVersion))
       offer.choices.push_back(CNoEdsChoice{DotToRadix(m.size), m.number, 0.0});
     if (!offer.choices.empty()) offer.selected = 0;
-  } else if (kind == MISSING_SOFTWARE_VERSION) {
+  } else if (kind == EMissingKind::SOFTWARE_VERSION) {
     offer.listLabel = IDC_USE_SOFTWARE_VERSION;
     const std::vector<double> versions = library.GetSoftwareVersions(identity.driveTypeCode);
     for (double v : versions) offer.choices.push_back(CNoEdsChoice{SoftwareVersionItemText(v), 0, v});
@@ -75,9 +75,9 @@ DriveIdentity SubstituteIdentity(const CNoEdsOffer& offer, int chosen) {
   DriveIdentity substitute = offer.identity;
   if (chosen >= 0 && static_cast<size_t>(chosen) < offer.choices.size()) {
     const CNoEdsChoice& choice = offer.choices[chosen];
-    if (offer.kind == MISSING_MODEL) {
+    if (offer.kind == EMissingKind::MODEL) {
       substitute.modelCode = choice.model;
-    } else if (offer.kind == MISSING_SOFTWARE_VERSION) {
+    } else if (offer.kind == EMissingKind::SOFTWARE_VERSION) {
       substitute.softwareVersion = ReadSoftwareVersionItem(choice.text);
     }
   }
@@ -85,71 +85,53 @@ DriveIdentity SubstituteIdentity(const CNoEdsOffer& offer, int chosen) {
   return substitute;
 }
 
-int MissingKindOf(const CKPFException& failure) {
-  if (failure.code != 1) return 0;
-  switch (failure.subCode) {
-    case 0: return MISSING_DRIVE_TYPE;
-    case 1: return MISSING_SOFTWARE_VERSION;
-    case 2: return MISSING_MODEL;
-    default: return 0;
-  }
-}
-
-int MissingKindOfMatch(int match) {
-  switch (match) {
-    case DRIVE_TYPE_NOT_SUPPORTED: return MISSING_DRIVE_TYPE;
-    case SOFTWARE_VERSION_NOT_SUPPORTED: return MISSING_SOFTWARE_VERSION;
-    case MODEL_NOT_SUPPORTED: return MISSING_MODEL;
-    default: return 0;
-  }
-}
-
-const char* MissingKindText(int kind) {
+const char* MissingKindText(EMissingKind kind) {
   switch (kind) {
-    case MISSING_DRIVE_TYPE: return "drive type";
-    case MISSING_MODEL: return "model";
-    case MISSING_SOFTWARE_VERSION: return "software version";
-    default: return "";
+    case EMissingKind::DRIVE_TYPE: return "drive type";
+    case EMissingKind::MODEL: return "model";
+    case EMissingKind::SOFTWARE_VERSION: return "software version";
   }
+  return "";
 }
 
-const char* MissingKindKeyword(int kind) {
+const char* MissingKindKeyword(EMissingKind kind) {
   switch (kind) {
-    case MISSING_DRIVE_TYPE: return "type";
-    case MISSING_MODEL: return "model";
-    case MISSING_SOFTWARE_VERSION: return "version";
-    default: return "";
+    case EMissingKind::DRIVE_TYPE: return "type";
+    case EMissingKind::MODEL: return "model";
+    case EMissingKind::SOFTWARE_VERSION: return "version";
   }
+  return "";
 }
 
 bool CMissingSheetFlow::HandleFailedMatch(const CKPFException& failure, const DriveIdentity& identity, CParamSet& set) {
-  if (failure.code == 4) {
+  if (failure.code == EKpfFailure::SHEET_NOT_LOADED) {
     // A sheet exists for the drive but cannot be read.
     ShowMessage(messages_, MSG_CORRUPT_SHEET, MT_ERROR, 0);
     return false;
   }
-  const int kind = MissingKindOf(failure);
-  if (kind == 0 || !prompts_ || !library_) return false;
+  const std::optional<EMissingKind> kind = failure.Missing();
+  if (!kind || !prompts_ || !library_) return false;
   prompts_->WarningBeep();
-  const CNoEdsOffer offer = MakeNoEdsOffer(*library_, kind, identity);
+  const CNoEdsOffer offer = MakeNoEdsOffer(*library_, *kind, identity);
   int chosen = offer.selected;
   if (prompts_->RunNoEdsDialog(offer, chosen) != NOEDS_SUBSTITUTE) return false;
-  if (kind == MISSING_DRIVE_TYPE || chosen < 0 || static_cast<size_t>(chosen) >= offer.choices.size()) return false;
+  if (kind == EMissingKind::DRIVE_TYPE || chosen < 0 || static_cast<size_t>(chosen) >= offer.choices.size())
+    return false;
 
   const DriveIdentity substitute = SubstituteIdentity(offer, chosen);
   try {
     CScopedNumericLocale english(ENumericLocale::ENGLISH);
     set.CreateForDrive(substitute);
   } catch (const CKPFException& again) {
-    if (again.code == 4) ShowMessage(messages_, MSG_CORRUPT_SHEET, MT_ERROR, 0);
+    if (again.code == EKpfFailure::SHEET_NOT_LOADED) ShowMessage(messages_, MSG_CORRUPT_SHEET, MT_ERROR, 0);
     return false;
   } catch (const std::exception&) {
     return false;
   }
-  if (kind == MISSING_MODEL)
-    set.SetLimp(MISSING_MODEL, identity.modelCode);
+  if (kind == EMissingKind::MODEL)
+    set.SetLimp(EMissingKind::MODEL, identity.modelCode);
   else
-    set.SetLimp(MISSING_SOFTWARE_VERSION, identity.softwareVersion);
+    set.SetLimp(EMissingKind::SOFTWARE_VERSION, identity.softwareVersion);
   return true;
 }
 

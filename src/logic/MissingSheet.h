@@ -4,21 +4,16 @@
 #include <vector>
 
 #include "DriveIdentity.h"
+#include "EdsLibrary.h"
 #include "InstallFiles.h"
 #include "ParamConvert.h"
 
 namespace korvane {
 
-class CEdsLibrary;
 class CParamSet;
 class CKPFException;
 class IMissingSheetPrompts;
 class IUserPrompts;
-
-// What is missing for a drive.
-inline constexpr int MISSING_DRIVE_TYPE = 1;
-inline constexpr int MISSING_MODEL = 2;
-inline constexpr int MISSING_SOFTWARE_VERSION = 3;
 
 // Controls of the advanced page that name what the list offers.
 inline constexpr int IDC_USE_SOFTWARE_VERSION = 1041;  // "Use Software Version"
@@ -37,11 +32,11 @@ struct CNoEdsChoice {
 
 // Everything the No EDS for Drive dialog and its advanced page show.
 struct CNoEdsOffer {
-  int kind = MISSING_DRIVE_TYPE;
+  EMissingKind kind = EMissingKind::DRIVE_TYPE;
   DriveIdentity identity;
   std::string caption;    // with the "-NOEDS-" identification
   bool advanced = false;  // "Advanced >>" is visible
-  int listLabel = 0;      // IDC_USE_MODEL_SIZE or IDC_USE_SOFTWARE_VERSION; 0 for kind 1
+  int listLabel = 0;      // IDC_USE_MODEL_SIZE or IDC_USE_SOFTWARE_VERSION; 0 for a drive type
   std::vector<CNoEdsChoice> choices;
   int selected = -1;  // preselected entry, -1 when the list is empty
 };
@@ -51,19 +46,20 @@ struct CNoEdsOffer {
 std::string SoftwareVersionItemText(double version);
 double ReadSoftwareVersionItem(const std::string& text);
 
-// The caption: resource caption + " - ID" + program version + "-NOEDS-" + "T,M,V".
+// The caption: the dialog's caption + " - ID" + program version + "-NOEDS-" + "T,M,V".
 std::string NoEdsCaption(const std::string& resourceCaption, const DriveIdentity& identity);
 
 // Index of the version nearest to `version` in an ascending list (on equal distance the
 // higher one); -1 for an empty list.
 int NearestVersionIndex(const std::vector<double>& ascending, double version);
 
-// The offer for a missing kind: kind 2 lists the models of the library's entry for the
-// drive's type and software version, kind 3 every software version of the type.
-CNoEdsOffer MakeNoEdsOffer(const CEdsLibrary& library, int kind, const DriveIdentity& identity);
+// The offer for what is missing: a missing model lists the models of the library's entry for
+// the drive's type and software version, a missing software version every software version
+// of the type; a missing drive type offers nothing.
+CNoEdsOffer MakeNoEdsOffer(const CEdsLibrary& library, EMissingKind kind, const DriveIdentity& identity);
 
 // The substitute identity for an answer of the advanced page (software version reduced to
-// one decimal). A kind-3 entry's value is read back from its text, as shown.
+// one decimal). A software version entry's value is read back from its text, as shown.
 DriveIdentity SubstituteIdentity(const CNoEdsOffer& offer, int chosen);
 
 // The download link of the No EDS dialog: the distributor's data-sheet support link when its
@@ -75,14 +71,10 @@ struct DownloadLink {
 };
 DownloadLink NoEdsDownloadLink(const DistributorStrings& distributor, const std::string& makerAddress);
 
-// Missing kind for a failure of CreateForDrive (code 1), or 0 for anything else.
-int MissingKindOf(const CKPFException& failure);
-// Missing kind for an answer of the library's drive match (EDriveMatch), or 0 for a match.
-int MissingKindOfMatch(int match);
 // What is missing, for messages ("drive type", "model", "software version") and as a short
 // keyword ("type", "model", "version"); empty for 0.
-const char* MissingKindText(int kind);
-const char* MissingKindKeyword(int kind);
+const char* MissingKindText(EMissingKind kind);
+const char* MissingKindKeyword(EMissingKind kind);
 
 // Handles a failed match: a corrupt sheet is reported, a missing one offers the dialog and,
 // for a substitute, builds the set and records the limp state with the drive's own

@@ -39,7 +39,7 @@ class CWaitCursor {
   IParamDocPrompts* prompts_;
 };
 
-// Field `index` of a "\n"-separated resource text.
+// Field `index` of a "\n"-separated numbered text.
 std::string ResourceField(const std::string& text, size_t index) {
   size_t start = 0;
   for (size_t i = 0; i < index; ++i) {
@@ -221,34 +221,14 @@ bool CParamDoc::OpenRecent(int command) {
 }
 
 void CParamDoc::ShowLoadError(const CKPFException& failure, const std::string& path) {
-  int number = 0;
-  std::string text;
-  switch (failure.code) {
-    case 0: number = MSG_UNSUPPORTED_FILE; break;
-    case 2: number = MSG_FILE_CORRUPT; break;
-    case 3:
-      number = failure.subCode == 2   ? MSG_PARSE_FILE_ERROR
-               : failure.subCode == 4 ? MSG_UNSUPPORTED_FILE
-                                      : MSG_NOT_A_PARAM_FILE;
-      break;
-    case 4:
-      if (failure.subCode == EDS_LOAD_NO_SHEET) {
-        number = MSG_NO_SHEET_FOR_FILE;
-        text = LoadString(MSG_NO_SHEET_FOR_FILE) + failure.text1 + " " + failure.text2 + " " + LoadString(STR_SW) +
-               RadixToDot(FormatDouble("%.1f", failure.number));
-      } else if (failure.subCode == EDS_LOAD_REJECTED) {
-        number = MSG_CORRUPT_SHEET;
-      } else if (failure.subCode == EDS_LOAD_FILE_ERROR) {
-        number = MSG_PARSE_FILE_ERROR;
-      }
-      break;
-    default: break;
-  }
-  if (number == 0) return;
-  if (text.empty()) text = LoadString(number);
+  // A load fails in the reader, the data sheet or the values; a save's failure is told by the save.
+  if (failure.code == EKpfFailure::SAVE_FAILED) return;
+  const KpfMessage message = KpfErrorMessage(failure);
+  if (message.number == 0) return;
+  std::string text = message.text;
   // The file, and the line and reason where the reader knows them.
-  if (number != MSG_NO_SHEET_FOR_FILE) text += "\n\n" + KpfFailurePlace(failure, path);
-  ShowMessageText(services_.messages, number, text, MT_ERROR, "");
+  if (message.number != MSG_NO_SHEET_FOR_FILE) text += "\n\n" + KpfFailurePlace(failure, path);
+  ShowMessageText(services_.messages, message.number, text, MT_ERROR, "");
 }
 
 bool CParamDoc::LoadPath(const std::string& path) {
@@ -402,7 +382,7 @@ bool CParamDoc::SaveToPath(const std::string& path, bool mustBeNew) {
     set_->SaveToFile(path, ParamFileHeaderComment(), options);
     return true;
   } catch (const CKPFException& failure) {
-    message = failure.code != 5                          ? MSG_FILE_ERROR
+    message = failure.code != EKpfFailure::SAVE_FAILED   ? MSG_FILE_ERROR
               : failure.subCode == KPF_WRITE_OPEN_FAILED ? MSG_OPEN_FOR_WRITING
                                                          : MSG_SAVE_FAILED;
     place = KpfFailurePlace(failure, path);

@@ -86,7 +86,7 @@ EDriveBinding CParamDoc::Bind(const DriveIdentity& identified, EDriveCheck purpo
       return EDriveBinding::REFUSED;
     // The limp record belongs to the drive the file was used with; it goes only once the
     // user has agreed to leave that file.
-    if (set_->IsLimpMode()) set_->ClearLimp(0);
+    if (set_->IsLimpMode()) set_->ClearLimp();
     return newSetForDrive();
   }
 
@@ -248,7 +248,7 @@ void CParamDoc::FinishTransfer(bool toDrive) {
   set_->StampTransfer(toDrive);
   modified_ = true;
   if (!toDrive && !driveDiffers_ && set_->IsLimpMode()) {
-    set_->ClearLimp(0);
+    set_->ClearLimp();
     RefreshTitle();
   }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,13 +17,27 @@ struct CParamFileInfo;
 struct CDriveInfoForm;
 struct CNoEdsOffer;
 
-// Update hints the document sends to its views. Bit 0: rebuild the rows; bit 1: repaint;
-// bit 16 with bit 1: one parameter's value cells; bit 17 with bit 1: one parameter's row.
-inline constexpr int HINT_SET_REPLACED = 0x40003;
-inline constexpr int HINT_REDRAW_ALL = 0x40002;
-inline constexpr int HINT_VALUE_CHANGED = 0x10002;
-inline constexpr int HINT_TRANSFER_STATE = 0x20002;
-inline constexpr int HINT_READ_CHANGED = 0x30002;
+// What an update hint the document sends to its views asks of them; a hint is a sum of parts.
+enum class EHintPart : int {
+  REBUILD = 0x1,          // the set was replaced: rebuild the rows
+  REPAINT = 0x2,          // show the values again
+  VALUE_CELLS = 0x10000,  // with REPAINT: only the value cells of the parameter the hint names
+  ROW = 0x20000,          // with REPAINT: only the row of the parameter the hint names
+  WHOLE_SET = 0x40000,    // the hint is about the whole set
+};
+inline constexpr int HintOf(std::initializer_list<EHintPart> parts) {
+  int hint = 0;
+  for (EHintPart p : parts) hint |= static_cast<int>(p);
+  return hint;
+}
+inline constexpr bool HintHas(int hint, EHintPart part) { return (hint & static_cast<int>(part)) != 0; }
+
+// The hints the document sends.
+inline constexpr int HINT_SET_REPLACED = HintOf({EHintPart::WHOLE_SET, EHintPart::REPAINT, EHintPart::REBUILD});
+inline constexpr int HINT_REDRAW_ALL = HintOf({EHintPart::WHOLE_SET, EHintPart::REPAINT});
+inline constexpr int HINT_VALUE_CHANGED = HintOf({EHintPart::VALUE_CELLS, EHintPart::REPAINT});
+inline constexpr int HINT_TRANSFER_STATE = HintOf({EHintPart::ROW, EHintPart::REPAINT});
+inline constexpr int HINT_READ_CHANGED = HintOf({EHintPart::ROW, EHintPart::VALUE_CELLS, EHintPart::REPAINT});
 
 // Commands of the parameter document (menu and toolbar identifiers).
 inline constexpr int ID_PARAM_NEW = 32778;

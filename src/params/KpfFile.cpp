@@ -56,7 +56,8 @@ void BlockLines(std::string& out, const std::string& text) {
 }
 
 CKPFException NoSheetFor(const CParamFileInfo& info) {
-  return CKPFException(4, EDS_LOAD_NO_SHEET, info.driveTypeName, info.softwareVersion, info.modelSize);
+  return CKPFException(EKpfFailure::SHEET_NOT_LOADED, EDS_LOAD_NO_SHEET, info.driveTypeName, info.softwareVersion,
+                       info.modelSize);
 }
 
 }  // namespace
@@ -166,7 +167,7 @@ void CParamSet::LoadFromFile(const std::string& path) {
   std::string contents;
   const FileReadResult read = ReadInputFile(path, contents);
   if (!read.Ok()) {
-    CKPFException failure(3, KPF_PARSE_FILE_ERROR);
+    CKPFException failure(EKpfFailure::NOT_READ, KPF_PARSE_FILE_ERROR);
     failure.detail = FileReadProblem(read);
     throw failure;
   }
@@ -180,8 +181,9 @@ void CParamSet::LoadFromText(std::string_view contents) {
   CParamFileInfo& info = parsed.info;
   if (result != KPF_PARSE_OK) {
     if (parsed.sheetResult == EDS_LOAD_NO_SHEET) throw NoSheetFor(info);
-    if (parsed.sheetResult != EDS_LOAD_OK) throw CKPFException(4, parsed.sheetResult);
-    CKPFException failure(3, result == KPF_PARSE_UNSUPPORTED ? KPF_PARSE_UNSUPPORTED : KPF_PARSE_FAILED);
+    if (parsed.sheetResult != EDS_LOAD_OK) throw CKPFException(EKpfFailure::SHEET_NOT_LOADED, parsed.sheetResult);
+    CKPFException failure(EKpfFailure::NOT_READ,
+                          result == KPF_PARSE_UNSUPPORTED ? KPF_PARSE_UNSUPPORTED : KPF_PARSE_FAILED);
     failure.line = parsed.errorLine;
     failure.detail = parsed.problem;
     throw failure;
@@ -190,7 +192,7 @@ void CParamSet::LoadFromText(std::string_view contents) {
                             &info.motorManufacturer, &info.motorModel, &info.motorWiring})
     *text = UnescapeKpfText(*text);
   const double format = info.dataSheetFormatNumber;
-  if (format != 2.0 && format != 1.0 && format != 1.1) throw CKPFException(0, 0);
+  if (format != 2.0 && format != 1.0 && format != 1.1) throw CKPFException(EKpfFailure::SHEET_FORMAT, 0);
 
   // The parser's use of the sheet is the acquisition; it is released on every exit.
   CSheetLease lease = std::move(parsed.sheet);
@@ -201,14 +203,14 @@ void CParamSet::LoadFromText(std::string_view contents) {
                                std::move(parsed.values));
 
   const CParamMap& values = parsed.values;
-  if (values.size() != ValueMapSize(*sheet)) throw CKPFException(2, 0);
+  if (values.size() != ValueMapSize(*sheet)) throw CKPFException(EKpfFailure::VALUES_MISMATCH, 0);
   const std::vector<StoredParam> stored = StoredParams(*sheet);
   {
     // Both in key order: one pass finds a stored name without a value.
     auto v = values.begin();
     for (const StoredParam& p : stored) {
       while (v != values.end() && v->first < *p.name) ++v;
-      if (v == values.end() || v->first != *p.name) throw CKPFException(2, 0);
+      if (v == values.end() || v->first != *p.name) throw CKPFException(EKpfFailure::VALUES_MISMATCH, 0);
     }
   }
 
@@ -278,7 +280,7 @@ void CParamSet::SaveToFile(const std::string& path, const std::string& headerCom
   }
   lease.Reset();
   if (result != KPF_WRITE_OK) {
-    CKPFException failure(5, result);
+    CKPFException failure(EKpfFailure::SAVE_FAILED, result);
     failure.detail = FileWriteProblem(written);
     throw failure;
   }

@@ -1,5 +1,6 @@
 #include "KpfMessages.h"
 
+#include "KpfReader.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
 #include "Radix.h"
@@ -21,21 +22,25 @@ std::string KpfFailurePlace(const CKPFException& e, const std::string& path) {
 KpfMessage KpfErrorMessage(const CKPFException& e) {
   int number = 0;
   switch (e.code) {
-    case 0: number = MSG_UNSUPPORTED_FILE; break;
-    case 2: number = MSG_FILE_CORRUPT; break;
-    case 3:
-      number = e.subCode == 2 ? MSG_PARSE_FILE_ERROR : e.subCode == 4 ? MSG_UNSUPPORTED_FILE : MSG_NOT_A_PARAM_FILE;
+    case EKpfFailure::SHEET_FORMAT: number = MSG_UNSUPPORTED_FILE; break;
+    case EKpfFailure::VALUES_MISMATCH: number = MSG_FILE_CORRUPT; break;
+    case EKpfFailure::NOT_READ:
+      number = e.subCode == KPF_PARSE_FILE_ERROR    ? MSG_PARSE_FILE_ERROR
+               : e.subCode == KPF_PARSE_UNSUPPORTED ? MSG_UNSUPPORTED_FILE
+                                                    : MSG_NOT_A_PARAM_FILE;
       break;
-    case 4:
-      number = e.subCode == 20  ? MSG_NO_SHEET_FOR_FILE
-               : e.subCode == 0 ? MSG_CORRUPT_SHEET
-               : e.subCode == 2 ? MSG_PARSE_FILE_ERROR
-                                : 0;
+    case EKpfFailure::SHEET_NOT_LOADED:
+      number = e.subCode == EDS_LOAD_NO_SHEET     ? MSG_NO_SHEET_FOR_FILE
+               : e.subCode == EDS_LOAD_REJECTED   ? MSG_CORRUPT_SHEET
+               : e.subCode == EDS_LOAD_FILE_ERROR ? MSG_PARSE_FILE_ERROR
+                                                  : 0;
       break;
-    case 5:
-      number = e.subCode == 1 ? MSG_OPEN_FOR_WRITING : (e.subCode == 0 || e.subCode == 2) ? MSG_SAVE_FAILED : 0;
+    case EKpfFailure::SAVE_FAILED:
+      number = e.subCode == KPF_WRITE_OPEN_FAILED                                   ? MSG_OPEN_FOR_WRITING
+               : (e.subCode == KPF_WRITE_NO_SHEET || e.subCode == KPF_WRITE_FAILED) ? MSG_SAVE_FAILED
+                                                                                    : 0;
       break;
-    default: break;
+    case EKpfFailure::NO_SHEET_FOR_DRIVE: break;
   }
   KpfMessage m;
   m.number = number;

@@ -7,7 +7,7 @@ namespace korvane {
 
 // The numbered message shown for a failed parameter-set or parameter-file operation.
 struct KpfMessage {
-  int number = 0;    // 0: nothing is shown (code 1 runs the missing-data-sheet flow)
+  int number = 0;    // 0: nothing is shown (NO_SHEET_FOR_DRIVE runs the missing-data-sheet flow)
   std::string text;  // the message text, with the drive description for MSG_NO_SHEET_FOR_FILE
 };
 

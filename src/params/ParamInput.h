@@ -7,7 +7,7 @@ namespace korvane {
 
 class CParamSet;
 
-// The number editor's validity rule (range mode 1, no sign rule): an accepted name
+// The number editor's validity rule for a plain range (not mirrored at zero, either sign): an accepted name
 // (ignoring case), or digits with at most one decimal separator `radix`, a leading "+",
 // or a leading "-" when the minimum is below 0; the number read must lie in min..max.
 bool IsValidRangeText(std::string_view text, double minimum, double maximum, std::string_view radix,

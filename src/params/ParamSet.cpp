@@ -98,23 +98,34 @@ std::string NowDateText() {
          FormatC("-%d %02d:%02d", local.tm_year + 1900, local.tm_hour, local.tm_min);
 }
 
+std::optional<EMissingKind> CKPFException::Missing() const {
+  if (code != EKpfFailure::NO_SHEET_FOR_DRIVE) return std::nullopt;
+  switch (static_cast<EMissingKind>(subCode)) {
+    case EMissingKind::DRIVE_TYPE:
+    case EMissingKind::SOFTWARE_VERSION:
+    case EMissingKind::MODEL: return static_cast<EMissingKind>(subCode);
+  }
+  return std::nullopt;
+}
+
 CParamSet::~CParamSet() = default;
 
 void CParamSet::CreateForDrive(const DriveIdentity& identity) {
-  if (!library_) throw CKPFException(1, 0);
+  if (!library_) throw CKPFException(EMissingKind::DRIVE_TYPE);
   const double version = RoundToTenth(identity.softwareVersion);
   const std::optional<CDriveTypeInfo> type = library_->GetDriveTypeInfo(identity.driveTypeCode);
-  if (!type) throw CKPFException(1, 0);
-  if (!library_->HasSheet(identity.driveTypeCode, version)) throw CKPFException(1, 1);
+  if (!type) throw CKPFException(EMissingKind::DRIVE_TYPE);
+  if (!library_->HasSheet(identity.driveTypeCode, version)) throw CKPFException(EMissingKind::SOFTWARE_VERSION);
   const std::optional<CModelInfo> model = library_->GetModel(identity.driveTypeCode, version, identity.modelCode);
-  if (!model) throw CKPFException(1, 2);
+  if (!model) throw CKPFException(EMissingKind::MODEL);
 
   const CEdsFile* loaded = nullptr;
   const EEdsLoadResult result = library_->LoadSheet(identity.driveTypeCode, version, loaded);
   if (result != EDS_LOAD_OK && result != EDS_LOAD_SHARED) {
     if (loaded) library_->ReleaseSheet(loaded);
-    if (result == EDS_LOAD_NO_SHEET) throw CKPFException(4, result, type->name, version, model->size);
-    throw CKPFException(4, result);
+    if (result == EDS_LOAD_NO_SHEET)
+      throw CKPFException(EKpfFailure::SHEET_NOT_LOADED, result, type->name, version, model->size);
+    throw CKPFException(EKpfFailure::SHEET_NOT_LOADED, result);
   }
   CSheetLease lease(library_, loaded);
 
@@ -314,17 +325,22 @@ double CParamSet::GetLimpSoftwareVersion() const {
 
 bool CParamSet::IsLimpMode() const { return GetLimpModel() != 0 || GetLimpSoftwareVersion() != 0.0; }
 
-void CParamSet::SetLimp(int kind, double value) {
+void CParamSet::SetLimp(EMissingKind kind, double value) {
   int model = 0;
-  if (kind == 2)
+  if (kind == EMissingKind::MODEL)
     fileInfo_.limpModel = value != 0.0 && TruncateToInt32(value, model) ? RadixToDot(FormatC("%d", model)) : "OFF";
-  else if (kind == 3)
+  else if (kind == EMissingKind::SOFTWARE_VERSION)
     fileInfo_.limpSoftwareVersion = value != 0.0 ? RadixToDot(FormatDouble("%.1f", value)) : "OFF";
 }
 
-void CParamSet::ClearLimp(int kind) {
-  if (kind == 2 || kind == 0) fileInfo_.limpModel = "OFF";
-  if (kind == 3 || kind == 0) fileInfo_.limpSoftwareVersion = "OFF";
+void CParamSet::ClearLimp(EMissingKind kind) {
+  if (kind == EMissingKind::MODEL) fileInfo_.limpModel = "OFF";
+  if (kind == EMissingKind::SOFTWARE_VERSION) fileInfo_.limpSoftwareVersion = "OFF";
+}
+
+void CParamSet::ClearLimp() {
+  ClearLimp(EMissingKind::MODEL);
+  ClearLimp(EMissingKind::SOFTWARE_VERSION);
 }
 
 void CParamSet::StampTransfer(bool toDrive) {

@@ -49,23 +49,37 @@ struct CParamFileInfo {
   bool operator==(const CParamFileInfo& other) const = default;
 };
 
-// Error record of parameter-set and parameter-file operations. Codes:
-//   0/0 unsupported data sheet format number; 1/0,1,2 no sheet for drive type, software
-//   version, model; 2/0 values do not match the sheet; 3/0,2,4 not a parameter file,
-//   read error, unsupported file format number; 4/<library result> sheet cannot be
-//   acquired (20 carries the drive description); 5/<writer result> save failed.
+// What a parameter-set or parameter-file operation failed at: the code of a CKPFException.
+// The values are the error numbers the command line shows ("error 4/2").
+enum class EKpfFailure : int {
+  SHEET_FORMAT = 0,        // the file's data sheet format number is not 2.0, 1.0 or 1.1
+  NO_SHEET_FOR_DRIVE = 1,  // CreateForDrive: the library has no sheet; sub-code: what is missing
+  VALUES_MISMATCH = 2,     // the file's values do not match its data sheet
+  NOT_READ = 3,            // the reader refused the file; sub-code: its EKPFParseResult
+  SHEET_NOT_LOADED = 4,    // the sheet cannot be acquired; sub-code: the library's EEdsLoadResult
+  SAVE_FAILED = 5          // SaveToFile; sub-code: the writer's EKPFWriteResult
+};
+
+// Error record of parameter-set and parameter-file operations: what failed and, where the
+// code has one, the reason as the sub-code. EDS_LOAD_NO_SHEET (no sheet for the file's drive)
+// carries the drive description in the texts and the number.
 class CKPFException : public std::exception {
  public:
-  CKPFException(int code, int subCode) : code(code), subCode(subCode) {}
-  CKPFException(int code, int subCode, std::string text1, double number, std::string text2)
+  CKPFException(EKpfFailure code, int subCode) : code(code), subCode(subCode) {}
+  CKPFException(EKpfFailure code, int subCode, std::string text1, double number, std::string text2)
       : code(code), subCode(subCode), text1(std::move(text1)), number(number), text2(std::move(text2)) {}
+  // No sheet for a drive: NO_SHEET_FOR_DRIVE with what is missing as the sub-code.
+  explicit CKPFException(EMissingKind missing)
+      : code(EKpfFailure::NO_SHEET_FOR_DRIVE), subCode(static_cast<int>(missing)) {}
   const char* what() const noexcept override { return "CKPFException"; }
+  // What is missing for a NO_SHEET_FOR_DRIVE failure; none for any other.
+  std::optional<EMissingKind> Missing() const;
 
-  int code;
+  EKpfFailure code;
   int subCode;
-  std::string text1;    // drive type name (code 4 / 20)
-  double number = 0.0;  // software version (code 4 / 20)
-  std::string text2;    // model size (code 4 / 20)
+  std::string text1;    // drive type name (EDS_LOAD_NO_SHEET)
+  double number = 0.0;  // software version (EDS_LOAD_NO_SHEET)
+  std::string text2;    // model size (EDS_LOAD_NO_SHEET)
   // Where and why, when known: the line of the file the reader stopped at (0: none) and
   // the reason in English (what the reader refused, or the system's answer to a read or
   // a write). The numbered message stays the one for the code.
@@ -184,12 +198,15 @@ class CParamSet {
   bool IsNonDefault(std::string_view systemName) const;
   double GetRawForDrive(std::string_view systemName) const;
 
-  // Limp mode. Kinds: 2 model, 3 software version, 0 both (ClearLimp only).
+  // Limp mode: the drive's real model or software version, kept while the set uses a sheet
+  // for a substitute. SetLimp records the value for MODEL or SOFTWARE_VERSION (0: off);
+  // ClearLimp without a kind clears both.
   uint8_t GetLimpModel() const;
   double GetLimpSoftwareVersion() const;
   bool IsLimpMode() const;
-  void SetLimp(int kind, double value);
-  void ClearLimp(int kind);
+  void SetLimp(EMissingKind kind, double value);
+  void ClearLimp(EMissingKind kind);
+  void ClearLimp();
 
   void StampTransfer(bool toDrive);
 

@@ -22,8 +22,8 @@ class CDontShowAgainDlg : public QDialog {
   void accept() override;
 
  private:
-  QCheckBox* checkBox_ = nullptr;  // control 1067
-  QLabel* message_ = nullptr;      // control 1069
+  QCheckBox* checkBox_ = nullptr;  // "do not show this again"
+  QLabel* message_ = nullptr;      // the message text
   bool checked_ = false;
 };
 

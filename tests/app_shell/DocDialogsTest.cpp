@@ -654,7 +654,7 @@ TEST_F(DocWithDialogs, DriveInfoCommandRefusesALongTextOnOkAndReopensOnIt) {
 
 CNoEdsOffer VersionOffer() {
   CNoEdsOffer offer;
-  offer.kind = MISSING_SOFTWARE_VERSION;
+  offer.kind = EMissingKind::SOFTWARE_VERSION;
   offer.identity = DriveIdentity{4, 1, 3.6};
   offer.advanced = true;
   offer.listLabel = IDC_USE_SOFTWARE_VERSION;
@@ -673,7 +673,7 @@ TEST(NoEdsDialog, CaptionLinkAndAdvancedButton) {
     EXPECT_EQ(d.DownloadLink()->Address(), "https://sheets.example/");
     EXPECT_FALSE(d.AdvancedButton()->isHidden());
   }
-  offer.kind = MISSING_DRIVE_TYPE;
+  offer.kind = EMissingKind::DRIVE_TYPE;
   offer.advanced = false;
   offer.choices.clear();
   CNoEdsDlg d(offer, "x", "https://x.example/");
@@ -692,7 +692,7 @@ TEST(NoEdsDialog, AdvancedPageListsTheSubstitutes) {
       {VersionOffer(), "Use &Software Version", "Software Version 3.7"},
       {[] {
          CNoEdsOffer o = VersionOffer();
-         o.kind = MISSING_MODEL;
+         o.kind = EMissingKind::MODEL;
          o.listLabel = IDC_USE_MODEL_SIZE;
          o.choices = {{"0.37kW", 1, 0.0}, {"0.75kW", 2, 0.0}};
          o.selected = 0;

@@ -93,7 +93,7 @@ class MainFrameTest : public ::testing::Test {
 };
 
 TEST_F(MainFrameTest, ParameterWindowMenusToolbarAndTitle) {
-  EXPECT_EQ(frame_->CurrentWindow(), 0);
+  EXPECT_EQ(frame_->CurrentWindow(), EFrameWindow::PARAMS);
   EXPECT_EQ(MenuTitles(*frame_), (QStringList{"&File", "&Edit", "&Parameters", "&Groups", "&Window", "&Help"}));
   const std::vector<int> toolbar = {32822, 32772, 32773, 32775, 0,     32821, 32791,
                                     32792, 32793, 0,     32778, 32779, 32780, 57608};
@@ -144,7 +144,7 @@ TEST_F(MainFrameTest, DroppingOneFileOpensItAndTwoDoNothing) {
   Drop({QUrl::fromLocalFile(ToQString(b))});
   ASSERT_TRUE(doc_->HasSet()) << ::testing::PrintToString(messages_.Numbers());
   EXPECT_EQ(doc_->GetPath(), b);
-  EXPECT_EQ(frame_->CurrentWindow(), 0);
+  EXPECT_EQ(frame_->CurrentWindow(), EFrameWindow::PARAMS);
 }
 
 TEST_F(MainFrameTest, ADroppedFileWithAVeryLongPathOpensWhole) {
@@ -167,26 +167,26 @@ TEST_F(MainFrameTest, AcceleratorsReachTheirCommands) {
   ShowActive();
   // F7 reaches a command that is unavailable while there is no status window.
   QTest::keyClick(frame_.get(), Qt::Key_F7);
-  EXPECT_EQ(frame_->CurrentWindow(), 0);
+  EXPECT_EQ(frame_->CurrentWindow(), EFrameWindow::PARAMS);
 
   auto* status = new QWidget;
   status->setObjectName("TestStatusWindow");
-  frame_->SetChildWindow(1, status);
+  frame_->SetChildWindow(EFrameWindow::STATUS, status);
   frame_->UpdateCommandStates();
   QTest::keyClick(frame_.get(), Qt::Key_F7);
-  ASSERT_EQ(frame_->CurrentWindow(), 1);
+  ASSERT_EQ(frame_->CurrentWindow(), EFrameWindow::STATUS);
   EXPECT_EQ(MenuTitles(*frame_), (QStringList{"&File", "&Controls", "&Window", "&Help"}));
   EXPECT_EQ(frame_->ToolbarCommands(), (std::vector<int>{32822, 32772, 32773, 32775, 0, 32814}));
   EXPECT_EQ(frame_->windowTitle(), "Korvane - Status");
   // The status toolbar is always the connected one.
   EXPECT_TRUE(frame_->Action(32822)->property("connectedPicture").toBool());
   QTest::keyClick(frame_.get(), Qt::Key_F6);
-  EXPECT_EQ(frame_->CurrentWindow(), 0);
+  EXPECT_EQ(frame_->CurrentWindow(), EFrameWindow::PARAMS);
   EXPECT_FALSE(frame_->Action(32822)->property("connectedPicture").toBool());
   QTest::keyClick(frame_.get(), Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(frame_->CurrentWindow(), 1);
+  EXPECT_EQ(frame_->CurrentWindow(), EFrameWindow::STATUS);
   QTest::keyClick(frame_.get(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(frame_->CurrentWindow(), 0);
+  EXPECT_EQ(frame_->CurrentWindow(), EFrameWindow::PARAMS);
 
   // Ctrl+O opens through the document.
   nextFile_ = MakeParamFile(dir_, "keys.kpf", 4, 2, "3.7");
@@ -201,7 +201,7 @@ TEST_F(MainFrameTest, AcceleratorsReachTheirCommands) {
 TEST_F(MainFrameTest, ClipboardAliasesActOnTheFocusedField) {
   auto* edit = new QLineEdit;
   edit->setText("4.75");
-  frame_->SetChildWindow(0, edit);
+  frame_->SetChildWindow(EFrameWindow::PARAMS, edit);
   ShowActive();
   edit->setFocus();
   edit->selectAll();

@@ -17,6 +17,7 @@
 #include "CStatusFrame.h"
 #include "CTrendView.h"
 #include "ChannelHolder.h"
+#include "CliExit.h"
 #include "DemoDrive.h"
 #include "EdsLibrary.h"
 #include "ModbusTcpChannel.h"
@@ -72,7 +73,7 @@ class StatusAgainstDrive : public ::testing::Test {
   void ShowStatusWindow() {
     frame_->UpdateCommandStates();
     QTest::keyClick(frame_.get(), Qt::Key_F7);
-    ASSERT_EQ(frame_->CurrentWindow(), 1);
+    ASSERT_EQ(frame_->CurrentWindow(), EFrameWindow::STATUS);
     ASSERT_TRUE(QTest::qWaitFor([&] { return status_->IsSetUp() && status_->IsPolling(); }, kTimeout));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Group() == kOff; }, kTimeout));
     frame_->UpdateCommandStates();
@@ -107,7 +108,7 @@ class StatusAgainstDrive : public ::testing::Test {
 
 TEST_F(StatusAgainstDrive, F9RunsTheMotorUpPageUpRaisesTheSetpointF10StopsIt) {
   StartDrive();
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1200"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1200"}).exitCode, test::kExitOk);
   OpenFrame();
   ShowStatusWindow();
   auto* gauge = qobject_cast<CSetpointGauge*>(status_->SpeedGauge());
@@ -181,7 +182,7 @@ TEST_F(StatusAgainstDrive, ALostDriveShowsNotConnectedAndComesBackOnTheSamePort)
   EXPECT_TRUE(status_->IsTimerRunning());
 
   StartDrive({"--seed", "3"}, port);
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=300"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=300"}).exitCode, test::kExitOk);
   // Live values again, without connecting again.
   ASSERT_TRUE(QTest::qWaitFor([&] { return status_->IsPolling() && Group() == kOff; }, kTimeout));
   EXPECT_EQ(status_->Panel()->StatusText(), QStringLiteral("Stopped"));
@@ -210,7 +211,7 @@ bool AllGaugesStale(const CStatusFrame& status) {
 // and shows the outages as gaps.
 TEST_F(StatusAgainstDrive, KilledAndStartedAgainTwentyTimesTheWindowFollowsTheDrive) {
   StartDrive();
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1000"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1000"}).exitCode, test::kExitOk);
   OpenFrame();
   ShowStatusWindow();
   const int port = sim_.TcpPort();
@@ -277,7 +278,7 @@ TEST_F(StatusAgainstDrive, KilledAndStartedAgainTwentyTimesTheWindowFollowsTheDr
         kBackBoundMs));
     ++outages;
     // The drive started afresh: its setpoint is set again for the next round.
-    ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1000"}).exitCode, 0);
+    ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=1000"}).exitCode, test::kExitOk);
   }
   // One history from the first round to the last, with a gap for every outage.
   const auto& samples = status_->TrendStore()->Samples();
@@ -298,17 +299,17 @@ TEST_F(StatusAgainstDrive, F7SelectsTheDriveBeforeTheStatusWindowIsShown) {
   struct Case {
     const char* name;
     bool connectedBefore, confirmDialog, driveUp;
-    int current;  // the window current afterwards
+    EFrameWindow current;  // the window current afterwards
     bool connectedAfter;
     int dialogs;   // connection dialogs run
     bool message;  // a message says why
   };
   const Case cases[] = {
-      {"not connected, OK, the drive answers", false, true, true, 1, true, 1, false},
-      {"not connected, Cancel", false, false, true, 0, false, 1, false},
-      {"not connected, OK, no drive", false, true, false, 0, false, 1, true},
-      {"connected, the drive answers", true, true, true, 1, true, 0, false},
-      {"connected, the drive is gone", true, true, false, 0, false, 0, true},
+      {"not connected, OK, the drive answers", false, true, true, EFrameWindow::STATUS, true, 1, false},
+      {"not connected, Cancel", false, false, true, EFrameWindow::PARAMS, false, 1, false},
+      {"not connected, OK, no drive", false, true, false, EFrameWindow::PARAMS, false, 1, true},
+      {"connected, the drive answers", true, true, true, EFrameWindow::STATUS, true, 0, false},
+      {"connected, the drive is gone", true, true, false, EFrameWindow::PARAMS, false, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,7 +325,7 @@ TEST_F(StatusAgainstDrive, F7SelectsTheDriveBeforeTheStatusWindowIsShown) {
     EXPECT_EQ(session_.IsConnected(), c.connectedAfter);
     EXPECT_EQ(prompts_.connectionDialogs, c.dialogs);
     EXPECT_EQ(!messages_.shown.empty(), c.message);
-    if (c.current == 1) {
+    if (c.current == EFrameWindow::STATUS) {
       EXPECT_TRUE(status_->IsSetUp());
       EXPECT_TRUE(QTest::qWaitFor([&] { return status_->IsPolling() && Group() == kOff; }, kTimeout));
     }
@@ -339,7 +340,7 @@ TEST_F(StatusAgainstDrive, F6LeavesNothingOutstanding) {
   // Polled a while, then away to the parameter window.
   ASSERT_TRUE(QTest::qWaitFor([&] { return status_->Stats().batches > 20; }, kTimeout));
   Key(Qt::Key_F6);
-  EXPECT_EQ(frame_->CurrentWindow(), 0);
+  EXPECT_EQ(frame_->CurrentWindow(), EFrameWindow::PARAMS);
   EXPECT_FALSE(status_->IsPolling());
   EXPECT_FALSE(status_->IsTimerRunning());
   EXPECT_EQ(session_.CountOutstanding(), 0);
@@ -393,7 +394,7 @@ TEST_F(StatusAgainstDrive, OneBatchPerTickFromADriveThatAnswersAtOnce) {
 
 TEST_F(StatusAgainstDrive, ATripShowsTheFaultTheTrendMarksItAndStopResetClearsIt) {
   StartDrive({"--trip-after-ms", "1500"});
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=900"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=900"}).exitCode, test::kExitOk);
   OpenFrame();
   ShowStatusWindow();
   frame_->UpdateCommandStates();
@@ -427,7 +428,7 @@ TEST_F(StatusAgainstDrive, ATripShowsTheFaultTheTrendMarksItAndStopResetClearsIt
   test::TempDir dir;
   ASSERT_TRUE(status_->TrendView()->ExportTo(QString::fromStdString(dir.File("trend.csv"))));
   const auto watch = Cli({"drive", "watch", "--count", "1", "--csv", dir.File("watch.csv")});
-  ASSERT_EQ(watch.exitCode, 0) << watch.output;
+  ASSERT_EQ(watch.exitCode, test::kExitOk) << watch.output;
   const std::string trend = test::ReadFile(dir.File("trend.csv"));
   const std::string logged = test::ReadFile(dir.File("watch.csv"));
   const std::string header = logged.substr(0, logged.find('\n'));

@@ -26,7 +26,7 @@ inline CStatusFrame* ShowStatusInFrame(std::unique_ptr<CMainFrame>& frame, CDriv
   s.library = &library;
   s.messages = &messages;
   auto* status = new CStatusFrame(s);
-  frame->SetChildWindow(1, status);
+  frame->SetChildWindow(EFrameWindow::STATUS, status);
   frame->resize(1000, 700);
   frame->show();
   frame->activateWindow();

@@ -28,7 +28,7 @@ TEST_F(StatusInFrameTest, F7ShowsTheDemoDriveAndTheRunKeysReachIt) {
   frame->UpdateCommandStates();
   ASSERT_TRUE(frame->Action(cmd::kStatusWindow)->isEnabled());
   QTest::keyClick(frame.get(), Qt::Key_F7);
-  ASSERT_EQ(frame->CurrentWindow(), 1);
+  ASSERT_EQ(frame->CurrentWindow(), EFrameWindow::STATUS);
   ASSERT_TRUE(status->IsSetUp());
   EXPECT_TRUE(status->IsPolling());
   ASSERT_NE(status->SpeedGauge(), nullptr);
@@ -44,7 +44,7 @@ TEST_F(StatusInFrameTest, F7ShowsTheDemoDriveAndTheRunKeysReachIt) {
   EXPECT_TRUE(status->Panel()->IsDrawnPressed(CDriveControlPanel::STOP));
   // Back to the parameter window: polling stops with it.
   QTest::keyClick(frame.get(), Qt::Key_F6);
-  EXPECT_EQ(frame->CurrentWindow(), 0);
+  EXPECT_EQ(frame->CurrentWindow(), EFrameWindow::PARAMS);
   EXPECT_FALSE(status->IsPolling());
   EXPECT_FALSE(status->IsTimerRunning());
   frame->UpdateCommandStates();
@@ -67,7 +67,7 @@ TEST_F(StatusInFrameTest, AfterTheDemoWithNoDriveF7AsksForAConnection) {
   frame->UpdateCommandStates();
   QTest::keyClick(frame.get(), Qt::Key_F7);
   EXPECT_EQ(prompts.connectionDialogs, 1);
-  EXPECT_EQ(frame->CurrentWindow(), 0);
+  EXPECT_EQ(frame->CurrentWindow(), EFrameWindow::PARAMS);
   EXPECT_FALSE(status->IsPolling());
   EXPECT_FALSE(session.IsConnected());
 }

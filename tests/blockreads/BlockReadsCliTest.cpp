@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CliExit.h"
 #include "Paths.h"
 #include "Process.h"
 #include "TempDir.h"
@@ -33,7 +34,7 @@ CommandResult Cli(std::vector<std::string> args, const std::vector<std::string>&
 // Names whose values differ between two parameter files.
 std::set<std::string> Differences(const std::string& a, const std::string& b) {
   const CommandResult r = Cli({"kpf", "diff", a, b, "--json"});
-  EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.output;
+  EXPECT_TRUE(r.exitCode == kExitOk || r.exitCode == kExitDiffers) << r.output;
   std::set<std::string> names;
   const auto json = nlohmann::json::parse(r.out, nullptr, false);
   if (json.is_discarded()) {
@@ -72,10 +73,10 @@ TEST(BlockReadsCli, DriveReadWithBlockReadsWritesTheSameFile) {
     TempDir dir;
     const std::string single = dir.File("single.kpf"), block = dir.File("block.kpf");
     CommandResult r = Cli({"drive", "read", "--all", "-o", single}, serial);
-    ASSERT_EQ(r.exitCode, 0) << maxBlock << "\n" << r.output;
+    ASSERT_EQ(r.exitCode, kExitOk) << maxBlock << "\n" << r.output;
     EXPECT_LE(LongestRead(sim.CollectLines(500, 100000)), 2) << "without the option one parameter per request";
     r = Cli({"drive", "read", "--all", "-o", block, "--block-reads"}, serial);
-    ASSERT_EQ(r.exitCode, 0) << maxBlock << "\n" << r.output;
+    ASSERT_EQ(r.exitCode, kExitOk) << maxBlock << "\n" << r.output;
     EXPECT_GT(LongestRead(sim.CollectLines(500, 100000)), 2) << "--max-block " << maxBlock << ": blocks were asked for";
     for (const std::string& name : Differences(single, block))
       EXPECT_TRUE(kLive.count(name) != 0) << "--max-block " << maxBlock << ": " << name << " differs";
@@ -85,7 +86,7 @@ TEST(BlockReadsCli, DriveReadWithBlockReadsWritesTheSameFile) {
 TEST(BlockReadsCli, TheOptionIsOfferedOnDriveCommands) {
   for (const char* command : {"read", "get", "write", "identify"}) {
     const CommandResult r = RunCommand({CliBinary(), "drive", command, "--help"}, 30000);
-    EXPECT_EQ(r.exitCode, 0) << command;
+    EXPECT_EQ(r.exitCode, kExitOk) << command;
     EXPECT_NE(r.out.find("--block-reads"), std::string::npos) << command << "\n" << r.out;
   }
 }

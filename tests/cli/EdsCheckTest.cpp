@@ -5,6 +5,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "CliExit.h"
 #include "CliRunner.h"
 
 namespace korvane::test {
@@ -19,7 +20,7 @@ TEST(EdsCheck, EverySampleSheetReadsWithCode1) {
   std::vector<std::string> args{"eds", "check", "--json"};
   for (const auto& s : sheets) args.push_back(s.string());
   const CommandResult r = RunCli(args);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, kExitOk) << r.err;
   const json j = json::parse(r.out);
   ASSERT_EQ(j.size(), sheets.size());
   for (size_t i = 0; i < sheets.size(); ++i) {
@@ -43,7 +44,7 @@ TEST(EdsCheck, DisplayFormatCoarserThanTheRawStepIsAWarning) {
   WriteFile(file, coarse);
 
   const CommandResult js = RunCli({"eds", "check", "--json", file.string()});
-  EXPECT_EQ(js.exitCode, 0) << js.err;
+  EXPECT_EQ(js.exitCode, kExitOk) << js.err;
   const json j = json::parse(js.out);
   EXPECT_EQ(j[0]["result"], 1);
   const json& warnings = j[0]["warnings"];
@@ -56,7 +57,7 @@ TEST(EdsCheck, DisplayFormatCoarserThanTheRawStepIsAWarning) {
   EXPECT_TRUE(warnings[0]["message"].is_null());  // the sheet is valid: nothing reports it
 
   const CommandResult text = RunCli({"eds", "check", file.string()});
-  EXPECT_EQ(text.exitCode, 0);
+  EXPECT_EQ(text.exitCode, kExitOk);
   EXPECT_NE(text.out.find("  warning: CurrentLimit: "), std::string::npos) << text.out;
 }
 
@@ -66,7 +67,7 @@ TEST(EdsCheck, CommittedSheetsMatchTheirGenerator) {
   TempDir out;
   const CommandResult gen = RunCommand(
       {"python3", (SourceDir() / "EDS" / "source" / "make_sheets.py").string(), "--out", out.Path()}, 120000);
-  ASSERT_EQ(gen.exitCode, 0) << gen.output;
+  ASSERT_EQ(gen.exitCode, kExitOk) << gen.output;
   size_t compared = 0;
   for (const auto& e : fs::directory_iterator(fs::path(out.Path()))) {
     const fs::path committed = SourceDir() / "EDS" / e.path().filename();
@@ -120,7 +121,7 @@ TEST_P(BrokenSheet, PrintsEveryDiagnosticInOrderAndExits1) {
   }
 
   const CommandResult js = RunCli({"eds", "check", "--json", file.string()});
-  EXPECT_EQ(js.exitCode, 2);
+  EXPECT_EQ(js.exitCode, kExitUsage);
   const json j = json::parse(js.out);
   ASSERT_EQ(j.size(), 1u);
   EXPECT_EQ(j[0]["result"], c.result);
@@ -136,7 +137,7 @@ TEST_P(BrokenSheet, PrintsEveryDiagnosticInOrderAndExits1) {
   EXPECT_EQ(texts, expected);
 
   const CommandResult text = RunCli({"eds", "check", file.string()});
-  EXPECT_EQ(text.exitCode, 2);
+  EXPECT_EQ(text.exitCode, kExitUsage);
   EXPECT_NE(text.out.find(file.string() + ": " + std::to_string(c.result)), std::string::npos) << text.out;
   size_t from = 0;
   for (const std::string& d : expected) {
@@ -250,7 +251,7 @@ TEST(EdsCheck, TwoParametersOnOneRegisterAreAWarningWithBothLines) {
   WriteFile(file, ReplaceFirst(original, "ModbusAddress=[40002]", "ModbusAddress=[40001]"));
 
   const CommandResult js = RunCli({"eds", "check", "--json", file.string()});
-  EXPECT_EQ(js.exitCode, 0) << js.err;
+  EXPECT_EQ(js.exitCode, kExitOk) << js.err;
   const json j = json::parse(js.out);
   EXPECT_EQ(j[0]["result"], 1);
   EXPECT_TRUE(j[0]["diagnostics"].empty());
@@ -260,7 +261,7 @@ TEST(EdsCheck, TwoParametersOnOneRegisterAreAWarningWithBothLines) {
   EXPECT_EQ(j[0]["warnings"][0]["text"], expected);
 
   const CommandResult text = RunCli({"eds", "check", file.string()});
-  EXPECT_EQ(text.exitCode, 0);
+  EXPECT_EQ(text.exitCode, kExitOk);
   EXPECT_NE(text.out.find("  " + expected + "\n"), std::string::npos) << text.out;
 }
 
@@ -270,7 +271,7 @@ TEST(EdsCheck, MixedFilesGiveOneEntryEachAndExit2) {
   const fs::path bad = fs::path(dir.Path()) / "empty.kpe";
   WriteFile(bad, "");
   const CommandResult r = RunCli({"eds", "check", "--json", good.string(), bad.string()});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, kExitUsage);
   const json j = json::parse(r.out);
   ASSERT_EQ(j.size(), 2u);
   EXPECT_EQ(j[0]["result"], 1);
@@ -283,12 +284,12 @@ TEST(EdsCheck, MissingFileIsAFileErrorNamingTheFile) {
   TempDir dir;
   const std::string missing = (fs::path(dir.Path()) / "nowhere.kpe").string();
   const CommandResult r = RunCli({"eds", "check", missing});
-  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.exitCode, kExitFile);
   EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
   // A missing file outranks a rejected one in the exit status.
   const fs::path bad = fs::path(dir.Path()) / "empty.kpe";
   WriteFile(bad, "");
-  EXPECT_EQ(RunCli({"eds", "check", bad.string(), missing}).exitCode, 3);
+  EXPECT_EQ(RunCli({"eds", "check", bad.string(), missing}).exitCode, kExitFile);
 }
 
 struct UsageCase {
@@ -302,7 +303,7 @@ void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.label; }
 
 class EdsUsage : public ::testing::TestWithParam<UsageCase> {};
 
-// Bad usage is 2, a file or directory that is not there 3.
+// Bad usage exits with kExitUsage, a file or directory that is not there with kExitFile.
 TEST_P(EdsUsage, ExitsWithItsStatusAndExplains) {
   const UsageCase& c = GetParam();
   const CommandResult r = RunCli(c.args);
@@ -312,12 +313,12 @@ TEST_P(EdsUsage, ExitsWithItsStatusAndExplains) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EdsUsage,
-    ::testing::Values(UsageCase{"CheckWithoutFiles", {"eds", "check"}, "files", 2},
-                      UsageCase{"UnknownCommand", {"eds", "frobnicate"}, "subcommand", 2},
-                      UsageCase{"NoCommand", {}, "subcommand", 2},
-                      UsageCase{"ShowMissingFile", {"eds", "show", "/nonexistent/x.kpe"}, "/nonexistent/x.kpe", 3},
-                      UsageCase{
-                          "ListMissingDir", {"eds", "list", "--eds-dir", "/nonexistent/dir"}, "/nonexistent/dir", 3}),
+    ::testing::Values(
+        UsageCase{"CheckWithoutFiles", {"eds", "check"}, "files", kExitUsage},
+        UsageCase{"UnknownCommand", {"eds", "frobnicate"}, "subcommand", kExitUsage},
+        UsageCase{"NoCommand", {}, "subcommand", kExitUsage},
+        UsageCase{"ShowMissingFile", {"eds", "show", "/nonexistent/x.kpe"}, "/nonexistent/x.kpe", kExitFile},
+        UsageCase{"ListMissingDir", {"eds", "list", "--eds-dir", "/nonexistent/dir"}, "/nonexistent/dir", kExitFile}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

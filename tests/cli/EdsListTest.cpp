@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CliExit.h"
 #include "CliRunner.h"
 
 namespace korvane::test {
@@ -29,7 +30,7 @@ const json* FindType(const json& list, int number) {
 // that is build/EDS, where the build stages the shipped sheets.
 TEST(EdsList, DefaultDirectoryIndexesEveryShippedSheet) {
   const CommandResult r = RunCli({"eds", "list", "--json"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, kExitOk) << r.err;
   const json j = json::parse(r.out);
   EXPECT_EQ(fs::path(j["directory"].get<std::string>()), BuildDir() / "EDS/");
 
@@ -82,7 +83,7 @@ TEST(EdsList, UnusableFilesGoToTheirProblemLists) {
   put("notes.txt", "not a data sheet");
 
   const CommandResult r = RunCli({"eds", "list", "--json", "--eds-dir", fs::path(dir.Path()).string()});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, kExitOk) << r.err;
   const json j = json::parse(r.out);
   EXPECT_EQ(j["invalid"], json::array({broken}));
   EXPECT_EQ(j["old"], json::array({old}));
@@ -93,10 +94,10 @@ TEST(EdsList, UnusableFilesGoToTheirProblemLists) {
   ASSERT_EQ(j["driveTypes"].size(), 2u);
   EXPECT_EQ((*FindType(j, 1))["versions"][0]["file"], indexed);
   EXPECT_EQ((*FindType(j, 3))["versions"][0]["file"], body);
-  EXPECT_EQ(RunCli({"eds", "check", body}).exitCode, 2);
+  EXPECT_EQ(RunCli({"eds", "check", body}).exitCode, kExitUsage);
 
   const CommandResult text = RunCli({"eds", "list", "--eds-dir", fs::path(dir.Path()).string()});
-  EXPECT_EQ(text.exitCode, 0);
+  EXPECT_EQ(text.exitCode, kExitOk);
   for (const std::string& line : {"Invalid files (1)\n  " + broken, "Old format number (1)\n  " + old,
                                   "Unsupported format number (1)\n  " + unknown, "Unused files (1)\n  " + older}) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
@@ -106,7 +107,7 @@ TEST(EdsList, UnusableFilesGoToTheirProblemLists) {
 TEST(EdsList, EmptyDirectoryIsNotAnError) {
   TempDir dir;
   const CommandResult r = RunCli({"eds", "list", "--eds-dir", fs::path(dir.Path()).string()});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kExitOk);
   EXPECT_NE(r.out.find("no usable data sheet"), std::string::npos) << r.out;
 }
 

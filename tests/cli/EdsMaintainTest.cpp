@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "CliExit.h"
 #include "CliRunner.h"
 #include "EdsLibrary.h"
 #include "EdsMaintenance.h"
@@ -64,7 +65,7 @@ TEST_F(EdsMaintain, InstallUnderATakenNameGetsOneThenTwo) {
   const std::string b =
       Incoming("b/zv-vector-sw3.7.kpe", Replace(sheet, "SoftwareVersion=[3.7]", "SoftwareVersion=[3.9]"));
   CommandResult r = RunCli({"eds", "install", a, "--eds-dir", eds, "--json"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, kExitOk) << r.err;
   json j = json::parse(r.out);
   ASSERT_EQ(j["installed"].size(), 1u);
   EXPECT_EQ(j["installed"][0]["installedAs"], eds + "zv-vector-sw3.71.kpe");
@@ -72,7 +73,7 @@ TEST_F(EdsMaintain, InstallUnderATakenNameGetsOneThenTwo) {
   EXPECT_TRUE(fs::exists(a));
 
   r = RunCli({"eds", "install", b, "--move", "--eds-dir", eds});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, kExitOk) << r.err;
   EXPECT_NE(r.out.find("moved " + b + " as " + eds + "zv-vector-sw3.72.kpe"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(b));
   struct stat st;
@@ -89,20 +90,20 @@ TEST_F(EdsMaintain, OlderEdsVersionNeedsYes) {
   const std::string older = Incoming("older.kpe", WithEdsVersion(1));
   const auto before = Snapshot(eds);
   CommandResult r = RunCli({"eds", "install", older, "--eds-dir", eds, "--json"});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, kExitUsage);
   EXPECT_NE(r.err.find("[50076]"), std::string::npos) << r.err;
   EXPECT_EQ(json::parse(r.out)["error"]["message"], 50076);
   EXPECT_EQ(Snapshot(eds), before);
 
   r = RunCli({"eds", "install", older, "--yes", "--eds-dir", eds});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, kExitOk) << r.err;
   EXPECT_EQ(Snapshot(eds), (std::map<std::string, std::string>{{"older.kpe", WithEdsVersion(1)}}));
 }
 
 TEST_F(EdsMaintain, NewerEdsVersionReplacesWithoutAsking) {
   const std::string newer = Incoming("newer.kpe", WithEdsVersion(5));
   const CommandResult r = RunCli({"eds", "install", newer, "--eds-dir", eds, "--json"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, kExitOk) << r.err;
   const json j = json::parse(r.out);
   EXPECT_EQ(j["removed"], json::array({eds + "zv-vector-sw3.7.kpe"}));
   EXPECT_EQ(Snapshot(eds), (std::map<std::string, std::string>{{"newer.kpe", WithEdsVersion(5)}}));
@@ -115,12 +116,16 @@ TEST_F(EdsMaintain, RefusedInputsAndTheirExitStatus) {
     int exit;
     std::string error;
   } cases[] = {
-      {{"eds", "install", junk, "--eds-dir", eds}, 2, "[6] '" + junk + "' is not a valid electronic data sheet"},
-      {{"eds", "install", incoming + "missing.kpe", "--eds-dir", eds}, 3, "no such file"},
-      {{"eds", "install", junk, "--eds-dir", tmp.File("nowhere")}, 3, "does not exist"},
-      {{"eds", "remove", junk, "--eds-dir", eds}, 2, "is not a data sheet in use in"},
-      {{"eds", "remove", "gone.kpe", "--eds-dir", eds}, 3, "no such file"},
-      {{"eds", "report", "-o", tmp.File("no/such/dir.txt"), "--eds-dir", eds}, 3, "[8] Cannot open EDS report file"},
+      {{"eds", "install", junk, "--eds-dir", eds},
+       kExitUsage,
+       "[6] '" + junk + "' is not a valid electronic data sheet"},
+      {{"eds", "install", incoming + "missing.kpe", "--eds-dir", eds}, kExitFile, "no such file"},
+      {{"eds", "install", junk, "--eds-dir", tmp.File("nowhere")}, kExitFile, "does not exist"},
+      {{"eds", "remove", junk, "--eds-dir", eds}, kExitUsage, "is not a data sheet in use in"},
+      {{"eds", "remove", "gone.kpe", "--eds-dir", eds}, kExitFile, "no such file"},
+      {{"eds", "report", "-o", tmp.File("no/such/dir.txt"), "--eds-dir", eds},
+       kExitFile,
+       "[8] Cannot open EDS report file"},
   };
   const auto before = Snapshot(eds);
   for (const Case& c : cases) {
@@ -134,10 +139,10 @@ TEST_F(EdsMaintain, RefusedInputsAndTheirExitStatus) {
 TEST_F(EdsMaintain, RemoveByPathOrName) {
   WriteFile(eds + "zv-vector-sw3.5.kpe", ReadFile((SourceDir() / "EDS/zv-vector-sw3.5.kpe").string()));
   CommandResult r = RunCli({"eds", "remove", "zv-vector-sw3.5.kpe", "--eds-dir", eds, "--json"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, kExitOk) << r.err;
   EXPECT_EQ(json::parse(r.out)["removed"], json::array({eds + "zv-vector-sw3.5.kpe"}));
   r = RunCli({"eds", "remove", eds + "zv-vector-sw3.7.kpe", "--eds-dir", eds});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, kExitOk) << r.err;
   EXPECT_TRUE(Snapshot(eds).empty());
 }
 
@@ -148,7 +153,7 @@ TEST_F(EdsMaintain, ReportIsTheMaintenanceToolsReport) {
   WriteFile(eds + "old.kpe", WithEdsVersion(1));  // loses to the installed one: unused
   const std::string out = tmp.File("report.txt");
   const CommandResult r = RunCli({"eds", "report", "-o", out, "--eds-dir", eds, "--json"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, kExitOk) << r.err;
   EXPECT_EQ(json::parse(r.out)["file"], out);
   const std::string written = ReadFile(out);
 

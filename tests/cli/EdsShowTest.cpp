@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "CliExit.h"
 #include "CliRunner.h"
 
 namespace korvane::test {
@@ -16,7 +17,7 @@ using nlohmann::json;
 
 json Show(const fs::path& file) {
   const CommandResult r = RunCli({"eds", "show", "--json", file.string()});
-  EXPECT_EQ(r.exitCode, 0) << file << ": " << r.err;
+  EXPECT_EQ(r.exitCode, kExitOk) << file << ": " << r.err;
   return json::parse(r.out);
 }
 
@@ -368,14 +369,14 @@ TEST(SampleSheetValues, TogetherTheSheetsCoverEveryRoleAndDataType) {
 TEST(EdsShow, PlainTextUsesTheChosenLanguage) {
   const fs::path file = SourceDir() / "EDS" / "zv-vector-sw3.7.kpe";
   const CommandResult de = RunCli({"eds", "show", file.string(), "--lang", "German"});
-  EXPECT_EQ(de.exitCode, 0);
+  EXPECT_EQ(de.exitCode, kExitOk);
   EXPECT_NE(de.out.find("MotorRatedCurrent  \"Motornennstrom\""), std::string::npos);
   const CommandResult en = RunCli({"eds", "show", file.string()});
   EXPECT_NE(en.out.find("MotorRatedCurrent  \"Motor rated current\""), std::string::npos);
   // The pump sheet has no German texts.
   const CommandResult none =
       RunCli({"eds", "show", (SourceDir() / "EDS" / "zp-pump-sw1.2.kpe").string(), "--lang", "German"});
-  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_EQ(none.exitCode, kExitUsage);
   EXPECT_NE(none.err.find("German"), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "CliExit.h"
 #include "CliRunner.h"
 
 namespace korvane::test {
@@ -21,8 +22,8 @@ class KpfConvert : public ::testing::Test {
     const fs::path sheets = SourceDir() / "tests/params/fixtures/sheets";
     for (const char* name : {"drive7_sw10.kpe", "drive7_sw20.kpe"})
       fs::copy_file(sheets / name, fs::path(eds_.Path()) / name);
-    Run({"kpf", "new", "--type", "7", "--model", "2", "--sw", "1.0", "-o", source_}, 0);
-    Run({"kpf", "set", source_, "AccelTime=250", "Mode=Torque", "Gain=-7.125"}, 0);
+    Run({"kpf", "new", "--type", "7", "--model", "2", "--sw", "1.0", "-o", source_}, kExitOk);
+    Run({"kpf", "set", source_, "AccelTime=250", "Mode=Torque", "Gain=-7.125"}, kExitOk);
   }
 
   CommandResult Run(std::vector<std::string> args, int expectedExit) {
@@ -46,7 +47,7 @@ TEST_F(KpfConvert, JsonRecordMatchesTheWrittenFile) {
   const std::string out = files_.File("converted.kpf");
   std::vector<std::string> args = Convert(out);
   args.push_back("--json");
-  const CommandResult r = Run(args, 0);
+  const CommandResult r = Run(args, kExitOk);
   const json j = json::parse(r.out);
   EXPECT_EQ(j["file"], out);
   EXPECT_EQ(j["to"]["softwareVersion"], 2.0);
@@ -85,7 +86,7 @@ TEST_F(KpfConvert, JsonRecordMatchesTheWrittenFile) {
   for (const auto& [action, n] : j["counts"].items()) total += n.get<int>();
   EXPECT_EQ(total, static_cast<int>(j["parameters"].size()));
   EXPECT_EQ(j["counts"]["dropped"], 11);  // the source sheet's test parameters
-  const json shown = json::parse(Run({"kpf", "show", out, "--json"}, 0).out);
+  const json shown = json::parse(Run({"kpf", "show", out, "--json"}, kExitOk).out);
   int compared = 0;
   for (const json& v : shown["values"]) {
     const json& p = byName[v["name"].get<std::string>()];
@@ -98,7 +99,7 @@ TEST_F(KpfConvert, JsonRecordMatchesTheWrittenFile) {
 }
 
 TEST_F(KpfConvert, TextListsWhatIsNotAPlainCarryThenTheCounts) {
-  const CommandResult r = Run(Convert(files_.File("converted.kpf")), 0);
+  const CommandResult r = Run(Convert(files_.File("converted.kpf")), kExitOk);
   std::istringstream lines(r.out);
   std::vector<std::string> all;
   for (std::string line; std::getline(lines, line);) all.push_back(line);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "CliExit.h"
 #include "CliRunner.h"
 #include "EdsLibrary.h"
 #include "NumericLocale.h"
@@ -31,7 +32,7 @@ class KpfInfo : public ::testing::Test {
   void SetUp() override {
     file_ = dir_.File("plant.kpf");
     const CommandResult r = Kpf({"new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file_});
-    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   }
   TempDir dir_;
   std::string file_;
@@ -60,13 +61,13 @@ TEST_F(KpfInfo, EveryFieldRoundTripsWithCharactersThatNeedEscaping) {
   std::vector<std::string> args{"info", file_, "--json"};
   for (const Field& f : fields) args.insert(args.end(), {f.option, f.text});
   CommandResult r = Kpf(args);
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   json j = json::parse(r.out);
   EXPECT_EQ(j["file"], file_);
   EXPECT_EQ(j["changed"].size(), 7u) << r.out;
 
   r = Kpf({"info", file_, "--json"});
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   j = json::parse(r.out);
   EXPECT_FALSE(j.contains("changed"));  // shown, not set
   const CParamFileInfo loaded = LoadInfo(file_);
@@ -82,7 +83,7 @@ TEST_F(KpfInfo, EveryFieldRoundTripsWithCharactersThatNeedEscaping) {
 
   // Setting one text keeps the others.
   r = Kpf({"info", file_, "--motor-wiring", "Delta"});
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   const CParamFileInfo again = LoadInfo(file_);
   EXPECT_EQ(again.motorWiring, "Delta");
   EXPECT_EQ(again.location, loaded.location);
@@ -90,7 +91,7 @@ TEST_F(KpfInfo, EveryFieldRoundTripsWithCharactersThatNeedEscaping) {
 
   // Text output: every label, multi-line texts one line each.
   r = Kpf({"info", file_});
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   for (const char* label : {"Description:", "Serial number:", "Location:\n  Hall 3\n  Bay ]7[", "Comments:\n  Größe",
                             "Motor manufacturer:   [12.5]\n", "Motor model:", "Motor wiring:         Delta\n"})
     EXPECT_NE(r.out.find(label), std::string::npos) << label << " in\n" << r.out;
@@ -109,15 +110,15 @@ TEST_F(KpfInfo, TextsBeyondTheLimitsAreRefused) {
     int status;
     const char* says;
   } cases[] = {
-      {"--description", std::string(31, 'd'), 2, "--description: at most 30 characters; the text has 31"},
-      {"--serial", thirtyOne, 2, "--serial: at most 30 characters; the text has 31"},
-      {"--serial", thirty, 0, nullptr},
+      {"--description", std::string(31, 'd'), kExitUsage, "--description: at most 30 characters; the text has 31"},
+      {"--serial", thirtyOne, kExitUsage, "--serial: at most 30 characters; the text has 31"},
+      {"--serial", thirty, kExitOk, nullptr},
       {"--motor-model", "two\nlines", 2, "--motor-model: a single line"},
       {"--description", "a\rb", 2, "--description: a single line"},
       // Single-line texts without a limit of their own are kept whole by the file.
-      {"--motor-manufacturer", std::string(99, 'm'), 0, nullptr},
-      {"--motor-wiring", std::string(300, ']'), 0, nullptr},
-      {"--comments", std::string(500, ']') + "\n" + std::string(500, '/'), 0, nullptr},  // blocks have no limit
+      {"--motor-manufacturer", std::string(99, 'm'), kExitOk, nullptr},
+      {"--motor-wiring", std::string(300, ']'), kExitOk, nullptr},
+      {"--comments", std::string(500, ']') + "\n" + std::string(500, '/'), kExitOk, nullptr},  // blocks have no limit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " " + c.text.substr(0, 40));
@@ -135,7 +136,7 @@ TEST_F(KpfInfo, TextsBeyondTheLimitsAreRefused) {
     EXPECT_EQ(ReadFile(file_), before);
   }
   const CommandResult r = Kpf({"info", file_, "-o", dir_.File("x.kpf")});
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);  // -o without anything to set
+  EXPECT_EQ(r.exitCode, kExitUsage) << Describe(r);  // -o without anything to set
 }
 
 // A command that writes a parameter file names it as Save As does (".kpf" unless it ends in
@@ -157,34 +158,34 @@ TEST_F(KpfInfo, OutputFilesGetTheSameExtensionAndAreNotReplacedWithoutForce) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-o", base});
     CommandResult r = Kpf(args);
-    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
     EXPECT_TRUE(fs::exists(base + ".kpf"));
     EXPECT_FALSE(fs::exists(base));
     const std::string first = ReadFile(base + ".kpf");
 
     r = Kpf(args);
-    EXPECT_EQ(r.exitCode, 3) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitFile) << Describe(r);
     EXPECT_NE(r.err.find("'" + base + ".kpf' already exists; give --force to replace it"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(base + ".kpf"), first);
 
     args.push_back("--force");
     r = Kpf(args);
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitOk) << Describe(r);
   }
   // The report keeps its own ".txt" and the same rule.
   const std::string report = dir_.File("r.txt");
-  EXPECT_EQ(Kpf({"report", file_, "-o", report}).exitCode, 0);
-  EXPECT_EQ(Kpf({"report", file_, "-o", report}).exitCode, 3);
-  EXPECT_EQ(Kpf({"report", file_, "-o", report, "--force"}).exitCode, 0);
+  EXPECT_EQ(Kpf({"report", file_, "-o", report}).exitCode, kExitOk);
+  EXPECT_EQ(Kpf({"report", file_, "-o", report}).exitCode, kExitFile);
+  EXPECT_EQ(Kpf({"report", file_, "-o", report, "--force"}).exitCode, kExitOk);
   // Changing the file itself is no overwrite of another file.
-  EXPECT_EQ(Kpf({"set", file_, "AccelTime=8"}).exitCode, 0);
-  EXPECT_EQ(Kpf({"set", file_, "AccelTime=9", "-o", file_}).exitCode, 0);
-  EXPECT_EQ(Kpf({"info", file_, "--serial", "42"}).exitCode, 0);
+  EXPECT_EQ(Kpf({"set", file_, "AccelTime=8"}).exitCode, kExitOk);
+  EXPECT_EQ(Kpf({"set", file_, "AccelTime=9", "-o", file_}).exitCode, kExitOk);
+  EXPECT_EQ(Kpf({"info", file_, "--serial", "42"}).exitCode, kExitOk);
 }
 
 TEST(CliVersion, PrintsTheProgramVersion) {
   const CommandResult r = RunCli({"--version"});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, kExitOk) << r.err;
   EXPECT_TRUE(std::regex_match(r.out, std::regex(R"(korvane-cli \d+\.\d+\.\d+\.\d+\n)"))) << r.out;
 }
 

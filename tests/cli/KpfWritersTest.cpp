@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "CliExit.h"
 #include "CliRunner.h"
 #include "EdsLibrary.h"
 #include "NumericLocale.h"
@@ -31,7 +32,7 @@ class KpfWriters : public ::testing::Test {
   void SetUp() override {
     file_ = dir_.File("plant.kpf");
     const CommandResult r = Kpf({"new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file_});
-    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   }
 
   // The set as the program's loader reads it, outside the program.
@@ -69,8 +70,8 @@ TEST_F(KpfWriters, ConcurrentSetsOfOneFileBothLand) {
     const std::string accel = std::to_string(round) + ".5", decel = std::to_string(round + 10) + ".5";
     const std::vector<CommandResult> r =
         RunTogether({KpfArgs({"set", file_, "AccelTime=" + accel}), KpfArgs({"set", file_, "DecelTime=" + decel})});
-    ASSERT_EQ(r[0].exitCode, 0) << Describe(r[0]);
-    ASSERT_EQ(r[1].exitCode, 0) << Describe(r[1]);
+    ASSERT_EQ(r[0].exitCode, kExitOk) << Describe(r[0]);
+    ASSERT_EQ(r[1].exitCode, kExitOk) << Describe(r[1]);
     auto set = Load(file_);
     EXPECT_EQ(set->GetValue("AccelTime"), std::stod(accel));
     EXPECT_EQ(set->GetValue("DecelTime"), std::stod(decel));
@@ -96,11 +97,11 @@ TEST_F(KpfWriters, RacingNewFilesWithoutForceOnlyOneWins) {
       SCOPED_TRACE(std::string(c.label) + " round " + std::to_string(round));
       fs::remove(out);
       const std::vector<CommandResult> r = RunTogether({c.a, c.b});
-      const int winners = (r[0].exitCode == 0) + (r[1].exitCode == 0);
+      const int winners = (r[0].exitCode == kExitOk) + (r[1].exitCode == kExitOk);
       EXPECT_EQ(winners, 1) << Describe(r[0]) << Describe(r[1]);
       for (const CommandResult& one : r)
-        if (one.exitCode != 0) {
-          EXPECT_EQ(one.exitCode, 3) << Describe(one);
+        if (one.exitCode != kExitOk) {
+          EXPECT_EQ(one.exitCode, kExitFile) << Describe(one);
           EXPECT_NE(one.err.find(out), std::string::npos) << one.err;
           EXPECT_NE(one.err.find("exists"), std::string::npos) << one.err;
         }
@@ -117,16 +118,16 @@ TEST_F(KpfWriters, RacingNewFilesWithoutForceOnlyOneWins) {
 TEST_F(KpfWriters, OverlongFieldsAreRefusedOrReadWhole) {
   const int line = Edit("[AccelTime]\t=\t[", "[AccelTime]\t=\t[" + std::string(150, '0') + "12.5");
   CommandResult r = Kpf({"show", file_});
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitUsage) << Describe(r);
   EXPECT_NE(r.err.find("'" + file_ + "', line " + std::to_string(line) + ": the value of AccelTime has 154 characters"),
             std::string::npos)
       << r.err;
 
-  ASSERT_EQ(Kpf({"new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file_, "--force"}).exitCode, 0);
+  ASSERT_EQ(Kpf({"new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file_, "--force"}).exitCode, kExitOk);
   const std::string comment = std::string(100, 'c') + std::string(54, 'd');
   Edit("Comments:\r\n[]", "Comments:\r\n[" + comment + "]");
   r = Kpf({"set", file_, "AccelTime=7.5"});
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   EXPECT_EQ(Load(file_)->GetFileInfo().comments, comment);
 }
 
@@ -148,7 +149,7 @@ TEST_F(KpfWriters, InputsThatAreNoFileOrTooLargeAreRefusedUpFront) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1] + " " + c.args[2]);
     const CommandResult r = RunCli(c.args);
-    EXPECT_EQ(r.exitCode, 3) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitFile) << Describe(r);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
 }
@@ -160,7 +161,7 @@ TEST_F(KpfWriters, FailedSaveNamesThePathAndTheReason) {
   std::string command = "trap '' XFSZ; ulimit -f 2; exec '" + CliBinary() +
                         "' kpf new --type 4 --model 1 --sw 3.7 --eds-dir '" + SampleEdsDir() + "' -o '" + out + "'";
   const CommandResult r = RunCommand({"/bin/sh", "-c", command}, 120000);
-  EXPECT_EQ(r.exitCode, 3) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitFile) << Describe(r);
   EXPECT_NE(r.err.find("'" + out + "': " + std::strerror(EFBIG)), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1);  // plant.kpf only

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CliExit.h"
 #include "Paths.h"
 #include "Process.h"
 #include "SimProcess.h"
@@ -55,7 +56,7 @@ long ReadRegister(int tcpPort, int reg, int unit = 10) {
                                      10000);
   std::smatch m;
   const std::regex re("\\[" + std::to_string(reg - 40000) + "\\]:\\s*(-?\\d+)");
-  if (r.exitCode != 0 || !std::regex_search(r.out, m, re)) return -99999;
+  if (r.exitCode != kExitOk || !std::regex_search(r.out, m, re)) return -99999;
   return std::stol(m[1]);
 }
 
@@ -86,7 +87,7 @@ TEST(CliDriveIdentify, EverySampleSheetOverEveryLink) {
     for (const char* link : {"tcp", "meshlane", "serial"}) {
       SCOPED_TRACE(sheet + " over " + link);
       const CommandResult r = Cli({"drive", "identify", "--json"}, sim.Connect(link));
-      ASSERT_EQ(r.exitCode, 0) << Describe(r);
+      ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
       const Json j = Json::parse(r.out);
       EXPECT_EQ(j["driveType"], sim.DriveType());
       EXPECT_EQ(j["model"], sim.Model());
@@ -100,7 +101,7 @@ TEST(CliDriveIdentify, EverySampleSheetOverEveryLink) {
 TEST_F(SimTest, IdentifiesAnotherModelAndPrintsText) {
   StartSim(kVector, {"--model", "4", "--seed", "1"});
   const CommandResult r = Cli({"drive", "identify"}, sim.Connect("tcp"));
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   EXPECT_NE(r.out.find("Drive type:       4  Zentrik ZV Vector"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Model:            4  ZV-4T1100 11 kW 400 V (size 11kW)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Software version: 3.7"), std::string::npos) << r.out;
@@ -136,7 +137,7 @@ TEST(CliDriveIdentify, OverIpv6Loopback) {
   ASSERT_TRUE(server.Start(0x0403, 40140, 37, error, 0, "::1")) << error;
   const CommandResult r =
       Cli({"drive", "identify", "--json"}, {"--tcp", "[::1]:" + std::to_string(server.port), "--address", "10"});
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   const Json j = Json::parse(r.out);
   EXPECT_EQ(j["driveType"], 4);
   EXPECT_EQ(j["model"], 3);
@@ -165,7 +166,7 @@ TEST(CliDriveIdentify, AgainstPymodbusServer) {
     ASSERT_TRUE(server.Start(c.driveId, c.versionRegister, c.versionValue, error)) << error;
     const CommandResult r =
         Cli({"drive", "identify", "--json"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
-    ASSERT_EQ(r.exitCode, c.missing ? 5 : 0) << Describe(r);
+    ASSERT_EQ(r.exitCode, c.missing ? kExitNoSheet : kExitOk) << Describe(r);
     const Json j = Json::parse(r.out);
     EXPECT_EQ(j["driveType"], c.type);
     EXPECT_EQ(j["model"], c.model);
@@ -187,11 +188,11 @@ TEST(CliDriveSet, ValueTheDriveDoesNotHoldIsAFailure) {
   ASSERT_TRUE(server.Start(0x0401, 40140, 37, error, 40200)) << error;  // AccelTime, tenths of a second
   const std::vector<std::string> tcp{"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"};
   CommandResult r = Cli({"drive", "set", "AccelTime=12.5", "--no-store"}, tcp);
-  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitDiffers) << Describe(r);
   EXPECT_NE(r.err.find("AccelTime: 12.5 s was written, but the drive holds 12.4 s"), std::string::npos) << r.err;
   // A value the drive keeps as written is success.
   r = Cli({"drive", "set", "SpeedKp=12.34", "--no-store"}, tcp);
-  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitOk) << Describe(r);
   EXPECT_EQ(Values(r.out)["SpeedKp"], "12.34");
 }
 
@@ -201,7 +202,7 @@ TEST(CliDriveIdentify, UnsupportedDriveStopsOtherCommands) {
   ASSERT_TRUE(server.Start(200 * 256 + 1, 40140, 10, error)) << error;
   const CommandResult r =
       Cli({"drive", "get", "MotorSpeed"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
-  EXPECT_EQ(r.exitCode, 5) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitNoSheet) << Describe(r);
   EXPECT_NE(r.err.find("no data sheet supports this drive type (drive type 200"), std::string::npos) << r.err;
 }
 
@@ -211,7 +212,7 @@ TEST(CliDriveIdentify, DriveTypeZeroHasNoVersionRegisterToRead) {
   ASSERT_TRUE(server.Start(0x0005, 0, 0, error)) << error;
   const CommandResult r =
       Cli({"drive", "identify"}, {"--tcp", "127.0.0.1:" + std::to_string(server.port), "--address", "10"});
-  EXPECT_EQ(r.exitCode, 4) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitComms) << Describe(r);
   EXPECT_NE(r.err.find("identification failed"), std::string::npos) << r.err;
 }
 
@@ -223,7 +224,7 @@ TEST_F(SimTest, WrongAddressFindsNoDrive) {
     SCOPED_TRACE(link);
     const auto start = std::chrono::steady_clock::now();
     const CommandResult r = Cli({"drive", "identify"}, sim.Connect(link, 11));
-    EXPECT_EQ(r.exitCode, 4) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitComms) << Describe(r);
     // The message names the address and where it was looked for.
     const std::string at = link == std::string("tcp") ? "127.0.0.1:" + std::to_string(sim.TcpPort()) : sim.PtyPath();
     EXPECT_NE(r.err.find("no answer from drive address 11 at " + at + " within "), std::string::npos) << r.err;
@@ -243,7 +244,7 @@ TEST(CliDriveIdentify, NothingListeningFailsToOpenTheChannel) {
     port = probe.port;
   }
   const CommandResult r = Cli({"drive", "identify", "--json"}, {"--tcp", "127.0.0.1:" + std::to_string(port)});
-  EXPECT_EQ(r.exitCode, 4) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitComms) << Describe(r);
   EXPECT_NE(r.err.find("Connection refused by 127.0.0.1:" + std::to_string(port) + " (message 51074)"),
             std::string::npos)
       << r.err;
@@ -272,7 +273,7 @@ TEST(CliDriveIdentify, SerialDeviceThatCannotBeOpenedSaysWhy) {
       std::vector<std::string> args{"drive", command};
       if (command == std::string("read")) args.push_back("--all");
       const CommandResult r = Cli(args, {"--serial", c.device});
-      EXPECT_EQ(r.exitCode, 4) << Describe(r);
+      EXPECT_EQ(r.exitCode, kExitComms) << Describe(r);
       EXPECT_NE(r.err.find("cannot open the serial device " + c.device + ": " + c.reason), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("No drive could be found"), std::string::npos) << r.err;
     }
@@ -303,7 +304,7 @@ TEST_F(SimTest, RepliesLaterThanTheTimeOut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);
     const CommandResult r = Cli({"drive", "identify", "--retries", "0"}, sim.Connect(c.link), 60000);
-    EXPECT_EQ(r.exitCode, 4) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitComms) << Describe(r);
     EXPECT_TRUE(anyIn(r.err, c.message)) << r.err;
     EXPECT_TRUE(anyIn(r.err, c.status)) << r.err;
   }
@@ -322,7 +323,7 @@ TEST_F(SimTest, DriveThatStopsAnsweringMidWatch) {
           sim.Connect("tcp"), 60000);
   silencer.join();
   sim.Resume();
-  EXPECT_EQ(r.exitCode, 4) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitComms) << Describe(r);
   EXPECT_NE(r.out.find("speed"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("Comms Error -10"), std::string::npos) << r.err;
   EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
@@ -388,7 +389,7 @@ TEST(CliDriveWatch, KeepsPollingThroughAnOutage) {
   watch.join();
   ASSERT_TRUE(polled && noticed) << Describe(r);
 
-  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitOk) << Describe(r);
   // Every row is there: values, then the failures in words, then values again.
   std::istringstream out(r.out);
   std::vector<std::string> rows;
@@ -418,7 +419,7 @@ TEST_F(SimTest, GetAndSetWithScalingOverEveryLink) {
     CommandResult r = Cli({"drive", "set", "KeyboardSpeed=" + speed, "AccelTime=12.3", "DcBrakeTime=Off",
                            "KeyboardControlMode=Torque control"},
                           sim.Connect(link));
-    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
     auto v = Values(r.out);
     EXPECT_EQ(v["KeyboardSpeed"], speed + " rpm");
     EXPECT_EQ(v["AccelTime"], "12.3 s");
@@ -429,7 +430,7 @@ TEST_F(SimTest, GetAndSetWithScalingOverEveryLink) {
 
     r = Cli({"drive", "get", "KeyboardSpeed", "AccelTime", "DcBrakeTime", "KeyboardControlMode", "--json"},
             sim.Connect(link));
-    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
     const Json j = Json::parse(r.out);
     ASSERT_EQ(j.size(), 4u);
     EXPECT_EQ(j[0]["name"], "KeyboardSpeed");
@@ -445,30 +446,30 @@ TEST_F(SimTest, LinkedOperandScalesValueAndRange) {
   StartSim();
   const auto tcp = sim.Connect("tcp");
   CommandResult r = Cli({"drive", "set", "MotorRatedCurrent=5.0", "CurrentLimit=4"}, tcp);
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   EXPECT_EQ(Values(r.out)["CurrentLimit"], "4.000 A");
   EXPECT_EQ(ReadRegister(sim.TcpPort(), 40255), 800);  // 4 A of 5 A in thousandths
 
   // With 5 A the limit cannot reach 12 A (at most 2000 thousandths): refused, nothing written.
   r = Cli({"drive", "set", "CurrentLimit=12"}, tcp);
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitUsage) << Describe(r);
   EXPECT_NE(r.err.find("CurrentLimit = 12 is out of range; Range = 0.500..10.000 A"), std::string::npos) << r.err;
   EXPECT_EQ(ReadRegister(sim.TcpPort(), 40255), 800);
 
   // Doubling the operand doubles what the same raw value means.
   r = Cli({"drive", "set", "MotorRatedCurrent=10.0"}, tcp);
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   r = Cli({"drive", "get", "CurrentLimit"}, tcp);
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   EXPECT_EQ(Values(r.out)["CurrentLimit"], "8.000 A");
   EXPECT_EQ(ReadRegister(sim.TcpPort(), 40255), 800);
 
   // Operand and parameter in one command: the operand is checked and written first.
   r = Cli({"drive", "set", "CurrentLimit=12", "MotorRatedCurrent=5.0"}, tcp);
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);             // 12 A is outside 0.500..10.000 with the new 5 A
+  EXPECT_EQ(r.exitCode, kExitUsage) << Describe(r);    // 12 A is outside 0.500..10.000 with the new 5 A
   EXPECT_EQ(ReadRegister(sim.TcpPort(), 40152), 100);  // and nothing was written, not even the operand
   r = Cli({"drive", "set", "CurrentLimit=12", "MotorRatedCurrent=10.0"}, tcp);
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   EXPECT_EQ(Values(r.out)["CurrentLimit"], "12.000 A");
   EXPECT_EQ(ReadRegister(sim.TcpPort(), 40255), 1200);
 }
@@ -492,13 +493,13 @@ TEST_F(SimTest, RefusedInputNamesTheProblemAndWritesNothing) {
   const long before = ReadRegister(sim.TcpPort(), 40107);
   for (const auto& c : cases) {
     const CommandResult r = Cli(c.args, tcp);
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitUsage) << Describe(r);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_EQ(ReadRegister(sim.TcpPort(), 40107), before);
   // Connection options that contradict each other.
   const CommandResult r = Cli({"drive", "identify", "--demo"}, tcp);
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitUsage) << Describe(r);
   EXPECT_NE(r.err.find("give exactly one of --tcp, --meshlane, --serial or --demo"), std::string::npos) << r.err;
 }
 
@@ -509,7 +510,7 @@ TEST_F(SimTest, ExceptionNamesTheParameter) {
   for (const char* link : {"tcp", "meshlane", "serial"}) {
     SCOPED_TRACE(link);
     const CommandResult r = Cli({"drive", "get", "MotorSpeed", "MotorCurrent"}, sim.Connect(link));
-    EXPECT_EQ(r.exitCode, 4) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitComms) << Describe(r);
     EXPECT_NE(r.err.find("Comms Error 4: the drive refused the request for Motor current [MotorCurrent]: exception 4 "
                          "(drive failure)"),
               std::string::npos)
@@ -521,7 +522,7 @@ TEST_F(SimTest, ExceptionNamesTheParameter) {
 TEST_F(SimTest, RefusedStoreNamesEveryParameterNotStored) {
   StartSim(kVector, {"--exception", "40885:4", "--seed", "1"});  // the store register of drive type 4
   const CommandResult r = Cli({"drive", "set", "AccelTime=12.3", "DecelTime=4.5"}, sim.Connect("tcp"));
-  EXPECT_EQ(r.exitCode, 4) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitComms) << Describe(r);
   EXPECT_NE(r.err.find("[AccelTime] (exception 4 (drive failure)): the drive refused the store request"),
             std::string::npos)
       << r.err;
@@ -532,7 +533,7 @@ TEST_F(SimTest, RefusedStoreNamesEveryParameterNotStored) {
   EXPECT_EQ(ReadRegister(sim.TcpPort(), 40200), 123);
   // Without a store request nothing is refused.
   const CommandResult plain = Cli({"drive", "set", "AccelTime=7.0", "--no-store"}, sim.Connect("tcp"));
-  EXPECT_EQ(plain.exitCode, 0) << Describe(plain);
+  EXPECT_EQ(plain.exitCode, kExitOk) << Describe(plain);
 }
 
 TEST_F(SimTest, AFailedRequestExitsTheSameFromEveryCommand) {
@@ -541,7 +542,7 @@ TEST_F(SimTest, AFailedRequestExitsTheSameFromEveryCommand) {
            {"drive", "get", "AccelTime"}, {"drive", "read", "AccelTime"}, {"drive", "set", "AccelTime=9"}}) {
     SCOPED_TRACE(args[1]);
     const CommandResult r = Cli(args, sim.Connect("tcp"));
-    EXPECT_EQ(r.exitCode, 4) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitComms) << Describe(r);
   }
 }
 
@@ -558,7 +559,7 @@ TEST_F(SimTest, DroppedRepliesWithAndWithoutRetries) {
     auto args = get;
     args.insert(args.end(), {"--retries", "10"});
     const CommandResult r = Cli(args, sim.Connect(link), 120000);
-    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
     EXPECT_EQ(Values(r.out).size(), names.size()) << r.out;
   }
   // Without retries a lost reply ends the command with the time-out message.
@@ -567,9 +568,9 @@ TEST_F(SimTest, DroppedRepliesWithAndWithoutRetries) {
     auto args = get;
     args.insert(args.end(), {"--retries", "0"});
     const CommandResult r = Cli(args, sim.Connect("serial"), 60000);
-    if (r.exitCode == 0) continue;
+    if (r.exitCode == kExitOk) continue;
     ++failures;
-    EXPECT_EQ(r.exitCode, 4) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitComms) << Describe(r);
     EXPECT_TRUE(r.err.find("no answer from drive address 10 at ") != std::string::npos ||
                 r.err.find("Comms Error -1: no answer from the drive for ") != std::string::npos)
         << r.err;
@@ -600,7 +601,7 @@ TEST(CliDriveSerial, RepliesThatDoNotAnswerTheRequestFailTheCommand) {
     auto args = c.args;
     args.insert(args.end(), {"--retries", "0", "--verbose"});
     const CommandResult r = Cli(args, sim.Connect("serial"), 60000);
-    EXPECT_EQ(r.exitCode, 4) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitComms) << Describe(r);
     EXPECT_NE(r.err.find("Comms Error -1: no answer from the drive for Acceleration time [AccelTime] (received "
                          "instead: 1 " +
                          std::string(c.instead) + ")"),
@@ -617,15 +618,15 @@ TEST_F(SimTest, StartWatchModesAndStop) {
   StartSim();
   const auto link = sim.Connect("meshlane");
   CommandResult r = Cli({"drive", "set", "KeyboardSpeed=1500", "KeyboardControlMode=Speed control"}, link);
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   r = Cli({"drive", "start"}, link);
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   EXPECT_NE(r.out.find("Drive status: "), std::string::npos) << r.out;
 
   TempDir dir;
   const std::string csv = dir.File("watch.csv");
   r = Cli({"drive", "watch", "--interval", "200", "--count", "4", "--csv", csv}, link);
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   std::ifstream in(csv);
   std::vector<std::string> rows;
   for (std::string line; std::getline(in, line);) rows.push_back(line);
@@ -643,16 +644,16 @@ TEST_F(SimTest, StartWatchModesAndStop) {
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4) << r.out;
 
   r = Cli({"drive", "torque-mode"}, link);
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   EXPECT_EQ(Values(r.out)["KeyboardControlMode"], "Torque control");
   r = Cli({"drive", "speed-mode"}, link);
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   EXPECT_EQ(Values(r.out)["KeyboardControlMode"], "Speed control");
 
   r = Cli({"drive", "stop"}, link);
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   r = Cli({"drive", "get", "MotorSpeed"}, link);
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   // Stopping ramps down; the simulated motor needs a moment.
   const auto end = std::chrono::steady_clock::now() + 20s;
   while (Values(r.out)["MotorSpeed"] != "0 rpm" && std::chrono::steady_clock::now() < end) {
@@ -668,7 +669,8 @@ TEST_F(SimTest, RunControlOnATrippedDriveNamesTheTrip) {
   StartSim(kVector, {"--trip-after-ms", "1", "--seed", "1"});
   const auto link = sim.Connect("tcp");
   CommandResult r = Cli({"drive", "start"}, link);
-  ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << Describe(r);  // the trip may come before the status read
+  ASSERT_TRUE(r.exitCode == kExitOk || r.exitCode == kExitDiffers)
+      << Describe(r);  // the trip may come before the status read
   r = Cli({"drive", "get", "DriveStatus"}, link);
   const auto end = std::chrono::steady_clock::now() + 20s;
   while (Values(r.out)["DriveStatus"].find(" trip") == std::string::npos && std::chrono::steady_clock::now() < end) {
@@ -681,20 +683,20 @@ TEST_F(SimTest, RunControlOnATrippedDriveNamesTheTrip) {
   for (const char* command : {"start", "torque-mode"}) {
     SCOPED_TRACE(command);
     r = Cli({"drive", command}, link);
-    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitDiffers) << Describe(r);
     EXPECT_NE(r.err.find(std::string("the drive is tripped after ") + command + ": " + trip + " (DriveStatus)"),
               std::string::npos)
         << r.err;
   }
   r = Cli({"drive", "start", "--json"}, link);
-  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitDiffers) << Describe(r);
   const Json j = Json::parse(r.out);
   EXPECT_EQ(j["tripped"], true);
   EXPECT_EQ(j["trip"], trip);
   EXPECT_EQ(j["parameter"]["text"], trip);
 
   r = Cli({"drive", "reset", "--json"}, link);
-  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitOk) << Describe(r);
   EXPECT_EQ(Json::parse(r.out)["tripped"], false) << r.out;
 }
 
@@ -702,7 +704,7 @@ TEST_F(SimTest, RunControlOnATrippedDriveNamesTheTrip) {
 
 TEST(CliDriveDemo, AnswersReadsRefusesWrites) {
   CommandResult r = Cli({"drive", "identify", "--demo", "--json"});
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   const Json j = Json::parse(r.out);
   EXPECT_EQ(j["driveType"], 4);
   EXPECT_EQ(j["model"], 1);
@@ -711,7 +713,7 @@ TEST(CliDriveDemo, AnswersReadsRefusesWrites) {
 
   r = Cli({"drive", "get", "--demo", "MaxTorqueLimit", "MinTorqueLimit", "MaxSpeedLimit", "MinSpeedLimit",
            "DriveStatus", "AccelTime"});
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   auto v = Values(r.out);
   EXPECT_EQ(v["MaxTorqueLimit"], "150 %");
   EXPECT_EQ(v["MinTorqueLimit"], "-150 %");
@@ -722,11 +724,11 @@ TEST(CliDriveDemo, AnswersReadsRefusesWrites) {
   EXPECT_TRUE(std::regex_match(v["AccelTime"], std::regex(R"(\d+\.\d s)"))) << v["AccelTime"];
 
   r = Cli({"drive", "set", "--demo", "KeyboardSpeed=10"});
-  EXPECT_EQ(r.exitCode, 2) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitUsage) << Describe(r);
   EXPECT_NE(r.err.find("the demo drive only answers reads; nothing was written"), std::string::npos) << r.err;
 
   r = Cli({"drive", "watch", "--demo", "--count", "2", "--interval", "50"});
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
 }
 
@@ -746,7 +748,7 @@ TEST(CliDriveOptions, MalformedConnectionsAreRefusedBeforeAnyTraffic) {
   };
   for (const auto& c : cases) {
     const CommandResult r = Cli({"drive", "identify"}, c.connect, 10000);
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitUsage) << Describe(r);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("message 500"), std::string::npos) << r.err;  // no connection was tried
   }
@@ -783,8 +785,8 @@ TEST(CliExitStatus, EveryCommandByKindOfFailure) {
   const std::string good = dir.File("good.kpf"), other = dir.File("other.kpf"), bad = dir.File("bad.kpf");
   const std::string missing = dir.File("missing.kpf"), noSheets = dir.File("nosheets");
   std::filesystem::create_directory(noSheets);
-  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", good}).exitCode, 0);
-  ASSERT_EQ(Cli({"kpf", "set", good, "AccelTime=12.5", "-o", other}).exitCode, 0);
+  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", good}).exitCode, kExitOk);
+  ASSERT_EQ(Cli({"kpf", "set", good, "AccelTime=12.5", "-o", other}).exitCode, kExitOk);
   std::ofstream(bad) << "this is not a parameter file\n";
   const std::string sheet = SampleEdsDir() + kVector;
 
@@ -794,62 +796,68 @@ TEST(CliExitStatus, EveryCommandByKindOfFailure) {
     int status;
   } cases[] = {
       // differences
-      {{"kpf", "diff", good, other}, NONE, 1},
-      {{"kpf", "diff", other, "--defaults"}, NONE, 1},
+      {{"kpf", "diff", good, other}, NONE, kExitDiffers},
+      {{"kpf", "diff", other, "--defaults"}, NONE, kExitDiffers},
       // bad usage or input
-      {{"eds", "list", "--no-such-option"}, NONE, 2},
-      {{"eds", "show", good}, NONE, 2},  // a parameter file is no data sheet
-      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7"}, NONE, 2},
-      {{"kpf", "show", bad}, NONE, 2},
-      {{"kpf", "set", good, "AccelTime=abc"}, NONE, 2},
-      {{"kpf", "diff", good}, NONE, 2},
-      {{"drive", "identify"}, NONE, 2},
-      {{"drive", "get", "NoSuchThing"}, SIM, 2},
-      {{"drive", "set", "AccelTime=99999"}, SIM, 2},
-      {{"drive", "write", good}, SIM, 2},  // without --yes
-      {{"drive", "read", "--all", "--file", bad}, SIM, 2},
-      {{"drive", "watch", "--interval", "1"}, SIM, 2},
-      {{"drive", "start", "--serial", "COM1"}, SIM, 2},
+      {{"eds", "list", "--no-such-option"}, NONE, kExitUsage},
+      {{"eds", "show", good}, NONE, kExitUsage},  // a parameter file is no data sheet
+      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7"}, NONE, kExitUsage},
+      {{"kpf", "show", bad}, NONE, kExitUsage},
+      {{"kpf", "set", good, "AccelTime=abc"}, NONE, kExitUsage},
+      {{"kpf", "diff", good}, NONE, kExitUsage},
+      {{"drive", "identify"}, NONE, kExitUsage},
+      {{"drive", "get", "NoSuchThing"}, SIM, kExitUsage},
+      {{"drive", "set", "AccelTime=99999"}, SIM, kExitUsage},
+      {{"drive", "write", good}, SIM, kExitUsage},  // without --yes
+      {{"drive", "read", "--all", "--file", bad}, SIM, kExitUsage},
+      {{"drive", "watch", "--interval", "1"}, SIM, kExitUsage},
+      {{"drive", "start", "--serial", "COM1"}, SIM, kExitUsage},
       // file system
-      {{"eds", "list", "--eds-dir", missing}, NONE, 3},
-      {{"eds", "check", missing}, NONE, 3},
-      {{"eds", "show", missing}, NONE, 3},
-      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", missing + "/x.kpf"}, NONE, 3},
-      {{"kpf", "show", missing}, NONE, 3},
-      {{"kpf", "set", missing, "AccelTime=5"}, NONE, 3},
-      {{"kpf", "convert", missing, "--type", "4", "--model", "2", "--sw", "3.7", "-o", dir.File("c.kpf")}, NONE, 3},
-      {{"kpf", "report", missing, "-o", dir.File("r.txt")}, NONE, 3},
-      {{"kpf", "diff", good, missing}, NONE, 3},
-      {{"drive", "identify", "--eds-dir", missing}, SIM, 3},
-      {{"drive", "get", "AccelTime", "--eds-dir", missing}, SIM, 3},
-      {{"drive", "read", "--all", "-o", missing + "/x.kpf"}, SIM, 3},
-      {{"drive", "write", missing, "--yes"}, SIM, 3},
-      {{"drive", "watch", "--count", "1", "--csv", missing + "/w.csv"}, SIM, 3},
-      {{"drive", "watch", "--count", "3", "--interval", "10", "--csv", "/dev/full", "--force"}, SIM, 3},  // disk full
+      {{"eds", "list", "--eds-dir", missing}, NONE, kExitFile},
+      {{"eds", "check", missing}, NONE, kExitFile},
+      {{"eds", "show", missing}, NONE, kExitFile},
+      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", missing + "/x.kpf"}, NONE, kExitFile},
+      {{"kpf", "show", missing}, NONE, kExitFile},
+      {{"kpf", "set", missing, "AccelTime=5"}, NONE, kExitFile},
+      {{"kpf", "convert", missing, "--type", "4", "--model", "2", "--sw", "3.7", "-o", dir.File("c.kpf")},
+       NONE,
+       kExitFile},
+      {{"kpf", "report", missing, "-o", dir.File("r.txt")}, NONE, kExitFile},
+      {{"kpf", "diff", good, missing}, NONE, kExitFile},
+      {{"drive", "identify", "--eds-dir", missing}, SIM, kExitFile},
+      {{"drive", "get", "AccelTime", "--eds-dir", missing}, SIM, kExitFile},
+      {{"drive", "read", "--all", "-o", missing + "/x.kpf"}, SIM, kExitFile},
+      {{"drive", "write", missing, "--yes"}, SIM, kExitFile},
+      {{"drive", "watch", "--count", "1", "--csv", missing + "/w.csv"}, SIM, kExitFile},
+      {{"drive", "watch", "--count", "3", "--interval", "10", "--csv", "/dev/full", "--force"},
+       SIM,
+       kExitFile},  // disk full
       // an existing output file is replaced only with --force
-      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", good}, NONE, 3},
-      {{"kpf", "set", good, "AccelTime=5", "-o", other}, NONE, 3},
-      {{"drive", "read", "--all", "-o", good}, SIM, 3},
-      {{"drive", "watch", "--count", "1", "--csv", good}, SIM, 3},
+      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", good}, NONE, kExitFile},
+      {{"kpf", "set", good, "AccelTime=5", "-o", other}, NONE, kExitFile},
+      {{"drive", "read", "--all", "-o", good}, SIM, kExitFile},
+      {{"drive", "watch", "--count", "1", "--csv", good}, SIM, kExitFile},
       // communication
-      {{"drive", "identify"}, CLOSED, 4},
-      {{"drive", "get", "AccelTime"}, CLOSED, 4},
-      {{"drive", "set", "AccelTime=5"}, CLOSED, 4},
-      {{"drive", "read", "--all"}, CLOSED, 4},
-      {{"drive", "write", good, "--yes"}, CLOSED, 4},
-      {{"drive", "watch", "--count", "1", "--stop-on-error"}, CLOSED, 4},
-      {{"drive", "start"}, CLOSED, 4},
+      {{"drive", "identify"}, CLOSED, kExitComms},
+      {{"drive", "get", "AccelTime"}, CLOSED, kExitComms},
+      {{"drive", "set", "AccelTime=5"}, CLOSED, kExitComms},
+      {{"drive", "read", "--all"}, CLOSED, kExitComms},
+      {{"drive", "write", good, "--yes"}, CLOSED, kExitComms},
+      {{"drive", "watch", "--count", "1", "--stop-on-error"}, CLOSED, kExitComms},
+      {{"drive", "start"}, CLOSED, kExitComms},
       // no data sheet
-      {{"kpf", "new", "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("n.kpf")}, NONE, 5},
-      {{"kpf", "show", good, "--eds-dir", noSheets}, NONE, 5},
-      {{"kpf", "convert", good, "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("c.kpf")}, NONE, 5},
-      {{"drive", "identify"}, UNSUPPORTED, 5},
-      {{"drive", "get", "AccelTime"}, UNSUPPORTED, 5},
-      {{"drive", "set", "AccelTime=5"}, UNSUPPORTED, 5},
-      {{"drive", "read", "--all"}, UNSUPPORTED, 5},
-      {{"drive", "write", "--defaults", "--yes"}, UNSUPPORTED, 5},
-      {{"drive", "write", good, "--yes"}, UNSUPPORTED, 2},  // a file of another drive type
-      {{"drive", "stop"}, UNSUPPORTED, 5},
+      {{"kpf", "new", "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("n.kpf")}, NONE, kExitNoSheet},
+      {{"kpf", "show", good, "--eds-dir", noSheets}, NONE, kExitNoSheet},
+      {{"kpf", "convert", good, "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("c.kpf")},
+       NONE,
+       kExitNoSheet},
+      {{"drive", "identify"}, UNSUPPORTED, kExitNoSheet},
+      {{"drive", "get", "AccelTime"}, UNSUPPORTED, kExitNoSheet},
+      {{"drive", "set", "AccelTime=5"}, UNSUPPORTED, kExitNoSheet},
+      {{"drive", "read", "--all"}, UNSUPPORTED, kExitNoSheet},
+      {{"drive", "write", "--defaults", "--yes"}, UNSUPPORTED, kExitNoSheet},
+      {{"drive", "write", good, "--yes"}, UNSUPPORTED, kExitUsage},  // a file of another drive type
+      {{"drive", "stop"}, UNSUPPORTED, kExitNoSheet},
   };
   for (const Case& c : cases) {
     std::string label;
@@ -865,7 +873,7 @@ TEST(CliExitStatus, EveryCommandByKindOfFailure) {
       argv.insert(argv.end(), {"--eds-dir", SampleEdsDir()});
     const CommandResult r = RunCommand(argv, 60000);
     EXPECT_EQ(r.exitCode, c.status) << Describe(r);
-    if (c.status >= 2) {
+    if (c.status >= kExitUsage) {
       EXPECT_FALSE(r.err.empty()) << Describe(r);  // a failure says what failed
     }
   }
@@ -899,7 +907,7 @@ TEST(CliJson, EveryCommandUsesTheSharedKeys) {
   ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + kVector, {"--seed", "1"}, error)) << error;
   TempDir dir;
   const std::string file = dir.File("plant.kpf");
-  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file}).exitCode, 0);
+  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file}).exitCode, kExitOk);
   const std::vector<std::string> identity = {"driveType", "model", "softwareVersion"};
   const std::vector<std::string> names = {"driveType", "driveTypeName", "model",
                                           "modelName", "modelSize",     "softwareVersion"};
@@ -960,7 +968,7 @@ TEST(CliJson, EveryCommandUsesTheSharedKeys) {
         c.args[1] == "show" && c.args[0] == "eds"
             ? RunCommand(args, 30000)
             : Cli({args.begin() + 1, args.end()}, c.drive ? sim.Connect("tcp") : std::vector<std::string>{});
-    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
     Json j;
     ASSERT_NO_THROW(j = Json::parse(r.out)) << r.out;
     const Json* object = At(j, c.path);
@@ -988,10 +996,13 @@ TEST(CliJson, FailuresAreObjectsOnStdout) {
     const char* what;
     int message;  // 0: the failure has no numbered message
   } cases[] = {
-      {{"kpf", "show", bad}, 2, "usage", 50005},
-      {{"kpf", "show", dir.File("missing.kpf")}, 3, "file", 0},
-      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7"}, 2, "usage", 0},
-      {{"kpf", "new", "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("x.kpf")}, 5, "no-data-sheet", 0},
+      {{"kpf", "show", bad}, kExitUsage, "usage", 50005},
+      {{"kpf", "show", dir.File("missing.kpf")}, kExitFile, "file", 0},
+      {{"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7"}, kExitUsage, "usage", 0},
+      {{"kpf", "new", "--type", "200", "--model", "1", "--sw", "1.0", "-o", dir.File("x.kpf")},
+       kExitNoSheet,
+       "no-data-sheet",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
@@ -1025,7 +1036,7 @@ TEST(CliWording, DesktopMessagesAreReworded) {
   ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + kVector, {"--exception", "40200:3", "--seed", "1"}, error)) << error;
   TempDir dir;
   const std::string file = dir.File("plant.kpf");
-  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file}).exitCode, 0);
+  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file}).exitCode, kExitOk);
   struct Case {
     std::vector<std::string> args;
     bool drive;
@@ -1044,7 +1055,7 @@ TEST(CliWording, DesktopMessagesAreReworded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     const CommandResult r = Cli(c.args, c.drive ? sim.Connect("tcp") : std::vector<std::string>{});
-    EXPECT_NE(r.exitCode, 0) << Describe(r);
+    EXPECT_NE(r.exitCode, kExitOk) << Describe(r);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     for (const char* desktop :
          {"status bar", "Would you like", "would you like", "you are trying to connect", "cable connections", "\n\n"})
@@ -1058,7 +1069,7 @@ namespace {
 // A value of a parameter file as kpf show gives it.
 Json ShownValue(const std::string& file, const std::string& name) {
   const CommandResult r = Cli({"kpf", "show", file, "--json"});
-  if (r.exitCode != 0) return nullptr;
+  if (r.exitCode != kExitOk) return nullptr;
   const Json shown = Json::parse(r.out);
   for (const Json& v : shown["values"])
     if (v["name"] == name) return v;
@@ -1072,7 +1083,7 @@ Json ShownValue(const std::string& file, const std::string& name) {
 TEST(CliInput, TypedValuesAndNames) {
   TempDir dir;
   const std::string file = dir.File("plant.kpf");
-  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file}).exitCode, 0);
+  ASSERT_EQ(Cli({"kpf", "new", "--type", "4", "--model", "1", "--sw", "3.7", "-o", file}).exitCode, kExitOk);
   struct Case {
     const char* assignment;
     int status;
@@ -1080,15 +1091,16 @@ TEST(CliInput, TypedValuesAndNames) {
     const char* name;  // for an accepted value: where it went
     const char* text;  // and the text it shows
   } cases[] = {
-      {"AccelTime=7,5", 2, "AccelTime = 7,5: use a decimal point (7.5)", nullptr, nullptr},
-      {"AccelTime=abc", 2, "AccelTime = abc is not a number", nullptr, nullptr},
-      {"AccelTime=5.5 rpm", 2, "AccelTime = 5.5 rpm: the unit of AccelTime is s", nullptr, nullptr},
-      {"AccelTme=5", 2, "the data sheet has no parameter 'AccelTme'; did you mean AccelTime", nullptr, nullptr},
-      {"AccelTime=5.5s", 0, nullptr, "AccelTime", "5.5"},
-      {"AccelTime=6.5 s", 0, nullptr, "AccelTime", "6.5"},
-      {"acceltime=7.5", 0, nullptr, "AccelTime", "7.5"},
-      {"AI1Type=3", 0, nullptr, "AI1Type", "4 to 20 mA"},
-      {"ai1type=0 TO 10 v", 0, nullptr, "AI1Type", "0 to 10 V"},
+      {"AccelTime=7,5", kExitUsage, "AccelTime = 7,5: use a decimal point (7.5)", nullptr, nullptr},
+      {"AccelTime=abc", kExitUsage, "AccelTime = abc is not a number", nullptr, nullptr},
+      {"AccelTime=5.5 rpm", kExitUsage, "AccelTime = 5.5 rpm: the unit of AccelTime is s", nullptr, nullptr},
+      {"AccelTme=5", kExitUsage, "the data sheet has no parameter 'AccelTme'; did you mean AccelTime", nullptr,
+       nullptr},
+      {"AccelTime=5.5s", kExitOk, nullptr, "AccelTime", "5.5"},
+      {"AccelTime=6.5 s", kExitOk, nullptr, "AccelTime", "6.5"},
+      {"acceltime=7.5", kExitOk, nullptr, "AccelTime", "7.5"},
+      {"AI1Type=3", kExitOk, nullptr, "AI1Type", "4 to 20 mA"},
+      {"ai1type=0 TO 10 v", kExitOk, nullptr, "AI1Type", "0 to 10 V"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.assignment);
@@ -1107,19 +1119,19 @@ TEST(CliInput, TypedValuesAndNames) {
   std::string error;
   ASSERT_TRUE(sim.StartAllLinks(SampleEdsDir() + kVector, {"--seed", "1"}, error)) << error;
   CommandResult r = Cli({"drive", "set", "acceltime=8.5s", "AI1Type=3", "--no-store"}, sim.Connect("tcp"));
-  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   EXPECT_EQ(Values(r.out)["AccelTime"], "8.5 s");
   EXPECT_EQ(Values(r.out)["AI1Type"], "4 to 20 mA");
   for (const char* command : {"get", "read"}) {
     SCOPED_TRACE(command);
     r = Cli({"drive", command, "MotorSpeeed"}, sim.Connect("tcp"));
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitUsage) << Describe(r);
     EXPECT_NE(r.err.find("unknown parameter 'MotorSpeeed': the drive's data sheet has no such name; did you mean "
                          "MotorSpeed"),
               std::string::npos)
         << r.err;
     r = Cli({"drive", command, "acceltime"}, sim.Connect("tcp"));
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(r.exitCode, kExitOk) << Describe(r);
     EXPECT_EQ(Values(r.out)["AccelTime"], "8.5 s") << r.out;
   }
 }

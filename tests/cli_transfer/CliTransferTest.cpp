@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CliExit.h"
 #include "DocSheets.h"
 #include "EdsLibrary.h"
 #include "ParamSet.h"
@@ -87,7 +88,7 @@ class CliTransfer : public ::testing::Test {
   // The drive's values read into `file` over Modbus/TCP, then `edits` made in it.
   void ReadToFile(const std::string& file, const std::vector<Edit>& edits) {
     const CommandResult r = Cli({"read", "--all", "-o", file});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.exitCode, test::kExitOk) << r.err;
     const auto line = [](const std::string& name, const std::string& value) {
       return "[" + name + "]\t=\t[" + value + "]";
     };
@@ -118,7 +119,7 @@ TEST_F(CliTransfer, ReadAllMakesAParameterFileOnEveryLink) {
   for (const char* protocol : {"tcp", "meshlane", "serial"}) {
     const std::string out = File(std::string("all_") + protocol);
     const CommandResult r = Cli({"read", "--all", "-o", out}, protocol);
-    ASSERT_EQ(r.exitCode, 0) << protocol << ": " << r.err;
+    ASSERT_EQ(r.exitCode, test::kExitOk) << protocol << ": " << r.err;
     EXPECT_EQ(r.out, "saved " + out + ".kpf\n");
     CParamFileInfo info;
     const auto values = Load(out + ".kpf", &info);
@@ -131,7 +132,7 @@ TEST_F(CliTransfer, ReadAllMakesAParameterFileOnEveryLink) {
   }
   // A ".txt" name gives the text report.
   const CommandResult report = Cli({"read", "--all", "-o", File("report.txt")});
-  ASSERT_EQ(report.exitCode, 0) << report.err;
+  ASSERT_EQ(report.exitCode, test::kExitOk) << report.err;
   EXPECT_NE(ReadText(File("report.txt")).find("1.01\tAccelTime\t5.0\ts\r\n"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(File("report.txt.kpf")));
 }
@@ -142,10 +143,10 @@ TEST_F(CliTransfer, ReadAllMakesAParameterFileOnEveryLink) {
 TEST_F(CliTransfer, OverMeshlaneAWholeSetTransferListsWhatTheLinkCannotCarry) {
   std::filesystem::copy_file(korvane::test::SourceDir() / "EDS" / "zv-vector-sw3.7.kpe", dir_ + "/eds/zv.kpe");
   StartSim("zv.kpe");
-  ASSERT_EQ(Cli({"set", "AccelTime=12.3"}).exitCode, 0);
+  ASSERT_EQ(Cli({"set", "AccelTime=12.3"}).exitCode, test::kExitOk);
   const std::string file = File("mesh.kpf");
   CommandResult r = Cli({"read", "--all", "-o", file, "--quiet"}, "meshlane");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.err;
   EXPECT_EQ(r.out, "saved " + file + "\n");
   EXPECT_NE(r.err.find("not read: Encoder position [EncoderPosition] (SIGNED_INT32): Meshlane carries 16-bit values "
                        "only\n"),
@@ -164,22 +165,22 @@ TEST_F(CliTransfer, OverMeshlaneAWholeSetTransferListsWhatTheLinkCannotCarry) {
 
   // JSON names them too; Modbus/TCP leaves nothing out.
   r = Cli({"read", "--all", "--json", "--quiet"}, "meshlane");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.err;
   const auto listed = nlohmann::json::parse(r.out)["notRead"];
   EXPECT_EQ(static_cast<long>(listed.size()), notRead);
   EXPECT_NE(std::find(listed.begin(), listed.end(), "EncoderPosition"), listed.end());
   r = Cli({"read", "--all", "--json", "--quiet"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.err;
   EXPECT_TRUE(nlohmann::json::parse(r.out)["notRead"].empty()) << r.out;
 
   // A parameter asked for by name that the link cannot carry is an error.
   r = Cli({"read", "EncoderPosition", "AccelTime"}, "meshlane");
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, test::kExitUsage);
   EXPECT_EQ(r.out, "AccelTime = 12.3 s\n");
   EXPECT_NE(r.err.find("not read: Encoder position [EncoderPosition]"), std::string::npos) << r.err;
   // drive get says the same: no request is sent for it, the rest is read.
   r = Cli({"get", "SpeedKp", "AccelTime"}, "meshlane");
-  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.exitCode, test::kExitUsage) << r.err;
   EXPECT_EQ(r.out, "AccelTime = 12.3 s\n");
   EXPECT_NE(r.err.find("not read: Speed controller gain [SpeedKp] (FLOAT32): Meshlane carries 16-bit values only"),
             std::string::npos)
@@ -188,9 +189,9 @@ TEST_F(CliTransfer, OverMeshlaneAWholeSetTransferListsWhatTheLinkCannotCarry) {
 
   // The write sends the 16-bit values, names the others as not written and says so in its
   // exit status; the verify reads back only what was written.
-  ASSERT_EQ(Cli({"set", "AccelTime=20"}).exitCode, 0);
+  ASSERT_EQ(Cli({"set", "AccelTime=20"}).exitCode, test::kExitOk);
   r = Cli({"write", file, "--yes", "--verify", "--save", "--quiet"}, "meshlane");
-  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.exitCode, test::kExitDiffers) << r.err;
   EXPECT_EQ(sim_->DriveText("AccelTime"), "12.3 s");
   EXPECT_NE(r.err.find("not written: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("[SpeedKp] (FLOAT32): Meshlane carries 16-bit values only"), std::string::npos) << r.err;
@@ -222,7 +223,7 @@ TEST_F(CliTransfer, ProgressOnATerminalIsOneLineClearedAtTheEnd) {
     for (const std::string& a : sim_->Connect("tcp")) argv.push_back(a);
     if (quiet) argv.push_back("--quiet");
     const CommandResult r = korvane::test::RunCommand(argv, 90000);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(r.exitCode, test::kExitOk) << r.output;
     const std::string shown = ReadText(terminal);
     if (quiet) {
       EXPECT_EQ(shown, "");
@@ -245,7 +246,7 @@ TEST_F(CliTransfer, ProgressOnATerminalIsOneLineClearedAtTheEnd) {
   }
   // Not a terminal: nothing but the result.
   const CommandResult r = Cli({"read", "--all", "-o", File("plain.kpf")});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.err;
   EXPECT_EQ(r.err, "");
 }
 
@@ -261,10 +262,10 @@ TEST_F(CliTransfer, RacingReadsIntoOneNewFileOnlyOneWins) {
     std::thread other([&] { r[1] = Cli({"read", "--all", "-o", out}, "meshlane"); });
     r[0] = Cli({"read", "--all", "-o", out}, "tcp");
     other.join();
-    EXPECT_EQ((r[0].exitCode == 0) + (r[1].exitCode == 0), 1) << r[0].err << r[1].err;
+    EXPECT_EQ((r[0].exitCode == test::kExitOk) + (r[1].exitCode == test::kExitOk), 1) << r[0].err << r[1].err;
     for (const CommandResult& one : r)
-      if (one.exitCode != 0) {
-        EXPECT_EQ(one.exitCode, 3) << one.err;
+      if (one.exitCode != test::kExitOk) {
+        EXPECT_EQ(one.exitCode, test::kExitFile) << one.err;
         EXPECT_NE(one.err.find("exists"), std::string::npos) << one.err;
       }
     EXPECT_NO_THROW(Load(out));
@@ -274,11 +275,11 @@ TEST_F(CliTransfer, RacingReadsIntoOneNewFileOnlyOneWins) {
 TEST_F(CliTransfer, ReadNamesPrintsTheValues) {
   StartSim("doc_10.kpe");
   CommandResult r = Cli({"read", "AccelTime", "Mode"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.err;
   EXPECT_EQ(r.out, "AccelTime = 5.0 s\nMode = Speed\n");
 
   r = Cli({"read", "Speed", "--json"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.err;
   const nlohmann::json j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["drive"]["driveType"], 5);
   EXPECT_TRUE(j["file"].is_null());
@@ -288,10 +289,10 @@ TEST_F(CliTransfer, ReadNamesPrintsTheValues) {
   EXPECT_EQ(j["parameters"][0]["unit"], "rpm");
 
   r = Cli({"read", "NoSuchParam"});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, test::kExitUsage);
   EXPECT_NE(r.err.find("unknown parameter 'NoSuchParam'"), std::string::npos);
-  EXPECT_EQ(Cli({"read"}).exitCode, 2);
-  EXPECT_EQ(Cli({"read", "--all", "AccelTime"}).exitCode, 2);
+  EXPECT_EQ(Cli({"read"}).exitCode, test::kExitUsage);
+  EXPECT_EQ(Cli({"read", "--all", "AccelTime"}).exitCode, test::kExitUsage);
 }
 
 TEST_F(CliTransfer, WriteSendsTheFileStampsItAndVerifies) {
@@ -302,12 +303,12 @@ TEST_F(CliTransfer, WriteSendsTheFileStampsItAndVerifies) {
 
   // Without --yes nothing is written.
   CommandResult r = Cli({"write", file});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, test::kExitUsage);
   EXPECT_NE(r.err.find("(message 50097)"), std::string::npos);
   EXPECT_EQ(Cli({"read", "AccelTime"}).out, "AccelTime = 5.0 s\n");
 
   r = Cli({"write", file, "--yes", "--save", "--verify"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.err;
   EXPECT_NE(r.out.find("verified 4 parameters: 0 differ"), std::string::npos) << r.out;
   CParamFileInfo info;
   const auto values = Load(file, &info);
@@ -318,7 +319,7 @@ TEST_F(CliTransfer, WriteSendsTheFileStampsItAndVerifies) {
 
   // Without --save the file keeps its stamp.
   const std::string stamped = ReadText(file);
-  ASSERT_EQ(Cli({"write", file, "--yes"}).exitCode, 0);
+  ASSERT_EQ(Cli({"write", file, "--yes"}).exitCode, test::kExitOk);
   EXPECT_EQ(ReadText(file), stamped);
 }
 
@@ -331,7 +332,7 @@ TEST_F(CliTransfer, AFileWithValuesTheDriveCannotTakeIsRefusedWhole) {
   ASSERT_NO_FATAL_FAILURE(ReadToFile(file, {{"AccelTime", "5.0", "12.5"}, {"Ratio", "2", "40"}, {"Mode", "0", "7"}}));
   const std::string before = ReadText(file);
   const CommandResult r = Cli({"write", file, "--yes", "--save"});
-  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.exitCode, test::kExitUsage) << r.err;
   EXPECT_NE(r.err.find("Ratio = 40: allowed 1..10"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Mode = 7: allowed one of 0 Speed, 1 Torque"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("nothing was written: 2 values cannot be sent"), std::string::npos) << r.err;
@@ -348,7 +349,7 @@ TEST_F(CliTransfer, RefusedStoresAreNamedAndTheFileIsNotStamped) {
   sim_.reset();
   StartSim("doc_10.kpe", {"--exception", "40102:4"});  // the store register of drive type 5
   const CommandResult r = Cli({"write", file, "--yes", "--save"});
-  EXPECT_EQ(r.exitCode, 4) << r.err;
+  EXPECT_EQ(r.exitCode, test::kExitComms) << r.err;
   for (const char* name : {"AccelTime", "Mode", "Ratio", "SaveCmd", "Speed"})
     EXPECT_NE(r.err.find(std::string("[") + name + "] (exception 4 (drive failure)): the drive refused the store"),
               std::string::npos)
@@ -368,7 +369,7 @@ TEST_F(CliTransfer, DefaultsAreWrittenOnlyWhenAskedFor) {
   ASSERT_NO_FATAL_FAILURE(ReadToFile(file, {{"AccelTime", "5.0", "3.0"}, {"Speed", "3000", "2500"}}));
   sim_.reset();
   StartSim("doc_20.kpe", {"--model", "2"});
-  ASSERT_EQ(Cli({"set", "AccelTime=7.0", "Speed=2000"}).exitCode, 0);
+  ASSERT_EQ(Cli({"set", "AccelTime=7.0", "Speed=2000"}).exitCode, test::kExitOk);
   const std::string onDrive = "AccelTime = 7.0 s\nSpeed = 2000 rpm\n";
 
   struct Refused {
@@ -383,18 +384,18 @@ TEST_F(CliTransfer, DefaultsAreWrittenOnlyWhenAskedFor) {
   };
   for (const Refused& c : refused) {
     const CommandResult r = Cli(c.args);
-    EXPECT_EQ(r.exitCode, 2) << c.says << "\n" << r.err;
+    EXPECT_EQ(r.exitCode, test::kExitUsage) << c.says << "\n" << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(Cli({"read", "AccelTime", "Speed"}).out, onDrive) << c.says;
   }
 
   // --convert answers the binding question; what goes out are the file's values.
   CommandResult r = Cli({"write", file, "--yes", "--convert"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.err;
   EXPECT_EQ(Cli({"read", "AccelTime", "Speed"}).out, "AccelTime = 3.0 s\nSpeed = 2500 rpm\n");
 
   r = Cli({"write", "--defaults", "--yes"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.err;
   EXPECT_EQ(r.out.rfind("defaults written to the drive at ", 0), 0u) << r.out;
   EXPECT_EQ(Cli({"read", "AccelTime", "Speed"}).out, "AccelTime = 5.0 s\nSpeed = 3000 rpm\n");
 }
@@ -402,7 +403,7 @@ TEST_F(CliTransfer, DefaultsAreWrittenOnlyWhenAskedFor) {
 TEST_F(CliTransfer, CommsErrorStopsTheTransferAndWritesNoFile) {
   StartSim("doc_10.kpe", {"--exception", "41004:2"});  // Mode answers exception 2
   CommandResult r = Cli({"read", "--all", "-o", File("broken")});
-  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_EQ(r.exitCode, test::kExitComms);
   EXPECT_NE(r.err.find("read 2 of 6 parameters; the first that failed: Mode (exception 2 (illegal data address))"),
             std::string::npos)
       << r.err;
@@ -422,7 +423,7 @@ TEST_F(CliTransfer, CommsErrorStopsTheTransferAndWritesNoFile) {
   sim_.reset();
   StartSim("doc_10.kpe", {"--exception", "41004:2"});
   r = Cli({"write", file, "--yes", "--save"});
-  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_EQ(r.exitCode, test::kExitComms);
   EXPECT_NE(r.err.find("wrote 1 of 5 parameters; the first that failed: Mode (exception 2 (illegal data address))"),
             std::string::npos)
       << r.err;
@@ -440,17 +441,17 @@ TEST_F(CliTransfer, ReadIntoAFileOfAnotherModelNeedsAnAnswer) {
   StartSim("doc_20.kpe", {"--model", "2"});
 
   CommandResult r = Cli({"read", "--all", "--file", file});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, test::kExitUsage);
   EXPECT_NE(r.err.find("give --convert"), std::string::npos) << r.err;
   EXPECT_EQ(ReadText(file), before);
 
   // --new makes a default file for the drive, which needs a name of its own.
   r = Cli({"read", "--all", "--file", file, "--new"});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, test::kExitUsage);
   EXPECT_NE(r.err.find("give -o FILE"), std::string::npos) << r.err;
   EXPECT_EQ(ReadText(file), before);
   r = Cli({"read", "--all", "--file", file, "--new", "-o", File("fresh.kpf")});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.err;
   CParamFileInfo info;
   Load(File("fresh.kpf"), &info);
   EXPECT_EQ(info.GetIdentity(), (DriveIdentity{5, 2, 2.0}));
@@ -458,7 +459,7 @@ TEST_F(CliTransfer, ReadIntoAFileOfAnotherModelNeedsAnAnswer) {
 
   // --convert carries the file over to the drive's model and version and saves it back.
   r = Cli({"read", "AccelTime", "--file", file, "--convert"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.err;
   Load(file, &info);
   EXPECT_EQ(info.GetIdentity(), (DriveIdentity{5, 2, 2.0}));
   EXPECT_EQ(info.description, "Line 3 fan");
@@ -470,11 +471,11 @@ TEST_F(CliTransfer, ReadIntoAFileOfAnotherModelNeedsAnAnswer) {
 TEST_F(CliTransfer, AFileOfAnotherDriveTypeIsKeptUnlessANewFileIsAskedFor) {
   StartSim("other_10.kpe");
   const std::string file = File("type6.kpf");
-  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+  ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, test::kExitOk);
   sim_.reset();
   StartSim("doc_10.kpe");
   const CommandResult r = Cli({"read", "--all", "--file", file});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, test::kExitUsage);
   EXPECT_NE(r.err.find("(message 50030)"), std::string::npos) << r.err;
   CParamFileInfo info;
   Load(file, &info);
@@ -503,7 +504,7 @@ TEST_F(CliTransfer, AConversionInsideAWriteIsShownAndConfirmed) {
   const std::regex mapped(R"(Mode +enumeration +by-text +Torque +Torque\n)");
 
   CommandResult r = Cli({"write", file, "--convert"});
-  EXPECT_EQ(r.exitCode, 2) << r.output;
+  EXPECT_EQ(r.exitCode, test::kExitUsage) << r.output;
   EXPECT_TRUE(std::regex_search(r.out, clamped)) << r.out;
   EXPECT_TRUE(std::regex_search(r.out, mapped)) << r.out;
   EXPECT_NE(r.err.find("2 values were changed by the conversion (clamped, mapped or defaulted): AccelTime, Mode; "
@@ -513,7 +514,7 @@ TEST_F(CliTransfer, AConversionInsideAWriteIsShownAndConfirmed) {
   EXPECT_EQ(Cli({"read", "AccelTime", "Mode"}).out, onDrive);
 
   r = Cli({"write", file, "--convert", "--yes", "--verify"});
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.output;
   const size_t table = r.out.find("converted " + file + " for the drive at ");
   const size_t written = r.out.find("written to the drive at ");
   ASSERT_NE(table, std::string::npos) << r.out;
@@ -525,16 +526,16 @@ TEST_F(CliTransfer, AConversionInsideAWriteIsShownAndConfirmed) {
   EXPECT_EQ(Cli({"read", "AccelTime", "Mode"}).out, "AccelTime = 30.0 s\nMode = Torque\n");
 
   r = Cli({"write", file, "--convert", "--yes", "--verify", "--json"});
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.output;
   const auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["conversion"]["changedValues"], (nlohmann::json{"AccelTime", "Mode"})) << r.out;
   EXPECT_EQ(j["conversion"]["counts"]["clamped"], 1) << r.out;
   EXPECT_EQ(j["verifiedAgainst"], "converted");
 
   // A file that needs no conversion says nothing about one.
-  ASSERT_EQ(Cli({"read", "--all", "-o", File("same.kpf")}).exitCode, 0);
+  ASSERT_EQ(Cli({"read", "--all", "-o", File("same.kpf")}).exitCode, test::kExitOk);
   r = Cli({"write", File("same.kpf"), "--yes", "--verify"});
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_EQ(r.exitCode, test::kExitOk) << r.output;
   EXPECT_EQ(r.out.find("conver"), std::string::npos) << r.out;
 }
 
@@ -660,7 +661,7 @@ TEST_F(CliTransfer, AFileChangedDuringATransferKeepsTheOtherChange) {
     std::filesystem::remove(file);
     sim_.reset();
     StartSim("doc_10.kpe");
-    ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, 0);
+    ASSERT_EQ(Cli({"read", "--all", "-o", file}).exitCode, test::kExitOk);
     // Every reply is slow, so the other command comes while requests are on their way.
     sim_.reset();
     StartSim("doc_10.kpe", {"--verbose", "--delay-ms", "150"});
@@ -677,7 +678,7 @@ TEST_F(CliTransfer, AFileChangedDuringATransferKeepsTheOtherChange) {
 
     const CommandResult other = korvane::test::RunCommand(
         {korvane::test::CliBinary(), "kpf", "info", file, "--serial", "SN-4711", "--eds-dir", dir_ + "/eds"}, 30000);
-    EXPECT_EQ(other.exitCode, 0) << other.output;
+    EXPECT_EQ(other.exitCode, test::kExitOk) << other.output;
     std::string output;
     for (const std::string& line : cli.CollectLines(30000)) output += line + "\n";
     EXPECT_EQ(cli.Stop(), 0) << output;

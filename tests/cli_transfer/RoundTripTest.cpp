@@ -11,6 +11,7 @@
 #include <random>
 #include <regex>
 
+#include "CliExit.h"
 #include "EdsFile.h"
 #include "EdsLibrary.h"
 #include "ParamInfo.h"
@@ -48,7 +49,7 @@ std::vector<long> ReadWords(int port, const Target& t) {
       Master(port, {"-r", std::to_string(t.reg - 40000), "-c", std::to_string(t.count), "-t", "4:hex", "127.0.0.1"}),
       10000);
   std::vector<long> words;
-  if (r.exitCode != 0) return words;
+  if (r.exitCode != test::kExitOk) return words;
   const std::regex re("\\[(\\d+)\\]:\\s*0x([0-9A-Fa-f]+)");
   for (std::sregex_iterator it(r.out.begin(), r.out.end(), re), end; it != end; ++it)
     words.push_back(std::stol((*it)[2], nullptr, 16));
@@ -59,7 +60,7 @@ std::vector<long> ReadWords(int port, const Target& t) {
 bool WriteWords(int port, const Target& t, const std::vector<uint16_t>& words) {
   std::vector<std::string> args{"-r", std::to_string(t.reg - 40000), "-t", "4", "127.0.0.1"};
   for (uint16_t w : words) args.push_back(std::to_string(w));
-  return RunCommand(Master(port, args), 10000).exitCode == 0;
+  return RunCommand(Master(port, args), 10000).exitCode == test::kExitOk;
 }
 
 // A random raw value in the parameter's range for the model as register words (low word
@@ -139,9 +140,9 @@ class DriveRoundTrip : public ::testing::Test {
     const auto before = Snapshot();
     const std::string file = dir_.File(label + ".kpf");
     CommandResult r = Cli({"read", "--all", "-o", file});
-    ASSERT_EQ(r.exitCode, 0) << label << ": " << r.err;
+    ASSERT_EQ(r.exitCode, test::kExitOk) << label << ": " << r.err;
     r = Cli({"write", file, "--yes", "--verify"});
-    EXPECT_EQ(r.exitCode, 0) << label << ": " << r.out << r.err;
+    EXPECT_EQ(r.exitCode, test::kExitOk) << label << ": " << r.out << r.err;
     EXPECT_NE(r.out.find(": 0 differ"), std::string::npos) << label << ": " << r.out;
     EXPECT_EQ(r.out.find("differs:"), std::string::npos) << label << ": " << r.out;
     const auto after = Snapshot();

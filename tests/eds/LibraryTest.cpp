@@ -244,19 +244,19 @@ TEST_F(Library, DriveMatchingHasThreeDistinctFailures) {
 
   struct Case {
     DriveIdentity drive;
-    EDriveMatch expected;
+    std::optional<EMissingKind> expected;  // none: a match
   };
   const Case cases[] = {
-      {{5, 3, 2.0}, DRIVE_MATCH_OK},
-      {{4, 3, 2.0}, DRIVE_TYPE_NOT_SUPPORTED},
-      {{5, 3, 2.1}, SOFTWARE_VERSION_NOT_SUPPORTED},  // no nearest-version fallback
-      {{5, 7, 2.0}, MODEL_NOT_SUPPORTED},
+      {{5, 3, 2.0}, std::nullopt},
+      {{4, 3, 2.0}, EMissingKind::DRIVE_TYPE},
+      {{5, 3, 2.1}, EMissingKind::SOFTWARE_VERSION},  // no nearest-version fallback
+      {{5, 7, 2.0}, EMissingKind::MODEL},
   };
   for (const Case& c : cases) {
     CModelInfo model;
     std::string found;
     EXPECT_EQ(lib_.MatchDrive(c.drive, &model, &found), c.expected);
-    if (c.expected == DRIVE_MATCH_OK) {
+    if (!c.expected) {
       EXPECT_EQ(model.size, "S3");
       EXPECT_EQ(found, path);
     }
@@ -265,12 +265,12 @@ TEST_F(Library, DriveMatchingHasThreeDistinctFailures) {
   EEdsLoadResult result = EDS_LOAD_REJECTED;
   const CEdsFile* sheet = nullptr;
   CModelInfo model;
-  EXPECT_EQ(lib_.LoadSheetForDrive({5, 6, 2.0}, result, sheet, &model), DRIVE_MATCH_OK);
+  EXPECT_EQ(lib_.LoadSheetForDrive({5, 6, 2.0}, result, sheet, &model), std::nullopt);
   EXPECT_EQ(result, EDS_LOAD_OK);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(model.number, 6);
   EXPECT_EQ(lib_.GetUseCount(path), 1);
-  EXPECT_EQ(lib_.LoadSheetForDrive({5, 7, 2.0}, result, sheet), MODEL_NOT_SUPPORTED);
+  EXPECT_EQ(lib_.LoadSheetForDrive({5, 7, 2.0}, result, sheet), EMissingKind::MODEL);
   EXPECT_EQ(sheet, nullptr);
   EXPECT_EQ(lib_.GetUseCount(path), 1);
 }

@@ -102,7 +102,7 @@ TEST_F(DocFixture, NoSetOffersANewDefaultFileAndCanRememberTheAnswer) {
 TEST_F(DocFixture, AnotherDriveTypeAsksBeforeReplacingTheFile) {
   const std::string path = SavedFile("type5.kpf");
   ASSERT_TRUE(doc->LoadPath(path));
-  doc->GetParamSet()->SetLimp(2, 9);
+  doc->GetParamSet()->SetLimp(EMissingKind::MODEL, 9);
   const CParamSet* before = doc->GetParamSet();
   prompts.answers[MSG_DIFFERENT_TYPES] = {IDCANCEL};
   EXPECT_FALSE(doc->BindToDrive({6, 1, 1.0}));
@@ -135,8 +135,8 @@ TEST_F(DocFixture, SameTypeMatchesOnModelAndVersionOrOnTheLimpRecord) {
   for (const Case& c : cases) {
     ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
     doc->SetModifiedFlag(false);
-    if (c.limpModel) doc->GetParamSet()->SetLimp(2, c.limpModel);
-    if (c.limpVersion != 0.0) doc->GetParamSet()->SetLimp(3, c.limpVersion);
+    if (c.limpModel) doc->GetParamSet()->SetLimp(EMissingKind::MODEL, c.limpModel);
+    if (c.limpVersion != 0.0) doc->GetParamSet()->SetLimp(EMissingKind::SOFTWARE_VERSION, c.limpVersion);
     const CParamSet* before = doc->GetParamSet();
     const size_t asked = prompts.differentSubjects.size();
     if (!c.matches) prompts.differentAnswers.push_back(DIFFERENT_CANCEL);
@@ -312,7 +312,7 @@ TEST_F(TransferFixture, AllFromDriveClearsLimpModeOnlyForAnExactDrive) {
   for (const Case& c : cases) {
     ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
     doc->SetModifiedFlag(false);
-    doc->GetParamSet()->SetLimp(2, 9);
+    doc->GetParamSet()->SetLimp(EMissingKind::MODEL, 9);
     driveModel = c.driveModel;
     Connect();
     CTransferController transfer(*doc, &prompts, nullptr);

@@ -43,11 +43,11 @@ TEST(NoEdsCaption, NamesTheProgramAndTheDrive) {
 }
 
 TEST_F(DocFixture, SubstituteOffersPerMissingKind) {
-  const CNoEdsOffer type = MakeNoEdsOffer(library, MISSING_DRIVE_TYPE, {7, 1, 1.0});
+  const CNoEdsOffer type = MakeNoEdsOffer(library, EMissingKind::DRIVE_TYPE, {7, 1, 1.0});
   EXPECT_FALSE(type.advanced);
   EXPECT_TRUE(type.choices.empty());
 
-  const CNoEdsOffer model = MakeNoEdsOffer(library, MISSING_MODEL, {5, 9, 1.0});
+  const CNoEdsOffer model = MakeNoEdsOffer(library, EMissingKind::MODEL, {5, 9, 1.0});
   EXPECT_TRUE(model.advanced);
   EXPECT_EQ(model.listLabel, IDC_USE_MODEL_SIZE);
   EXPECT_EQ(model.choices, (std::vector<CNoEdsChoice>{{"0.75", 1, 0.0}, {"1.5", 2, 0.0}}));
@@ -55,10 +55,10 @@ TEST_F(DocFixture, SubstituteOffersPerMissingKind) {
   EXPECT_EQ(SubstituteIdentity(model, 1), (DriveIdentity{5, 2, 1.0}));
 
   // A model list only exists for a software version the library has.
-  EXPECT_FALSE(MakeNoEdsOffer(library, MISSING_MODEL, {5, 9, 1.7}).advanced);
-  EXPECT_FALSE(MakeNoEdsOffer(library, MISSING_SOFTWARE_VERSION, {7, 1, 1.0}).advanced);
+  EXPECT_FALSE(MakeNoEdsOffer(library, EMissingKind::MODEL, {5, 9, 1.7}).advanced);
+  EXPECT_FALSE(MakeNoEdsOffer(library, EMissingKind::SOFTWARE_VERSION, {7, 1, 1.0}).advanced);
 
-  const CNoEdsOffer version = MakeNoEdsOffer(library, MISSING_SOFTWARE_VERSION, {5, 1, 2.3});
+  const CNoEdsOffer version = MakeNoEdsOffer(library, EMissingKind::SOFTWARE_VERSION, {5, 1, 2.3});
   EXPECT_TRUE(version.advanced);
   EXPECT_EQ(version.listLabel, IDC_USE_SOFTWARE_VERSION);
   ASSERT_EQ(version.choices.size(), 4u);
@@ -69,27 +69,27 @@ TEST_F(DocFixture, SubstituteOffersPerMissingKind) {
 
   // With a comma as separator the texts show it and still read back.
   SetRadixText(",");
-  const CNoEdsOffer comma = MakeNoEdsOffer(library, MISSING_SOFTWARE_VERSION, {5, 1, 2.3});
+  const CNoEdsOffer comma = MakeNoEdsOffer(library, EMissingKind::SOFTWARE_VERSION, {5, 1, 2.3});
   EXPECT_EQ(comma.choices[2].text, "Software Version 2,5");
   EXPECT_EQ(SubstituteIdentity(comma, 2), (DriveIdentity{5, 1, 2.5}));
-  EXPECT_EQ(MakeNoEdsOffer(library, MISSING_MODEL, {5, 9, 1.0}).choices[0].text, "0,75");
+  EXPECT_EQ(MakeNoEdsOffer(library, EMissingKind::MODEL, {5, 9, 1.0}).choices[0].text, "0,75");
   SetRadixText(".");
 }
 
 TEST_F(DocFixture, MissingSheetFlowBuildsASubstituteInLimpMode) {
   struct Case {
     DriveIdentity drive;
-    int kind;
+    EMissingKind kind;
     std::pair<int, int> answer;  // dialog result, chosen entry (-1: the preselected one)
     bool built;
     DriveIdentity setIdentity;
     int limpModel;
     double limpVersion;
   } cases[] = {
-      {{5, 9, 1.0}, MISSING_MODEL, {NOEDS_SUBSTITUTE, 1}, true, {5, 2, 1.0}, 9, 0.0},
-      {{5, 1, 2.3}, MISSING_SOFTWARE_VERSION, {NOEDS_SUBSTITUTE, -1}, true, {5, 1, 2.5}, 0, 2.3},
-      {{5, 1, 2.3}, MISSING_SOFTWARE_VERSION, {IDCANCEL, -1}, false, {}, 0, 0.0},
-      {{7, 1, 1.0}, MISSING_DRIVE_TYPE, {IDOK, -1}, false, {}, 0, 0.0},
+      {{5, 9, 1.0}, EMissingKind::MODEL, {NOEDS_SUBSTITUTE, 1}, true, {5, 2, 1.0}, 9, 0.0},
+      {{5, 1, 2.3}, EMissingKind::SOFTWARE_VERSION, {NOEDS_SUBSTITUTE, -1}, true, {5, 1, 2.5}, 0, 2.3},
+      {{5, 1, 2.3}, EMissingKind::SOFTWARE_VERSION, {IDCANCEL, -1}, false, {}, 0, 0.0},
+      {{7, 1, 1.0}, EMissingKind::DRIVE_TYPE, {IDOK, -1}, false, {}, 0, 0.0},
   };
   for (const Case& c : cases) {
     doc = nullptr;
@@ -97,11 +97,11 @@ TEST_F(DocFixture, MissingSheetFlowBuildsASubstituteInLimpMode) {
     prompts.noEdsOffers.clear();
     prompts.noEdsAnswers.push_back(c.answer);
     const int beeps = prompts.beeps;
-    EXPECT_EQ(doc->MakeSetForDrive(c.drive), c.built) << c.kind;
+    EXPECT_EQ(doc->MakeSetForDrive(c.drive), c.built) << MissingKindText(c.kind);
     EXPECT_EQ(prompts.beeps, beeps + 1);
     ASSERT_EQ(prompts.noEdsOffers.size(), 1u);
     EXPECT_EQ(prompts.noEdsOffers[0].kind, c.kind);
-    EXPECT_EQ(prompts.noEdsOffers[0].advanced, c.kind != MISSING_DRIVE_TYPE);
+    EXPECT_EQ(prompts.noEdsOffers[0].advanced, c.kind != EMissingKind::DRIVE_TYPE);
     EXPECT_EQ(prompts.noEdsOffers[0].caption, NoEdsCaption("No EDS for Drive", c.drive));
     if (!c.built) {
       EXPECT_FALSE(doc->HasSet());
@@ -178,25 +178,31 @@ TEST_F(DocFixture, RestrictedChooserStartsAtTheModels) {
   EXPECT_EQ(initial.selected, (CDriveChooserModel::Path{2, 0}));
 }
 
-TEST(MissingKind, OneEncodingForTheLibraryMatchAndTheSetFailure) {
+TEST_F(DocFixture, MissingKindIsTheSameForTheLibraryMatchAndTheSetFailure) {
   // What the library's match and a failed CreateForDrive say is missing, for one drive.
   struct Case {
-    EDriveMatch match;
-    int subCode;  // of the CreateForDrive failure (code 1)
-    int kind;
+    DriveIdentity drive;
+    EMissingKind kind;
     const char* text;
     const char* keyword;
   } cases[] = {
-      {DRIVE_TYPE_NOT_SUPPORTED, 0, MISSING_DRIVE_TYPE, "drive type", "type"},
-      {SOFTWARE_VERSION_NOT_SUPPORTED, 1, MISSING_SOFTWARE_VERSION, "software version", "version"},
-      {MODEL_NOT_SUPPORTED, 2, MISSING_MODEL, "model", "model"},
+      {{7, 1, 1.0}, EMissingKind::DRIVE_TYPE, "drive type", "type"},
+      {{5, 1, 2.3}, EMissingKind::SOFTWARE_VERSION, "software version", "version"},
+      {{5, 9, 1.0}, EMissingKind::MODEL, "model", "model"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MissingKindOfMatch(c.match), c.kind) << c.text;
-    EXPECT_EQ(MissingKindOf(CKPFException(1, c.subCode)), c.kind) << c.text;
+    EXPECT_EQ(library.MatchDrive(c.drive), c.kind) << c.text;
+    CParamSet set(&library);
+    try {
+      set.CreateForDrive(c.drive);
+      ADD_FAILURE() << "made a set without a sheet: " << c.text;
+    } catch (const CKPFException& failure) {
+      EXPECT_EQ(failure.Missing(), c.kind) << c.text;
+    }
     EXPECT_STREQ(MissingKindText(c.kind), c.text);
     EXPECT_STREQ(MissingKindKeyword(c.kind), c.keyword);
   }
-  EXPECT_EQ(MissingKindOfMatch(DRIVE_MATCH_OK), 0);
-  EXPECT_STREQ(MissingKindText(0), "");
+  // Only a failure to find a sheet says what is missing, and only with a sub-code that names it.
+  EXPECT_EQ(CKPFException(EKpfFailure::SHEET_NOT_LOADED, EDS_LOAD_REJECTED).Missing(), std::nullopt);
+  EXPECT_EQ(CKPFException(EKpfFailure::NO_SHEET_FOR_DRIVE, 7).Missing(), std::nullopt);
 }

@@ -29,10 +29,10 @@ class SubstituteModel : public IMissingSheetHandler {
     DriveIdentity substitute = identity;
     substitute.modelCode = model_;
     set.CreateForDrive(substitute);
-    set.SetLimp(2, identity.modelCode);
+    set.SetLimp(EMissingKind::MODEL, identity.modelCode);
     return true;
   }
-  std::vector<std::pair<int, int>> failures;
+  std::vector<std::pair<EKpfFailure, int>> failures;
 
  private:
   uint8_t model_;
@@ -184,13 +184,15 @@ TEST_F(ConvertTest, MissingDestinationSheet) {
   SubstituteModel substitute(1);
   auto dest = ConvertSet(*source_, Drive7(3, 1.0), library_.get(), &substitute, nullptr);
   ASSERT_NE(dest, nullptr);
-  EXPECT_EQ(substitute.failures, (std::vector<std::pair<int, int>>{{1, 2}}));
+  EXPECT_EQ(substitute.failures, (std::vector<std::pair<EKpfFailure, int>>{
+                                     {EKpfFailure::NO_SHEET_FOR_DRIVE, static_cast<int>(EMissingKind::MODEL)}}));
   EXPECT_EQ(dest->GetFileInfo().modelCode, 1);
   EXPECT_EQ(dest->GetLimpModel(), 3);
   // The user declines.
   SubstituteModel declined(1, false);
   EXPECT_EQ(ConvertSet(*source_, DriveIdentity{42, 1, 1.0}, library_.get(), &declined, nullptr), nullptr);
-  EXPECT_EQ(declined.failures, (std::vector<std::pair<int, int>>{{1, 0}}));
+  EXPECT_EQ(declined.failures, (std::vector<std::pair<EKpfFailure, int>>{
+                                   {EKpfFailure::NO_SHEET_FOR_DRIVE, static_cast<int>(EMissingKind::DRIVE_TYPE)}}));
   // Anything else going wrong shows string 2.
   RecordingPrompts prompts;
   ThrowingHandler throwing;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "KpfLexer.h"
 #include "KpfMessages.h"
@@ -22,6 +24,11 @@
 
 namespace korvane::test {
 namespace {
+
+// A CKPFException as {code, sub-code}.
+using Failure = std::pair<EKpfFailure, int>;
+const Failure kNotAFile{EKpfFailure::NOT_READ, KPF_PARSE_FAILED};
+const Failure kMismatch{EKpfFailure::VALUES_MISMATCH, 0};
 
 const std::string kHeader =
     "//=====================================================\r\n"
@@ -128,8 +135,8 @@ class KpfFileTest : public ParamsTest {
     info.motorWiring = "Star";
     info.creationDate = "05-March-2024 09:07";
     info.lastFromDrive = "06-March-2024 10:00";
-    set->SetLimp(2, 12);
-    set->SetLimp(3, 2.5);
+    set->SetLimp(EMissingKind::MODEL, 12);
+    set->SetLimp(EMissingKind::SOFTWARE_VERSION, 2.5);
     set->SetValueFromUser("AccelTime", 123.4);
     set->SetValueFromUser("Current", 31.27);
     set->SetValueFromUser("Offset", -12.3);
@@ -151,15 +158,15 @@ class KpfFileTest : public ParamsTest {
     return set;
   }
 
-  // The CKPFException a load of `text` throws, as {code, sub-code}; {-1, -1} when none.
-  std::pair<int, int> LoadError(const std::string& text) {
+  // The CKPFException a load of `text` throws, as {code, sub-code}; none when it loads.
+  std::optional<Failure> LoadError(const std::string& text) {
     CParamSet set(library_.get());
     try {
       set.LoadFromText(text);
     } catch (const CKPFException& e) {
-      return {e.code, e.subCode};
+      return Failure{e.code, e.subCode};
     }
-    return {-1, -1};
+    return std::nullopt;
   }
 
   std::string SavedText(CParamSet& set) {
@@ -339,7 +346,7 @@ TEST_F(KpfFileTest, OverlongNumbersAreRefusedWithLineAndField) {
       target.LoadFromText(text);
       ADD_FAILURE() << "loaded";
     } catch (const CKPFException& e) {
-      EXPECT_EQ(std::make_pair(e.code, e.subCode), std::make_pair(3, 0));
+      EXPECT_EQ(Failure(e.code, e.subCode), Failure(EKpfFailure::NOT_READ, KPF_PARSE_FAILED));
       EXPECT_EQ(e.line, lineOf(text, at));
       EXPECT_EQ(e.detail.rfind(std::string("the value of ") + c.field + " has ", 0), 0u) << e.detail;
       EXPECT_NE(e.detail.find("at most 98"), std::string::npos) << e.detail;
@@ -354,7 +361,7 @@ TEST_F(KpfFileTest, OverlongNumbersAreRefusedWithLineAndField) {
 }
 
 TEST_F(KpfFileTest, FailureNamesTheFileAndLine) {
-  CKPFException e(3, 0);
+  CKPFException e(kNotAFile.first, kNotAFile.second);
   EXPECT_EQ(KpfFailurePlace(e, "/x/a.kpf"), "'/x/a.kpf'");
   e.line = 12;
   e.detail = "why";
@@ -370,10 +377,11 @@ TEST_F(KpfFileTest, HeaderNumbersAndVersions) {
     EXPECT_NE(at, std::string::npos) << from;
     return t.replace(at, from.size(), to);
   };
-  EXPECT_EQ(LoadError(with("KPFSpecNumber=[1.0]", "KPFSpecNumber=[1.1]")), std::make_pair(3, 4));
-  EXPECT_EQ(LoadError(with("EDSSpecNumber=[2.0]", "EDSSpecNumber=[1.1]")), std::make_pair(-1, -1));
-  EXPECT_EQ(LoadError(with("EDSSpecNumber=[2.0]", "EDSSpecNumber=[1.0]")), std::make_pair(-1, -1));
-  EXPECT_EQ(LoadError(with("EDSSpecNumber=[2.0]", "EDSSpecNumber=[3.0]")), std::make_pair(0, 0));
+  EXPECT_EQ(LoadError(with("KPFSpecNumber=[1.0]", "KPFSpecNumber=[1.1]")),
+            Failure(EKpfFailure::NOT_READ, KPF_PARSE_UNSUPPORTED));
+  EXPECT_EQ(LoadError(with("EDSSpecNumber=[2.0]", "EDSSpecNumber=[1.1]")), std::nullopt);
+  EXPECT_EQ(LoadError(with("EDSSpecNumber=[2.0]", "EDSSpecNumber=[1.0]")), std::nullopt);
+  EXPECT_EQ(LoadError(with("EDSSpecNumber=[2.0]", "EDSSpecNumber=[3.0]")), Failure(EKpfFailure::SHEET_FORMAT, 0));
   // Software versions are reduced to one decimal.
   CParamSet held(library_.get());
   held.LoadFromText(with("SoftwareVersion=[1.0]", "SoftwareVersion=[1.04]"));
@@ -381,10 +389,11 @@ TEST_F(KpfFileTest, HeaderNumbersAndVersions) {
   held.LoadFromText(with("SoftwareVersion=[1.0]", "SoftwareVersion=[0.96]"));
   EXPECT_DOUBLE_EQ(held.GetFileInfo().softwareVersion, 1.0);
   // Comments may stand between any two tokens.
-  EXPECT_EQ(LoadError(with("ModelNumber=", "/* size */ ModelNumber= // the number\n")), std::make_pair(-1, -1));
+  EXPECT_EQ(LoadError(with("ModelNumber=", "/* size */ ModelNumber= // the number\n")), std::nullopt);
 }
 
 TEST_F(KpfFileTest, MissingOrWrongDataSheet) {
+  using enum EKpfFailure;
   auto set = MakeSet(*library_, Drive7(1));
   const std::string good = SavedText(*set);
   auto with = [&](const std::string& from, const std::string& to) {
@@ -393,19 +402,22 @@ TEST_F(KpfFileTest, MissingOrWrongDataSheet) {
   };
   struct Case {
     std::string text;
-    int code, subCode;
+    EKpfFailure code;
+    int subCode;
   } cases[] = {
-      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[12]"), 4, 20},  // no such drive type
+      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[12]"), SHEET_NOT_LOADED, EDS_LOAD_NO_SHEET},  // no such drive type
       // A type or model that does not fit the drive's byte is no valid file (its low byte
       // would name drive 7 and load as if it were).
-      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[263]"), 3, 0},
-      {with("ModelNumber=[1]", "ModelNumber=[257]"), 3, 0},
-      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[-249]"), 3, 0},
-      {with("SoftwareVersion=[1.0]", "SoftwareVersion=[1.5]"), 4, 20},
-      {with("ModelNumber=[1]", "ModelNumber=[9]"), 4, 20},         // the sheet has no model 9
-      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[8]"), 4, 0},  // the sheet is corrupt
+      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[263]"), NOT_READ, KPF_PARSE_FAILED},
+      {with("ModelNumber=[1]", "ModelNumber=[257]"), NOT_READ, KPF_PARSE_FAILED},
+      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[-249]"), NOT_READ, KPF_PARSE_FAILED},
+      {with("SoftwareVersion=[1.0]", "SoftwareVersion=[1.5]"), SHEET_NOT_LOADED, EDS_LOAD_NO_SHEET},
+      // the sheet has no model 9
+      {with("ModelNumber=[1]", "ModelNumber=[9]"), SHEET_NOT_LOADED, EDS_LOAD_NO_SHEET},
+      // the sheet is corrupt
+      {with("DriveTypeNumber=[7]", "DriveTypeNumber=[8]"), SHEET_NOT_LOADED, EDS_LOAD_REJECTED},
   };
-  for (const Case& c : cases) EXPECT_EQ(LoadError(c.text), std::make_pair(c.code, c.subCode)) << c.code;
+  for (const Case& c : cases) EXPECT_EQ(LoadError(c.text), Failure(c.code, c.subCode)) << c.text;
 
   CParamSet target(library_.get());
   try {
@@ -459,22 +471,22 @@ TEST_F(KpfFileTest, ValuesMustMatchTheSheet) {
   struct Case {
     const char* what;
     std::string text;
-    int code, subCode;
+    Failure failure;
   } cases[] = {
-      {"one parameter left out", edit(omitted, count, countLess), 2, 0},
-      {"left out, count kept", omitted, 3, 0},
-      {"named twice", edit(edit(good, accelLine, accelLine + accelLine), count, countMore), 3, 0},
-      {"unknown name instead", edit(good, "[AccelTime]", "[Nonsense]"), 2, 0},
-      {"a value that is text", edit(good, "[5.0]\t[s]", "[five]\t[s]"), 3, 0},
-      {"text after the end", good + "[x]", 3, 0},
+      {"one parameter left out", edit(omitted, count, countLess), kMismatch},
+      {"left out, count kept", omitted, kNotAFile},
+      {"named twice", edit(edit(good, accelLine, accelLine + accelLine), count, countMore), kNotAFile},
+      {"unknown name instead", edit(good, "[AccelTime]", "[Nonsense]"), kMismatch},
+      {"a value that is text", edit(good, "[5.0]\t[s]", "[five]\t[s]"), kNotAFile},
+      {"text after the end", good + "[x]", kNotAFile},
       {"system parameter stored",
-       edit(edit(good, accelLine, accelLine + "[0.01]\t[Status]\t=\t[4]\t[]\r\n"), count, countMore), 3, 0},
+       edit(edit(good, accelLine, accelLine + "[0.01]\t[Status]\t=\t[4]\t[]\r\n"), count, countMore), kNotAFile},
       {"write-only parameter stored",
-       edit(edit(good, accelLine, accelLine + "[3.03]\t[SaveCmd]\t=\t[1]\t[]\r\n"), count, countMore), 2, 0},
+       edit(edit(good, accelLine, accelLine + "[3.03]\t[SaveCmd]\t=\t[1]\t[]\r\n"), count, countMore), kMismatch},
   };
-  for (const Case& c : cases) EXPECT_EQ(LoadError(c.text), std::make_pair(c.code, c.subCode)) << c.what;
-  EXPECT_EQ(KpfErrorMessage(CKPFException(2, 0)).number, MSG_FILE_CORRUPT);
-  EXPECT_EQ(KpfErrorMessage(CKPFException(3, 0)).number, MSG_NOT_A_PARAM_FILE);
+  for (const Case& c : cases) EXPECT_EQ(LoadError(c.text), c.failure) << c.what;
+  EXPECT_EQ(KpfErrorMessage(CKPFException(kMismatch.first, kMismatch.second)).number, MSG_FILE_CORRUPT);
+  EXPECT_EQ(KpfErrorMessage(CKPFException(kNotAFile.first, kNotAFile.second)).number, MSG_NOT_A_PARAM_FILE);
 }
 
 TEST_F(KpfFileTest, ErrorListNamesTheRuleAndLine) {
@@ -520,13 +532,14 @@ TEST_F(KpfFileTest, DamagedFilesNeverReplaceTheLoadedSet) {
       set->LoadFromText(text);
       ADD_FAILURE() << "loaded a file cut to " << text.size();
     } catch (const CKPFException& e) {
-      EXPECT_TRUE(e.code == 3 || e.code == 2) << text.size() << ": " << e.code;
+      EXPECT_TRUE(e.code == EKpfFailure::NOT_READ || e.code == EKpfFailure::VALUES_MISMATCH)
+          << text.size() << ": " << static_cast<int>(e.code);
     }
   }
   EXPECT_EQ(set->GetValues(), before);
   EXPECT_EQ(set->GetFileInfo(), infoBefore);
   EXPECT_EQ(library_->GetUseCount(SheetPath("drive7_sw10.kpe")), 2);
-  EXPECT_EQ(LoadError(good), std::make_pair(-1, -1));
+  EXPECT_EQ(LoadError(good), std::nullopt);
 }
 
 TEST_F(KpfFileTest, UnreadablePathIsAFileError) {
@@ -535,8 +548,8 @@ TEST_F(KpfFileTest, UnreadablePathIsAFileError) {
     set.LoadFromFile(dir_.File("missing.kpf"));
     FAIL() << "loaded";
   } catch (const CKPFException& e) {
-    EXPECT_EQ(e.code, 3);
-    EXPECT_EQ(e.subCode, 2);
+    EXPECT_EQ(e.code, EKpfFailure::NOT_READ);
+    EXPECT_EQ(e.subCode, KPF_PARSE_FILE_ERROR);
     EXPECT_EQ(KpfErrorMessage(e).number, MSG_PARSE_FILE_ERROR);
   }
   EXPECT_THROW(set.LoadFromFile(dir_.Path()), CKPFException);
@@ -549,7 +562,7 @@ TEST_F(KpfFileTest, UnreadablePathIsAFileError) {
       set.LoadFromFile(path);
       ADD_FAILURE() << "loaded " << path;
     } catch (const CKPFException& e) {
-      EXPECT_EQ(std::make_pair(e.code, e.subCode), std::make_pair(3, 2)) << path;
+      EXPECT_EQ(Failure(e.code, e.subCode), Failure(EKpfFailure::NOT_READ, KPF_PARSE_FILE_ERROR)) << path;
       EXPECT_FALSE(e.detail.empty()) << path;
     }
   }
@@ -586,8 +599,8 @@ TEST_F(KpfFileTest, FailedSaveLeavesTheOldFileAlone) {
       set->SaveToFile(path, kHeader);
       FAIL() << "saved past the size limit";
     } catch (const CKPFException& e) {
-      EXPECT_EQ(e.code, 5);
-      EXPECT_EQ(e.subCode, 2);
+      EXPECT_EQ(e.code, EKpfFailure::SAVE_FAILED);
+      EXPECT_EQ(e.subCode, KPF_WRITE_FAILED);
       EXPECT_EQ(KpfErrorMessage(e).number, MSG_SAVE_FAILED);
       EXPECT_EQ(e.detail, std::strerror(EFBIG));  // the system's reason
     }
@@ -610,8 +623,8 @@ TEST_F(KpfFileTest, SaveTargetsThatCannotBeWritten) {
     set->SaveToFile(dir_.File("sub.kpf"), kHeader);
     FAIL() << "saved over a directory";
   } catch (const CKPFException& e) {
-    EXPECT_EQ(e.code, 5);
-    EXPECT_EQ(e.subCode, 1);
+    EXPECT_EQ(e.code, EKpfFailure::SAVE_FAILED);
+    EXPECT_EQ(e.subCode, KPF_WRITE_OPEN_FAILED);
     EXPECT_EQ(KpfErrorMessage(e).number, MSG_OPEN_FOR_WRITING);
   }
   EXPECT_THROW(set->SaveToFile(dir_.File("no/such/dir.kpf"), kHeader), CKPFFileError);
@@ -621,8 +634,8 @@ TEST_F(KpfFileTest, SaveTargetsThatCannotBeWritten) {
     empty.SaveToFile(dir_.File("empty.kpf"), kHeader);
     FAIL() << "saved an empty set";
   } catch (const CKPFException& e) {
-    EXPECT_EQ(e.code, 5);
-    EXPECT_EQ(e.subCode, 0);
+    EXPECT_EQ(e.code, EKpfFailure::SAVE_FAILED);
+    EXPECT_EQ(e.subCode, KPF_WRITE_NO_SHEET);
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.File("empty.kpf")));
 }

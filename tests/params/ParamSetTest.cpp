@@ -67,12 +67,15 @@ TEST_F(ParamSetTest, MadeForDriveHasFreshFileInformation) {
 TEST_F(ParamSetTest, CreateForDriveFailuresCarryTheirCodes) {
   struct Case {
     DriveIdentity identity;
-    int code, subCode;
+    EKpfFailure code;
+    int subCode;
   } cases[] = {
-      {{3, 1, 1.0}, 1, 0},  // unknown drive type
-      {{7, 1, 1.5}, 1, 1},  // unknown software version
-      {{7, 9, 1.0}, 1, 2},  // unknown model
-      {{8, 1, 1.0}, 4, 0},  // the sheet's body is rejected
+      {{3, 1, 1.0}, EKpfFailure::NO_SHEET_FOR_DRIVE, static_cast<int>(EMissingKind::DRIVE_TYPE)},  // unknown drive type
+      {{7, 1, 1.5},
+       EKpfFailure::NO_SHEET_FOR_DRIVE,
+       static_cast<int>(EMissingKind::SOFTWARE_VERSION)},  // unknown software version
+      {{7, 9, 1.0}, EKpfFailure::NO_SHEET_FOR_DRIVE, static_cast<int>(EMissingKind::MODEL)},  // unknown model
+      {{8, 1, 1.0}, EKpfFailure::SHEET_NOT_LOADED, EDS_LOAD_REJECTED},  // the sheet's body is rejected
   };
   for (const Case& c : cases) {
     CParamSet set(library_.get());
@@ -236,23 +239,23 @@ TEST_F(ParamSetTest, LimpTextsReadAsNumbers) {
 
 TEST_F(ParamSetTest, SetAndClearLimp) {
   auto set = MakeSet(*library_, Drive7(1));
-  set->SetLimp(2, 12);
+  set->SetLimp(EMissingKind::MODEL, 12);
   EXPECT_EQ(set->GetFileInfo().limpModel, "12");
   // A German display formats 2,5; the file text always has a "." separator.
   SetNumericLocaleTo(ENumericLocale::GERMAN);
   SetRadixText(",");
-  set->SetLimp(3, 2.5);
+  set->SetLimp(EMissingKind::SOFTWARE_VERSION, 2.5);
   EXPECT_EQ(set->GetFileInfo().limpSoftwareVersion, "2.5");
   EXPECT_TRUE(set->IsLimpMode());
-  set->ClearLimp(2);
+  set->ClearLimp(EMissingKind::MODEL);
   EXPECT_EQ(set->GetFileInfo().limpModel, "OFF");
   EXPECT_EQ(set->GetFileInfo().limpSoftwareVersion, "2.5");
-  set->SetLimp(2, 3);
-  set->ClearLimp(0);
+  set->SetLimp(EMissingKind::MODEL, 3);
+  set->ClearLimp();
   EXPECT_FALSE(set->IsLimpMode());
   EXPECT_EQ(set->GetFileInfo().limpModel, "OFF");
   EXPECT_EQ(set->GetFileInfo().limpSoftwareVersion, "OFF");
-  set->SetLimp(3, 0.0);
+  set->SetLimp(EMissingKind::SOFTWARE_VERSION, 0.0);
   EXPECT_EQ(set->GetFileInfo().limpSoftwareVersion, "OFF");
 }
 

@@ -170,7 +170,7 @@ TEST_P(SampleSheetRoundTrip, SavedAndLoadedFileWritesBackTheRegistersItWasReadFr
     set->SaveToFile(path, "// round trip\r\n\r\n");
     loaded->LoadFromFile(path);
   } catch (const CKPFException& e) {
-    FAIL() << "code " << e.code << "/" << e.subCode << " " << e.text1;
+    FAIL() << "code " << static_cast<int>(e.code) << "/" << e.subCode << " " << e.text1;
   }
   for (const auto& [name, raw] : sent) {
     const CParamInfo* info = set->FindParamInfo(name);

@@ -13,6 +13,7 @@
 #include "CEventLoopWaiter.h"
 #include "CQtDrivePrompts.h"
 #include "ChannelHolder.h"
+#include "CliExit.h"
 #include "CommsSettings.h"
 #include "ListFixture.h"
 #include "MessageIds.h"
@@ -53,7 +54,7 @@ class ListAgainstDrive : public ::testing::Test {
     doc_ = testing::MakeFrameDocument(*frame_, library_, messages_, docPrompts_, settings_, &session_);
     ParamViewServices v{doc_.get(), frame_.get(), &settings_, &messages_};
     paramFrame_ = new CParamFrame(v);
-    frame_->SetChildWindow(0, paramFrame_);
+    frame_->SetChildWindow(EFrameWindow::PARAMS, paramFrame_);
     frame_->ActivateParamWindow();
 
     if (openFile) {
@@ -119,7 +120,7 @@ class ListAgainstDrive : public ::testing::Test {
 TEST_F(ListAgainstDrive, AllFromDriveThenSelectedToDrive) {
   StartDrive();
   // Another master changes the drive first, so that the read has something to bring.
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, test::kExitOk);
   const double keyboardSpeedBefore = doc_->GetParamSet()->GetValue("KeyboardSpeed");
   const double accelBefore = doc_->GetParamSet()->GetValue("AccelTime");
   frame_->UpdateCommandStates();
@@ -180,7 +181,7 @@ TEST_F(ListAgainstDrive, NewReadEditWriteCompareSaveAndReopen) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
 
   // All From Drive: the list shows what the drive holds.
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, test::kExitOk);
   frame_->UpdateCommandStates();
   ASSERT_TRUE(frame_->Action(ID_ALL_FROM_DRIVE)->isEnabled());
   frame_->Action(ID_ALL_FROM_DRIVE)->trigger();
@@ -217,7 +218,7 @@ TEST_F(ListAgainstDrive, NewReadEditWriteCompareSaveAndReopen) {
 
   // Another master changes one value; Compare with Drive marks that row and leaves the
   // document as it was.
-  ASSERT_EQ(Cli({"drive", "set", "AccelTime=12.3"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "AccelTime=12.3"}).exitCode, test::kExitOk);
   const bool modifiedBefore = doc_->IsModified();
   const std::string stampBefore = doc_->GetParamSet()->GetFileInfo().lastFromDrive;
   frame_->UpdateCommandStates();
@@ -286,7 +287,7 @@ TEST_F(ListAgainstDrive, CompareShowsTheDriveColumnAndFollowsAWrite) {
     return model->data(model->index(model->RowOf(Info(name)), kColDrive), Qt::DisplayRole).toString();
   };
   EXPECT_TRUE(View()->isColumnHidden(kColDrive));
-  ASSERT_EQ(Cli({"drive", "set", "AccelTime=12.3"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "AccelTime=12.3"}).exitCode, test::kExitOk);
   ASSERT_NE(ListText("AccelTime"), "12.3 s");
 
   ASSERT_TRUE(View()->CompareWithDrive());
@@ -408,7 +409,7 @@ TEST_F(ListAgainstDrive, OverMeshlaneAllTransfersLeaveOutAndListWhatTheLinkCanno
   std::string runHours;
   ASSERT_TRUE(Info("RunHours") && Info("RunHours")->GetLongName("English", runHours));
 
-  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3"}).exitCode, test::kExitOk);
   const size_t before = messages_.shown.size();
   frame_->UpdateCommandStates();
   frame_->Action(ID_ALL_FROM_DRIVE)->trigger();
@@ -474,12 +475,12 @@ ModalAnswerer DriveCheckAnswers(EDifferent different, bool writeConverted) {
 // drive's values before and after.
 TEST_F(ListAgainstDrive, AWriteWithAFileForAnotherDriveLeavesTheDriveAsItWas) {
   StartDrive();
-  ASSERT_EQ(Cli({"drive", "set", "AccelTime=55", "DecelTime=73", "AutoRestartAttempts=3"}).exitCode, 0);
+  ASSERT_EQ(Cli({"drive", "set", "AccelTime=55", "DecelTime=73", "AutoRestartAttempts=3"}).exitCode, test::kExitOk);
   // What another master reads of the drive.
   const auto readDrive = [&] {
     const test::CommandResult r =
         Cli({"drive", "get", "AccelTime", "DecelTime", "AutoRestartAttempts", "KeyboardSpeed"});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.exitCode, test::kExitOk) << r.output;
     return r.output;
   };
   const std::string drive = readDrive();

@@ -16,6 +16,7 @@
 #include "CParamListModel.h"
 #include "CParamView.h"
 #include "CQtDocPrompts.h"
+#include "CliExit.h"
 #include "DocSheets.h"
 #include "EdsLibrary.h"
 #include "ParamDoc.h"
@@ -93,7 +94,7 @@ class ListFixture : public ::testing::Test {
     const auto r = test::RunCommand(
         {test::CliBinary(), "kpf", "new", "--eds-dir", eds, "--type", "5", "--model", "1", "--sw", "1.0", "-o", path_},
         30000);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(r.exitCode, test::kExitOk) << r.output;
     MakeFrame();
   }
 
@@ -116,7 +117,7 @@ class ListFixture : public ::testing::Test {
     v.settings = &settings_;
     v.messages = &messages_;
     paramFrame_ = new CParamFrame(v);
-    frame_->SetChildWindow(0, paramFrame_);
+    frame_->SetChildWindow(EFrameWindow::PARAMS, paramFrame_);
     frame_->ActivateParamWindow();
     frame_->resize(900, 600);
   }

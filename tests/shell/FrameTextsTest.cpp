@@ -34,16 +34,19 @@ TEST(FrameTitle, ComposedFromModelVersionDescriptionAndLimpMode) {
     const CModelInfo* model;
     const std::string* description;
     bool limp;
-    int window;
+    EFrameWindow window;
     const char* title;
   } cases[] = {
-      {".", ENumericLocale::ENGLISH, &mk2, &empty, false, kParamWindow, "Korvane - Mk2 - 7.5 - SW3.7 - Parameters"},
+      {".", ENumericLocale::ENGLISH, &mk2, &empty, false, EFrameWindow::PARAMS,
+       "Korvane - Mk2 - 7.5 - SW3.7 - Parameters"},
       // The size follows the display separator, the version keeps its point.
-      {",", ENumericLocale::GERMAN, &mk2, &empty, false, kParamWindow, "Korvane - Mk2 - 7,5 - SW3.7 - Parameters"},
-      {".", ENumericLocale::ENGLISH, &mk2, &pump, true, kParamWindow,
+      {",", ENumericLocale::GERMAN, &mk2, &empty, false, EFrameWindow::PARAMS,
+       "Korvane - Mk2 - 7,5 - SW3.7 - Parameters"},
+      {".", ENumericLocale::ENGLISH, &mk2, &pump, true, EFrameWindow::PARAMS,
        "Korvane - Pump 3, north hall - Mk2 - 7.5 - SW3.7 - ** LIMP MODE ** - Parameters"},
-      {".", ENumericLocale::ENGLISH, nullptr, nullptr, false, kParamWindow, "Korvane - Parameters"},
-      {".", ENumericLocale::ENGLISH, &mk2, nullptr, false, kStatusWindow, "Korvane - Mk2 - 7.5 - SW3.7 - Status"},
+      {".", ENumericLocale::ENGLISH, nullptr, nullptr, false, EFrameWindow::PARAMS, "Korvane - Parameters"},
+      {".", ENumericLocale::ENGLISH, &mk2, nullptr, false, EFrameWindow::STATUS,
+       "Korvane - Mk2 - 7.5 - SW3.7 - Status"},
   };
   for (const Case& c : cases) {
     DisplayRadix radix(c.radix, c.locale);

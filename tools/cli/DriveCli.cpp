@@ -200,9 +200,10 @@ bool CDriveContext::Open() {
   try {
     set->CreateForDrive(identity);
   } catch (const CKPFException& e) {
-    const int missing = MissingKindOf(e);
-    const std::string what = missing != 0 ? std::string("no data sheet supports this ") + MissingKindText(missing)
-                                          : FormatC("the data sheet cannot be used (error %d/%d)", e.code, e.subCode);
+    const std::optional<EMissingKind> missing = e.Missing();
+    const std::string what =
+        missing ? std::string("no data sheet supports this ") + MissingKindText(*missing)
+                : FormatC("the data sheet cannot be used (error %d/%d)", static_cast<int>(e.code), e.subCode);
     PrintError(what + FormatC(" (drive type %d, model %d, software version %.1f)", identity.driveTypeCode,
                               identity.modelCode, identity.softwareVersion));
     SetExitStatus(kExitNoSheet);

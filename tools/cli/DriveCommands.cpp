@@ -47,12 +47,11 @@ void RunIdentify(const IdentifyOptions& o) {
   if (!ctx.Identify(id)) return;
   CModelInfo model;
   std::string path;
-  const EDriveMatch match = ctx.Library().MatchDrive(id, &model, &path);
-  const int missingKind = MissingKindOfMatch(match);
-  const char* missing = missingKind != 0 ? MissingKindKeyword(missingKind) : nullptr;
+  const std::optional<EMissingKind> missingKind = ctx.Library().MatchDrive(id, &model, &path);
+  const char* missing = missingKind ? MissingKindKeyword(*missingKind) : nullptr;
   if (o.json) {
     const auto typeInfo = ctx.Library().GetDriveTypeInfo(id.driveTypeCode);
-    const bool found = match == DRIVE_MATCH_OK;
+    const bool found = !missingKind;
     Json j;
     j["driveType"] = id.driveTypeCode;
     j["driveTypeName"] = typeInfo ? Json(typeInfo->name) : Json(nullptr);
@@ -69,15 +68,15 @@ void RunIdentify(const IdentifyOptions& o) {
     std::cout << "Drive type:       " << static_cast<int>(id.driveTypeCode)
               << (typeInfo ? "  " + typeInfo->name : std::string()) << "\n";
     std::cout << "Model:            " << static_cast<int>(id.modelCode)
-              << (match == DRIVE_MATCH_OK ? "  " + model.name + " (size " + model.size + ")" : std::string()) << "\n";
+              << (!missingKind ? "  " + model.name + " (size " + model.size + ")" : std::string()) << "\n";
     std::cout << "Software version: " << FormatC("%.1f", id.softwareVersion) << "\n";
-    if (match == DRIVE_MATCH_OK) {
+    if (!missingKind) {
       std::cout << "Data sheet:       " << path << "\n";
     } else {
       std::cout << "Data sheet:       none: this drive " << missing << " is not supported\n";
     }
   }
-  if (match != DRIVE_MATCH_OK) {
+  if (missingKind) {
     PrintError(std::string("no data sheet supports this drive ") + missing +
                FormatC(" (drive type %d, model %d, software version %.1f)", id.driveTypeCode, id.modelCode,
                        id.softwareVersion));

@@ -26,6 +26,7 @@
 #include "KpfMessages.h"
 #include "KpfText.h"
 #include "MessageIds.h"
+#include "MissingSheet.h"
 #include "NumericLocale.h"
 #include "ParamConvert.h"
 #include "ParamInput.h"
@@ -88,7 +89,7 @@ class ReportMissingSheet : public IMissingSheetHandler {
     return false;
   }
   static void ReportNoSheet(const CKPFException& failure, const DriveIdentity& identity) {
-    if (failure.code == 4) {
+    if (failure.code == EKpfFailure::SHEET_NOT_LOADED) {
       const KpfMessage m = KpfErrorMessage(failure);
       if (m.number)
         Fail(m.number, m.text);
@@ -96,10 +97,9 @@ class ReportMissingSheet : public IMissingSheetHandler {
         Fail(0, "the data sheet cannot be loaded (result " + std::to_string(failure.subCode) + ")", cli::kExitNoSheet);
       return;
     }
-    static const char* const kWhat[] = {"drive type", "software version", "model"};
-    const int which = failure.subCode >= 0 && failure.subCode <= 2 ? failure.subCode : 0;
     Fail(0,
-         std::string("no data sheet supports this ") + kWhat[which] +
+         std::string("no data sheet supports this ") +
+             MissingKindText(failure.Missing().value_or(EMissingKind::DRIVE_TYPE)) +
              FormatC(" (drive type %d, model %d, software version %.1f)", identity.driveTypeCode, identity.modelCode,
                      identity.softwareVersion),
          cli::kExitNoSheet);
@@ -128,9 +128,9 @@ std::unique_ptr<CParamSet> LoadKpf(CEdsLibrary& library, const std::string& path
     return set;
   } catch (const CKPFException& e) {
     const KpfMessage m = KpfErrorMessage(e);
-    // Code 1: no data sheet for the file's drive (the desktop runs the missing-sheet flow).
+    // No data sheet for the file's drive (the desktop runs the missing-sheet flow).
     Fail(m.number, (m.text.empty() ? std::string("cannot load") : m.text) + ": " + KpfFailurePlace(e, path),
-         e.code == 1 ? cli::kExitNoSheet : cli::kExitUsage);
+         e.code == EKpfFailure::NO_SHEET_FOR_DRIVE ? cli::kExitNoSheet : cli::kExitUsage);
   } catch (CEDSVersionException& e) {
     const double found = e.GetSheet()->GetEdsVersion();
     e.ReleaseSheet();

@@ -117,7 +117,7 @@ void ShotsOfCompare(CMainFrame* frame, CParamDoc* doc, CParamView* view) {
   for (const QByteArray& line : out.split('\n'))
     if (line.startsWith("tcp ")) port = line.mid(4).trimmed().toInt();
   DriveConnectionChoice choice;
-  choice.kind = 1;
+  choice.kind = COMMS_KIND_MODBUS_TCP;
   choice.tcpAddress = "127.0.0.1";
   choice.tcpPort = static_cast<uint16_t>(port);
   choice.tcpDriveAddress = 10;
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
     ShotOfModal(QStringLiteral("language-warning"), [&] { frame->ShowLanguageWarning(QStringLiteral("Status")); });
     for (int kind = 0; kind < 3; ++kind) {
       korvane.Settings().SetInt("COMMS_SETTINGS", "LastProtocol", kind);
-      if (kind == 1) {
+      if (kind == COMMS_KIND_MODBUS_TCP) {
         korvane.Settings().SetString("COMMS_SETTINGS", "MBTCP_IP_ADDR_0", "192.168.10.20");
         korvane.Settings().SetString("COMMS_SETTINGS", "MBTCP_IP_ADDR_1", "drive-7.plant.local");
       }
@@ -290,7 +290,8 @@ int main(int argc, char** argv) {
       CDriveInfoDlg dialog(form, nullptr, frame);
       dialog.exec();
     });
-    const CNoEdsOffer offer = MakeNoEdsOffer(korvane.Library(), MISSING_SOFTWARE_VERSION, DriveIdentity{4, 1, 3.6});
+    const CNoEdsOffer offer =
+        MakeNoEdsOffer(korvane.Library(), EMissingKind::SOFTWARE_VERSION, DriveIdentity{4, 1, 3.6});
     ShotOfModal(QStringLiteral("no-eds"), [&] {
       CNoEdsDlg dialog(offer, QStringLiteral("https://korvane.example/"), QStringLiteral("https://korvane.example/"),
                        frame);

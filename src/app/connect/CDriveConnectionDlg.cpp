@@ -244,7 +244,7 @@ void CDriveConnectionDlg::accept() {
     return;
   }
   const DriveConnectionChoice choice = ChoiceFromForm(f);
-  if (choice.kind == 0 && !choice.demo) {
+  if (choice.kind == COMMS_KIND_SERIAL && !choice.demo) {
     // A port that exists but cannot be opened by this user is said so, with the way out.
     const std::string path = ResolveSerialDevice(choice.serialPort, choice.serialDevice);
     if (!path.empty()) {

@@ -37,7 +37,7 @@ class CDriveChooserDlg : public QDialog {
   void UpdateOk();
 
   CDriveChooserModel model_;
-  QTreeWidget* tree_ = nullptr;  // control 1035
+  QTreeWidget* tree_ = nullptr;  // drive types, their software versions and models
   QPushButton* ok_ = nullptr;
 };
 

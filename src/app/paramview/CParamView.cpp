@@ -318,7 +318,8 @@ void CParamView::ConnectFrame() {
   frame->SetListUndo(&undo_, [this] { return !IsEditing() && !transferTimer_.isActive(); });
   connect(this, &CParamView::commandsChanged, frame->HostWindow(), [frame] { frame->UpdateCommandStates(); });
 
-  // Context menu 24, owned by the main window; its items act through the frame's commands.
+  // The parameter list's context menu, owned by the main window; its items act through the
+  // frame's commands.
   contextMenu_ = new QMenu(frame->HostWindow());
   contextMenu_->setObjectName(QStringLiteral("ParamContextMenu"));
   auto item = [this, frame](const QString& text, const QKeySequence& keys, int command) {
@@ -442,7 +443,7 @@ void CParamView::ShowSelectionInStatus() {
 // ---- the document's notifications -----------------------------------------------------
 
 void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
-  if (hint & 1) {
+  if (HintHas(hint, EHintPart::REBUILD)) {
     CancelEdit();
     undo_.clear();
     readRunning_ = false;
@@ -470,13 +471,13 @@ void CParamView::OnDocUpdate(int hint, const CParamInfo* info) {
     emit commandsChanged();
     return;
   }
-  if (!(hint & 2)) return;
+  if (!HintHas(hint, EHintPart::REPAINT)) return;
   model_->ForgetValueSortKeys();
-  if (hint & 0x30000) {
+  if (HintHas(hint, EHintPart::VALUE_CELLS) || HintHas(hint, EHintPart::ROW)) {
     const int row = model_->RowOf(info);
     if (row < 0) return;
-    (hint & 0x20000) ? model_->RefreshRow(row) : model_->RefreshValueCells(row);
-    if (hint & 0x10000) CheckUnrecognised(info);
+    HintHas(hint, EHintPart::ROW) ? model_->RefreshRow(row) : model_->RefreshValueCells(row);
+    if (HintHas(hint, EHintPart::VALUE_CELLS)) CheckUnrecognised(info);
     // A value changed, or the drive answered or took one: the mark follows both.
     UpdateDriveDifferences(info);
     if (SelectedRows() == std::vector<int>{row}) ShowSelectionInStatus();

@@ -136,7 +136,7 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   viewServices.frame = frame_.get();
   viewServices.settings = settings_.get();
   viewServices.messages = messages_.get();
-  frame_->SetChildWindow(kParamWindow, new CParamFrame(viewServices));
+  frame_->SetChildWindow(EFrameWindow::PARAMS, new CParamFrame(viewServices));
 
   StatusFrameServices status;
   status.session = session_.get();
@@ -146,10 +146,10 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   status.driveConnected = [this] { frame_->SetConnectedToolbar(true); };
   status.showsDrive = [this](const CParamSet& set) {
     const std::optional<CModelInfo> model = set.GetModelInfo();
-    frame_->SetTitleInfo(1, set.GetEdsFile(), model ? &*model : nullptr, nullptr, false);
+    frame_->SetTitleInfo(EFrameWindow::STATUS, set.GetEdsFile(), model ? &*model : nullptr, nullptr, false);
   };
   status.languageWarning = [this](const QString& window) { return frame_->ShowLanguageWarning(window); };
-  frame_->SetChildWindow(1, new CStatusFrame(status));
+  frame_->SetChildWindow(EFrameWindow::STATUS, new CStatusFrame(status));
 
   if (options.splash) CSplashWnd::ShowSplash(ToQString(GetConfigDir() + "/DSTR_SPLASH.bmp"), frame_.get());
 

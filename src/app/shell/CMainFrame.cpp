@@ -132,7 +132,7 @@ CMainFrame::CMainFrame(const MainFrameServices& services, QWidget* parent) : QMa
   toolbar_->setWindowTitle(tr("Toolbar"));
   CreateMenus();
   CreateStatusBar();
-  ShowMenusFor(0);
+  ShowMenusFor(EFrameWindow::PARAMS);
   LoadToolbar();
   ShowTitle();
 
@@ -186,7 +186,7 @@ void CMainFrame::CreateActions() {
     };
   };
   // With two windows, next and previous are both "the other one".
-  const auto otherWindow = [this] { current_ == 0 ? ActivateStatusWindow() : (ActivateParamWindow(), true); };
+  const auto otherWindow = [this] { current_ == EFrameWindow::PARAMS ? ActivateStatusWindow() : (ActivateParamWindow(), true); };
   const auto status = [this](int command) -> std::function<void()> {
     return [this, command] { RunStatusCommand(command); };
   };
@@ -228,8 +228,8 @@ void CMainFrame::CreateActions() {
        N(STR_CMD_CONNECTIONS_WINDOW),
        [this] {
          // The parameter window's Connect; the status window brings its own.
-         if (current_ == 0 && services_.document) services_.document->ConnectDrive();
-         if (current_ == 1) RunStatusCommand(ID_CONNECT);
+         if (current_ == EFrameWindow::PARAMS && services_.document) services_.document->ConnectDrive();
+         if (current_ == EFrameWindow::STATUS) RunStatusCommand(ID_CONNECT);
          UpdateCommandStates();
        },
        false},
@@ -480,7 +480,7 @@ void CMainFrame::SetListUndo(QUndoStack* stack, std::function<bool()> active) {
 }
 
 bool CMainFrame::ListUndoActive() const {
-  return current_ == 0 && listUndo_ && (!listUndoActive_ || listUndoActive_());
+  return current_ == EFrameWindow::PARAMS && listUndo_ && (!listUndoActive_ || listUndoActive_());
 }
 
 void CMainFrame::RunEditHistory(bool undo) {
@@ -519,7 +519,7 @@ void CMainFrame::UpdateEditActions() {
 }
 
 void CMainFrame::CreateMenus() {
-  // Parameter window (menu 16).
+  // The parameter window's menu bar.
   paramFileMenu_ = new QMenu(tr("&File"), this);
   for (int c : {ID_PARAM_NEW, ID_PARAM_OPEN, ID_PARAM_CLOSE, ID_PARAM_SAVE, ID_PARAM_SAVE_AS})
     paramFileMenu_->addAction(Action(c));
@@ -559,7 +559,7 @@ void CMainFrame::CreateMenus() {
   groupsMenu_ = new QMenu(N(STR_GROUPS), this);
   groupsMenu_->addSeparator();
 
-  // Status window (menu 26).
+  // The status window's menu bar.
   statusFileMenu_ = new QMenu(tr("&File"), this);
   statusFileMenu_->addAction(Action(cmd::kExit));
   controlsMenu_ = new QMenu(tr("&Controls"), this);
@@ -582,10 +582,10 @@ void CMainFrame::CreateMenus() {
   helpMenu_->addAction(Action(cmd::kAbout));
 }
 
-void CMainFrame::ShowMenusFor(int window) {
+void CMainFrame::ShowMenusFor(EFrameWindow window) {
   QMenuBar* bar = menuBar();
   bar->clear();
-  if (window == 0) {
+  if (window == EFrameWindow::PARAMS) {
     bar->addMenu(paramFileMenu_);
     bar->addMenu(editMenu_);
     bar->addMenu(parametersMenu_);
@@ -619,7 +619,7 @@ void CMainFrame::CreateStatusBar() {
 std::vector<int> CMainFrame::ToolbarCommands() const { return toolbarCommands_; }
 
 void CMainFrame::LoadToolbar() {
-  toolbarCommands_ = current_ == 0 ? kParamToolbar : kStatusToolbar;
+  toolbarCommands_ = current_ == EFrameWindow::PARAMS ? kParamToolbar : kStatusToolbar;
   toolbar_->clear();
   for (int c : toolbarCommands_) {
     if (c == 0) {
@@ -629,7 +629,7 @@ void CMainFrame::LoadToolbar() {
     toolbar_->addAction(Action(c));
   }
   // The connected pictures: the status toolbar is only ever shown connected.
-  const bool connected = current_ == 1 || connectedToolbar_;
+  const bool connected = current_ == EFrameWindow::STATUS || connectedToolbar_;
   for (const TwoPictures& p : kConnectedPictures) {
     Action(p.command)->setIcon(QIcon(QString::fromLatin1(connected ? p.connected : p.plain)));
     Action(p.command)->setProperty("connectedPicture", connected);
@@ -642,20 +642,21 @@ void CMainFrame::SetConnectedToolbar(bool connected) {
   LoadToolbar();
 }
 
-void CMainFrame::SetTitleInfo(int window, const CEdsFile* sheet, const CModelInfo* model,
+void CMainFrame::SetTitleInfo(EFrameWindow window, const CEdsFile* sheet, const CModelInfo* model,
                               const CParamFileInfo* fileInfo, bool limp) {
-  if (window != 0 && window != 1) return;
   const std::string description = FileDescription(fileInfo);
-  titles_[window] = ToQString(ComposeTitlePart(sheet, model, fileInfo ? &description : nullptr, limp));
+  titles_[static_cast<int>(window)] =
+      ToQString(ComposeTitlePart(sheet, model, fileInfo ? &description : nullptr, limp));
   ShowTitle();
 }
 
 void CMainFrame::UpdateTitle(const ParamDocTitle& title) {
-  SetTitleInfo(0, title.sheet, title.model ? &*title.model : nullptr, title.fileInfo, title.limpMode);
+  SetTitleInfo(EFrameWindow::PARAMS, title.sheet, title.model ? &*title.model : nullptr, title.fileInfo,
+               title.limpMode);
 }
 
 QString CMainFrame::ComposedTitle() const {
-  return ToQString(ComposeFrameTitle(FromQString(titles_[current_]), current_));
+  return ToQString(ComposeFrameTitle(FromQString(titles_[static_cast<int>(current_)]), current_));
 }
 
 void CMainFrame::ShowTitle() {
@@ -733,32 +734,32 @@ bool CMainFrame::ShowLanguageWarning(const QString& windowName) {
   return box.exec() == QMessageBox::Ok;
 }
 
-void CMainFrame::SetChildWindow(int window, QWidget* child) {
-  if ((window != 0 && window != 1) || !child) return;
-  QWidget* old = children_[window];
-  stack_->insertWidget(window, child);
+void CMainFrame::SetChildWindow(EFrameWindow window, QWidget* child) {
+  if (!child) return;
+  const int place = static_cast<int>(window);
+  QWidget* old = children_[place];
+  stack_->insertWidget(place, child);
   if (old) {
     stack_->removeWidget(old);
     old->deleteLater();
   }
-  children_[window] = child;
-  stack_->setCurrentIndex(current_);
+  children_[place] = child;
+  stack_->setCurrentIndex(static_cast<int>(current_));
 }
 
-IStatusWindowCommands* CMainFrame::StatusWindow() const {
-  return dynamic_cast<IStatusWindowCommands*>(children_[1].data());
-}
+IStatusWindowCommands* CMainFrame::StatusWindow() const { return dynamic_cast<IStatusWindowCommands*>(StatusFrame()); }
 
 void CMainFrame::RunStatusCommand(int command) {
-  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == 1) status->RunCommand(command);
+  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == EFrameWindow::STATUS)
+    status->RunCommand(command);
   UpdateCommandStates();
 }
 
 void CMainFrame::ActivateParamWindow() {
-  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == 1) status->Deactivate();
-  current_ = 0;
-  stack_->setCurrentWidget(children_[0]);
-  ShowMenusFor(0);
+  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == EFrameWindow::STATUS) status->Deactivate();
+  current_ = EFrameWindow::PARAMS;
+  stack_->setCurrentWidget(ParamFrame());
+  ShowMenusFor(EFrameWindow::PARAMS);
   LoadToolbar();
   ShowTitle();
   if (services_.document) services_.document->RefreshFrame();
@@ -767,17 +768,18 @@ void CMainFrame::ActivateParamWindow() {
 
 bool CMainFrame::ActivateStatusWindow() {
   // The status window arrives with its own class; until then there is nothing to show.
-  if (!children_[1] || children_[1]->objectName() == QLatin1String("StatusFrame")) return false;
-  if (current_ == 0 && !WaitForTransfers()) return false;
+  if (!StatusFrame() || StatusFrame()->objectName() == QLatin1String("StatusFrame")) return false;
+  if (current_ == EFrameWindow::PARAMS && !WaitForTransfers()) return false;
   // The status window is made current only for a drive that was checked; without one the
   // parameter window stays.
-  if (IStatusWindowCommands* status = StatusWindow(); status && current_ == 0 && !status->SelectDriveToShow()) {
+  if (IStatusWindowCommands* status = StatusWindow();
+      status && current_ == EFrameWindow::PARAMS && !status->SelectDriveToShow()) {
     UpdateCommandStates();
     return false;
   }
-  current_ = 1;
-  stack_->setCurrentWidget(children_[1]);
-  ShowMenusFor(1);
+  current_ = EFrameWindow::STATUS;
+  stack_->setCurrentWidget(StatusFrame());
+  ShowMenusFor(EFrameWindow::STATUS);
   LoadToolbar();
   ShowTitle();
   SetStatusTexts(QString(), std::string(), std::string());
@@ -801,10 +803,10 @@ bool CMainFrame::WaitForTransfers() {
 void CMainFrame::UpdateCommandStates() {
   CParamDoc* doc = services_.document;
   auto docEnabled = [doc](int c) { return doc && doc->IsCommandEnabled(c); };
-  const bool statusWindowExists = children_[1] && children_[1]->objectName() != QLatin1String("StatusFrame");
+  const bool statusWindowExists = StatusFrame() && StatusFrame()->objectName() != QLatin1String("StatusFrame");
   const bool busy = doc && doc->IsBusy();
   Action(cmd::kParamWindow)->setEnabled(true);
-  Action(cmd::kStatusWindow)->setEnabled(statusWindowExists && (current_ == 1 || !busy));
+  Action(cmd::kStatusWindow)->setEnabled(statusWindowExists && (current_ == EFrameWindow::STATUS || !busy));
   Action(cmd::kNextWindow)->setEnabled(true);
   Action(cmd::kPreviousWindow)->setEnabled(true);
   Action(cmd::kOptions)->setEnabled(static_cast<bool>(services_.showOptions));
@@ -818,10 +820,10 @@ void CMainFrame::UpdateCommandStates() {
                 ID_PARAM_CONVERT, ID_CONVERSION_REPORT, ID_ALL_DEFAULT, ID_STOP_COMMS, ID_FILE_PRINT,
                 ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_PRINT_OPTIONS})
     Action(c)->setEnabled(docEnabled(c));
-  IStatusWindowCommands* status = current_ == 1 ? StatusWindow() : nullptr;
+  IStatusWindowCommands* status = current_ == EFrameWindow::STATUS ? StatusWindow() : nullptr;
   Action(ID_CONNECT)
-      ->setEnabled(current_ == 0 ? doc && doc->GetSession() && docEnabled(ID_CONNECT)
-                                 : status && status->IsCommandEnabled(ID_CONNECT));
+      ->setEnabled(current_ == EFrameWindow::PARAMS ? doc && doc->GetSession() && docEnabled(ID_CONNECT)
+                                                    : status && status->IsCommandEnabled(ID_CONNECT));
   for (int c : {cmd::kStartDrive, cmd::kStopDrive, cmd::kSpeedMode, cmd::kTorqueMode})
     Action(c)->setEnabled(status && status->IsCommandEnabled(c));
   Action(cmd::kTrend)->setEnabled(status && status->IsCommandEnabled(cmd::kTrend));
@@ -884,7 +886,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (current_ == 0) WaitForTransfers();
+  if (current_ == EFrameWindow::PARAMS) WaitForTransfers();
   if (services_.document && !services_.document->SaveModified()) {
     event->ignore();
     return;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "FrameCommands.h"
+#include "FrameTexts.h"
 #include "IParamViewHost.h"
 #include "ParamDocInterfaces.h"
 #include "StatusWindowCommands.h"
@@ -49,9 +50,9 @@ class CMainFrame : public QMainWindow, public IParamDocFrame, public IParamViewH
   explicit CMainFrame(const MainFrameServices& services, QWidget* parent = nullptr);
   ~CMainFrame() override;
 
-  // Title part of one window (0 parameter window, 1 status window); `fileInfo` null when
+  // Title part of one window; `fileInfo` null when
   // there is none.
-  void SetTitleInfo(int window, const CEdsFile* sheet, const CModelInfo* model, const CParamFileInfo* fileInfo,
+  void SetTitleInfo(EFrameWindow window, const CEdsFile* sheet, const CModelInfo* model, const CParamFileInfo* fileInfo,
                     bool limp);
   void SetConnectedToolbar(bool connected);
   bool IsConnectedToolbar() const { return connectedToolbar_; }
@@ -68,15 +69,15 @@ class CMainFrame : public QMainWindow, public IParamDocFrame, public IParamViewH
   // Message 50074 for a window; true for OK.
   bool ShowLanguageWarning(const QString& windowName) override;
 
-  int CurrentWindow() const { return current_; }
-  QWidget* ParamFrame() const { return children_[0]; }
-  QWidget* StatusFrame() const { return children_[1]; }
+  EFrameWindow CurrentWindow() const { return current_; }
+  QWidget* ParamFrame() const { return children_[static_cast<int>(EFrameWindow::PARAMS)]; }
+  QWidget* StatusFrame() const { return children_[static_cast<int>(EFrameWindow::STATUS)]; }
   void SetDocument(CParamDoc* document) {
     services_.document = document;
     UpdateCommandStates();
   }
   // The children are placeholders until their windows plug in here.
-  void SetChildWindow(int window, QWidget* child);
+  void SetChildWindow(EFrameWindow window, QWidget* child);
 
   QAction* Action(int command) const override;
   QToolBar* ToolBar() const { return toolbar_; }
@@ -102,7 +103,7 @@ class CMainFrame : public QMainWindow, public IParamDocFrame, public IParamViewH
   void UpdateTitle(const ParamDocTitle& title) override;
   void RebuildGroupsMenu(const GroupsMenu& menu) override;
   void ShowConnectedToolbar() override { SetConnectedToolbar(true); }
-  bool IsParamWindowMode() const override { return current_ == 0; }
+  bool IsParamWindowMode() const override { return current_ == EFrameWindow::PARAMS; }
 
   // IParamViewHost (the rest is above)
   QWidget* HostWindow() override { return this; }
@@ -139,7 +140,7 @@ class CMainFrame : public QMainWindow, public IParamDocFrame, public IParamViewH
   void CreateMenus();
   void CreateStatusBar();
   void LoadToolbar();
-  void ShowMenusFor(int window);
+  void ShowMenusFor(EFrameWindow window);
   void ShowTitle();
   bool WaitForTransfers();
   void ForwardToFocus(const char* slot);
@@ -151,7 +152,7 @@ class CMainFrame : public QMainWindow, public IParamDocFrame, public IParamViewH
   void RunStatusCommand(int command);
 
   MainFrameServices services_;
-  int current_ = 0;
+  EFrameWindow current_ = EFrameWindow::PARAMS;
   std::array<QString, 2> titles_;
   bool connectedToolbar_ = false;
   bool closingWithoutQuestions_ = false;
