@@ -34,7 +34,7 @@ inline constexpr int kRedo = 57644;
 inline constexpr int kNextWindow = 57680;
 inline constexpr int kPreviousWindow = 57681;
 inline constexpr int kPageSetup = 32790;
-// Commands of our own, outside the numbers of the original resources.
+// Commands of our own, numbered apart from the menus' commands above.
 inline constexpr int kCompareWithDrive = 33100;
 }  // namespace cmd
 
