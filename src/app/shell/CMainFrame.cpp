@@ -149,6 +149,9 @@ CMainFrame::~CMainFrame() {
   // The focus moves while QWidget's destructor closes the window, when this frame's actions are
   // gone already: nothing of the frame may answer it then.
   disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+  // The child windows call back into the frame while they close (the list's undo stack empties,
+  // the status panes change): they go while the frame is still whole.
+  for (QPointer<QWidget>& child : children_) delete child.data();
 }
 
 QAction* CMainFrame::MakeAction(int command, const QString& text, const QString& icon) {
