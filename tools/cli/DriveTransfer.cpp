@@ -347,14 +347,7 @@ class CTransferRun {
   cli::CInterruptScope interrupts_;
 };
 
-std::string CTransferRun::Describe() const {
-  switch (choice_.kind) {
-    case COMMS_KIND_MODBUS_TCP:
-      return FormatC("Modbus/TCP %s:%u unit %d", choice_.tcpAddress.c_str(), choice_.tcpPort, choice_.tcpDriveAddress);
-    case COMMS_KIND_MESHLANE: return FormatC("Meshlane %s:%u", choice_.meshlaneAddress.c_str(), choice_.meshlanePort);
-    default: return FormatC("serial %s, address %d", o_.drive.serial.c_str(), choice_.serialDriveAddress);
-  }
-}
+std::string CTransferRun::Describe() const { return DescribeConnection(choice_, o_.drive.serial); }
 
 bool CTransferRun::Setup() {
   std::string error;
