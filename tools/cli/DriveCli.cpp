@@ -18,6 +18,7 @@
 #include "ParamTransfer.h"
 #include "StatusModel.h"
 #include "Strings.h"
+#include "TransferController.h"
 
 namespace korvane::cli {
 
@@ -132,8 +133,7 @@ CDriveContext::CDriveContext(const DriveOptions& options) : options_(options) {
     choice_ = DriveConnectionChoice{};
     choice_.kind = -1;
   }
-  // Every identity request may use all its attempts, and there are two of them.
-  prompts_ = std::make_unique<CCliDrivePrompts>(choice_, QuietLimit() * 2);
+  prompts_ = std::make_unique<CCliDrivePrompts>(choice_, std::chrono::milliseconds(IdentifyBudgetMs(options_.retries)));
   session_ = std::make_unique<CDriveSession>(holder_, &messages_, prompts_.get());
   session_->SetBlockReads(options_.blockReads);
 }
@@ -144,7 +144,7 @@ CDriveContext::~CDriveContext() {
 }
 
 std::chrono::milliseconds CDriveContext::QuietLimit() const {
-  return std::chrono::milliseconds(2000 + (options_.retries + 1) * 4000);
+  return std::chrono::milliseconds(RequestBudgetMs(options_.retries));
 }
 
 std::string CDriveContext::Describe() const { return DescribeConnection(choice_, options_.serial); }
@@ -181,7 +181,7 @@ bool CDriveContext::Identify(DriveIdentity& identity) {
     const int result = session_->GetLastCheckResult();
     if (prompts_->TimedOut()) {
       PrintError(FormatC("identification failed: no answer within %lld s from ",
-                         static_cast<long long>(QuietLimit().count() * 2 / 1000)) +
+                         static_cast<long long>(IdentifyBudgetMs(options_.retries) / 1000)) +
                  Describe());
     } else {
       PrintError("identification failed at " + Describe() + ": " + StatusText(result));

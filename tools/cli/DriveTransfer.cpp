@@ -373,8 +373,8 @@ bool CTransferRun::Setup() {
   library_.Scan(dir.empty() || dir.back() == '/' ? dir : dir + "/");
 
   // The identification may use all its attempts, twice (type and model, then version).
-  drivePrompts_ = std::make_unique<CCliIdentifyWait>(
-      choice_, std::chrono::milliseconds(2 * (2000 + (o_.drive.retries + 1) * 4000)));
+  drivePrompts_ =
+      std::make_unique<CCliIdentifyWait>(choice_, std::chrono::milliseconds(IdentifyBudgetMs(o_.drive.retries)));
   session_ = std::make_unique<CDriveSession>(holder_, &prompts_, drivePrompts_.get());
   session_->SetWaiter(&shortWaits_);
   session_->SetBlockReads(o_.drive.blockReads);
@@ -428,10 +428,7 @@ bool CTransferRun::Bind() {
   return true;
 }
 
-int CTransferRun::StallMs() const {
-  // At least as long as one request may take with all its attempts.
-  return std::max(30000, 2000 + (o_.drive.retries + 1) * 4000);
-}
+int CTransferRun::StallMs() const { return TransferStallMs(o_.drive.retries); }
 
 // How far a transfer that ended early got, and what ended it.
 void CTransferRun::ReportStop(bool toDrive, const std::string& why, int exitStatus) {
