@@ -7,11 +7,11 @@
 #include "DriveInfo.h"
 #include "EdsLibrary.h"
 #include "KpfMessages.h"
+#include "KpfWriter.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamConvert.h"
 #include "ParamSet.h"
-#include "ProgramVersion.h"
 #include "Radix.h"
 #include "SettingsStore.h"
 #include "Strings.h"
@@ -20,8 +20,6 @@
 namespace korvane {
 
 namespace {
-
-constexpr const char* kRule = "//=====================================================";
 
 // Wait cursor for the length of a scope.
 class CWaitCursor {
@@ -58,11 +56,6 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 }  // namespace
-
-std::string ParamFileHeaderComment() {
-  return std::string(kRule) + "\r\n" + "//    Korvane " + GetProgramVersion() + " Parameter File\r\n" + kRule +
-         "\r\n\r\n";
-}
 
 CParamDoc::CParamDoc(const ParamDocServices& services)
     : services_(services),

@@ -25,13 +25,13 @@
 #include "InstallPaths.h"
 #include "KpfMessages.h"
 #include "KpfText.h"
+#include "KpfWriter.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamConvert.h"
 #include "ParamInput.h"
 #include "ParamScaling.h"
 #include "ParamSet.h"
-#include "ProgramVersion.h"
 #include "Radix.h"
 #include "StatusTexts.h"
 #include "Strings.h"
@@ -61,11 +61,6 @@ void Fail(int number, const std::string& text, int status = cli::kExitUsage) {
 }
 
 // The header comment the document writes above every parameter file.
-std::string HeaderComment() {
-  const std::string rule = "//=====================================================";
-  return rule + "\r\n//    Korvane " + GetProgramVersion() + " Parameter File\r\n" + rule + "\r\n\r\n";
-}
-
 std::unique_ptr<CEdsLibrary> OpenLibrary(const Common& c) {
   std::string dir = c.edsDir.empty() ? GetEdsDir() : c.edsDir;
   if (!cli::CheckEdsDir(dir)) return nullptr;
@@ -165,7 +160,7 @@ FileWriteOptions OutputOptions(const std::string& path, bool force, const std::s
 
 bool Save(CParamSet& set, const std::string& path, const FileWriteOptions& options) {
   try {
-    set.SaveToFile(path, HeaderComment(), options);
+    set.SaveToFile(path, ParamFileHeaderComment(), options);
     return true;
   } catch (const CKPFException& e) {
     const KpfMessage m = KpfErrorMessage(e);
