@@ -413,19 +413,7 @@ bool CParamDoc::SaveToPath(const std::string& path, bool mustBeNew) {
 
 bool CParamDoc::InstallConverted(std::unique_ptr<CParamSet> converted, std::unique_ptr<CConversionRecord> record) {
   if (!converted || !set_ || !AdoptSheet(*converted)) return false;
-  const CParamFileInfo& from = set_->GetFileInfo();
-  CParamFileInfo& to = converted->GetFileInfo();
-  to.description = from.description;
-  to.serialNumber = from.serialNumber;
-  to.location = from.location;
-  to.comments = from.comments;
-  to.motorManufacturer = from.motorManufacturer;
-  to.motorModel = from.motorModel;
-  to.motorWiring = from.motorWiring;
-  to.creationDate = from.creationDate;
-  to.lastModified = from.lastModified;
-  to.lastFromDrive = from.lastFromDrive;
-  to.lastToDrive = from.lastToDrive;
+  CarryFileTexts(set_->GetFileInfo(), converted->GetFileInfo());
   ReplaceSet(std::move(converted));
   conversion_ = std::move(record);
   modified_ = true;

@@ -448,20 +448,8 @@ void RunConvert(const ConvertOptions& o) {
   CConversionRecord record;
   std::unique_ptr<CParamSet> dest = ConvertSet(*source, identity, library.get(), &missing, &prompts, &record);
   if (!dest) return;
-  // The descriptive and date texts travel with the values.
   const CParamFileInfo& from = source->GetFileInfo();
-  CParamFileInfo& to = dest->GetFileInfo();
-  to.description = from.description;
-  to.serialNumber = from.serialNumber;
-  to.location = from.location;
-  to.comments = from.comments;
-  to.motorManufacturer = from.motorManufacturer;
-  to.motorModel = from.motorModel;
-  to.motorWiring = from.motorWiring;
-  to.creationDate = from.creationDate;
-  to.lastModified = from.lastModified;
-  to.lastFromDrive = from.lastFromDrive;
-  to.lastToDrive = from.lastToDrive;
+  CarryFileTexts(from, dest->GetFileInfo());
   CScopedNumericLocale english(ENumericLocale::ENGLISH);
   if (!Save(*dest, out, OutputOptions(out, o.force, o.file))) return;
   if (o.json) {
