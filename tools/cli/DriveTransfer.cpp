@@ -698,10 +698,7 @@ void RunSet(const TransferOptions& o) {
   for (const NamedTransfer& w : writes) {
     const CParamInfo& p = *set.FindParamInfo(w.name);
     if (!p.IsReadable() || !set.HasValue(w.name)) continue;
-    const double held = set.GetRawForDrive(w.name);
-    const bool same =
-        p.GetSecondaryType() == DT_FLOAT32 ? static_cast<float>(held) == static_cast<float>(*w.raw) : held == *w.raw;
-    if (!same) {
+    if (!DriveKeptValue(set, &p, *w.raw, set.GetRawForDrive(w.name))) {
       PrintError(w.name + ": " + asked[w.name] + " was written, but the drive holds " +
                  ValueWithUnit(set, w.name, language));
       SetExitStatus(cli::kExitDiffers);
@@ -849,9 +846,7 @@ bool Verify(CTransferRun& run, const std::vector<std::string>& notWritten, size_
     return false;
   checked = names.size();
   for (const std::string& n : names) {
-    const double back = set.GetRawForDrive(n);
-    const double want = sent[n].first;
-    if (std::fabs(back - want) <= 1e-6 * std::max(1.0, std::fabs(want))) continue;
+    if (DriveKeptValue(set, set.FindParamInfo(n), sent[n].first, set.GetRawForDrive(n))) continue;
     differences.push_back({n, sent[n].second, ValueText(set, n, "English")});
   }
   if (!differences.empty()) SetExitStatus(cli::kExitDiffers);
