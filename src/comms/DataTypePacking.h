@@ -15,6 +15,7 @@ enum ECommsDataType : int {
   COMMS_UNSIGNED_INT16 = 7,
   COMMS_SIGNED_INT32 = 8,
   COMMS_UNSIGNED_INT32 = 9,
+  COMMS_UNKNOWN_TYPE = 10,  // no register form: never carried
 };
 
 // Largest number of registers any data type occupies.

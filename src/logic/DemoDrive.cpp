@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "CommsParamRef.h"
 #include "EdsFile.h"
 #include "ParamInfo.h"
 #include "ParamSet.h"
@@ -31,7 +32,7 @@ bool CDemoDrive::Answer(const CParamSet* statusSet, CCommsRequest& request) {
   request.owner = 0;
   request.tag = param->GetSystemName();
   request.isRead = true;
-  request.dataType = static_cast<int>(param->GetSecondaryType());
+  request.dataType = CommsDataType(param->GetSecondaryType());
   request.driveAddress = 0;
   request.reg = 0;
   request.value = SimulatedValue(*param, statusSet);

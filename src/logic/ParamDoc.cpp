@@ -7,11 +7,11 @@
 #include "DriveInfo.h"
 #include "EdsLibrary.h"
 #include "KpfMessages.h"
+#include "KpfWriter.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamConvert.h"
 #include "ParamSet.h"
-#include "ProgramVersion.h"
 #include "Radix.h"
 #include "SettingsStore.h"
 #include "Strings.h"
@@ -20,8 +20,6 @@
 namespace korvane {
 
 namespace {
-
-constexpr const char* kRule = "//=====================================================";
 
 // Wait cursor for the length of a scope.
 class CWaitCursor {
@@ -58,11 +56,6 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 }  // namespace
-
-std::string ParamFileHeaderComment() {
-  return std::string(kRule) + "\r\n" + "//    Korvane " + GetProgramVersion() + " Parameter File\r\n" + kRule +
-         "\r\n\r\n";
-}
 
 CParamDoc::CParamDoc(const ParamDocServices& services)
     : services_(services),
@@ -400,19 +393,7 @@ bool CParamDoc::SaveToPath(const std::string& path, bool mustBeNew) {
 
 bool CParamDoc::InstallConverted(std::unique_ptr<CParamSet> converted, std::unique_ptr<CConversionRecord> record) {
   if (!converted || !set_ || !AdoptSheet(*converted)) return false;
-  const CParamFileInfo& from = set_->GetFileInfo();
-  CParamFileInfo& to = converted->GetFileInfo();
-  to.description = from.description;
-  to.serialNumber = from.serialNumber;
-  to.location = from.location;
-  to.comments = from.comments;
-  to.motorManufacturer = from.motorManufacturer;
-  to.motorModel = from.motorModel;
-  to.motorWiring = from.motorWiring;
-  to.creationDate = from.creationDate;
-  to.lastModified = from.lastModified;
-  to.lastFromDrive = from.lastFromDrive;
-  to.lastToDrive = from.lastToDrive;
+  CarryFileTexts(set_->GetFileInfo(), converted->GetFileInfo());
   ReplaceSet(std::move(converted));
   conversion_ = std::move(record);
   modified_ = true;

@@ -267,7 +267,4 @@ class CParamDoc {
   bool storeWrites_ = true;
 };
 
-// The header comment of every parameter file the document writes.
-std::string ParamFileHeaderComment();
-
 }  // namespace korvane

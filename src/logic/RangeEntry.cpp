@@ -1,18 +1,9 @@
 #include "RangeEntry.h"
 
 #include "MessageIds.h"
-#include "ParamInput.h"
-#include "PlainText.h"
-#include "ReadNumber.h"
 #include "Strings.h"
 
 namespace korvane {
-
-int FindNameNoCase(const std::vector<std::string>& names, std::string_view text) {
-  for (size_t i = 0; i < names.size(); ++i)
-    if (EqualsIgnoringCase(names[i], text)) return static_cast<int>(i);
-  return -1;
-}
 
 namespace {
 
@@ -20,75 +11,7 @@ std::string_view Separator(const RangeRule& rule) {
   return rule.separator.empty() ? std::string_view(".") : std::string_view(rule.separator);
 }
 
-// The reader takes "." (or ","); another separator is turned into a point.
-double ReadWithSeparator(std::string_view text, std::string_view sep) {
-  std::string dotted;
-  for (size_t i = 0; i < text.size();) {
-    if (text.substr(i, sep.size()) == sep) {
-      dotted += '.';
-      i += sep.size();
-    } else {
-      dotted += text[i++];
-    }
-  }
-  return ReadNumber(dotted);
-}
-
 }  // namespace
-
-ERangeText CheckRangeText(const RangeRule& rule, std::string_view typed) {
-  if (FindNameNoCase(rule.names, typed) >= 0) return ERangeText::VALID;
-  const std::string_view sep = Separator(rule);
-  const TypedNumber split = SplitTypedNumber(typed, sep, rule.unit);
-  switch (split.kind) {
-    case ETypedNumber::NUMBER: break;
-    case ETypedNumber::OTHER_SEPARATOR: return ERangeText::OTHER_SEPARATOR;
-    case ETypedNumber::WRONG_UNIT: return ERangeText::WRONG_UNIT;
-    case ETypedNumber::NOT_A_NUMBER: return ERangeText::NOT_A_NUMBER;
-  }
-  const std::string_view text = split.number;
-  const bool minusAllowed = rule.minimum < 0.0 || (rule.rangeMode == 0 && rule.signRule != 1);
-  bool sawSeparator = false;
-  bool anyDigit = false;
-  for (size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      anyDigit = true;
-      ++i;
-    } else if (c == '+' && i == 0) {
-      ++i;
-    } else if (c == '-' && i == 0) {
-      // A negative number where none is allowed is a number out of range.
-      if (!minusAllowed) return ERangeText::OUT_OF_RANGE;
-      ++i;
-    } else if (text.substr(i, sep.size()) == sep && !sawSeparator) {
-      sawSeparator = true;
-      i += sep.size();
-    } else {
-      return ERangeText::NOT_A_NUMBER;
-    }
-  }
-  // A sign or the separator alone is no number.
-  if (!anyDigit) return ERangeText::NOT_A_NUMBER;
-  const double x = ReadWithSeparator(text, sep);
-  if (rule.signRule == 1 && x < 0.0) return ERangeText::OUT_OF_RANGE;
-  if (rule.signRule == 2 && x > 0.0) return ERangeText::OUT_OF_RANGE;
-  const bool inRange = rule.minimum <= x && x <= rule.maximum;
-  if (rule.rangeMode == 1) return inRange ? ERangeText::VALID : ERangeText::OUT_OF_RANGE;
-  if (rule.rangeMode == 0)
-    return inRange || (-rule.maximum <= x && x <= -rule.minimum) ? ERangeText::VALID : ERangeText::OUT_OF_RANGE;
-  return ERangeText::OUT_OF_RANGE;
-}
-
-bool IsValidRangeText(const RangeRule& rule, std::string_view text) {
-  return CheckRangeText(rule, text) == ERangeText::VALID;
-}
-
-double RangeTextNumber(const RangeRule& rule, std::string_view text) {
-  const TypedNumber split = SplitTypedNumber(text, Separator(rule), rule.unit);
-  return ReadWithSeparator(split.kind == ETypedNumber::NOT_A_NUMBER ? text : std::string_view(split.number),
-                           Separator(rule));
-}
 
 RangeTextMessage MessageForRangeText(ERangeText problem, const RangeRule& rule, std::string_view typed,
                                      const std::string& range) {

@@ -3,34 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ParamInput.h"
+
 namespace korvane {
-
-// What a range edit accepts: special-value names, then numbers within the bounds.
-struct RangeRule {
-  std::vector<std::string> names;  // compared ignoring case
-  double minimum = 0.0;
-  double maximum = 0.0;
-  // 1: minimum..maximum; 0: also -maximum..-minimum; anything else: nothing is valid.
-  int rangeMode = 1;
-  // 0: any sign; 1: x >= 0; 2: x <= 0.
-  int signRule = 0;
-  std::string separator = ".";  // the display decimal separator
-  std::string unit;             // may follow the number; empty: nothing may
-};
-
-// What is wrong with a typed text, so that the user can be told.
-enum class ERangeText {
-  VALID,
-  OTHER_SEPARATOR,  // a number with the decimal separator the display does not use
-  WRONG_UNIT,       // a number followed by a text that is not the unit
-  NOT_A_NUMBER,
-  OUT_OF_RANGE  // a number outside the range or against the sign rule
-};
-
-ERangeText CheckRangeText(const RangeRule& rule, std::string_view text);
-bool IsValidRangeText(const RangeRule& rule, std::string_view text);
-// The number of a text that CheckRangeText reads as a number (its unit left out).
-double RangeTextNumber(const RangeRule& rule, std::string_view text);
 
 // The message for a text the editor refused, by what is wrong with it: its number (for the
 // title) and its text. `range` is the parameter's range as the status bar shows it, with the
@@ -41,9 +16,6 @@ struct RangeTextMessage {
 };
 RangeTextMessage MessageForRangeText(ERangeText problem, const RangeRule& rule, std::string_view typed,
                                      const std::string& range);
-
-// Whether `text` names one of `names`, ignoring case; the index of the first, or -1.
-int FindNameNoCase(const std::vector<std::string>& names, std::string_view text);
 
 // A rectangle in the coordinates of the window that holds it.
 struct EditorRect {

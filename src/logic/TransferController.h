@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +27,15 @@ class ITransferProgress {
   // or when the drive refused to store a value.
   virtual void TransferEnded(int result) = 0;
 };
+
+// How long one request may take with every attempt it is given (`retries` after the first):
+// 4 s an attempt, more than any link's reply time-out with its turn-round, and 2 s to spare.
+constexpr int RequestBudgetMs(int retries) { return 2000 + (retries + 1) * 4000; }
+// The identification of a drive is two requests (type and model, then software version).
+constexpr int IdentifyBudgetMs(int retries) { return 2 * RequestBudgetMs(retries); }
+// How long a transfer may see no request complete before it counts as stalled: as long as one
+// request may take, and never less than 30 s.
+constexpr int TransferStallMs(int retries) { return std::max(30000, RequestBudgetMs(retries)); }
 
 // Names of the rows a transfer command works on, taken when the command needs them (after
 // the drive check, which may have replaced the set and with it the rows).

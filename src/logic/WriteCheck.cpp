@@ -1,5 +1,6 @@
 #include "WriteCheck.h"
 
+#include "CommsParamRef.h"
 #include "CommsSettings.h"
 #include "CommsStatus.h"
 #include "DataTypePacking.h"
@@ -10,10 +11,10 @@
 
 namespace korvane {
 
-bool LinkCarries(int linkKind, int dataType) {
+bool LinkCarries(int linkKind, ESecondaryType type) {
   // The links' own rule: Meshlane carries one register per request, the Modbus links two.
   const int maxRegisters = linkKind == COMMS_KIND_MESHLANE ? 1 : 2;
-  return CheckCarried(dataType, kFirstRegister, maxRegisters, kLastRegister) != COMMS_VALUE_NOT_CARRIED;
+  return CheckCarried(CommsDataType(type), kFirstRegister, maxRegisters, kLastRegister) != COMMS_VALUE_NOT_CARRIED;
 }
 
 bool IsSentToDrive(const CParamInfo& param) {

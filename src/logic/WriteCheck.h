@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "EdsTypes.h"
+
 namespace korvane {
 
 class CParamInfo;
@@ -16,7 +18,7 @@ struct WriteProblem {
 
 // Whether a link carries a parameter of this data type at all: no link carries FLOAT64,
 // and Meshlane carries no 32-bit or floating-point value.
-bool LinkCarries(int linkKind, int dataType);
+bool LinkCarries(int linkKind, ESecondaryType type);
 
 // Whether a write of the whole set would send this parameter (what the All To Drive
 // transfer skips: constants, system parameters, read-only ones).

@@ -17,6 +17,7 @@
 #include "ParamScaling.h"
 #include "ParamSet.h"
 #include "ParamTransfer.h"
+#include "ProgramVersion.h"
 #include "Radix.h"
 
 namespace korvane {
@@ -61,6 +62,11 @@ CKPFException NoSheetFor(const CParamFileInfo& info) {
 }
 
 }  // namespace
+
+std::string ParamFileHeaderComment() {
+  return std::string(kRule) + kCrLf + "//    Korvane " + GetProgramVersion() + " Parameter File" + kCrLf + kRule +
+         kCrLf + kCrLf;
+}
 
 std::string BuildKpfText(const CParamSet& set, const std::string& headerComment) {
   const CParamFileInfo& info = set.GetFileInfo();

@@ -316,4 +316,18 @@ std::unique_ptr<CParamSet> ConvertValues(const CParamMap& values, const DriveIde
   return dest;
 }
 
+void CarryFileTexts(const CParamFileInfo& from, CParamFileInfo& to) {
+  to.description = from.description;
+  to.serialNumber = from.serialNumber;
+  to.location = from.location;
+  to.comments = from.comments;
+  to.motorManufacturer = from.motorManufacturer;
+  to.motorModel = from.motorModel;
+  to.motorWiring = from.motorWiring;
+  to.creationDate = from.creationDate;
+  to.lastModified = from.lastModified;
+  to.lastFromDrive = from.lastFromDrive;
+  to.lastToDrive = from.lastToDrive;
+}
+
 }  // namespace korvane

@@ -35,6 +35,10 @@ std::unique_ptr<CParamSet> ConvertValues(const CParamMap& values, const DriveIde
                                          IMissingSheetHandler* missing, IUserPrompts* prompts,
                                          CConversionRecord* record = nullptr);
 
+// After a conversion: the file's descriptive texts and dates travel with its values into the
+// converted set, which keeps its own drive identity, format numbers and limp state.
+void CarryFileTexts(const CParamFileInfo& from, CParamFileInfo& to);
+
 // Whether two scaling formulas are the same: per operand the link flag, the constant
 // (for constants) and the link text.
 bool SameScaling(const CScalingFormula& a, const CScalingFormula& b);

@@ -7,6 +7,7 @@
 #include "DisplayFormat.h"
 #include "ParamScaling.h"
 #include "ParamSet.h"
+#include "PlainText.h"
 #include "ReadNumber.h"
 
 namespace korvane {
@@ -26,41 +27,6 @@ double LimitAsShown(std::string_view format, double value) {
 }
 
 }  // namespace
-
-bool IsValidRangeText(std::string_view text, double minimum, double maximum, std::string_view radix,
-                      const std::vector<std::string>& acceptedNames) {
-  for (const std::string& name : acceptedNames)
-    if (EqualNoCase(text, name)) return true;
-  bool separatorSeen = false;
-  for (size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      ++i;
-    } else if (c == '+' && i == 0) {
-      ++i;
-    } else if (c == '-' && i == 0 && minimum < 0) {
-      ++i;
-    } else if (!radix.empty() && text.substr(i, radix.size()) == radix && !separatorSeen) {
-      separatorSeen = true;
-      i += radix.size();
-    } else {
-      return false;
-    }
-  }
-  // Something must be left besides signs and separators.
-  size_t start = 0;
-  while (start < text.size()) {
-    if (text[start] == '+' || text[start] == '-')
-      ++start;
-    else if (!radix.empty() && text.substr(start, radix.size()) == radix)
-      start += radix.size();
-    else
-      break;
-  }
-  if (start >= text.size()) return false;
-  const double x = ReadNumber(text);
-  return minimum <= x && x <= maximum;
-}
 
 TypedNumber SplitTypedNumber(std::string_view text, std::string_view radix, std::string_view unit) {
   const size_t from = text.find_first_not_of(" \t");
@@ -83,6 +49,102 @@ TypedNumber SplitTypedNumber(std::string_view text, std::string_view radix, std:
   const char other = radix == "," ? '.' : ',';
   result.kind = result.number.find(other) == std::string::npos ? ETypedNumber::NUMBER : ETypedNumber::OTHER_SEPARATOR;
   return result;
+}
+
+int FindNameNoCase(const std::vector<std::string>& names, std::string_view text) {
+  for (size_t i = 0; i < names.size(); ++i)
+    if (EqualsIgnoringCase(names[i], text)) return static_cast<int>(i);
+  return -1;
+}
+
+namespace {
+
+std::string_view Separator(const RangeRule& rule) {
+  return rule.separator.empty() ? std::string_view(".") : std::string_view(rule.separator);
+}
+
+// The reader takes "." (or ","); another separator is turned into a point.
+double ReadWithSeparator(std::string_view text, std::string_view sep) {
+  std::string dotted;
+  for (size_t i = 0; i < text.size();) {
+    if (text.substr(i, sep.size()) == sep) {
+      dotted += '.';
+      i += sep.size();
+    } else {
+      dotted += text[i++];
+    }
+  }
+  return ReadNumber(dotted);
+}
+
+// The number alone, without blanks or unit, against the rule's signs, separator and range.
+ERangeText CheckRangeNumber(const RangeRule& rule, std::string_view text) {
+  const std::string_view sep = Separator(rule);
+  const bool minusAllowed = rule.minimum < 0.0 || (rule.rangeMode == 0 && rule.signRule != 1);
+  bool sawSeparator = false;
+  bool anyDigit = false;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      anyDigit = true;
+      ++i;
+    } else if (c == '+' && i == 0) {
+      ++i;
+    } else if (c == '-' && i == 0) {
+      // A negative number where none is allowed is a number out of range.
+      if (!minusAllowed) return ERangeText::OUT_OF_RANGE;
+      ++i;
+    } else if (text.substr(i, sep.size()) == sep && !sawSeparator) {
+      sawSeparator = true;
+      i += sep.size();
+    } else {
+      return ERangeText::NOT_A_NUMBER;
+    }
+  }
+  // A sign or the separator alone is no number.
+  if (!anyDigit) return ERangeText::NOT_A_NUMBER;
+  const double x = ReadWithSeparator(text, sep);
+  if (rule.signRule == 1 && x < 0.0) return ERangeText::OUT_OF_RANGE;
+  if (rule.signRule == 2 && x > 0.0) return ERangeText::OUT_OF_RANGE;
+  const bool inRange = rule.minimum <= x && x <= rule.maximum;
+  if (rule.rangeMode == 1) return inRange ? ERangeText::VALID : ERangeText::OUT_OF_RANGE;
+  if (rule.rangeMode == 0)
+    return inRange || (-rule.maximum <= x && x <= -rule.minimum) ? ERangeText::VALID : ERangeText::OUT_OF_RANGE;
+  return ERangeText::OUT_OF_RANGE;
+}
+
+}  // namespace
+
+ERangeText CheckRangeText(const RangeRule& rule, std::string_view typed) {
+  if (FindNameNoCase(rule.names, typed) >= 0) return ERangeText::VALID;
+  const TypedNumber split = SplitTypedNumber(typed, Separator(rule), rule.unit);
+  switch (split.kind) {
+    case ETypedNumber::NUMBER: break;
+    case ETypedNumber::OTHER_SEPARATOR: return ERangeText::OTHER_SEPARATOR;
+    case ETypedNumber::WRONG_UNIT: return ERangeText::WRONG_UNIT;
+    case ETypedNumber::NOT_A_NUMBER: return ERangeText::NOT_A_NUMBER;
+  }
+  return CheckRangeNumber(rule, split.number);
+}
+
+bool IsValidRangeText(const RangeRule& rule, std::string_view text) {
+  return CheckRangeText(rule, text) == ERangeText::VALID;
+}
+
+double RangeTextNumber(const RangeRule& rule, std::string_view text) {
+  const TypedNumber split = SplitTypedNumber(text, Separator(rule), rule.unit);
+  return ReadWithSeparator(split.kind == ETypedNumber::NOT_A_NUMBER ? text : std::string_view(split.number),
+                           Separator(rule));
+}
+
+bool IsValidRangeText(std::string_view text, double minimum, double maximum, std::string_view radix,
+                      const std::vector<std::string>& acceptedNames) {
+  if (FindNameNoCase(acceptedNames, text) >= 0) return true;
+  RangeRule rule;
+  rule.minimum = minimum;
+  rule.maximum = maximum;
+  rule.separator = std::string(radix);
+  return CheckRangeNumber(rule, text) == ERangeText::VALID;
 }
 
 UserValue ParseUserValue(const CParamSet& set, std::string_view name, std::string_view text, std::string_view language,

@@ -93,6 +93,15 @@ double GetResolution(const CParamSet& set, const CParamInfo* info) {
   return std::isfinite(q) ? q : 0.0;
 }
 
+bool DriveKeptValue(const CParamSet& set, const CParamInfo* info, double sent, double held) {
+  if (!info) return sent == held;
+  if (SameRaw(info->GetSecondaryType(), sent, held)) return true;
+  if (!IsFloatType(info->GetSecondaryType())) return false;
+  const double q = std::fabs(GetResolution(set, info));
+  if (!(q > 0.0)) return false;
+  return std::fabs(RawToEngineering(set, info, held) - RawToEngineering(set, info, sent)) < q / 2;
+}
+
 double RoundEngineering(const CParamSet& set, std::string_view name, double value) {
   return RoundEngineering(set, set.FindParamInfo(name), value);
 }

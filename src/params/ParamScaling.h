@@ -46,6 +46,10 @@ double RoundFileValue(const CParamSet& set, const CParamInfo* info, double value
 // values (`raw` and the next) show, and are saved, as one text; tried at the limits, the
 // default and the middle of the range for the set's model.
 bool FindHiddenRawStep(const CParamSet& set, const CParamInfo* info, double& raw);
+// Whether a drive that was sent raw value `sent` and answers `held` kept the value: integer
+// registers must hold the very value; a floating-point one may differ by less than half the
+// parameter's resolution, so that what the drive holds shows as what was sent.
+bool DriveKeptValue(const CParamSet& set, const CParamInfo* info, double sent, double held);
 // The numerical variant, or null; cheaper than a dynamic cast.
 const CNumerParamInfo* NumerOf(const CParamInfo* info);
 // Whether any operand of the parameter's scaling is a link.

@@ -223,5 +223,43 @@ TEST(ScalingEquality, OperandByOperand) {
   EXPECT_FALSE(SameScaling(a, b));
 }
 
+// The texts a user wrote about the file and its dates follow the values; what says which drive
+// and sheet the file is for stays the converted set's own.
+TEST_F(ConvertTest, FileTextsAndDatesFollowTheValues) {
+  CParamFileInfo& from = source_->GetFileInfo();
+  from.description = "pump 3";
+  from.serialNumber = "SN-1";
+  from.location = "hall B";
+  from.comments = "line one\nline two";
+  from.motorManufacturer = "maker";
+  from.motorModel = "M-90";
+  from.motorWiring = "star";
+  from.creationDate = "01/02/2020 10:00:00";
+  from.lastModified = "02/02/2020 10:00:00";
+  from.lastFromDrive = "03/02/2020 10:00:00";
+  from.lastToDrive = "04/02/2020 10:00:00";
+  from.limpModel = "1";
+  auto dest = Convert();
+  const CParamFileInfo before = dest->GetFileInfo();
+  CarryFileTexts(from, dest->GetFileInfo());
+  const CParamFileInfo& to = dest->GetFileInfo();
+
+  CParamFileInfo expected = before;
+  expected.description = "pump 3";
+  expected.serialNumber = "SN-1";
+  expected.location = "hall B";
+  expected.comments = "line one\nline two";
+  expected.motorManufacturer = "maker";
+  expected.motorModel = "M-90";
+  expected.motorWiring = "star";
+  expected.creationDate = "01/02/2020 10:00:00";
+  expected.lastModified = "02/02/2020 10:00:00";
+  expected.lastFromDrive = "03/02/2020 10:00:00";
+  expected.lastToDrive = "04/02/2020 10:00:00";
+  EXPECT_TRUE(to == expected);
+  EXPECT_EQ(to.GetIdentity(), target_);
+  EXPECT_EQ(to.limpModel, before.limpModel);
+}
+
 }  // namespace
 }  // namespace korvane::test

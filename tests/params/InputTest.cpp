@@ -24,6 +24,59 @@ TEST(RangeText, EditorValidity) {
   EXPECT_FALSE(IsValidRangeText("of", 1, 100, ".", {"Off"}));
 }
 
+// ---- range edit validity --------------------------------------------------------------
+
+struct ValidityCase {
+  double min, max;
+  int mode, sign;
+  const char* separator;
+  const char* text;
+  bool valid;
+};
+
+class RangeValidity : public ::testing::TestWithParam<ValidityCase> {};
+
+TEST_P(RangeValidity, Table) {
+  const ValidityCase& c = GetParam();
+  RangeRule rule;
+  rule.names = {"Off", "10 Hz"};
+  rule.minimum = c.min;
+  rule.maximum = c.max;
+  rule.rangeMode = c.mode;
+  rule.signRule = c.sign;
+  rule.separator = c.separator;
+  EXPECT_EQ(IsValidRangeText(rule, c.text), c.valid)
+      << '"' << c.text << "\" min " << c.min << " max " << c.max << " mode " << c.mode << " sign " << c.sign;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RangeValidity,
+    ::testing::Values(ValidityCase{0, 100, 1, 0, ".", "50", true}, ValidityCase{0, 100, 1, 0, ".", "150", false},
+                      ValidityCase{0, 100, 1, 0, ".", "-5", false}, ValidityCase{0, 100, 1, 0, ".", "-0", false},
+                      ValidityCase{0, 100, 1, 0, ".", "+5", true}, ValidityCase{0, 100, 1, 0, ".", "5.5", true},
+                      ValidityCase{0, 100, 1, 0, ".", "5.5.5", false}, ValidityCase{0, 100, 1, 0, ".", "", false},
+                      ValidityCase{0, 100, 1, 0, ".", "+", false}, ValidityCase{0, 100, 1, 0, ".", ".", false},
+                      ValidityCase{0, 100, 1, 0, ".", "+.", false}, ValidityCase{0, 100, 1, 0, ".", ".5", true},
+                      ValidityCase{0, 100, 1, 0, ".", "5+", false}, ValidityCase{0, 100, 1, 0, ".", "5 ", true},
+                      ValidityCase{0, 100, 1, 0, ".", "1e2", false}, ValidityCase{0, 100, 1, 0, ".", "100", true},
+                      ValidityCase{0, 100, 1, 0, ".", "100.0001", false}, ValidityCase{0, 100, 1, 0, ",", "5,5", true},
+                      ValidityCase{0, 100, 1, 0, ",", "5.5", false},
+                      // special-value names, ignoring case; a part of a name is not one
+                      ValidityCase{0, 100, 1, 0, ".", "off", true}, ValidityCase{0, 100, 1, 0, ".", "OFF", true},
+                      ValidityCase{0, 100, 1, 0, ".", "of", false}, ValidityCase{0, 100, 1, 0, ".", "10 hz", true},
+                      ValidityCase{-10, 10, 1, 0, ".", "-5", true}, ValidityCase{-10, 10, 1, 0, ".", "5-", false},
+                      ValidityCase{-10, 10, 1, 0, ".", "-", false}, ValidityCase{-10, 10, 1, 0, ".", "--5", false},
+                      ValidityCase{-10, 10, 1, 0, ".", "-11", false},
+                      // range mode 0 mirrors the range at zero
+                      ValidityCase{2, 5, 0, 0, ".", "-3", true}, ValidityCase{2, 5, 0, 0, ".", "-1", false},
+                      ValidityCase{2, 5, 0, 0, ".", "3", true}, ValidityCase{2, 5, 0, 0, ".", "-6", false},
+                      ValidityCase{2, 5, 0, 1, ".", "-3", false},  // the sign rule refuses the minus sign
+                      ValidityCase{-10, 10, 1, 1, ".", "-5", false}, ValidityCase{-10, 10, 1, 1, ".", "5", true},
+                      ValidityCase{-10, 10, 1, 2, ".", "5", false}, ValidityCase{-10, 10, 1, 2, ".", "-5", true},
+                      ValidityCase{-10, 10, 1, 2, ".", "0", true},
+                      // any other range mode accepts no number
+                      ValidityCase{0, 100, 2, 0, ".", "50", false}, ValidityCase{0, 100, 2, 0, ".", "off", true}));
+
 class InputTest : public ParamsTest {
  protected:
   std::unique_ptr<CEdsLibrary> library_ = MakeLibrary({"drive7_sw10.kpe"});

@@ -38,6 +38,29 @@ TEST_F(ScalingTest, ConversionsBothWays) {
   }
 }
 
+// What a drive answers after a write: integer registers hold the very value or another one; a
+// float register may come back within half the resolution (0.001 / 4 for Gain) and still shows
+// as what was sent.
+TEST_F(ScalingTest, DriveKeptTheValueWithinTheResolution) {
+  struct Case {
+    const char* name;
+    double sent, held;
+    bool kept;
+  } cases[] = {
+      {"MotorPoles", 1234, 1234, true},
+      {"MotorPoles", 1234, 1235, false},
+      {"Offset", -25, -25, true},
+      {"Offset", -25, -24, false},
+      {"Gain", 8.012, static_cast<float>(8.012), true},  // the register's own rounding
+      {"Gain", 8.012, 8.0121, true},                     // 0.000025 apart
+      {"Gain", 8.012, 8.013, false},                     // one resolution step apart
+      {"Gain", 8.012, 8.016, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DriveKeptValue(*set_, set_->FindParamInfo(c.name), c.sent, c.held), c.kept)
+        << c.name << " sent " << c.sent << " held " << c.held;
+}
+
 TEST_F(ScalingTest, TypedValuesRoundHalvesUpToTheResolution) {
   struct Case {
     const char* name;

@@ -5,7 +5,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
-#include <map>
 
 #include "CliCommon.h"
 #include "CliWording.h"
@@ -18,14 +17,9 @@
 #include "ParamTransfer.h"
 #include "StatusModel.h"
 #include "Strings.h"
+#include "TransferController.h"
 
 namespace korvane::cli {
-
-namespace {
-
-constexpr int kPollMs = 5;
-
-}  // namespace
 
 void AddDriveOptions(CLI::App& cmd, DriveOptions& o) {
   cmd.add_option("--tcp", o.tcp, "drive on Modbus/TCP at HOST[:PORT] (default port 502)")->group("Connection");
@@ -132,19 +126,27 @@ CDriveContext::CDriveContext(const DriveOptions& options) : options_(options) {
     choice_ = DriveConnectionChoice{};
     choice_.kind = -1;
   }
-  // Every identity request may use all its attempts, and there are two of them.
-  prompts_ = std::make_unique<CCliDrivePrompts>(choice_, QuietLimit() * 2);
+  prompts_ = std::make_unique<CCliDrivePrompts>(choice_, std::chrono::milliseconds(IdentifyBudgetMs(options_.retries)));
   session_ = std::make_unique<CDriveSession>(holder_, &messages_, prompts_.get());
   session_->SetBlockReads(options_.blockReads);
+  // The document asks nothing and shows nothing: each failure is said by this context.
+  ParamDocServices services;
+  services.library = &library_;
+  services.session = session_.get();
+  doc_ = std::make_unique<CParamDoc>(services);
+  // The run controls never ask the drive to store what they write.
+  doc_->SetRequestOptions(options_.retries, false);
+  controller_ = std::make_unique<CTransferController>(*doc_, nullptr, nullptr);
 }
 
 CDriveContext::~CDriveContext() {
-  set_.reset();
+  controller_.reset();
+  doc_.reset();
   session_.reset();
 }
 
 std::chrono::milliseconds CDriveContext::QuietLimit() const {
-  return std::chrono::milliseconds(2000 + (options_.retries + 1) * 4000);
+  return std::chrono::milliseconds(RequestBudgetMs(options_.retries));
 }
 
 std::string CDriveContext::Describe() const { return DescribeConnection(choice_, options_.serial); }
@@ -181,7 +183,7 @@ bool CDriveContext::Identify(DriveIdentity& identity) {
     const int result = session_->GetLastCheckResult();
     if (prompts_->TimedOut()) {
       PrintError(FormatC("identification failed: no answer within %lld s from ",
-                         static_cast<long long>(QuietLimit().count() * 2 / 1000)) +
+                         static_cast<long long>(IdentifyBudgetMs(options_.retries) / 1000)) +
                  Describe());
     } else {
       PrintError("identification failed at " + Describe() + ": " + StatusText(result));
@@ -196,32 +198,36 @@ bool CDriveContext::Identify(DriveIdentity& identity) {
 bool CDriveContext::Open() {
   DriveIdentity identity;
   if (!Identify(identity)) return false;
-  auto set = std::make_unique<CParamSet>(&library_);
-  try {
-    set->CreateForDrive(identity);
-  } catch (const CKPFException& e) {
-    const std::optional<EMissingKind> missing = e.Missing();
-    const std::string what =
-        missing ? std::string("no data sheet supports this ") + MissingKindText(*missing)
-                : FormatC("the data sheet cannot be used (error %d/%d)", static_cast<int>(e.code), e.subCode);
+  if (!doc_->MakeSetForDrive(identity)) {
+    // The document only answers that it could not; the set made again says why.
+    std::string what = "the data sheet cannot be used";
+    try {
+      CParamSet(&library_).CreateForDrive(identity);
+    } catch (const CKPFException& e) {
+      const std::optional<EMissingKind> missing = e.Missing();
+      what = missing ? std::string("no data sheet supports this ") + MissingKindText(*missing)
+                     : FormatC("the data sheet cannot be used (error %d/%d)", static_cast<int>(e.code), e.subCode);
+    }
     PrintError(what + FormatC(" (drive type %d, model %d, software version %.1f)", identity.driveTypeCode,
                               identity.modelCode, identity.softwareVersion));
     SetExitStatus(kExitNoSheet);
     return false;
   }
-  const CEdsFile* sheet = set->GetEdsFile();
+  const CEdsFile* sheet = Set().GetEdsFile();
   if (sheet && !sheet->SupportsLanguage(language_) && !sheet->GetSupportedLanguages().empty()) {
     language_ = sheet->GetSupportedLanguages().front();
   }
-  set_ = std::move(set);
-  session_->SetDemoParamSet(set_.get());
+  doc_->SetDisplayLanguage(language_);
+  session_->SetDemoParamSet(&Set());
   return true;
 }
 
-std::string CDriveContext::Label(const std::string& name) const { return ParamLabel(set_.get(), name, language_); }
+std::string CDriveContext::Label(const std::string& name) const {
+  return ParamLabel(doc_->GetParamSet(), name, language_);
+}
 
 std::string CDriveContext::ValueWithUnit(const std::string& name) const {
-  return korvane::ValueWithUnit(*set_, name, language_);
+  return korvane::ValueWithUnit(*doc_->GetParamSet(), name, language_);
 }
 
 void CDriveContext::Fail(const std::string& text, const std::string& brief) {
@@ -233,71 +239,49 @@ void CDriveContext::Fail(const std::string& text, const std::string& brief) {
   SetExitStatus(kExitComms);
 }
 
-void CDriveContext::ReportCommsError(const CCommsRequest& request) {
-  Fail(CommsErrorText(request.status, Label(request.tag), request.setAside, Describe()),
-       request.tag + ": " + StatusText(request.status) + ReceivedInsteadText(request.setAside));
-}
-
 void LogSetAside(const DriveOptions& o, const std::string& tag, int status, const SetAsideReplies& setAside) {
   if (!o.verbose) return;
   const std::string text = SetAsideLogText(tag, status, setAside);
   if (!text.empty()) PrintNote(text);
 }
 
-void CDriveContext::LogSetAside(const CCommsRequest& request) const {
-  cli::LogSetAside(options_, request.tag, request.status, request.setAside);
-}
-
-void CDriveContext::NoteUnstored(const CCommsRequest& request) {
-  const auto it = storeNames_.find(static_cast<int>(request.value));
-  unstored_.emplace_back(it != storeNames_.end() ? it->second : FormatC("register %d", static_cast<int>(request.value)),
-                         request.status);
-}
-
-bool CDriveContext::Collect(size_t expected, std::vector<CCommsRequest>& done) {
-  auto last = std::chrono::steady_clock::now();
-  while (done.size() < expected) {
-    CCommsRequest r;
-    const int taken = session_->NextCompletion(r);
-    if (taken == 1) {
-      LogSetAside(r);
-      if (r.tag == kTagEEProm) {
-        // The write before it went through; the transfer goes on and says so at its end.
-        NoteUnstored(r);
-        last = std::chrono::steady_clock::now();
-        continue;
-      }
-      if (r.status != 0) {
-        ReportCommsError(r);
-        session_->FlushRequests();
-        return false;
-      }
-      done.push_back(r);
-      last = std::chrono::steady_clock::now();
-      continue;
-    }
-    if (taken == -1) {
-      Fail("the connection was lost (" + Describe() + ")", "the connection was lost");
-      return false;
-    }
-    if (std::chrono::steady_clock::now() - last > QuietLimit()) {
-      const std::string what = FormatC("the drive stopped answering: no reply within %lld s",
-                                       static_cast<long long>(QuietLimit().count() / 1000));
-      Fail(what + " (" + Describe() + ")", what);
-      session_->FlushRequests();
-      return false;
-    }
-    waiter_.WaitMs(kPollMs);
+CDriveContext::ETransferEnd CDriveContext::Transfer(const std::vector<NamedTransfer>& items, bool toDrive) {
+  const char* verb = toDrive ? "write" : "read";
+  // The demo drive answers reads that were queued on no channel.
+  const bool started = controller_->StartNamed(items, toDrive);
+  if (!started || (!session_->IsDemoMode() && controller_->GetQueued() < controller_->GetMeantCount())) {
+    const size_t first = started ? static_cast<size_t>(controller_->GetQueued()) : 0;
+    session_->FlushRequests();
+    Fail(std::string("cannot queue the ") + verb + " of " + items[first].name + ": the connection is closed (" +
+             Describe() + ")",
+         "the connection is closed");
+    return ETransferEnd::NOT_QUEUED;
   }
-  return true;
+  const int result = controller_->WaitForEnd(waiter_, static_cast<int>(QuietLimit().count()));
+  const TransferOutcome& outcome = doc_->GetTransferOutcome();
+  for (const TransferOutcome::SetAside& s : outcome.setAside) cli::LogSetAside(options_, s.name, s.status, s.replies);
+  if (result == 0 && outcome.completed >= controller_->GetMeantCount()) return ETransferEnd::DONE;
+  session_->FlushRequests();
+  if (!outcome.failedName.empty()) {
+    Fail(CommsErrorText(outcome.failedStatus, Label(outcome.failedName), outcome.failedSetAside, Describe()),
+         outcome.failedName + ": " + StatusText(outcome.failedStatus) + ReceivedInsteadText(outcome.failedSetAside));
+  } else if (result == CTransferController::kTransferStalled) {
+    const std::string what = FormatC("the drive stopped answering: no reply within %lld s",
+                                     static_cast<long long>(QuietLimit().count() / 1000));
+    Fail(what + " (" + Describe() + ")", what);
+  } else {
+    // The requests were dropped with no answer: the channel is gone.
+    Fail("the connection was lost (" + Describe() + ")", "the connection was lost");
+  }
+  return ETransferEnd::FAILED;
 }
 
 bool CDriveContext::ReadIntoSet(const std::vector<std::string>& names) {
   // Linked scaling operands first, so every value converts with the drive's own operands.
-  const std::vector<std::string> order = TransferOrder(*set_, names);
-  std::vector<const CParamInfo*> reads;
-  for (const std::string& n : order) {
-    const CParamInfo* p = set_->FindParamInfo(n);
+  const CParamSet& set = Set();
+  std::vector<NamedTransfer> reads;
+  for (const std::string& n : TransferOrder(set, names)) {
+    const CParamInfo* p = set.FindParamInfo(n);
     const bool requested = std::find(names.begin(), names.end(), n) != names.end();
     if (!p || !p->IsReadable()) {
       if (requested) {
@@ -308,77 +292,33 @@ bool CDriveContext::ReadIntoSet(const std::vector<std::string>& names) {
       }
       continue;  // a constant operand: the sheet's value stands
     }
-    reads.push_back(p);
+    reads.push_back({n, std::nullopt});
   }
-  for (const CParamInfo* p : reads) {
-    // In demo mode nothing is queued on a channel, yet the demo drive answers.
-    if (!session_->QueueDriveRead(p, options_.retries) && !session_->IsDemoMode()) {
-      Fail("cannot queue the read of " + p->GetSystemName() + ": the connection is closed (" + Describe() + ")",
-           "the connection is closed");
-      session_->FlushRequests();
-      return false;
-    }
-  }
-  std::vector<CCommsRequest> done;
-  if (!Collect(reads.size(), done)) return false;
-  std::map<std::string, double> raw;
-  for (const CCommsRequest& r : done) raw[r.tag] = r.value;
-  for (const CParamInfo* p : reads) {
-    auto it = raw.find(p->GetSystemName());
-    if (it != raw.end()) set_->SetValueFromDrive(p->GetSystemName(), it->second);
-  }
-  return true;
+  return reads.empty() || Transfer(reads, false) == ETransferEnd::DONE;
 }
 
-bool CDriveContext::WriteAll(const std::vector<Write>& writes, bool store) {
+bool CDriveContext::WriteAll(const std::vector<Write>& writes) {
   if (session_->IsDemoMode()) {
     PrintError("the demo drive only answers reads; nothing was written");
     SetExitStatus(kExitUsage);
     return false;
   }
-  const uint8_t driveType = set_->GetDriveTypeCode();
-  storeNames_.clear();
-  unstored_.clear();
-  size_t written = 0;
+  std::vector<NamedTransfer> items;
   for (const Write& w : writes) {
-    if (store) storeNames_[w.param->GetModbusAddress()] = w.param->GetSystemName();
-    if (!session_->QueueDriveWrite(driveType, w.param, w.raw, store, options_.retries)) {
-      PrintError("cannot queue the write of " + w.param->GetSystemName() + ": " +
-                 (w.param->IsWritable() ? "the connection is closed (" + Describe() + ")"
-                                        : std::string("its access is ") + AccessTypeKeyword(w.param->GetAccess())));
-      session_->FlushRequests();
+    if (!w.param->IsWritable()) {
+      PrintError("cannot queue the write of " + w.param->GetSystemName() + ": its access is " +
+                 AccessTypeKeyword(w.param->GetAccess()));
       SetExitStatus(kExitComms);
       return false;
     }
-    std::vector<CCommsRequest> done;
-    if (!Collect(1, done)) {
-      if (writes.size() > 1) PrintError(FormatC("wrote %zu of %zu parameters", written, writes.size()));
-      return false;
-    }
-    ++written;
+    items.push_back({w.param->GetSystemName(), w.raw});
   }
-  // The store requests complete silently after their writes; leaving before they ran would
-  // lose them.
-  auto last = std::chrono::steady_clock::now();
-  while (session_->CountOutstanding() > 0) {
-    if (std::chrono::steady_clock::now() - last > QuietLimit()) {
-      PrintError("the drive did not take the store request in time (" + Describe() + ")");
-      session_->FlushRequests();
-      SetExitStatus(kExitComms);
-      return false;
-    }
-    waiter_.WaitMs(kPollMs);
-  }
-  CCommsRequest r;
-  while (session_->NextCompletion(r) == 1) {
-    if (r.tag == kTagEEProm) NoteUnstored(r);
-  }
-  for (const auto& [name, status] : unstored_) PrintError(UnstoredText(Label(name), status) + " (" + Describe() + ")");
-  if (!unstored_.empty()) {
-    SetExitStatus(kExitComms);
-    return false;
-  }
-  return true;
+  if (items.empty()) return true;
+  const ETransferEnd end = Transfer(items, true);
+  if (end == ETransferEnd::DONE) return true;
+  if (end == ETransferEnd::FAILED && writes.size() > 1)
+    PrintError(FormatC("wrote %d of %zu parameters", doc_->GetTransferOutcome().completed, writes.size()));
+  return false;
 }
 
 }  // namespace korvane::cli

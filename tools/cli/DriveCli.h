@@ -1,6 +1,5 @@
 #pragma once
 #include <chrono>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,8 +9,10 @@
 #include "ChannelHolder.h"
 #include "DrivePrompts.h"
 #include "EdsLibrary.h"
+#include "ParamDoc.h"
 #include "ParamSet.h"
 #include "StatusTexts.h"
+#include "TransferController.h"
 #include "UserPrompts.h"
 #include "WaitInterface.h"
 
@@ -67,14 +68,10 @@ class CCliDrivePrompts : public IDrivePrompts {
   CSleepingWaiter waiter_;
 };
 
-// What a finished read left behind.
-struct ReadResult {
-  std::string name;
-  double raw = 0.0;
-};
-
 // One connected (or demo) drive with the parameter set of its data sheet: what every drive
-// command works on. Errors are printed where they happen; the caller only sets the exit status.
+// command works on. The set is held by a parameter document, and its requests run through the
+// document's transfer controller, as the parameter window's transfers do. Errors are printed
+// where they happen; the caller only sets the exit status.
 class CDriveContext {
  public:
   explicit CDriveContext(const DriveOptions& options);
@@ -87,7 +84,7 @@ class CDriveContext {
 
   CDriveSession& Session() { return *session_; }
   CEdsLibrary& Library() { return library_; }
-  CParamSet& Set() { return *set_; }
+  CParamSet& Set() { return *doc_->GetParamSet(); }
   const DriveOptions& Options() const { return options_; }
   const std::string& Language() const { return language_; }
   std::string Describe() const;  // which connection, for messages
@@ -95,12 +92,13 @@ class CDriveContext {
   // Reads the parameters (and what their scaling links to, first) and stores the values in
   // the set. False after printing the failure.
   bool ReadIntoSet(const std::vector<std::string>& names);
-  // Writes raw values, one after the other, each completed before the next is queued.
+  // Writes raw values in this order, without the store request. False after printing the
+  // failure.
   struct Write {
     const CParamInfo* param;
     double raw;
   };
-  bool WriteAll(const std::vector<Write>& writes, bool store);
+  bool WriteAll(const std::vector<Write>& writes);
 
   // Quiet: a failed request is not printed and sets no exit status; LastFailure says what
   // it was, briefly (for a command that shows it in its output and goes on).
@@ -113,15 +111,15 @@ class CDriveContext {
   std::string Label(const std::string& name) const;
 
  private:
-  // Waits for `expected` completions; false after printing the failure.
-  bool Collect(size_t expected, std::vector<CCommsRequest>& done);
-  void ReportCommsError(const CCommsRequest& request);
-  // With --verbose: what the link received for the request and set aside.
-  void LogSetAside(const CCommsRequest& request) const;
-  // Prints `text` and sets exit status 2, or when quiet keeps `brief` (or `text`).
+  // One transfer of exactly these parameters, waited for to its end; a failure is printed.
+  enum class ETransferEnd {
+    DONE,
+    NOT_QUEUED,  // nothing was sent: the connection is closed
+    FAILED,      // a request failed, the drive stopped answering or the connection was lost
+  };
+  ETransferEnd Transfer(const std::vector<NamedTransfer>& items, bool toDrive);
+  // Prints `text` and sets exit status 4, or when quiet keeps `brief` (or `text`).
   void Fail(const std::string& text, const std::string& brief = {});
-  // A refused store request: remembered under the name of the parameter it was for.
-  void NoteUnstored(const CCommsRequest& request);
   std::chrono::milliseconds QuietLimit() const;
 
   DriveOptions options_;
@@ -131,13 +129,12 @@ class CDriveContext {
   CEdsLibrary library_;
   CChannelHolder holder_;
   std::unique_ptr<CDriveSession> session_;
-  std::unique_ptr<CParamSet> set_;
+  std::unique_ptr<CParamDoc> doc_;
+  std::unique_ptr<CTransferController> controller_;
   std::string language_ = "English";
   bool quiet_ = false;
   std::string lastFailure_;
   CSleepingWaiter waiter_;
-  std::map<int, std::string> storeNames_;              // register of each write with a store -> name
-  std::vector<std::pair<std::string, int>> unstored_;  // name, status
 };
 
 }  // namespace korvane::cli

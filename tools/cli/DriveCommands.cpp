@@ -129,7 +129,7 @@ void RunCommand(const CommandOptions& o) {
   }
   std::vector<CDriveContext::Write> writes;
   for (const RunPlan::Write& w : plan.writes) writes.push_back({w.param, w.raw});
-  if (!ctx.WriteAll(writes, false)) return;
+  if (!ctx.WriteAll(writes)) return;
 
   // The drive's status after the command, when its sheet names one: a drive left tripped
   // did not do what was asked.

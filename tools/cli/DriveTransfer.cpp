@@ -347,14 +347,7 @@ class CTransferRun {
   cli::CInterruptScope interrupts_;
 };
 
-std::string CTransferRun::Describe() const {
-  switch (choice_.kind) {
-    case COMMS_KIND_MODBUS_TCP:
-      return FormatC("Modbus/TCP %s:%u unit %d", choice_.tcpAddress.c_str(), choice_.tcpPort, choice_.tcpDriveAddress);
-    case COMMS_KIND_MESHLANE: return FormatC("Meshlane %s:%u", choice_.meshlaneAddress.c_str(), choice_.meshlanePort);
-    default: return FormatC("serial %s, address %d", o_.drive.serial.c_str(), choice_.serialDriveAddress);
-  }
-}
+std::string CTransferRun::Describe() const { return DescribeConnection(choice_, o_.drive.serial); }
 
 bool CTransferRun::Setup() {
   std::string error;
@@ -380,8 +373,8 @@ bool CTransferRun::Setup() {
   library_.Scan(dir.empty() || dir.back() == '/' ? dir : dir + "/");
 
   // The identification may use all its attempts, twice (type and model, then version).
-  drivePrompts_ = std::make_unique<CCliIdentifyWait>(
-      choice_, std::chrono::milliseconds(2 * (2000 + (o_.drive.retries + 1) * 4000)));
+  drivePrompts_ =
+      std::make_unique<CCliIdentifyWait>(choice_, std::chrono::milliseconds(IdentifyBudgetMs(o_.drive.retries)));
   session_ = std::make_unique<CDriveSession>(holder_, &prompts_, drivePrompts_.get());
   session_->SetWaiter(&shortWaits_);
   session_->SetBlockReads(o_.drive.blockReads);
@@ -435,10 +428,7 @@ bool CTransferRun::Bind() {
   return true;
 }
 
-int CTransferRun::StallMs() const {
-  // At least as long as one request may take with all its attempts.
-  return std::max(30000, 2000 + (o_.drive.retries + 1) * 4000);
-}
+int CTransferRun::StallMs() const { return TransferStallMs(o_.drive.retries); }
 
 // How far a transfer that ended early got, and what ended it.
 void CTransferRun::ReportStop(bool toDrive, const std::string& why, int exitStatus) {
@@ -708,10 +698,7 @@ void RunSet(const TransferOptions& o) {
   for (const NamedTransfer& w : writes) {
     const CParamInfo& p = *set.FindParamInfo(w.name);
     if (!p.IsReadable() || !set.HasValue(w.name)) continue;
-    const double held = set.GetRawForDrive(w.name);
-    const bool same =
-        p.GetSecondaryType() == DT_FLOAT32 ? static_cast<float>(held) == static_cast<float>(*w.raw) : held == *w.raw;
-    if (!same) {
+    if (!DriveKeptValue(set, &p, *w.raw, set.GetRawForDrive(w.name))) {
       PrintError(w.name + ": " + asked[w.name] + " was written, but the drive holds " +
                  ValueWithUnit(set, w.name, language));
       SetExitStatus(cli::kExitDiffers);
@@ -859,9 +846,7 @@ bool Verify(CTransferRun& run, const std::vector<std::string>& notWritten, size_
     return false;
   checked = names.size();
   for (const std::string& n : names) {
-    const double back = set.GetRawForDrive(n);
-    const double want = sent[n].first;
-    if (std::fabs(back - want) <= 1e-6 * std::max(1.0, std::fabs(want))) continue;
+    if (DriveKeptValue(set, set.FindParamInfo(n), sent[n].first, set.GetRawForDrive(n))) continue;
     differences.push_back({n, sent[n].second, ValueText(set, n, "English")});
   }
   if (!differences.empty()) SetExitStatus(cli::kExitDiffers);

@@ -25,6 +25,7 @@
 #include "InstallPaths.h"
 #include "KpfMessages.h"
 #include "KpfText.h"
+#include "KpfWriter.h"
 #include "MessageIds.h"
 #include "MissingSheet.h"
 #include "NumericLocale.h"
@@ -32,7 +33,6 @@
 #include "ParamInput.h"
 #include "ParamScaling.h"
 #include "ParamSet.h"
-#include "ProgramVersion.h"
 #include "Radix.h"
 #include "StatusTexts.h"
 #include "Strings.h"
@@ -62,11 +62,6 @@ void Fail(int number, const std::string& text, int status = cli::kExitUsage) {
 }
 
 // The header comment the document writes above every parameter file.
-std::string HeaderComment() {
-  const std::string rule = "//=====================================================";
-  return rule + "\r\n//    Korvane " + GetProgramVersion() + " Parameter File\r\n" + rule + "\r\n\r\n";
-}
-
 std::unique_ptr<CEdsLibrary> OpenLibrary(const Common& c) {
   std::string dir = c.edsDir.empty() ? GetEdsDir() : c.edsDir;
   if (!cli::CheckEdsDir(dir)) return nullptr;
@@ -165,7 +160,7 @@ FileWriteOptions OutputOptions(const std::string& path, bool force, const std::s
 
 bool Save(CParamSet& set, const std::string& path, const FileWriteOptions& options) {
   try {
-    set.SaveToFile(path, HeaderComment(), options);
+    set.SaveToFile(path, ParamFileHeaderComment(), options);
     return true;
   } catch (const CKPFException& e) {
     const KpfMessage m = KpfErrorMessage(e);
@@ -453,20 +448,8 @@ void RunConvert(const ConvertOptions& o) {
   CConversionRecord record;
   std::unique_ptr<CParamSet> dest = ConvertSet(*source, identity, library.get(), &missing, &prompts, &record);
   if (!dest) return;
-  // The descriptive and date texts travel with the values.
   const CParamFileInfo& from = source->GetFileInfo();
-  CParamFileInfo& to = dest->GetFileInfo();
-  to.description = from.description;
-  to.serialNumber = from.serialNumber;
-  to.location = from.location;
-  to.comments = from.comments;
-  to.motorManufacturer = from.motorManufacturer;
-  to.motorModel = from.motorModel;
-  to.motorWiring = from.motorWiring;
-  to.creationDate = from.creationDate;
-  to.lastModified = from.lastModified;
-  to.lastFromDrive = from.lastFromDrive;
-  to.lastToDrive = from.lastToDrive;
+  CarryFileTexts(from, dest->GetFileInfo());
   CScopedNumericLocale english(ENumericLocale::ENGLISH);
   if (!Save(*dest, out, OutputOptions(out, o.force, o.file))) return;
   if (o.json) {

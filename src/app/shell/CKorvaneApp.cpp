@@ -30,6 +30,7 @@
 #include "DataSheetCheck.h"
 #include "FrameTexts.h"
 #include "InstallPaths.h"
+#include "KpfWriter.h"
 #include "LanguageChoice.h"
 #include "LanguageDialogs.h"
 #include "MessageIds.h"
