@@ -50,8 +50,7 @@ class CCommsChannel {
   void RemoveUnstarted(int owner);
   int NewClientId();
   // Waits until `owner` has a completed request to take, the channel goes down or `timeout`
-  // passes. True when a completion is there. Spins briefly before sleeping, so a caller
-  // that waits for each answer in turn does not pay a thread wake-up per request.
+  // passes. True when a completion is there.
   bool WaitForResult(int owner, std::chrono::microseconds timeout);
 
   bool IsConnected();
@@ -112,8 +111,6 @@ class CCommsChannel {
   bool BlockCandidate(const CCommsRequest& request) const;
   // Keeps the pending counts in step with an entry leaving the pending state or the queue.
   void CountOut(const Entry& entry);
-  // Spins for a short while until `counter` moves away from `seen`; true when it did.
-  static bool SpinUntilChanged(const std::atomic<uint64_t>& counter, uint64_t seen);
 
   std::unique_ptr<CCommsSettings> settings_;
   LinkWait linkWait_;
@@ -135,10 +132,6 @@ class CCommsChannel {
   bool workerDone_ = true;
   bool linkTried_ = false;  // the worker's OpenLink has returned
   std::atomic<bool> abort_{false};
-  // Bumped (under the lock) for every request queued and every outcome written, so that
-  // either side can watch for work without taking the lock.
-  std::atomic<uint64_t> queued_{0};
-  std::atomic<uint64_t> completed_{0};
   // Who sleeps on `changed_` (under the lock): requests and outcomes wake only those.
   bool workerSleeping_ = false;
   int resultWaiters_ = 0;
