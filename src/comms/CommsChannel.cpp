@@ -72,14 +72,35 @@ int CCommsChannel::CountPending(int owner) {
 void CCommsChannel::CountOut(const Entry& entry) {
   if (entry.request.status != COMMS_PENDING) return;
   const auto it = pendingByOwner_.find(entry.request.owner);
-  if (it != pendingByOwner_.end() && --it->second == 0) pendingByOwner_.erase(it);
+  if (it != pendingByOwner_.end() && --it->second == 0) {
+    pendingByOwner_.erase(it);
+    TellIdle(entry.request.owner);
+  }
   --pendingTotal_;
+}
+
+void CCommsChannel::TellIdle(int owner) {
+  const auto listener = idleListeners_.find(owner);
+  if (listener != idleListeners_.end()) listener->second();
+}
+
+void CCommsChannel::SetIdleListener(int owner, std::function<void()> listener) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!listener) {
+    idleListeners_.erase(owner);
+    return;
+  }
+  // Told at once when the owner is idle already: its last request may have completed before
+  // the listener came.
+  if (pendingByOwner_.find(owner) == pendingByOwner_.end()) listener();
+  idleListeners_[owner] = std::move(listener);
 }
 
 void CCommsChannel::RemoveRequests(int owner) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (owner == 0) {
     queue_.clear();
+    for (const auto& [pendingOwner, count] : pendingByOwner_) TellIdle(pendingOwner);
     pendingByOwner_.clear();
     pendingTotal_ = 0;
     return;
