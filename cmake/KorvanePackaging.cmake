@@ -30,6 +30,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, shared-mime-info, desktop-file-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "socat")
 
+# The build tree keeps its debug information (RelWithDebInfo) for debugging and profiling; the
+# programs and the library in the package are stripped of it, which makes them a fraction of
+# the size.
+set(CPACK_STRIP_FILES ON)
+
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/KorvaneDebLayout.cmake)
 set(CPACK_KORVANE_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
 

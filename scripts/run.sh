@@ -9,7 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-tools.sh
-bash scripts/build.sh
+# Only what the demo starts and needs: the programs, the serial link library, the translation
+# catalogs and the data sheets. The tests are built by scripts/test.sh.
+KORVANE_BUILD_TARGETS="korvane korvane-cli korvane-drivesim korvane_modbus korvane_translations korvane_data" \
+  bash scripts/build.sh
 BUILD=${KORVANE_BUILD_DIR:-build}
 BIN=$BUILD/bin
 

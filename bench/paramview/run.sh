@@ -11,7 +11,7 @@
 #          one made, the first shown beside it) against std::sort of the same key texts with operator<;
 #          goal <= 3x per column. The time to the next paint is shown beside it.
 #   read   All From Drive of every parameter from korvane-drivesim on loopback (Modbus/TCP),
-#          from the command until its 30 ms timer saw the end, against the transfer part of
+#          from the command until the window saw the end, against the transfer part of
 #          korvane-cli drive read --all (its whole run minus the same command reading one
 #          parameter, which is the fixed cost); goal <= 1.2x. Meanwhile the longest gap
 #          between two ticks of a 5 ms timer in the window's event loop; goal <= 100 ms.

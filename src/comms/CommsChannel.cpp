@@ -14,18 +14,6 @@ constexpr auto kIdleWait = std::chrono::milliseconds(100);
 // Longer than any link takes to open or fail (a connect or a connection check with its retry),
 // so that the channel's state is known when its constructor returns.
 constexpr auto kStartWait = std::chrono::milliseconds(5000);
-// How long a side keeps watching for the other before it goes to sleep. Long enough to cover
-// a caller that takes an answer and queues the next request, short enough not to matter when
-// the channel is idle.
-constexpr auto kSpinWait = std::chrono::microseconds(60);
-
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
 }  // namespace
 
 CCommsChannel::CCommsChannel(const CCommsSettings& settings, LinkWait linkWait)
@@ -45,7 +33,6 @@ bool CCommsChannel::QueueRequest(const CCommsRequest& request, int position) {
   } else {
     queue_.push_back(std::move(entry));
   }
-  queued_.fetch_add(1, std::memory_order_release);
   // A transfer queues thousands of requests while the worker is busy: wake it only when it
   // sleeps.
   if (workerSleeping_) changed_.notify_all();
@@ -85,14 +72,35 @@ int CCommsChannel::CountPending(int owner) {
 void CCommsChannel::CountOut(const Entry& entry) {
   if (entry.request.status != COMMS_PENDING) return;
   const auto it = pendingByOwner_.find(entry.request.owner);
-  if (it != pendingByOwner_.end() && --it->second == 0) pendingByOwner_.erase(it);
+  if (it != pendingByOwner_.end() && --it->second == 0) {
+    pendingByOwner_.erase(it);
+    TellIdle(entry.request.owner);
+  }
   --pendingTotal_;
+}
+
+void CCommsChannel::TellIdle(int owner) {
+  const auto listener = idleListeners_.find(owner);
+  if (listener != idleListeners_.end()) listener->second();
+}
+
+void CCommsChannel::SetIdleListener(int owner, std::function<void()> listener) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!listener) {
+    idleListeners_.erase(owner);
+    return;
+  }
+  // Told at once when the owner is idle already: its last request may have completed before
+  // the listener came.
+  if (pendingByOwner_.find(owner) == pendingByOwner_.end()) listener();
+  idleListeners_[owner] = std::move(listener);
 }
 
 void CCommsChannel::RemoveRequests(int owner) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (owner == 0) {
     queue_.clear();
+    for (const auto& [pendingOwner, count] : pendingByOwner_) TellIdle(pendingOwner);
     pendingByOwner_.clear();
     pendingTotal_ = 0;
     return;
@@ -128,29 +136,11 @@ void CCommsChannel::RemoveUnstarted(int owner) {
   }
 }
 
-bool CCommsChannel::SpinUntilChanged(const std::atomic<uint64_t>& counter, uint64_t seen) {
-  const auto end = std::chrono::steady_clock::now() + kSpinWait;
-  for (int i = 0;; ++i) {
-    if (counter.load(std::memory_order_acquire) != seen) return true;
-    CpuRelax();
-    if ((i & 63) == 63 && std::chrono::steady_clock::now() >= end) return false;
-  }
-}
-
 bool CCommsChannel::WaitForResult(int owner, std::chrono::microseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
-  uint64_t seen;
-  {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (!connected_) return false;
-    if (HasResult(owner)) return true;
-    seen = completed_.load(std::memory_order_acquire);
-  }
-  if (SpinUntilChanged(completed_, seen)) {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (HasResult(owner)) return true;
-  }
   std::unique_lock<std::recursive_mutex> lock(lock_);
+  if (!connected_) return false;
+  if (HasResult(owner)) return true;
   ++resultWaiters_;
   const bool got = changed_.wait_until(lock, end, [&] { return !connected_ || HasResult(owner); }) && connected_;
   --resultWaiters_;
@@ -272,10 +262,7 @@ bool CCommsChannel::ExecuteAsBlock(std::unique_lock<std::recursive_mutex>& lock,
     }
     completed = true;
   }
-  if (completed) {
-    completed_.fetch_add(1, std::memory_order_release);
-    if (resultWaiters_ > 0) changed_.notify_all();
-  }
+  if (completed && resultWaiters_ > 0) changed_.notify_all();
   return true;
 }
 
@@ -359,17 +346,10 @@ void CCommsChannel::WorkerMain() {
     auto next =
         std::find_if(queue_.begin(), queue_.end(), [](const Entry& e) { return e.request.status == COMMS_PENDING; });
     if (next == queue_.end()) {
-      // A caller taking answers one at a time queues its next request within moments: watch
-      // for it before sleeping. Woken early by a new request or a stop.
-      const uint64_t seen = queued_.load(std::memory_order_acquire);
-      lock.unlock();
-      const bool more = SpinUntilChanged(queued_, seen);
-      lock.lock();
-      if (!more && !stopRequested_ && queued_.load(std::memory_order_acquire) == seen) {
-        workerSleeping_ = true;
-        changed_.wait_for(lock, kIdleWait);
-        workerSleeping_ = false;
-      }
+      // Nothing to do: sleep until a new request or a stop wakes the worker.
+      workerSleeping_ = true;
+      changed_.wait_for(lock, kIdleWait);
+      workerSleeping_ = false;
       continue;
     }
     if (ExecuteAsBlock(lock, next)) continue;
@@ -391,7 +371,6 @@ void CCommsChannel::WorkerMain() {
       done->request.status = status;
       done->request.setAside = work.setAside;
       if (work.isRead && status == COMMS_OK) done->request.value = work.value;
-      completed_.fetch_add(1, std::memory_order_release);
       if (resultWaiters_ > 0) changed_.notify_all();
     }
   }

@@ -50,9 +50,16 @@ class CCommsChannel {
   void RemoveUnstarted(int owner);
   int NewClientId();
   // Waits until `owner` has a completed request to take, the channel goes down or `timeout`
-  // passes. True when a completion is there. Spins briefly before sleeping, so a caller
-  // that waits for each answer in turn does not pay a thread wake-up per request.
+  // passes. True when a completion is there.
   bool WaitForResult(int owner, std::chrono::microseconds timeout);
+  // `listener` is called whenever `owner`'s last pending request has completed or was removed,
+  // and at once when `owner` has none pending now, so that a waiting program learns without
+  // polling that nothing of its own is outstanding (the end of a transfer). It is called with
+  // the channel's lock held, mostly on the worker thread:
+  // it must be quick and must not call the channel (e.g. it writes to an eventfd or notifies
+  // a condition variable). An empty listener removes the owner's; once this returns, the one
+  // it replaced is not called again.
+  void SetIdleListener(int owner, std::function<void()> listener);
 
   bool IsConnected();
   // Why the link did not open: the system's error number of the failed attempt (ECONNREFUSED,
@@ -112,8 +119,7 @@ class CCommsChannel {
   bool BlockCandidate(const CCommsRequest& request) const;
   // Keeps the pending counts in step with an entry leaving the pending state or the queue.
   void CountOut(const Entry& entry);
-  // Spins for a short while until `counter` moves away from `seen`; true when it did.
-  static bool SpinUntilChanged(const std::atomic<uint64_t>& counter, uint64_t seen);
+  void TellIdle(int owner);
 
   std::unique_ptr<CCommsSettings> settings_;
   LinkWait linkWait_;
@@ -135,13 +141,10 @@ class CCommsChannel {
   bool workerDone_ = true;
   bool linkTried_ = false;  // the worker's OpenLink has returned
   std::atomic<bool> abort_{false};
-  // Bumped (under the lock) for every request queued and every outcome written, so that
-  // either side can watch for work without taking the lock.
-  std::atomic<uint64_t> queued_{0};
-  std::atomic<uint64_t> completed_{0};
   // Who sleeps on `changed_` (under the lock): requests and outcomes wake only those.
   bool workerSleeping_ = false;
   int resultWaiters_ = 0;
+  std::unordered_map<int, std::function<void()>> idleListeners_;
   std::thread worker_;
 };
 

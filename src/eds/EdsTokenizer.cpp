@@ -1,12 +1,9 @@
 #include "EdsTokenizer.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -349,62 +346,35 @@ CEdsSource::CEdsSource(std::FILE* file, bool wholeFile) : file_(file) {
     std::setvbuf(file, nullptr, _IONBF, 0);
     return;
   }
-  if (!ReadMapped(file)) {
-    // Not a regular file, or no mapping to be had: read through stdio into the string.
-    if (map_) munmap(map_, mapSize_);
-    map_ = nullptr;
-    std::fseek(file, 0, SEEK_SET);
-    char buf[65536];
-    for (;;) {
-      const size_t n = std::fread(buf, 1, sizeof buf, file);
-      Append(buf, n, n < sizeof buf);
-      if (n < sizeof buf) break;
-    }
-    SyncView();
-  }
+  ReadWhole(file);
   file_ = nullptr;
 }
 
-CEdsSource::~CEdsSource() {
-  if (map_) munmap(map_, mapSize_);
-}
-
-bool CEdsSource::ReadMapped(std::FILE* file) {
-  const int fd = fileno(file);
+void CEdsSource::ReadWhole(std::FILE* file) {
+  std::fseek(file, 0, SEEK_SET);
+  // A regular file is read with one call into a buffer of its size; one spare byte shows
+  // whether it grew meanwhile. A file that does not tell its size (a pipe), or grew, is read
+  // on into a buffer that doubles until the end comes.
+  size_t capacity = 64 * 1024;
   struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
-  // One spare byte shows whether the file grew since fstat.
-  size_t capacity = static_cast<size_t>(st.st_size) + 1;
-  void* m = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (m == MAP_FAILED) return false;
-  map_ = static_cast<char*>(m);
-  mapSize_ = capacity;
-  if (lseek(fd, 0, SEEK_SET) != 0) return false;
-  // Read in pieces small enough to stay in the cache while the carriage returns of CR LF
-  // pairs are dropped from them in place: one pass over the bytes instead of two.
-  constexpr size_t kPiece = 64 * 1024;
-  size_t used = 0;  // bytes read
-  size_t w = 0;     // bytes kept
-  bool pendingCr = false;
+  const int fd = fileno(file);
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    capacity = static_cast<size_t>(st.st_size) + 1;
+  data_.resize(capacity);
+  size_t used = 0;
   for (;;) {
-    if (used == mapSize_) {
-      void* grown = mremap(map_, mapSize_, mapSize_ * 2, MREMAP_MAYMOVE);
-      if (grown == MAP_FAILED) return false;
-      map_ = static_cast<char*>(grown);
-      mapSize_ *= 2;
-    }
-    const ssize_t n = read(fd, map_ + used, std::min(kPiece, mapSize_ - used));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    const size_t from = used;
-    used += static_cast<size_t>(n);
-    w = DropCrLf(map_, w, from, used, pendingCr);
+    const size_t wanted = data_.size() - used;
+    const size_t n = std::fread(data_.data() + used, 1, wanted, file);
+    used += n;
+    if (n < wanted) break;  // the end of the file, or an error: keep what was read
+    data_.resize(data_.size() * 2);
   }
-  if (pendingCr) map_[w++] = '\r';
-  base_ = map_;
-  size_ = w;
-  return true;
+  // The carriage returns of CR LF pairs, dropped in place in one pass.
+  bool pendingCr = false;
+  size_t kept = DropCrLf(data_.data(), 0, 0, used, pendingCr);
+  if (pendingCr) data_[kept++] = '\r';
+  data_.resize(kept);
+  SyncView();
 }
 
 void CEdsSource::Append(const char* bytes, size_t n, bool last) {

@@ -122,7 +122,6 @@ class CEdsSource {
  public:
   explicit CEdsSource(std::string_view contents);
   CEdsSource(std::FILE* file, bool wholeFile);  // the file stays owned by the caller
-  ~CEdsSource();
   CEdsSource(const CEdsSource&) = delete;
   CEdsSource& operator=(const CEdsSource&) = delete;
 
@@ -136,17 +135,14 @@ class CEdsSource {
  private:
   bool Fill(size_t pos);
   void Append(const char* bytes, size_t n, bool last);
-  // Whole-file reading into a mapping made present in one go (a large sheet would
-  // otherwise fault its buffer in page by page). False when the file cannot be read so.
-  bool ReadMapped(std::FILE* file);
+  // Reads the whole file, from its start, into data_.
+  void ReadWhole(std::FILE* file);
   void SyncView() {
     base_ = data_.data();
     size_ = data_.size();
   }
 
   std::string data_;
-  char* map_ = nullptr;  // the whole-file buffer, when mapped
-  size_t mapSize_ = 0;
   const char* base_ = "";
   size_t size_ = 0;
   std::FILE* file_ = nullptr;

@@ -1,5 +1,7 @@
 #include "CDriveSession.h"
 
+#include <algorithm>
+
 #include "ChannelHolder.h"
 #include "CommsParamRef.h"
 #include "ConnectionFailure.h"
@@ -80,6 +82,7 @@ bool CDriveSession::Connect(const DriveConnectionChoice& choice) {
   requester_ = std::make_unique<CCommsClient>(channel, driveAddress);
   linkKind_ = choice.kind;
   requester_->SetBlockReads(blockReads_);
+  if (idleListener_) channel->SetIdleListener(requester_->GetClientId(), idleListener_);
   return true;
 }
 
@@ -90,7 +93,10 @@ void CDriveSession::SetBlockReads(bool on) {
 
 void CDriveSession::Disconnect() {
   if (!requester_) return;
-  if (CCommsChannel* channel = requester_->GetChannel()) channel->RemoveRequests(requester_->GetClientId());
+  if (CCommsChannel* channel = requester_->GetChannel()) {
+    channel->SetIdleListener(requester_->GetClientId(), {});
+    channel->RemoveRequests(requester_->GetClientId());
+  }
   requester_.reset();
 }
 
@@ -225,6 +231,12 @@ int CDriveSession::CountOutstanding() const {
   return requester_->GetChannel()->CountPending(requester_->GetClientId());
 }
 
+void CDriveSession::SetIdleListener(std::function<void()> listener) {
+  idleListener_ = std::move(listener);
+  if (requester_ && requester_->GetChannel())
+    requester_->GetChannel()->SetIdleListener(requester_->GetClientId(), idleListener_);
+}
+
 void CDriveSession::FlushRequests() {
   if (requester_) {
     if (CCommsChannel* channel = requester_->GetChannel()) channel->RemoveRequests(requester_->GetClientId());
@@ -253,6 +265,36 @@ int CDriveSession::AskAbortRequests(bool noPrompt) {
 
 int CDriveSession::CommsErrorMessage(int status) {
   return status == -1 ? MSG_COMMS_ERROR_TIMEOUT : MSG_COMMS_ERROR_OTHER;
+}
+
+CSessionIdleWaiter::CSessionIdleWaiter(CDriveSession& session, int sliceMs) : session_(session), sliceMs_(sliceMs) {}
+
+void CSessionIdleWaiter::WaitMs(int ms) { SleepingWaiter().WaitMs(ms); }
+
+bool CSessionIdleWaiter::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  session_.SetIdleListener([signal = signal_] {
+    std::lock_guard<std::mutex> guard(signal->lock);
+    signal->told = true;
+    signal->idle.notify_one();
+  });
+  bool result = false;
+  for (;;) {
+    if (done()) {
+      result = true;
+      break;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) break;
+    std::unique_lock<std::mutex> lock(signal_->lock);
+    const bool told = signal_->idle.wait_until(lock, std::min(end, now + std::chrono::milliseconds(sliceMs_)),
+                                               [this] { return signal_->told; });
+    signal_->told = false;
+    // The time ran out without a word from the channel: not asked again.
+    if (!told && std::chrono::steady_clock::now() >= end) break;
+  }
+  session_.SetIdleListener({});
+  return result;
 }
 
 }  // namespace korvane

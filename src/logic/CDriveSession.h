@@ -1,8 +1,10 @@
 #pragma once
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -91,6 +93,12 @@ class CDriveSession {
   // demo drive always answers at once); false on time-out or without a connection.
   bool WaitCompletion(std::chrono::microseconds timeout);
   int CountOutstanding() const;
+  // `listener` is told whenever nothing of the session's is outstanding any more: at once
+  // when that is so already, then each time its last request completes (see
+  // CCommsChannel::SetIdleListener: it runs on the channel's worker thread and must be quick).
+  // Kept across connections until replaced; empty removes it. Not called in demo mode, whose
+  // pretend drive answers at once.
+  void SetIdleListener(std::function<void()> listener);
   void FlushRequests();
   // Stops the requests between two of them: those not started yet are dropped, the one under
   // way finishes, and a write that has gone out keeps its store request. Completions stay to
@@ -136,6 +144,7 @@ class CDriveSession {
 
   int32_t busy_ = 0;
   std::unique_ptr<CCommsClient> requester_;
+  std::function<void()> idleListener_;
   int linkKind_ = COMMS_KIND_SERIAL;
   int32_t identificationRetries_ = -1;
   uint8_t driveTypeCode_ = 255;
@@ -150,6 +159,28 @@ class CDriveSession {
   bool demoMode_ = false;
   CDemoDrive demo_;
   const CParamSet* demoSet_ = nullptr;
+};
+
+// Waiting for a session's requests without polling, for a program without an event loop:
+// WaitUntil asks `done` again as soon as the channel's worker says that nothing of the
+// session's is outstanding (a condition variable), and besides every `sliceMs` for what the
+// caller watches meanwhile (a stop request, the progress it shows, a stall). WaitMs sleeps.
+class CSessionIdleWaiter : public IWaiter {
+ public:
+  CSessionIdleWaiter(CDriveSession& session, int sliceMs);
+  void WaitMs(int ms) override;
+  bool WaitUntil(const std::function<bool()>& done, int timeoutMs) override;
+
+ private:
+  // Shared with the listener, which the channel may call after the waiter is gone.
+  struct Signal {
+    std::mutex lock;
+    std::condition_variable idle;
+    bool told = false;
+  };
+  CDriveSession& session_;
+  int sliceMs_;
+  std::shared_ptr<Signal> signal_ = std::make_shared<Signal>();
 };
 
 }  // namespace korvane

@@ -23,13 +23,6 @@ int CTransferController::ProgressPercent(int outstanding, int total) {
   return done < 0.0 ? 0 : done > 100.0 ? 100 : static_cast<int>(done);
 }
 
-std::optional<int> CTransferController::EndDueWithinMs(int outstanding, int done, double elapsedMs, int periodMs) {
-  if (outstanding <= 0 || done <= 0 || !(elapsedMs > 0.0)) return std::nullopt;
-  const double due = outstanding * elapsedMs / done;
-  if (!(due < periodMs)) return std::nullopt;
-  return std::max(1, static_cast<int>(std::ceil(due)));
-}
-
 namespace {
 
 // "Read 12 of 175 parameters": the count, then the word that fits the total.

@@ -138,12 +138,6 @@ class CTransferController {
 
   // 100 - trunc(outstanding / total * 100), kept within 0..100.
   static int ProgressPercent(int outstanding, int total);
-  // After a tick that saw `done` requests complete in the `elapsedMs` since the one before,
-  // with `outstanding` left: when at that pace the last one completes before the next tick
-  // (`periodMs` on), the milliseconds until then (at least 1), so that the end is seen when
-  // it comes rather than up to a whole period later. Otherwise nothing (no pace yet, or the
-  // end is further off).
-  static std::optional<int> EndDueWithinMs(int outstanding, int done, double elapsedMs, int periodMs);
 
  private:
   // After the drive check: whether the transfer goes on. A write does not when the check

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -260,6 +261,39 @@ TEST(CommsChannel, WaitForResultWakesForItsOwnOwnerOnly) {
   CCommsRequest r;
   ASSERT_EQ(channel.TakeResult(1, r, true), 1);
   EXPECT_EQ(r.tag, "mine");
+}
+
+// An owner's idle listener is told when its last pending request completes or is removed, and
+// at once when it has none pending; another owner's requests do not tell it, and a removed
+// listener is told nothing more.
+TEST(CommsChannel, IdleListenerIsToldWhenTheOwnersLastRequestIsDone) {
+  ScriptedChannel channel(true, 0);
+  std::atomic<int> told{0};
+  channel.SetIdleListener(1, [&] { ++told; });
+  EXPECT_EQ(told, 1);
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "A"), 0));
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(2, "other"), 0));
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "B"), 0));
+  channel.Allow(2);
+  ASSERT_TRUE(channel.WaitFinished(2));
+  ASSERT_TRUE(Eventually([&] { return channel.CountPending(2) == 0; }));
+  EXPECT_EQ(told, 1) << "told while B was still pending";
+  channel.Allow(1);
+  ASSERT_TRUE(Eventually([&] { return told == 2; }));
+  EXPECT_EQ(channel.CountPending(1), 0);
+
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "C"), 0));
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "D"), 0));
+  ASSERT_TRUE(channel.WaitStarted(4));  // C is being executed
+  channel.RemoveRequests(1);
+  EXPECT_EQ(told, 3);
+
+  channel.SetIdleListener(1, {});
+  ASSERT_TRUE(channel.QueueRequest(MakeRequest(1, "E"), 0));
+  channel.Allow(2);
+  ASSERT_TRUE(Eventually([&] { return channel.CountPending(1) == 0; }));
+  ASSERT_TRUE(channel.WaitFinished(5));
+  EXPECT_EQ(told, 3);
 }
 
 TEST(CommsChannel, WaitForResultGivesUpWithoutALink) {

@@ -224,9 +224,9 @@ TEST(Tokenizer, PiecewiseFileReadingMatchesWholeReading) {
   EXPECT_EQ(got, expected);
 }
 
-// A whole file is read in 64 KiB pieces with the CR LF pairs dropped as it goes: a pair
-// split between two pieces, a lone CR at a piece's end and one at the very end must come out
-// as the text-mode contents do; a pipe (no regular file) takes the plain reading path.
+// A whole file is read with its CR LF pairs dropped: a pair at a 64 KiB boundary, a lone CR
+// before one and one at the very end must come out as the text-mode contents do; a pipe
+// (which does not tell its size) is read on until its end.
 TEST(EdsSource, WholeFileReadingDropsCrLfAcrossPieceBoundaries) {
   constexpr size_t kPiece = 64 * 1024;
   std::string text(3 * kPiece + 100, 'x');

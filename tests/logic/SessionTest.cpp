@@ -481,6 +481,35 @@ TEST_F(SessionTest, DisconnectDropsOurRequests) {
   EXPECT_EQ(session.CountOutstanding(), 0);
 }
 
+// The idle waiter asks again as soon as the channel says the last request has completed: its
+// slice is longer than its limit here, so without that word the wait would run out.
+TEST_F(SessionTest, IdleWaiterWakesWhenTheLastRequestCompletes) {
+  auto sheet = MakeSheet({{"A", READ_WRITE, 41000}, {"B", READ_WRITE, 41001}}, {});
+  ASSERT_TRUE(session.RunConnectionDialog());
+  channel->Hold();
+  ASSERT_TRUE(session.QueueDriveRead(sheet->FindParam("A"), 0));
+  ASSERT_TRUE(session.QueueDriveRead(sheet->FindParam("B"), 0));
+  CSessionIdleWaiter idleWait(session, 3600 * 1000);
+  std::thread release([&] {
+    std::this_thread::sleep_for(20ms);
+    channel->Release();
+  });
+  int asked = 0;
+  const bool ended = idleWait.WaitUntil(
+      [&] {
+        ++asked;
+        return session.CountOutstanding() == 0;
+      },
+      10000);
+  release.join();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(asked, 2);
+  // Nothing outstanding from the start: the first answer ends it.
+  asked = 0;
+  EXPECT_TRUE(idleWait.WaitUntil([&] { return ++asked > 0; }, 10000));
+  EXPECT_EQ(asked, 1);
+}
+
 TEST(CommsErrorMessage, TimeoutHasItsOwnMessage) {
   EXPECT_EQ(CDriveSession::CommsErrorMessage(-1), MSG_COMMS_ERROR_TIMEOUT);
   for (int status : {0, 1, 2, -2, -10, -12, 300})

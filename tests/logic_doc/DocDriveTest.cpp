@@ -570,27 +570,6 @@ TEST(TransferProgress, PercentOfTheWorkDone) {
         << c.outstanding << "/" << c.total;
 }
 
-TEST(TransferProgress, AnEndBeforeTheNextTickIsLookedForWhenItIsDue) {
-  struct Case {
-    int outstanding, done;
-    double elapsedMs;
-    std::optional<int> due;
-  } cases[] = {
-      {100, 1000, 30.0, 3},          // 33 per ms: the last in 3 ms
-      {10, 10, 30.0, std::nullopt},  // 30 ms off: the timer's own tick sees it
-      {9, 10, 30.0, 27},             // just before the next tick
-      {1, 5000, 30.0, 1},            // any moment now: at least 1 ms
-      {50, 0, 30.0, std::nullopt},   // nothing completed: no pace (a silent drive)
-      {50, -3, 30.0, std::nullopt},  // more outstanding than before (requests added)
-      {0, 10, 30.0, std::nullopt},   // nothing left: the end is seen at this tick
-      {5, 10, 0.0, std::nullopt},    // no time between the ticks
-      {400, 5000, 200.0, 16},        // after a long tick
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(CTransferController::EndDueWithinMs(c.outstanding, c.done, c.elapsedMs, 30), c.due)
-        << c.outstanding << " left, " << c.done << " in " << c.elapsedMs << " ms";
-}
-
 TEST_F(TransferFixture, StopCommsDropsEverythingQueued) {
   ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
   Connect();

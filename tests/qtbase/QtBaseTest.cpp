@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -7,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +18,7 @@
 #include "CDontShowAgainDlg.h"
 #include "CQtPrompts.h"
 #include "CQtSettings.h"
+#include "CWakeNotifier.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
 #include "QtText.h"
@@ -222,4 +226,22 @@ TEST(Translations, MissingCatalogKeepsEnglishAndSetsRadix) {
   EXPECT_EQ(RadixText(), ".");
   EXPECT_TRUE(LoadLanguageCatalog("en", dir.path()));
   SetRadixText("NO_RADIX");
+}
+
+// Wake-ups from another thread arrive as one woken() on this thread, however many came before
+// the event loop turned; the next one is a new woken().
+TEST(WakeNotifier, WakeUpsFromAnotherThreadArriveOnThisOne) {
+  CWakeNotifier notifier;
+  QSignalSpy spy(&notifier, &CWakeNotifier::woken);
+  const std::function<void()> listener = notifier.Listener();
+  std::thread worker([&] {
+    for (int i = 0; i < 3; ++i) listener();
+  });
+  worker.join();
+  ASSERT_TRUE(spy.wait(5000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(spy.count(), 1);
+  std::thread([&] { listener(); }).join();
+  ASSERT_TRUE(spy.wait(5000));
+  EXPECT_EQ(spy.count(), 2);
 }

@@ -326,8 +326,7 @@ class CTransferRun {
   std::unique_ptr<CParamDoc> doc_;
   CCliProgress progress_;
   std::unique_ptr<CTransferController> controller_;
-  // A command waits only for the drive: the quiet identification polls are short, and a
-  // transfer is polled far more often than the window's timer would.
+  // A command waits only for the drive: the quiet identification polls are short.
   struct ShortWaiter : CSleepingWaiter {
     ShortWaiter() : CSleepingWaiter(kPollMs) {}
     void WaitMs(int) override { CSleepingWaiter::WaitMs(kPollMs); }
@@ -491,8 +490,10 @@ bool CTransferRun::TransferNamed(bool toDrive, const std::vector<NamedTransfer>&
 
 int CTransferRun::Finish(bool toDrive) {
   // The links have their own time-outs; this only guards against a session that stalls. A
-  // signal ends the transfer between two requests.
-  const int n = controller_->WaitForEnd(shortWaits_, StallMs(), [] { return cli::Interrupted(); });
+  // signal ends the transfer between two requests. The end is told by the channel's worker;
+  // the signal and the progress are looked at as often as the window's timer does.
+  CSessionIdleWaiter untilIdle(*session_, CTransferController::kTimerPeriodMs);
+  const int n = controller_->WaitForEnd(untilIdle, StallMs(), [] { return cli::Interrupted(); });
   progress_.Clear();
   for (const TransferOutcome::SetAside& s : doc_->GetTransferOutcome().setAside)
     cli::LogSetAside(o_.drive, s.name, s.status, s.replies);

@@ -13,7 +13,6 @@
 #include "DriveCommands.h"
 #include "EdsJson.h"
 #include "FileAccess.h"
-#include "HeapPages.h"
 #include "MessageIds.h"
 #include "ProgramVersion.h"
 
@@ -172,7 +171,6 @@ void AddDriveTransferCommands(CLI::App& app);
 }  // namespace korvane
 
 int main(int argc, char** argv) {
-  korvane::UseHugeHeapPages();
   CLI::App app{"Korvane command-line tool: data sheets, parameter files and drives without the desktop program",
                "korvane-cli"};
   app.require_subcommand(1);

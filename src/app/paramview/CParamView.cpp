@@ -21,6 +21,7 @@
 #include <QUndoCommand>
 #include <QVBoxLayout>
 
+#include "CDriveSession.h"
 #include "CParamDialogs.h"
 #include "CParamListModel.h"
 #include "CValueDelegate.h"
@@ -182,6 +183,11 @@ CParamView::CParamView(const ParamViewServices& services, QWidget* parent)
 
   transferTimer_.setInterval(CTransferController::kTimerPeriodMs);
   connect(&transferTimer_, &QTimer::timeout, this, [this] { TransferTick(); });
+  // The channel's worker says when nothing is outstanding any more: the end of a transfer is
+  // seen at once, not at the timer's next tick.
+  connect(&transferEnd_, &CWakeNotifier::woken, this, [this] {
+    if (transferTimer_.isActive()) TransferTick();
+  });
   // Back at the state the document was saved or opened in: unmodified again.
   connect(&undo_, &QUndoStack::indexChanged, this, [this] {
     if (!pushing_ && services_.document) services_.document->SetModifiedFlag(!undo_.isClean());
@@ -676,15 +682,17 @@ void CParamView::ShowProgressCount() {
 void CParamView::TransferStarted() {
   if (services_.frame) services_.frame->ShowProgress();
   ShowProgressCount();
-  lastOutstanding_ = -1;
-  sinceTick_.start();
   transferTimer_.start();
+  if (CDriveSession* session = services_.document ? services_.document->GetSession() : nullptr)
+    session->SetIdleListener(transferEnd_.Listener());
 }
 
 void CParamView::TransferProgress(int) { ShowProgressCount(); }
 
 void CParamView::TransferEnded(int result) {
   transferTimer_.stop();
+  if (CDriveSession* session = services_.document ? services_.document->GetSession() : nullptr)
+    session->SetIdleListener({});
   TransferSummary summary = transfers_.Summary();
   if (compareRunning_) {
     compareRunning_ = false;
@@ -722,22 +730,7 @@ int CParamView::TransferTick() {
     transferTimer_.stop();
     return 0;
   }
-  const int outstanding = transfers_.Poll();
-  if (outstanding <= 0) return outstanding;
-  const double elapsedMs = static_cast<double>(sinceTick_.nsecsElapsed()) / 1e6;
-  sinceTick_.restart();
-  const int done = lastOutstanding_ < 0 ? 0 : lastOutstanding_ - outstanding;
-  lastOutstanding_ = outstanding;
-  if (endTickDue_) return outstanding;
-  if (const std::optional<int> dueMs =
-          CTransferController::EndDueWithinMs(outstanding, done, elapsedMs, CTransferController::kTimerPeriodMs)) {
-    endTickDue_ = true;
-    QTimer::singleShot(*dueMs, Qt::PreciseTimer, this, [this] {
-      endTickDue_ = false;
-      if (transferTimer_.isActive()) TransferTick();
-    });
-  }
-  return outstanding;
+  return transfers_.Poll();
 }
 
 void CParamView::ShowProperties() {

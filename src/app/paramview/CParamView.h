@@ -1,5 +1,4 @@
 #pragma once
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "CValueEditors.h"
+#include "CWakeNotifier.h"
 #include "IParamViewHost.h"
 #include "ParamDocInterfaces.h"
 #include "ParamListLogic.h"
@@ -217,12 +217,7 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   std::array<bool, kListColumns> sortAscending_{true, true, true, true, true, true};
   CTransferController transfers_;
   QTimer transferTimer_;
-  // The pace of the running transfer, from one tick to the next: the outstanding count at the
-  // last tick (-1 before the first) and the time since it. An extra tick is due when the
-  // transfer should end before the timer's next one.
-  int lastOutstanding_ = -1;
-  QElapsedTimer sinceTick_;
-  bool endTickDue_ = false;
+  CWakeNotifier transferEnd_;
   FindOptions findOptions_;
   std::deque<std::string> findHistory_;
   int lastFound_ = -1;
