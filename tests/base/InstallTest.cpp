@@ -8,6 +8,7 @@
 
 #include "InstallFiles.h"
 #include "InstallPaths.h"
+#include "ScriptedMessages.h"
 #include "SettingsStore.h"
 #include "TempDir.h"
 #include "UserPrompts.h"
@@ -95,39 +96,27 @@ TEST(Settings, DefaultsAndNonNumericText) {
   EXPECT_FALSE(s.Has("MainWndRect", "Width"));
 }
 
-namespace {
-struct CountingPrompts : IUserPrompts {
-  int ShowMessageBox(int number, const MessageBoxSpec& box) override {
-    numbers.push_back(number);
-    texts.push_back(box.text);
-    return IDOK;
-  }
-  int ShowDontShowAgain(int, int, int, bool*) override { return IDOK; }
-  std::vector<int> numbers;
-  std::vector<std::string> texts;
-};
-}  // namespace
-
 TEST(RemoveFile, RemovesReadOnlyFileAndReportsFailure) {
   const korvane::test::TempDir tmp;
   const fs::path dir = tmp.Path();
   const fs::path file = dir / "a.kpe";
   std::ofstream(file) << "x";
   chmod(file.c_str(), 0444);
-  CountingPrompts prompts;
+  korvane::testing::ScriptedMessages prompts;
   EXPECT_TRUE(RemoveFileReporting(file.string(), &prompts));
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_TRUE(prompts.numbers.empty());
+  EXPECT_TRUE(prompts.shown.empty());
 
   // A missing file is left alone without a message.
   EXPECT_FALSE(RemoveFileReporting(file.string(), &prompts));
-  EXPECT_TRUE(prompts.numbers.empty());
+  EXPECT_TRUE(prompts.shown.empty());
 
   // A directory cannot be unlinked: message 7 naming the path.
   const fs::path sub = dir / "sub";
   fs::create_directories(sub);
   EXPECT_FALSE(RemoveFileReporting(sub.string(), &prompts));
-  ASSERT_EQ(prompts.numbers.size(), 1u);
-  EXPECT_EQ(prompts.numbers[0], 7);
-  EXPECT_EQ(prompts.texts[0], "A file error has ocurred.\nThe file " + sub.string() + "\n\ncannot be removed.");
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].first, 7);
+  EXPECT_EQ(prompts.shown[0].second.text,
+            "A file error has ocurred.\nThe file " + sub.string() + "\n\ncannot be removed.");
 }

@@ -4,6 +4,7 @@
 
 #include "MessageIds.h"
 #include "ProgramVersion.h"
+#include "ScriptedMessages.h"
 #include "Strings.h"
 #include "UserPrompts.h"
 
@@ -42,24 +43,9 @@ TEST(MessageTitle, UnrecognisedTypeReplacesTextTitleAndButtons) {
   EXPECT_EQ(box.icon, EMessageIcon::ERROR);
 }
 
-namespace {
-class RecordingPrompts : public IUserPrompts {
- public:
-  int ShowMessageBox(int number, const MessageBoxSpec& box) override {
-    shown.push_back({number, box});
-    return answer;
-  }
-  int ShowDontShowAgain(int, int, int, bool* checked) override {
-    *checked = false;
-    return IDCANCEL;
-  }
-  std::vector<std::pair<int, MessageBoxSpec>> shown;
-  int answer = IDYES;
-};
-}  // namespace
-
 TEST(ShowMessage, LoadsNumberedTextsAndForwardsAnswer) {
-  RecordingPrompts prompts;
+  korvane::testing::ScriptedMessages prompts;
+  prompts.answers = {IDYES};
   EXPECT_EQ(ShowMessage(&prompts, STR_DONT_SHOW_AGAIN, MT_WARNING, STR_KORVANE_MESSAGE, MB_YESNO), IDYES);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].first, STR_DONT_SHOW_AGAIN);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -310,25 +311,6 @@ TEST_F(SimTest, RepliesLaterThanTheTimeOut) {
   }
 }
 
-TEST_F(SimTest, DriveThatStopsAnsweringMidWatch) {
-  StartSim();
-  // Many polls; the drive goes silent after the first one has been printed.
-  std::thread silencer([this] {
-    std::this_thread::sleep_for(4000ms);
-    sim.Pause();
-  });
-  const auto start = std::chrono::steady_clock::now();
-  const CommandResult r =
-      Cli({"drive", "watch", "--interval", "200", "--count", "1000", "--retries", "0", "--stop-on-error"},
-          sim.Connect("tcp"), 60000);
-  silencer.join();
-  sim.Resume();
-  EXPECT_EQ(r.exitCode, kExitComms) << Describe(r);
-  EXPECT_NE(r.out.find("speed"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("Comms Error -10"), std::string::npos) << r.err;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
-}
-
 namespace {
 
 // Data rows of a watch CSV file written so far.
@@ -356,6 +338,31 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds limit) {
 }
 
 }  // namespace
+
+TEST_F(SimTest, DriveThatStopsAnsweringMidWatch) {
+  StartSim();
+  // Many polls; the drive goes silent once the first one has been logged.
+  const std::string csv = ::testing::TempDir() + "/watch-silenced.csv";
+  std::remove(csv.c_str());
+  std::atomic<bool> ended{false};
+  bool polled = false;
+  std::thread silencer([&] {
+    polled = WaitUntil([&] { return ended || CsvRows(csv) >= 1; }, 30000ms) && CsvRows(csv) >= 1;
+    if (polled) sim.Pause();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const CommandResult r =
+      Cli({"drive", "watch", "--interval", "200", "--count", "1000", "--retries", "0", "--stop-on-error", "--csv", csv},
+          sim.Connect("tcp"), 60000);
+  ended = true;
+  silencer.join();
+  sim.Resume();
+  ASSERT_TRUE(polled) << Describe(r);
+  EXPECT_EQ(r.exitCode, kExitComms) << Describe(r);
+  EXPECT_NE(r.out.find("speed"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Comms Error -10"), std::string::npos) << r.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+}
 
 TEST(CliDriveWatch, KeepsPollingThroughAnOutage) {
   // Meshlane: datagrams need no connection to be made again when the drive comes back.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "GaugeMath.h"
 #include "Radix.h"
@@ -56,57 +59,136 @@ TEST(GaugeMath, SettingOneLimitBeyondTheOtherMovesIt) {
   EXPECT_EQ(l.max, -20);
 }
 
-struct ScaleCase {
+// A gauge as the user sees it: its limits, its height and the height of its text lines, and
+// where its zero line belongs.
+enum class EZero { AT_BOTTOM, AT_TOP, IN_THE_MIDDLE, BETWEEN_THE_ENDS };
+struct GaugeCase {
   const char* what;
   GaugeLimits limits;
-  double span;
-  int zero;  // zero line on a scale from pixel 0 to 100
+  int height;
+  int lineHeight;
+  EZero zero;
 };
 
-TEST(GaugeMath, ScaleSpanAndZeroLine) {
-  const ScaleCase cases[] = {
-      {"upper only", Limits(0, 100, kGaugeUpperOnly), 200, 50},
-      {"minimum below zero", Limits(-50, 150), 200, 75},
-      {"both at or above zero", Limits(20, 100), 100, 100},
-      {"both at or below zero", Limits(-80, -10), 80, 0},
-      {"forward only", Limits(-100, 100, kGaugeUpperAndLower, kDirectionForward), 100, 100},
-      {"reverse only", Limits(-100, 100, kGaugeUpperAndLower, kDirectionReverse), 100, 0},
-      {"reverse only, upper only", Limits(0, 60, kGaugeUpperOnly, kDirectionReverse), 60, 0},
-  };
-  const PixelRange area{0, 100};
-  for (const ScaleCase& c : cases) {
-    EXPECT_DOUBLE_EQ(ScaleEnds(c.limits).Span(), c.span) << c.what;
-    EXPECT_EQ(ZeroLine(c.limits, area), c.zero) << c.what;
+const GaugeCase kGauges[] = {
+    {"minimum below zero", Limits(-50, 150), 300, 12, EZero::BETWEEN_THE_ENDS},
+    {"symmetric, tall", Limits(-3000, 3000), 900, 13, EZero::BETWEEN_THE_ENDS},
+    {"fractional", Limits(-0.5, 2), 300, 12, EZero::BETWEEN_THE_ENDS},
+    {"upper only", Limits(0, 100, kGaugeUpperOnly), 250, 12, EZero::IN_THE_MIDDLE},
+    {"upper only ignores the minimum", Limits(30, 80, kGaugeUpperOnly), 400, 16, EZero::IN_THE_MIDDLE},
+    {"both limits at or above zero", Limits(20, 100), 200, 12, EZero::AT_BOTTOM},
+    {"large range on a short gauge", Limits(0, 30000), 150, 12, EZero::AT_BOTTOM},
+    {"both limits at or below zero", Limits(-80, -10), 200, 12, EZero::AT_TOP},
+    {"forward only", Limits(-100, 100, kGaugeUpperAndLower, kDirectionForward), 400, 16, EZero::AT_BOTTOM},
+    {"reverse only", Limits(-100, 100, kGaugeUpperAndLower, kDirectionReverse), 400, 16, EZero::AT_TOP},
+    {"reverse only, upper only", Limits(0, 60, kGaugeUpperOnly, kDirectionReverse), 180, 10, EZero::AT_TOP},
+};
+
+// Values across and far beyond the limits, from the lowest up.
+std::vector<double> Sweep(const GaugeLimits& l) {
+  const double reach = 2 * std::max({std::abs(l.min), std::abs(l.max), 1.0});
+  std::vector<double> out{-1e12};
+  for (int i = -1000; i <= 1000; ++i) out.push_back(reach * i / 1000);
+  out.push_back(1e12);
+  return out;
+}
+
+TEST(GaugeMath, TheScaleRunsFromTheLowestToTheHighestValueTheGaugeCanShow) {
+  for (const GaugeCase& c : kGauges) {
+    SCOPED_TRACE(c.what);
+    const PixelRange area = ScaleArea(c.height, c.lineHeight);
+    ASSERT_GT(area.Height(), 0);
+    double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+    int lastRow = area.bottom;
+    for (double v : Sweep(c.limits)) {
+      const double shown = LimitGaugeValue(c.limits, v);
+      lowest = std::min(lowest, shown);
+      highest = std::max(highest, shown);
+      // A higher value never sits lower, and nothing is drawn outside the scale.
+      const int row = ValueToPixel(c.limits, area, v);
+      EXPECT_LE(row, lastRow) << v;
+      EXPECT_GE(row, area.top) << v;
+      lastRow = row;
+    }
+    const GaugeScaleEnds ends = ScaleEnds(c.limits);
+    EXPECT_DOUBLE_EQ(ends.top, highest);
+    EXPECT_DOUBLE_EQ(ends.bottom, lowest);
+    EXPECT_EQ(ValueToPixel(c.limits, area, highest), area.top);
+    EXPECT_EQ(ValueToPixel(c.limits, area, lowest), area.bottom);
   }
 }
 
-TEST(GaugeMath, ValueAndPixelAgree) {
-  const GaugeLimits l = Limits(-50, 150);
-  const PixelRange area{40, 240};
-  EXPECT_EQ(ValueToPixel(l, area, 150), 40);
-  EXPECT_EQ(ValueToPixel(l, area, -50), 240);
-  EXPECT_EQ(ValueToPixel(l, area, 500), 40);  // limited first
-  EXPECT_DOUBLE_EQ(PixelToValue(l, area, 140), 50);
+TEST(GaugeMath, TheZeroLineLiesInsideTheScaleWhereZeroIsDrawn) {
+  for (const GaugeCase& c : kGauges) {
+    SCOPED_TRACE(c.what);
+    const PixelRange area = ScaleArea(c.height, c.lineHeight);
+    const int zero = ZeroLine(c.limits, area);
+    EXPECT_EQ(zero, ValueToPixel(c.limits, area, 0.0));
+    switch (c.zero) {
+      case EZero::AT_BOTTOM: EXPECT_EQ(zero, area.bottom); break;
+      case EZero::AT_TOP: EXPECT_EQ(zero, area.top); break;
+      case EZero::IN_THE_MIDDLE: EXPECT_LE(std::abs(2 * zero - (area.top + area.bottom)), 1); break;
+      case EZero::BETWEEN_THE_ENDS:
+        EXPECT_GT(zero, area.top);
+        EXPECT_LT(zero, area.bottom);
+        break;
+    }
+  }
+}
+
+TEST(GaugeMath, DraggingThePointerSetsTheValueUnderTheMouse) {
+  for (const GaugeCase& c : kGauges) {
+    SCOPED_TRACE(c.what);
+    const PixelRange area = ScaleArea(c.height, c.lineHeight);
+    for (int y = area.top; y <= area.bottom; ++y)
+      EXPECT_EQ(ValueToPixel(c.limits, area, PixelToValue(c.limits, area, y)), y);
+  }
+}
+
+TEST(GaugeMath, TicksAreRoundNumbersAcrossTheScaleWithLabelsThatDoNotOverlap) {
+  for (const GaugeCase& c : kGauges) {
+    SCOPED_TRACE(c.what);
+    const PixelRange area = ScaleArea(c.height, c.lineHeight);
+    const GaugeScaleEnds ends = ScaleEnds(c.limits);
+    const double step = TickStep(ends.Span(), area.Height(), c.lineHeight);
+    ASSERT_GT(step, 0.0);
+    // 1, 2.5 or 5 times a power of ten.
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2.5) < 1e-9 || std::abs(mantissa - 5) < 1e-9)
+        << step;
+
+    const std::vector<double> ticks = TickValues(ends, step);
+    ASSERT_GE(ticks.size(), 2u);
+    // From the bottom end to the top end, one step apart, none outside.
+    EXPECT_GE(ticks.front(), ends.bottom - 1e-9 * step);
+    EXPECT_LT(ticks.front() - ends.bottom, step);
+    EXPECT_LE(ticks.back(), ends.top + 1e-9 * step);
+    EXPECT_LT(ends.top - ticks.back(), step);
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i] - ticks[i - 1], step, 1e-9 * step) << i;
+    // Zero, where the scale has it, is a tick and a plain zero (never printed "-0.0").
+    if (ends.bottom <= 0 && ends.top >= 0) {
+      const auto z = std::find(ticks.begin(), ticks.end(), 0.0);
+      ASSERT_NE(z, ticks.end());
+      EXPECT_FALSE(std::signbit(*z));
+    }
+
+    // Every second tick carries a label one text line high: the labels neither overlap nor
+    // stand needlessly far apart.
+    std::vector<int> labelRows;
+    for (double t : ticks)
+      if (std::lround(t / step) % 2 == 0) labelRows.push_back(ValueToPixel(c.limits, area, t));
+    ASSERT_GE(labelRows.size(), 2u);
+    for (size_t i = 1; i < labelRows.size(); ++i) {
+      EXPECT_GE(labelRows[i - 1] - labelRows[i], c.lineHeight) << i;
+      EXPECT_LT(labelRows[i - 1] - labelRows[i], 5 * c.lineHeight) << i;
+    }
+  }
 }
 
 TEST(GaugeMath, ScaleAreaStartsBelowTheTexts) {
   EXPECT_EQ(ScaleArea(300, 10).top, 62);
   EXPECT_EQ(ScaleArea(300, 10).bottom, 295);
   EXPECT_EQ(ScaleArea(40, 10).Height(), 0);  // too small: empty, never upside down
-}
-
-TEST(GaugeMath, TickStep) {
-  struct Case {
-    double span;
-    int height, line;
-    double step;
-  } const cases[] = {
-      {200, 200, 12, 10},   // 8 px needed: 5 gives 5 px, 10 gives 10
-      {200, 800, 12, 2.5},  // 2.5 gives 10 px
-      {1, 100, 12, 0.1},
-      {3000, 200, 12, 250},
-  };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(TickStep(c.span, c.height, c.line), c.step) << c.span;
 }
 
 TEST(GaugeMath, DegenerateScalesNeitherDivideByZeroNorLoop) {
@@ -125,13 +207,6 @@ TEST(GaugeMath, DegenerateScalesNeitherDivideByZeroNorLoop) {
   EXPECT_TRUE(TickValues(ScaleEnds(flat), 0.0).empty());
   const GaugeLimits same = Limits(40, 40);
   EXPECT_EQ(ValueToPixel(same, {0, 0}, 40), 0);
-}
-
-TEST(GaugeMath, TickValuesAreMultiplesInsideTheScale) {
-  EXPECT_EQ(TickValues({100, -50}, 25), (std::vector<double>{-50, -25, 0, 25, 50, 75, 100}));
-  EXPECT_EQ(TickValues({10, -7}, 5), (std::vector<double>{-5, 0, 5, 10}));
-  // Zero is a plain zero, never -0 (which a label would print as "-0.0").
-  for (double v : TickValues({100, 0}, 0.25)) EXPECT_FALSE(v == 0 && std::signbit(v));
 }
 
 TEST(GaugeMath, SetpointKeysAndRounding) {

@@ -4,20 +4,11 @@
 #include "ParamConvert.h"
 #include "ParamScaling.h"
 #include "ParamsFixture.h"
+#include "ScriptedMessages.h"
 #include "UserPrompts.h"
 
 namespace korvane::test {
 namespace {
-
-class RecordingPrompts : public IUserPrompts {
- public:
-  int ShowMessageBox(int number, const MessageBoxSpec&) override {
-    shown.push_back(number);
-    return IDOK;
-  }
-  int ShowDontShowAgain(int, int, int, bool*) override { return IDCANCEL; }
-  std::vector<int> shown;
-};
 
 // Offers a fixed substitute model, as the user would pick it, and records the limp state.
 class SubstituteModel : public IMissingSheetHandler {
@@ -194,10 +185,10 @@ TEST_F(ConvertTest, MissingDestinationSheet) {
   EXPECT_EQ(declined.failures, (std::vector<std::pair<EKpfFailure, int>>{
                                    {EKpfFailure::NO_SHEET_FOR_DRIVE, static_cast<int>(EMissingKind::DRIVE_TYPE)}}));
   // Anything else going wrong shows string 2.
-  RecordingPrompts prompts;
+  korvane::testing::ScriptedMessages prompts;
   ThrowingHandler throwing;
   EXPECT_EQ(ConvertValues({}, DriveIdentity{42, 1, 1.0}, library_.get(), &throwing, &prompts), nullptr);
-  EXPECT_EQ(prompts.shown, std::vector<int>{2});
+  EXPECT_EQ(prompts.Numbers(), std::vector<int>{2});
 }
 
 TEST_F(ConvertTest, ConversionLeavesNoSheetInUse) {

@@ -33,6 +33,8 @@ class CDriveControlPanel : public QWidget {
   void SetMotorSpeed(double v);
   // A command given from the menu or keyboard shows its button pressed for 250 ms.
   void ShowPressed(int button);
+  // Whether a button is still shown pressed by ShowPressed.
+  bool IsShowingPress() const { return flashed_ >= 0; }
   // One 100 ms animation step.
   void Step();
   // Focus arrives from the window: forwards on the first button, backwards on the last.

@@ -110,10 +110,13 @@ TEST_F(TrendViewTest, OutagesBreakTheLines) {
       EXPECT_GT(pieces[k + 1].front().x(), gaps[k][1] - 1e-9) << line << " " << k;
     }
   }
-  QTest::qWait(50);  // the legend lays itself out
-  int shownInLegend = 0;
-  for (QLegendMarker* m : view.Chart()->legend()->markers()) shownInLegend += m->isVisible() ? 1 : 0;
-  EXPECT_EQ(shownInLegend, 2);
+  const auto shownInLegend = [this] {
+    int shown = 0;
+    for (QLegendMarker* m : view.Chart()->legend()->markers()) shown += m->isVisible() ? 1 : 0;
+    return shown;
+  };
+  (void)QTest::qWaitFor([&] { return shownInLegend() == 2; }, 5000);  // the legend lays itself out
+  EXPECT_EQ(shownInLegend(), 2);
   for (QAbstractSeries* s : view.Chart()->series()) {
     auto* line = static_cast<QLineSeries*>(s);
     if (line != view.Series(0) && line != view.Series(1) && !line->points().isEmpty()) {

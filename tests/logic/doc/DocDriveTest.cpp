@@ -198,29 +198,29 @@ TEST_F(DocFixture, ConvertRefusedByTheViewKeepsTheFile) {
 }
 
 TEST_F(DocFixture, ConnectChecksTheDriveAndDisconnectsWhenItDoesNotAnswer) {
-  connection.accept = false;
+  connection.confirm = false;
   EXPECT_FALSE(doc->ConnectDrive());
   EXPECT_FALSE(doc->IsConnected());
 
   // The drive does not answer its identity request: each failure says so and the dialog
   // comes again, until the user cancels it.
-  connection.accept = true;
-  connection.accepts = 2;
-  connection.dialogs = 0;
+  connection.confirm = true;
+  connection.confirms = 2;
+  connection.connectionDialogs = 0;
   session->SetChannelSource([this](const CCommsSettings& s) {
-    channel = std::make_unique<FakeDriveChannel>(s);
+    channel = std::make_unique<FakeChannel>(s);
     channel->Fail(40613, -1);
     return channel.get();
   });
   EXPECT_FALSE(doc->ConnectDrive());
   EXPECT_EQ(prompts.Numbers(), (std::vector<int>{MSG_NO_ANSWER_FROM_ADDRESS, MSG_NO_ANSWER_FROM_ADDRESS}));
-  EXPECT_EQ(connection.dialogs, 3);
+  EXPECT_EQ(connection.connectionDialogs, 3);
   EXPECT_FALSE(doc->IsConnected());
   EXPECT_EQ(frame.connectedToolbars, 0);
-  connection.accepts = -1;
+  connection.confirms = -1;
 
   session->SetChannelSource([this](const CCommsSettings& s) {
-    channel = std::make_unique<FakeDriveChannel>(s);
+    channel = std::make_unique<FakeChannel>(s);
     channel->SetIdentity(5, 2, 2.5);
     return channel.get();
   });
@@ -510,13 +510,13 @@ TEST_F(TransferFixture, SelectedTransfersNeedAConnectionAndAnIdleSession) {
   prompts.answers[MSG_NO_CONNECTION] = {IDCANCEL};
   EXPECT_FALSE(transfer.StartSelected(rows, true));
   EXPECT_EQ(prompts.shown.back().box.flags, MB_OKCANCEL);
-  EXPECT_EQ(connection.dialogs, 0);
+  EXPECT_EQ(connection.connectionDialogs, 0);
 
   // OK runs the connection dialog; cancelling it ends the command.
   prompts.answers[MSG_NO_CONNECTION] = {IDOK};
-  connection.accept = false;
+  connection.confirm = false;
   EXPECT_FALSE(transfer.StartSelected(rows, true));
-  EXPECT_EQ(connection.dialogs, 1);
+  EXPECT_EQ(connection.connectionDialogs, 1);
 
   Connect();
   ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 8.8));
@@ -845,9 +845,9 @@ TEST_F(TransferFixture, AStopBetweenRequestsKeepsEachWriteWithItsStore) {
   // stop has taken the requests that had not started: the one under way (and its store) go on.
   struct ReleasingWaiter : IWaiter {
     IWaiter& inner;
-    FakeDriveChannel& link;
+    FakeChannel& link;
     int looks = 0;
-    ReleasingWaiter(IWaiter& w, FakeDriveChannel& c) : inner(w), link(c) {}
+    ReleasingWaiter(IWaiter& w, FakeChannel& c) : inner(w), link(c) {}
     void WaitMs(int ms) override { inner.WaitMs(ms); }
     bool WaitUntil(const std::function<bool()>& done, int timeoutMs) override {
       return inner.WaitUntil(

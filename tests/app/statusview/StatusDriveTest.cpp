@@ -38,6 +38,8 @@ namespace {
 // Panel status groups.
 constexpr int kOff = 1, kRunning = 2, kFault = 4;
 constexpr int kTimeout = 30000;
+// The status window polls every 100 ms.
+constexpr int kTickMs = 100;
 
 class StatusAgainstDrive : public ::testing::Test {
  protected:
@@ -155,14 +157,14 @@ TEST_F(StatusAgainstDrive, TorqueModeLatchesItsButtonAndSpeedModeReleasesIt) {
   Key(Qt::Key_F12);
   EXPECT_TRUE(panel->IsDrawnPressed(CDriveControlPanel::TORQUE_MODE));
   EXPECT_EQ(DriveText("KeyboardControlMode"), "Torque control");
-  // Latched once the drive reports torque control, and still so long after the 250 ms press.
+  // Latched once the drive reports torque control, and still so once the 250 ms press is over.
   ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ReferenceMode() == 1; }, kTimeout));
-  QTest::qWait(600);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->IsShowingPress(); }, kTimeout));
   EXPECT_TRUE(panel->IsDrawnPressed(CDriveControlPanel::TORQUE_MODE));
   EXPECT_FALSE(panel->IsDrawnPressed(CDriveControlPanel::SPEED_MODE));
   Key(Qt::Key_F11);
   ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ReferenceMode() == 0; }, kTimeout));
-  QTest::qWait(600);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->IsShowingPress(); }, kTimeout));
   EXPECT_TRUE(panel->IsDrawnPressed(CDriveControlPanel::SPEED_MODE));
   EXPECT_FALSE(panel->IsDrawnPressed(CDriveControlPanel::TORQUE_MODE));
   EXPECT_EQ(DriveText("KeyboardControlMode"), "Speed control");
@@ -344,9 +346,10 @@ TEST_F(StatusAgainstDrive, F6LeavesNothingOutstanding) {
   EXPECT_FALSE(status_->IsPolling());
   EXPECT_FALSE(status_->IsTimerRunning());
   EXPECT_EQ(session_.CountOutstanding(), 0);
-  // Nothing comes later either: no probe, no late batch.
+  // Nothing comes later either: no probe, no late batch within a few poll ticks.
   const int batches = status_->Stats().batches;
-  QTest::qWait(500);
+  (void)QTest::qWaitFor([&] { return session_.CountOutstanding() != 0 || status_->Stats().batches != batches; },
+                        3 * kTickMs);
   EXPECT_EQ(session_.CountOutstanding(), 0);
   EXPECT_EQ(status_->Stats().batches, batches);
   // Every batch was queued with nothing else outstanding.
@@ -385,7 +388,7 @@ TEST_F(StatusAgainstDrive, OneBatchPerTickFromADriveThatAnswersAtOnce) {
   OpenFrame();
   ShowStatusWindow();
   status_->ResetStats();
-  QTest::qWait(1500);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status_->Stats().ticks >= 5; }, kTimeout));
   const CStatusFrame::PollStats stats = status_->Stats();
   EXPECT_GE(stats.ticks, 5);
   EXPECT_GT(stats.batches, 0);
