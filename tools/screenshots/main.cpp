@@ -238,7 +238,6 @@ int main(int argc, char** argv) {
         view->StartEdit(row, false, QString());
         if (CNumberEntryCtrl* editor = view->NumberEditor()) editor->OpenList();
         QApplication::processEvents();
-        view->PlaceEditor();
         Save(frame, QStringLiteral("param-number-editor"));
         view->CancelEdit();
         ShotOfModal(QStringLiteral("param-properties"), [&] { view->ShowProperties(); });
