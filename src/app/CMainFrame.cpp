@@ -176,7 +176,7 @@ void CMainFrame::CreateActions() {
   SetPrompt(a, N(STR_CMD_CONNECTIONS_WINDOW));
   connect(a, &QAction::triggered, this, [this] {
     // The parameter window's Connect; the status window brings its own.
-    if (current_ == 0 && services_.document) services_.document->ConnectDrive();
+    if (current_ == 0 && services_.document) services_.document->Drive().ConnectDrive();
     if (current_ == 1) RunStatusCommand(ID_CONNECT);
     UpdateCommandStates();
   });
@@ -209,44 +209,44 @@ void CMainFrame::CreateActions() {
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_N));
   SetPrompt(a, N(STR_CMD_NEW_LIST));
   connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnNew();
+    if (services_.document) services_.document->Files().OnNew();
   });
   a = MakeAction(ID_PARAM_OPEN, tr("&Open..."), QStringLiteral(":/icons/open.svg"));
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_O));
   SetPrompt(a, N(STR_CMD_OPEN_LIST));
   connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnOpen();
+    if (services_.document) services_.document->Files().OnOpen();
   });
   a = MakeAction(ID_PARAM_CLOSE, tr("&Close"));
   SetPrompt(a, N(STR_CMD_CLOSE_FILE));
   connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnClose();
+    if (services_.document) services_.document->Files().OnClose();
   });
   a = MakeAction(ID_PARAM_SAVE, tr("&Save"), QStringLiteral(":/icons/save.svg"));
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_S));  // accelerator 57603 is the same command
   SetPrompt(a, N(STR_CMD_SAVE_LIST));
   connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnSave();
+    if (services_.document) services_.document->Files().OnSave();
   });
   a = MakeAction(ID_PARAM_SAVE_AS, tr("Save &As..."));
   SetPrompt(a, N(STR_CMD_SAVE_AS));
   connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnSaveAs();
+    if (services_.document) services_.document->Files().OnSaveAs();
   });
   a = MakeAction(ID_DRIVE_INFO, tr("Drive &Information..."));
   SetPrompt(a, N(STR_CMD_DRIVE_INFO));
   connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnDriveInfo();
+    if (services_.document) services_.document->Files().OnDriveInfo();
   });
   a = MakeAction(ID_PARAM_CONVERT, tr("Conve&rt..."));
   SetPrompt(a, N(STR_CMD_CONVERT));
   connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnConvert();
+    if (services_.document) services_.document->Files().OnConvert();
   });
   a = MakeAction(ID_CONVERSION_REPORT, tr("Conversion Re&port..."));
   SetPrompt(a, tr("Show what the conversion did with each parameter\nConversion Report"));
   connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnConversionReport();
+    if (services_.document) services_.document->Files().OnConversionReport();
   });
   a = MakeAction(ID_FILE_PRINT, MenuText(STR_MENU_PRINT));
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_P));
@@ -265,7 +265,7 @@ void CMainFrame::CreateActions() {
       CParamDoc* doc = services_.document;
       if (!doc || !doc->HasSet()) return;
       // Requests still outstanding: the user may keep them, and then nothing is printed.
-      if (doc->GetSession() && doc->GetSession()->AskAbortRequests(false) == 0) return;
+      if (doc->Drive().GetSession() && doc->Drive().GetSession()->AskAbortRequests(false) == 0) return;
       PrintFromWindow(this, doc->Printer(), kind);
     });
   }
@@ -277,7 +277,7 @@ void CMainFrame::CreateActions() {
     SetPrompt(a, N(STR_CMD_OPEN_RECENT_1 + i));
     connect(a, &QAction::triggered, this, [this, i] {
       if (!services_.document) return;
-      services_.document->OpenRecent(ID_FILE_MRU_FIRST + i);
+      services_.document->Files().OpenRecent(ID_FILE_MRU_FIRST + i);
     });
   }
 
@@ -295,7 +295,7 @@ void CMainFrame::CreateActions() {
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_B));
   SetPrompt(a, N(STR_CMD_STOP_COMMS));
   connect(a, &QAction::triggered, this, [this] {
-    if (services_.document) services_.document->OnStopComms();
+    if (services_.document) services_.document->Drive().OnStopComms();
   });
   a = MakeAction(cmd::kSelectedDefault, MenuText(STR_MENU_SELECTED_DEFAULT));
   a->setShortcut(QKS(Qt::CTRL | Qt::Key_D));
@@ -698,10 +698,10 @@ bool CMainFrame::ActivateStatusWindow() {
 // asking it every 100 ms.
 bool CMainFrame::WaitForTransfers() {
   CParamDoc* doc = services_.document;
-  if (!doc || (doc->PendingReads().empty() && doc->PendingWrites().empty())) return true;
+  if (!doc || (doc->Drive().PendingReads().empty() && doc->Drive().PendingWrites().empty())) return true;
   SetAppWaitCursor(true);
   int left;
-  while ((left = doc->ProcessCompletions()) > 0) EventLoopWaiter().WaitMs(100);
+  while ((left = doc->Drive().ProcessCompletions()) > 0) EventLoopWaiter().WaitMs(100);
   SetAppWaitCursor(false);
   return left == 0;
 }
@@ -710,7 +710,7 @@ void CMainFrame::UpdateCommandStates() {
   CParamDoc* doc = services_.document;
   auto docEnabled = [doc](int c) { return doc && doc->IsCommandEnabled(c); };
   const bool statusWindowExists = children_[1] && children_[1]->objectName() != QLatin1String("StatusFrame");
-  const bool busy = doc && doc->IsBusy();
+  const bool busy = doc && doc->Drive().IsBusy();
   Action(cmd::kParamWindow)->setEnabled(true);
   Action(cmd::kStatusWindow)->setEnabled(statusWindowExists && (current_ == 1 || !busy));
   Action(cmd::kNextWindow)->setEnabled(true);
@@ -728,14 +728,14 @@ void CMainFrame::UpdateCommandStates() {
     Action(c)->setEnabled(docEnabled(c));
   IStatusWindowCommands* status = current_ == 1 ? StatusWindow() : nullptr;
   Action(ID_CONNECT)
-      ->setEnabled(current_ == 0 ? doc && doc->GetSession() && docEnabled(ID_CONNECT)
+      ->setEnabled(current_ == 0 ? doc && doc->Drive().GetSession() && docEnabled(ID_CONNECT)
                                  : status && status->IsCommandEnabled(ID_CONNECT));
   for (int c : {cmd::kStartDrive, cmd::kStopDrive, cmd::kSpeedMode, cmd::kTorqueMode})
     Action(c)->setEnabled(status && status->IsCommandEnabled(c));
   Action(cmd::kTrend)->setEnabled(status && status->IsCommandEnabled(cmd::kTrend));
   Action(cmd::kTrend)->setChecked(status && status->IsCommandChecked(cmd::kTrend));
   // Recent files.
-  const auto entries = doc ? doc->RecentFiles().Entries() : std::vector<std::string>{};
+  const auto entries = doc ? doc->Files().RecentFiles().Entries() : std::vector<std::string>{};
   for (int i = 0; i < static_cast<int>(CParamDocRecentFiles::kMaxEntries); ++i) {
     QAction* a = Action(ID_FILE_MRU_FIRST + i);
     const bool has = i < static_cast<int>(entries.size());
@@ -793,7 +793,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   if (current_ == 0) WaitForTransfers();
-  if (services_.document && !services_.document->SaveModified()) {
+  if (services_.document && !services_.document->Files().SaveModified()) {
     event->ignore();
     return;
   }
@@ -820,7 +820,7 @@ bool CMainFrame::OpenDroppedFile(const QString& path) {
   if (!doc) return false;
   // The document asks to save its changes first. The whole path, however long: a name cut
   // short would open another file or none.
-  return doc->OpenDocument(FromQString(path));
+  return doc->Files().OpenDocument(FromQString(path));
 }
 
 }  // namespace korvane

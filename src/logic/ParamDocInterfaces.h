@@ -8,8 +8,11 @@
 
 namespace korvane {
 
+class CDriveSession;
 class CEdsFile;
 class CEdsLibrary;
+class ISettingsStore;
+class IUserPrompts;
 struct CConversionRecord;
 class CParamInfo;
 struct CParamFileInfo;
@@ -145,6 +148,17 @@ class IParamDocPrompts : public IMissingSheetPrompts {
   // The record of a conversion the drive check made just before a write to the drive, with
   // the question whether to write the converted values. True only when the user chose to.
   virtual bool ConfirmConvertedWrite(const CConversionRecord& /*record*/) { return false; }
+};
+
+// What the document works with. Everything but the library may be null: without a session
+// there is no drive, without prompts every question is answered with Cancel.
+struct ParamDocServices {
+  CEdsLibrary* library = nullptr;
+  CDriveSession* session = nullptr;
+  IUserPrompts* messages = nullptr;
+  IParamDocPrompts* prompts = nullptr;
+  ISettingsStore* settings = nullptr;
+  IParamDocFrame* frame = nullptr;
 };
 
 }  // namespace korvane

@@ -352,7 +352,7 @@ void CParamView::UpdateCommandStates() {
   CParamDoc* doc = services_.document;
   const bool hasSet = doc && doc->HasSet();
   const int selected = static_cast<int>(SelectedRows().size());
-  const bool connected = doc && doc->IsConnected();
+  const bool connected = doc && doc->Drive().IsConnected();
   auto enable = [frame](int command, bool on) {
     if (QAction* a = frame->Action(command)) a->setEnabled(on);
   };
@@ -368,7 +368,7 @@ void CParamView::UpdateCommandStates() {
   enable(ID_ALL_TO_DRIVE, doc && doc->IsCommandEnabled(ID_ALL_TO_DRIVE));
   enable(ID_ALL_FROM_DRIVE, doc && doc->IsCommandEnabled(ID_ALL_FROM_DRIVE));
   enable(ID_PRINT_OPTIONS, hasSet);
-  enable(cmd::kCompareWithDrive, hasSet && connected && !doc->IsBusy() && !transferTimer_.isActive());
+  enable(cmd::kCompareWithDrive, hasSet && connected && !doc->Drive().IsBusy() && !transferTimer_.isActive());
   // Saved since: this is the state the document is unmodified in.
   if (doc && !doc->IsModified() && !undo_.isClean()) undo_.setClean();
 }
@@ -573,7 +573,7 @@ bool CParamView::AllTransfer(bool toDrive) {
 
 bool CParamView::CompareWithDrive() {
   CParamDoc* doc = services_.document;
-  if (!doc || !doc->HasSet() || transferTimer_.isActive() || !doc->IsConnected()) return false;
+  if (!doc || !doc->HasSet() || transferTimer_.isActive() || !doc->Drive().IsConnected()) return false;
   CancelEdit();
   const bool started = transfers_.StartCompare([this] {
     // After the drive check, which may have replaced the set and with it the rows.
@@ -594,12 +594,12 @@ bool CParamView::CompareWithDrive() {
 void CParamView::UpdateDriveDifferences(const CParamInfo* only, bool force) {
   if (compared_.empty() || !services_.document) return;
   const CParamSet* set = services_.document->GetParamSet();
-  const CParamSet* drive = services_.document->GetDriveCopy();
+  const CParamSet* drive = services_.document->Drive().GetDriveCopy();
   if (!set || !drive) return;
   const std::string& lang = ViewLanguage();
   // Only what the drive said counts; a parameter whose drive value is no longer known is not marked.
   auto difference = [&](const CParamInfo& info) -> std::optional<std::string> {
-    if (!services_.document->DriveCopyHolds(info.GetSystemName())) return std::nullopt;
+    if (!services_.document->Drive().DriveCopyHolds(info.GetSystemName())) return std::nullopt;
     return DriveDifferenceText(*set, *drive, info, lang);
   };
   if (only) {
@@ -631,7 +631,7 @@ void CParamView::ShowComparison(bool shown) {
 ReportRows CParamView::ComparisonTable() const {
   const CParamDoc* doc = services_.document;
   const CParamSet* set = doc ? doc->GetParamSet() : nullptr;
-  const CParamSet* drive = doc ? doc->GetDriveCopy() : nullptr;
+  const CParamSet* drive = doc ? doc->Drive().GetDriveCopy() : nullptr;
   if (!set || !drive || compared_.empty()) return {};
   // The rows as the list shows them (filter, only differences, order) that were compared.
   std::vector<const CParamInfo*> rows;
@@ -639,7 +639,7 @@ ReportRows CParamView::ComparisonTable() const {
     if (std::find(compared_.begin(), compared_.end(), info) != compared_.end()) rows.push_back(info);
   return ComparisonRows(
       *set, *drive, rows, model_->DriveDifferences(),
-      [doc](const std::string& name) { return doc->DriveCopyHolds(name); }, ViewLanguage());
+      [doc](const std::string& name) { return doc->Drive().DriveCopyHolds(name); }, ViewLanguage());
 }
 
 bool CParamView::SaveComparison(const QString& path) const {
@@ -691,7 +691,7 @@ void CParamView::TransferEnded(int result) {
     compareRunning_ = false;
     // A comparison that did not read every listed value marks nothing: an unmarked row
     // would claim a value that was never read.
-    if (result != -1 && services_.document && services_.document->GetDriveCopy()) {
+    if (result != -1 && services_.document && services_.document->Drive().GetDriveCopy()) {
       compared_ = std::move(comparing_);
       UpdateDriveDifferences(nullptr, true);
       ShowComparison(true);
