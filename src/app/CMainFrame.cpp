@@ -277,7 +277,7 @@ void CMainFrame::CreateActions() {
     SetPrompt(a, N(STR_CMD_OPEN_RECENT_1 + i));
     connect(a, &QAction::triggered, this, [this, i] {
       if (!services_.document) return;
-      services_.document->Files().OpenRecent(ID_FILE_MRU_FIRST + i);
+      services_.document->Files().OpenRecent(static_cast<size_t>(i));
     });
   }
 
@@ -574,6 +574,10 @@ void CMainFrame::ShowTitle() {
   }
 }
 
+void CMainFrame::SetReplaced() {
+  if (services_.document) RebuildGroupsMenu(BuildGroupsMenu(*services_.document));
+}
+
 void CMainFrame::RebuildGroupsMenu(const GroupsMenu& menu) {
   groupsMenu_->clear();
   groupsMenu_->setTitle(ToQString(menu.title.empty() ? LoadString(STR_GROUPS) : menu.title));
@@ -708,7 +712,7 @@ bool CMainFrame::WaitForTransfers() {
 
 void CMainFrame::UpdateCommandStates() {
   CParamDoc* doc = services_.document;
-  auto docEnabled = [doc](int c) { return doc && doc->IsCommandEnabled(c); };
+  auto docEnabled = [doc](int c) { return doc && IsDocCommandEnabled(*doc, c); };
   const bool statusWindowExists = children_[1] && children_[1]->objectName() != QLatin1String("StatusFrame");
   const bool busy = doc && doc->Drive().IsBusy();
   Action(cmd::kParamWindow)->setEnabled(true);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "DocCommands.h"
 #include "ParamDocInterfaces.h"
 #include "StatusWindowCommands.h"
 
@@ -134,7 +135,8 @@ class CMainFrame : public QMainWindow, public IParamDocFrame {
 
   // IParamDocFrame
   void UpdateTitle(const ParamDocTitle& title) override;
-  void RebuildGroupsMenu(const GroupsMenu& menu) override;
+  void SetReplaced() override;
+  void RebuildGroupsMenu(const GroupsMenu& menu);
   void ShowConnectedToolbar() override { SetConnectedToolbar(true); }
   bool IsParamWindowMode() const override { return current_ == 0; }
 

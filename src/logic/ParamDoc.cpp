@@ -83,28 +83,13 @@ ParamDocTitle CParamDoc::MakeTitle() const {
   return title;
 }
 
-GroupsMenu CParamDoc::BuildGroupsMenu() const {
-  GroupsMenu menu;
-  menu.title = LoadString(STR_GROUPS);
-  if (!set_ || !set_->GetEdsFile()) return menu;
-  menu.items.push_back(GroupsMenuItem{100, LoadString(STR_ALL_PARAMETERS), true, std::string()});
-  int command = 101;
-  for (const auto& [index, group] : set_->GetEdsFile()->GetGroups()) {
-    if (command > 199) break;  // the command range of the group items
-    std::string name;
-    if (!group.names.Find(displayLanguage_, name)) group.names.Find("English", name);
-    menu.items.push_back(GroupsMenuItem{command++, "&" + name, false, index});
-  }
-  return menu;
-}
-
 void CParamDoc::RefreshTitle() {
   if (services_.frame) services_.frame->UpdateTitle(MakeTitle());
 }
 
 void CParamDoc::RefreshFrame() {
   if (!services_.frame) return;
-  services_.frame->RebuildGroupsMenu(BuildGroupsMenu());
+  services_.frame->SetReplaced();
   services_.frame->UpdateTitle(MakeTitle());
 }
 
@@ -127,32 +112,6 @@ void CParamDoc::SetSelectedDefaults(const std::vector<std::string>& names) {
   const std::vector<std::string> changed = set_->SetDefaults(names);
   if (!changed.empty()) modified_ = true;
   for (const std::string& name : changed) Notify(HINT_VALUE_CHANGED, set_->FindParamInfo(name));
-}
-
-bool CParamDoc::IsCommandEnabled(int command) const {
-  const bool hasSet = set_ != nullptr;
-  const bool busy = drive_.IsBusy();
-  switch (command) {
-    case ID_PARAM_NEW:
-    case ID_PARAM_OPEN: return true;
-    case ID_PARAM_CLOSE:
-    case ID_FILE_SAVE:
-    case ID_PARAM_SAVE:
-    case ID_PARAM_SAVE_AS:
-    case ID_DRIVE_INFO:
-    case ID_PARAM_CONVERT:
-    case ID_PRINT_OPTIONS:
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_DIRECT:
-    case ID_FILE_PRINT_PREVIEW: return hasSet;
-    case ID_ALL_DEFAULT: return hasSet && !busy;
-    case ID_ALL_TO_DRIVE: return hasSet && drive_.IsConnected() && !busy;
-    case ID_ALL_FROM_DRIVE: return drive_.IsConnected() && !busy;
-    case ID_STOP_COMMS: return busy;
-    case ID_CONNECT: return !busy;
-    case ID_CONVERSION_REPORT: return hasSet && conversion_ != nullptr;
-    default: return command >= ID_FILE_MRU_FIRST && command <= ID_FILE_MRU_LAST;
-  }
 }
 
 }  // namespace korvane

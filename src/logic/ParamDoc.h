@@ -88,13 +88,9 @@ class CParamDoc {
   void SetSelectedDefaults(const std::vector<std::string>& names);
   void OnAllDefault();
 
-  // Menu and toolbar enabling of the document's commands.
-  bool IsCommandEnabled(int command) const;
-
-  // Title parts and Groups menu as the frame shows them; both are pushed to the frame
-  // after every change of set.
+  // Title parts as the frame shows them; they are pushed to the frame after every change of
+  // set, and the frame is told of the new set.
   ParamDocTitle MakeTitle() const;
-  GroupsMenu BuildGroupsMenu() const;
   void RefreshFrame();
   void RefreshTitle();
 

@@ -106,9 +106,7 @@ bool CParamDocFiles::OpenDocument(const std::string& path) {
   return LoadPath(path);
 }
 
-bool CParamDocFiles::OpenRecent(int command) {
-  if (command < ID_FILE_MRU_FIRST || command > ID_FILE_MRU_LAST) return false;
-  const size_t index = static_cast<size_t>(command - ID_FILE_MRU_FIRST);
+bool CParamDocFiles::OpenRecent(size_t index) {
   const std::optional<std::string> path = recent_.Entry(index);
   if (!path) return false;
   doc_.CancelEdits();

@@ -31,8 +31,8 @@ class CParamDocFiles {
   bool OnOpen();
   // A file named by the shell or dropped on the window.
   bool OpenDocument(const std::string& path);
-  // A recent-file command (ID_FILE_MRU_FIRST + index); a file that fails to load leaves the list.
-  bool OpenRecent(int command);
+  // Entry `index` of the recent list; a file that fails to load leaves the list.
+  bool OpenRecent(size_t index);
   bool LoadPath(const std::string& path);
   bool OnClose();
   // Asks to save a modified set: false when the user cancelled or the save failed.

@@ -39,15 +39,7 @@ TEST_F(DocFixture, NewMakesAnUntitledModifiedSetAndPreselectsTheCurrentDriveNext
   EXPECT_EQ(doc->GetPath(), "");
   EXPECT_EQ(doc->GetTitle(), "Untitled");
   EXPECT_EQ(view.Count(HINT_SET_REPLACED), 1);
-  ASSERT_FALSE(frame.menus.empty());
-  const GroupsMenu& menu = frame.menus.back();
-  EXPECT_EQ(menu.title, "&Groups");
-  ASSERT_EQ(menu.items.size(), 3u);
-  EXPECT_EQ(menu.items[0].command, 100);
-  EXPECT_EQ(menu.items[0].text, "&All Parameters");
-  EXPECT_TRUE(menu.items[0].checked);
-  EXPECT_EQ(menu.items[1].text, "&Ramps");
-  EXPECT_EQ(menu.items[2].command, 102);
+  EXPECT_EQ(frame.setReplacements, 1);
 
   // The unsaved set is offered for saving first; "No" goes on, a cancelled chooser keeps it.
   prompts.answers[MSG_SAVE_CHANGES] = {IDNO};
@@ -205,7 +197,7 @@ TEST_F(DocFixture, OlderOrNewerSheetVersionOffersConversion) {
     ASSERT_FALSE(prompts.reports.empty());
     EXPECT_TRUE(prompts.reports.back().first.fromFile);
     EXPECT_EQ(prompts.reports.back().first.Find("AccelTime")->action, EConvertAction::CARRIED);
-    EXPECT_TRUE(doc->IsCommandEnabled(ID_CONVERSION_REPORT));
+    EXPECT_NE(doc->GetConversionRecord(), nullptr);
   }
   // Every sheet acquired on the way was given back.
   ASSERT_FALSE(doc->HasSet());
@@ -224,11 +216,11 @@ TEST_F(DocFixture, RecentFilesKeepFiveAndDropOneThatFailsToLoad) {
   ASSERT_EQ(doc->Files().RecentFiles().Entries(),
             (std::vector<std::string>{paths[5], paths[4], paths[3], paths[2], paths[1]}));
   // Reopening an entry moves it to the front.
-  ASSERT_TRUE(doc->Files().OpenRecent(ID_FILE_MRU_FIRST + 3));
+  ASSERT_TRUE(doc->Files().OpenRecent(3));
   EXPECT_EQ(doc->Files().RecentFiles().Entries().front(), paths[2]);
   // A file that has gone leaves the list.
   std::filesystem::remove(paths[4]);
-  EXPECT_FALSE(doc->Files().OpenRecent(ID_FILE_MRU_FIRST + 2));
+  EXPECT_FALSE(doc->Files().OpenRecent(2));
   EXPECT_EQ(prompts.Numbers().back(), MSG_PARSE_FILE_ERROR);
   EXPECT_EQ(doc->Files().RecentFiles().Entries(), (std::vector<std::string>{paths[2], paths[5], paths[3], paths[1]}));
   EXPECT_EQ(doc->GetPath(), paths[2]);
@@ -399,7 +391,6 @@ TEST_F(DocFixture, SaveModifiedAsksAndCanAbortOutstandingRequests) {
   EXPECT_NE(ReadText(path).find("[AccelTime]\t=\t[4.4]"), std::string::npos);
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(doc->GetTitle(), "Untitled");
-  EXPECT_TRUE(frame.menus.back().items.empty());
   EXPECT_EQ(prompts.shown[0].box.flags, MB_YESNOCANCEL);
 }
 
@@ -500,7 +491,7 @@ TEST_F(DocFixture, ConvertKeepsTheDescriptionAndDatesAndThePath) {
 TEST_F(DocFixture, EachConversionReportsWhatItDidUntilSwitchedOff) {
   ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 700.0));  // above the maximum of 600
-  EXPECT_FALSE(doc->IsCommandEnabled(ID_CONVERSION_REPORT));
+  EXPECT_EQ(doc->GetConversionRecord(), nullptr);
   // The report comes with the converted set in place, the box clear; the user ticks it.
   prompts.chooserAnswers.push_back(DriveIdentity{5, 2, 2.0});
   prompts.reportAnswers.push_back(true);
@@ -512,7 +503,6 @@ TEST_F(DocFixture, EachConversionReportsWhatItDidUntilSwitchedOff) {
   EXPECT_EQ(record.Find("AccelTime")->action, EConvertAction::CLAMPED);
   EXPECT_DOUBLE_EQ(record.Find("AccelTime")->destination->value, doc->GetParamSet()->GetValue("AccelTime"));
   EXPECT_EQ(settings.GetInt(kDocSettingsSection, kShowConversionReportSetting, 1), 0);
-  EXPECT_TRUE(doc->IsCommandEnabled(ID_CONVERSION_REPORT));
   ASSERT_NE(doc->GetConversionRecord(), nullptr);
   EXPECT_EQ(doc->GetConversionRecord()->entries, record.entries);
 
@@ -531,33 +521,6 @@ TEST_F(DocFixture, EachConversionReportsWhatItDidUntilSwitchedOff) {
   // Another set has no conversion behind it.
   ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   EXPECT_EQ(doc->GetConversionRecord(), nullptr);
-  EXPECT_FALSE(doc->IsCommandEnabled(ID_CONVERSION_REPORT));
   doc->Files().OnConversionReport();
   EXPECT_EQ(prompts.reports.size(), 2u);
-}
-
-TEST_F(DocFixture, CommandEnabling) {
-  struct Case {
-    int command;
-    bool noSet, withSet, connected, busy;
-  } cases[] = {
-      {ID_PARAM_NEW, true, true, true, true},          {ID_PARAM_OPEN, true, true, true, true},
-      {ID_FILE_MRU_FIRST + 1, true, true, true, true}, {ID_PARAM_CLOSE, false, true, true, true},
-      {ID_PARAM_SAVE, false, true, true, true},        {ID_PARAM_SAVE_AS, false, true, true, true},
-      {ID_DRIVE_INFO, false, true, true, true},        {ID_PARAM_CONVERT, false, true, true, true},
-      {ID_ALL_DEFAULT, false, true, true, false},      {ID_ALL_TO_DRIVE, false, false, true, false},
-      {ID_ALL_FROM_DRIVE, false, false, true, false},  {ID_STOP_COMMS, false, false, false, true},
-      {ID_CONNECT, true, true, true, false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(doc->IsCommandEnabled(c.command), c.noSet) << c.command;
-  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
-  for (const Case& c : cases) EXPECT_EQ(doc->IsCommandEnabled(c.command), c.withSet) << c.command;
-  driveValues[41003] = 2;
-  Connect();
-  for (const Case& c : cases) EXPECT_EQ(doc->IsCommandEnabled(c.command), c.connected) << c.command;
-  channel->Hold();
-  ASSERT_TRUE(doc->Drive().QueueRead("Ratio"));
-  for (const Case& c : cases) EXPECT_EQ(doc->IsCommandEnabled(c.command), c.busy) << c.command;
-  channel->Release();
-  DrainCompletions();
 }

@@ -207,12 +207,12 @@ class RecordingObserver : public IParamDocObserver {
 class RecordingFrame : public IParamDocFrame {
  public:
   void UpdateTitle(const ParamDocTitle& title) override { titles.push_back(title); }
-  void RebuildGroupsMenu(const GroupsMenu& menu) override { menus.push_back(menu); }
+  void SetReplaced() override { ++setReplacements; }
   void ShowConnectedToolbar() override { ++connectedToolbars; }
   bool IsParamWindowMode() const override { return paramWindow; }
 
   std::vector<ParamDocTitle> titles;
-  std::vector<GroupsMenu> menus;
+  int setReplacements = 0;
   int connectedToolbars = 0;
   bool paramWindow = true;
 };

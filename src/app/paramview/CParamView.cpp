@@ -25,6 +25,7 @@
 #include "CParamDialogs.h"
 #include "CParamListModel.h"
 #include "CValueEditors.h"
+#include "DocCommands.h"
 #include "EdsFile.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
@@ -365,8 +366,8 @@ void CParamView::UpdateCommandStates() {
   enable(cmd::kSelectedToDrive, selected >= 1 && connected);
   enable(cmd::kSelectedFromDrive, selected >= 1 && connected);
   enable(cmd::kProperties, selected == 1);
-  enable(ID_ALL_TO_DRIVE, doc && doc->IsCommandEnabled(ID_ALL_TO_DRIVE));
-  enable(ID_ALL_FROM_DRIVE, doc && doc->IsCommandEnabled(ID_ALL_FROM_DRIVE));
+  enable(ID_ALL_TO_DRIVE, doc && IsDocCommandEnabled(*doc, ID_ALL_TO_DRIVE));
+  enable(ID_ALL_FROM_DRIVE, doc && IsDocCommandEnabled(*doc, ID_ALL_FROM_DRIVE));
   enable(ID_PRINT_OPTIONS, hasSet);
   enable(cmd::kCompareWithDrive, hasSet && connected && !doc->Drive().IsBusy() && !transferTimer_.isActive());
   // Saved since: this is the state the document is unmodified in.
