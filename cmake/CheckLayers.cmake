@@ -5,7 +5,9 @@
 #
 # The layers, bottom up: base <- eds, comms, params <- logic <- qtbase, app, tools. Inside the
 # windows layer, the rooms of src/app sit below the shell, which puts them together, and the
-# common room (command ids, link control, About box, pictures) below every other room.
+# common room (command ids, link control, About box, pictures) below every other room; below
+# them all, the frame's plain logic (framelogic: command enabling, the Groups menu, title texts,
+# window placement), which is built without Qt like the logic layer.
 cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not set")
@@ -22,6 +24,7 @@ set(KORVANE_LAYER_RULES
   "src/params: src/logic ${_above_logic} Qt"
   "src/logic: ${_above_logic} Qt"
   "src/qtbase: src/app tools"
+  "src/app/framelogic: src/qtbase src/app/common ${_rooms} src/app/shell tools Qt"
   "src/app/common: ${_rooms} src/app/shell tools"
   "src/app/connect: src/app/shell tools"
   "src/app/docdialogs: src/app/shell tools"

@@ -1,4 +1,5 @@
-// The document's side of the connected drive: binding the set to it and the transfers.
+#include "ParamDocDrive.h"
+
 #include <algorithm>
 
 #include "CDriveSession.h"
@@ -29,7 +30,40 @@ bool WriteMayFollow(EDriveBinding binding) {
   return binding == EDriveBinding::KEPT || binding == EDriveBinding::CONVERTED_TO_WRITE;
 }
 
-EDriveBinding CParamDoc::ConnectAndBind(EDriveCheck purpose) {
+CParamDocDrive::CParamDocDrive(CParamDoc& doc, const ParamDocServices& services) : doc_(doc), services_(services) {}
+
+CParamDocDrive::~CParamDocDrive() = default;
+
+bool CParamDocDrive::IsConnected() const { return services_.session && services_.session->IsConnected(); }
+
+bool CParamDocDrive::IsBusy() const { return services_.session && services_.session->IsBusy(); }
+
+void CParamDocDrive::ForgetSet() {
+  // Requests still queued name parameters of the old set.
+  ClearPending();
+  // The copy borrows the old set's data sheet.
+  driveCopy_.reset();
+  driveCopyNames_.clear();
+  readingIntoCopy_ = false;
+}
+
+void CParamDocDrive::ClearPending() {
+  pendingReads_.clear();
+  pendingWrites_.clear();
+}
+
+bool CParamDocDrive::AbandonRequestsForSave() {
+  if (!services_.session) return true;
+  const int abort = services_.session->AskAbortRequests(false);
+  if (abort == 0) return false;
+  if (abort == 2) {
+    ClearPending();
+    doc_.Notify(HINT_REDRAW_ALL, nullptr);
+  }
+  return true;
+}
+
+EDriveBinding CParamDocDrive::ConnectAndBind(EDriveCheck purpose) {
   CDriveSession* session = services_.session;
   if (!session) return EDriveBinding::REFUSED;
   const bool wasConnected = session->IsConnected();
@@ -45,30 +79,30 @@ EDriveBinding CParamDoc::ConnectAndBind(EDriveCheck purpose) {
   return binding;
 }
 
-EDriveBinding CParamDoc::CheckDrive(EDriveCheck purpose) {
+EDriveBinding CParamDocDrive::CheckDrive(EDriveCheck purpose) {
   if (!services_.session) return EDriveBinding::REFUSED;
   DriveIdentity drive;
   if (!services_.session->CheckDrive(true, requestRetries_, &drive)) return EDriveBinding::REFUSED;
   return Bind(drive, purpose);
 }
 
-void CParamDoc::UpdateDriveDiffers(const DriveIdentity& drive) {
-  if (!set_ || !set_->GetEdsFile()) return;
-  driveDiffers_ = drive.modelCode != set_->GetFileInfo().modelCode ||
-                  drive.softwareVersion != set_->GetEdsFile()->GetSoftwareVersion();
+void CParamDocDrive::UpdateDriveDiffers(const DriveIdentity& drive) {
+  if (!doc_.HasSet() || !doc_.GetParamSet()->GetEdsFile()) return;
+  driveDiffers_ = drive.modelCode != doc_.GetParamSet()->GetFileInfo().modelCode ||
+                  drive.softwareVersion != doc_.GetParamSet()->GetEdsFile()->GetSoftwareVersion();
 }
 
-EDriveBinding CParamDoc::Bind(const DriveIdentity& identified, EDriveCheck purpose) {
+EDriveBinding CParamDocDrive::Bind(const DriveIdentity& identified, EDriveCheck purpose) {
   DriveIdentity drive = identified;
   // Versions are compared as the one-decimal numbers the sheets and files hold.
   drive.softwareVersion = RoundToTenth(drive.softwareVersion);
   const auto newSetForDrive = [&] {
-    if (!SaveModified() || !MakeSetForDrive(drive)) return EDriveBinding::REFUSED;
+    if (!doc_.Files().SaveModified() || !doc_.Files().MakeSetForDrive(drive)) return EDriveBinding::REFUSED;
     UpdateDriveDiffers(drive);
     return EDriveBinding::NEW_SET;
   };
 
-  if (!set_ || set_->GetValues().empty() || !set_->GetEdsFile()) {
+  if (!doc_.HasSet() || doc_.GetParamSet()->GetValues().empty() || !doc_.GetParamSet()->GetEdsFile()) {
     ISettingsStore* settings = services_.settings;
     if (!settings || settings->GetInt(kDocSettingsSection, kAlwaysCreateSetting, 0) != 1) {
       bool dontShowAgain = false;
@@ -81,22 +115,23 @@ EDriveBinding CParamDoc::Bind(const DriveIdentity& identified, EDriveCheck purpo
     return newSetForDrive();
   }
 
-  if (drive.driveTypeCode != set_->GetDriveTypeCode()) {
+  if (drive.driveTypeCode != doc_.GetParamSet()->GetDriveTypeCode()) {
     if (ShowMessage(services_.messages, MSG_DIFFERENT_TYPES, MT_WARNING, 0, MB_OKCANCEL) != IDOK)
       return EDriveBinding::REFUSED;
     // The limp record belongs to the drive the file was used with; it goes only once the
     // user has agreed to leave that file.
-    if (set_->IsLimpMode()) set_->ClearLimp();
+    if (doc_.GetParamSet()->IsLimpMode()) doc_.GetParamSet()->ClearLimp();
     return newSetForDrive();
   }
 
-  const double sheetVersion = set_->GetEdsFile()->GetSoftwareVersion();
-  driveDiffers_ = drive.modelCode != set_->GetFileInfo().modelCode || drive.softwareVersion != sheetVersion;
+  const double sheetVersion = doc_.GetParamSet()->GetEdsFile()->GetSoftwareVersion();
+  driveDiffers_ =
+      drive.modelCode != doc_.GetParamSet()->GetFileInfo().modelCode || drive.softwareVersion != sheetVersion;
   // An "OFF" limp record reads as 0 and must not match a drive that reports 0.
-  const uint8_t limpModel = set_->GetLimpModel();
-  const double limpVersion = set_->GetLimpSoftwareVersion();
-  const bool modelMatches =
-      drive.modelCode == set_->GetFileInfo().modelCode || (limpModel != 0 && drive.modelCode == limpModel);
+  const uint8_t limpModel = doc_.GetParamSet()->GetLimpModel();
+  const double limpVersion = doc_.GetParamSet()->GetLimpSoftwareVersion();
+  const bool modelMatches = drive.modelCode == doc_.GetParamSet()->GetFileInfo().modelCode ||
+                            (limpModel != 0 && drive.modelCode == limpModel);
   const bool versionMatches =
       drive.softwareVersion == sheetVersion || (limpVersion != 0.0 && drive.softwareVersion == limpVersion);
   if (modelMatches && versionMatches) return EDriveBinding::KEPT;
@@ -104,78 +139,82 @@ EDriveBinding CParamDoc::Bind(const DriveIdentity& identified, EDriveCheck purpo
   const int answer =
       services_.prompts ? services_.prompts->AskDifferentDrive(LoadString(STR_DIFFERENT_SUBJECT)) : DIFFERENT_CANCEL;
   if (answer == DIFFERENT_NEW_FILE) {
-    CancelEdits();
+    doc_.CancelEdits();
     return newSetForDrive();
   }
   if (answer == DIFFERENT_CONVERT) {
-    CancelEdits();
+    doc_.CancelEdits();
     auto record = std::make_unique<CConversionRecord>();
     std::unique_ptr<CParamSet> converted =
-        ConvertSet(*set_, drive, services_.library, &missingFlow_, services_.messages, record.get());
-    if (!InstallConverted(std::move(converted), std::move(record))) return EDriveBinding::REFUSED;
+        ConvertSet(*doc_.GetParamSet(), drive, services_.library, doc_.Files().GetMissingSheetHandler(),
+                   services_.messages, record.get());
+    if (!doc_.Files().InstallConverted(std::move(converted), std::move(record))) return EDriveBinding::REFUSED;
     UpdateDriveDiffers(drive);
     if (purpose != EDriveCheck::BEFORE_WRITE) {
-      ReportConversion();
+      doc_.Files().ReportConversion();
       return EDriveBinding::CONVERTED;
     }
     // Before a write the report is the question: it is shown even when switched off.
-    const bool write = services_.prompts && conversion_ && services_.prompts->ConfirmConvertedWrite(*conversion_);
+    const bool write = services_.prompts && doc_.GetConversionRecord() &&
+                       services_.prompts->ConfirmConvertedWrite(*doc_.GetConversionRecord());
     return write ? EDriveBinding::CONVERTED_TO_WRITE : EDriveBinding::CONVERTED;
   }
   return EDriveBinding::REFUSED;
 }
 
-std::vector<std::string> CParamDoc::TransferNames(bool toDrive) const {
-  if (!set_) return {};
-  return korvane::TransferNames(*set_, toDrive);
+std::vector<std::string> CParamDocDrive::TransferNames(bool toDrive) const {
+  if (!doc_.HasSet()) return {};
+  return korvane::TransferNames(*doc_.GetParamSet(), toDrive);
 }
 
-std::vector<std::string> CParamDoc::TransferOrder(const std::vector<std::string>& names) const {
-  if (!set_) return names;
-  return korvane::TransferOrder(*set_, names);
+std::vector<std::string> CParamDocDrive::TransferOrder(const std::vector<std::string>& names) const {
+  if (!doc_.HasSet()) return names;
+  return korvane::TransferOrder(*doc_.GetParamSet(), names);
 }
 
-bool CParamDoc::QueueRead(const std::string& name) {
-  if (!set_ || !services_.session) return false;
-  const CParamInfo* info = set_->FindParamInfo(name);
+bool CParamDocDrive::QueueRead(const std::string& name) {
+  if (!doc_.HasSet() || !services_.session) return false;
+  const CParamInfo* info = doc_.GetParamSet()->FindParamInfo(name);
   if (!info || !services_.session->QueueDriveRead(info, requestRetries_)) return false;
   pendingReads_.push_back(name);
-  Notify(HINT_TRANSFER_STATE, info);
+  doc_.Notify(HINT_TRANSFER_STATE, info);
   return true;
 }
 
-bool CParamDoc::QueueWrite(const std::string& name) {
-  if (!set_ || !set_->FindParamInfo(name)) return false;
-  return QueueWriteRaw(name, set_->GetRawForDrive(name));
+bool CParamDocDrive::QueueWrite(const std::string& name) {
+  if (!doc_.HasSet() || !doc_.GetParamSet()->FindParamInfo(name)) return false;
+  return QueueWriteRaw(name, doc_.GetParamSet()->GetRawForDrive(name));
 }
 
-bool CParamDoc::QueueWriteRaw(const std::string& name, double raw) {
-  if (!set_ || !services_.session) return false;
-  const CParamInfo* info = set_->FindParamInfo(name);
+bool CParamDocDrive::QueueWriteRaw(const std::string& name, double raw) {
+  if (!doc_.HasSet() || !services_.session) return false;
+  const CParamInfo* info = doc_.GetParamSet()->FindParamInfo(name);
   if (!info) return false;
-  if (!services_.session->QueueDriveWrite(set_->GetDriveTypeCode(), info, raw, storeWrites_, requestRetries_))
+  if (!services_.session->QueueDriveWrite(doc_.GetParamSet()->GetDriveTypeCode(), info, raw, storeWrites_,
+                                          requestRetries_))
     return false;
   pendingWrites_.push_back(name);
   if (storeWrites_) storeRegisters_[info->GetModbusAddress()] = name;
-  Notify(HINT_TRANSFER_STATE, info);
+  doc_.Notify(HINT_TRANSFER_STATE, info);
   return true;
 }
 
-void CParamDoc::ResetTransferOutcome() {
+void CParamDocDrive::ResetTransferOutcome() {
   outcome_ = TransferOutcome{};
   storeRegisters_.clear();
 }
 
-bool CParamDoc::ReportUnstored() {
+bool CParamDocDrive::ReportUnstored() {
   if (outcome_.unstored.empty()) return false;
   std::string text = LoadString(MSG_VALUES_NOT_STORED);
   for (const TransferOutcome::Unstored& u : outcome_.unstored)
-    text += "\n" + (set_ ? LongNameOf(*set_, u.name, displayLanguage_) : u.name) + FormatC(" (%d)", u.status);
+    text += "\n" + (doc_.HasSet() ? LongNameOf(*doc_.GetParamSet(), u.name, doc_.GetDisplayLanguage()) : u.name) +
+            FormatC(" (%d)", u.status);
   ShowMessageText(services_.messages, MSG_VALUES_NOT_STORED, text, MT_ERROR, LoadString(STR_COMMS_ERROR));
   return true;
 }
 
-int CParamDoc::ProcessCompletions() {
+int CParamDocDrive::ProcessCompletions() {
   CDriveSession* session = services_.session;
   if (!session) return 0;
   // A request that completes after the last completion was taken no longer counts as
@@ -189,8 +228,8 @@ int CParamDoc::ProcessCompletions() {
   return 0;
 }
 
-int CParamDoc::TakeCompletions(CDriveSession* session) {
-  while (set_) {
+int CParamDocDrive::TakeCompletions(CDriveSession* session) {
+  while (doc_.HasSet()) {
     CCommsRequest request;
     if (session->NextCompletion(request) != 1) break;
     if (request.tag == kTagEEProm) {
@@ -201,7 +240,7 @@ int CParamDoc::TakeCompletions(CDriveSession* session) {
            request.status});
       continue;
     }
-    const CParamInfo* info = set_->FindParamInfo(request.tag);
+    const CParamInfo* info = doc_.GetParamSet()->FindParamInfo(request.tag);
     if (request.setAside.Any()) outcome_.setAside.push_back({request.tag, request.status, request.setAside});
     if (request.status != 0) {
       // A write that failed may or may not have reached the drive.
@@ -212,9 +251,9 @@ int CParamDoc::TakeCompletions(CDriveSession* session) {
       const int message = CDriveSession::CommsErrorMessage(request.status);
       session->FlushRequests();
       ClearPending();
-      Notify(HINT_REDRAW_ALL, nullptr);
+      doc_.Notify(HINT_REDRAW_ALL, nullptr);
       std::string name;
-      if (!info || !info->GetLongName(displayLanguage_, name)) name = request.tag;
+      if (!info || !info->GetLongName(doc_.GetDisplayLanguage(), name)) name = request.tag;
       std::string text = LoadString(message) + " " + name;
       if (message == MSG_COMMS_ERROR_OTHER) text += "\n\n" + LoadString(STR_CHECK_CONNECTIONS);
       const std::string title = LoadString(STR_COMMS_ERROR) + FormatC(" %d", request.status);
@@ -229,8 +268,8 @@ int CParamDoc::TakeCompletions(CDriveSession* session) {
       driveCopyNames_.insert(request.tag);
       RemoveFirst(pendingReads_, request.tag);
     } else if (request.isRead) {
-      changed = set_->SetValueFromDrive(request.tag, request.value);
-      if (changed) modified_ = true;
+      changed = doc_.GetParamSet()->SetValueFromDrive(request.tag, request.value);
+      if (changed) doc_.SetModifiedFlag(true);
       NoteDriveValue(request.tag, request.value);
       RemoveFirst(pendingReads_, request.tag);
     } else {
@@ -238,62 +277,63 @@ int CParamDoc::TakeCompletions(CDriveSession* session) {
       NoteDriveValue(request.tag, request.value);
       RemoveFirst(pendingWrites_, request.tag);
     }
-    if (info) Notify(changed ? HINT_READ_CHANGED : HINT_TRANSFER_STATE, info);
+    if (info) doc_.Notify(changed ? HINT_READ_CHANGED : HINT_TRANSFER_STATE, info);
   }
   return 0;
 }
 
-void CParamDoc::FinishTransfer(bool toDrive) {
-  if (!set_) return;
-  set_->StampTransfer(toDrive);
-  modified_ = true;
-  if (!toDrive && !driveDiffers_ && set_->IsLimpMode()) {
-    set_->ClearLimp();
-    RefreshTitle();
+void CParamDocDrive::FinishTransfer(bool toDrive) {
+  if (!doc_.HasSet()) return;
+  doc_.GetParamSet()->StampTransfer(toDrive);
+  doc_.SetModifiedFlag(true);
+  if (!toDrive && !driveDiffers_ && doc_.GetParamSet()->IsLimpMode()) {
+    doc_.GetParamSet()->ClearLimp();
+    doc_.RefreshTitle();
   }
 }
 
-void CParamDoc::NoteDriveValue(const std::string& name, double raw) {
+void CParamDocDrive::NoteDriveValue(const std::string& name, double raw) {
   if (driveCopy_ && driveCopyNames_.count(name)) driveCopy_->SetValueFromDrive(name, raw);
 }
 
-bool CParamDoc::DriveCopyHolds(const std::string& name) const {
+bool CParamDocDrive::DriveCopyHolds(const std::string& name) const {
   return GetDriveCopy() && driveCopyNames_.count(name) != 0;
 }
 
-bool CParamDoc::StartDriveCopy() {
+bool CParamDocDrive::StartDriveCopy() {
   driveCopy_.reset();
   driveCopyNames_.clear();
   readingIntoCopy_ = false;
-  if (!set_ || !set_->GetEdsFile()) return false;
-  auto copy = std::make_unique<CParamSet>(set_->GetLibrary());
+  if (!doc_.HasSet() || !doc_.GetParamSet()->GetEdsFile()) return false;
+  auto copy = std::make_unique<CParamSet>(doc_.GetParamSet()->GetLibrary());
   // No library in the lease: the copy never outlives the set whose sheet it borrows.
-  copy->Adopt(CSheetLease(nullptr, set_->GetEdsFile()), set_->GetFileInfo(), set_->GetValues(), set_->IsDescribed());
+  copy->Adopt(CSheetLease(nullptr, doc_.GetParamSet()->GetEdsFile()), doc_.GetParamSet()->GetFileInfo(),
+              doc_.GetParamSet()->GetValues(), doc_.GetParamSet()->IsDescribed());
   driveCopy_ = std::move(copy);
   readingIntoCopy_ = true;
   return true;
 }
 
-void CParamDoc::EndDriveCopy(bool complete) {
+void CParamDocDrive::EndDriveCopy(bool complete) {
   readingIntoCopy_ = false;
   if (complete) return;
   driveCopy_.reset();
   driveCopyNames_.clear();
 }
 
-void CParamDoc::StopTransferBetweenRequests() {
+void CParamDocDrive::StopTransferBetweenRequests() {
   if (!services_.session) return;
   services_.session->StopBetweenRequests();
   // The names still shown as pending belong to requests that will not run; the few that
   // still complete are taken like any other.
   ClearPending();
-  Notify(HINT_REDRAW_ALL, nullptr);
+  doc_.Notify(HINT_REDRAW_ALL, nullptr);
 }
 
-void CParamDoc::OnStopComms() {
+void CParamDocDrive::OnStopComms() {
   if (services_.session) services_.session->FlushRequests();
   ClearPending();
-  Notify(HINT_REDRAW_ALL, nullptr);
+  doc_.Notify(HINT_REDRAW_ALL, nullptr);
   ProcessCompletions();
 }
 

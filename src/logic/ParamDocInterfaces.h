@@ -9,8 +9,11 @@
 
 namespace korvane {
 
+class CDriveSession;
 class CEdsFile;
 class CEdsLibrary;
+class ISettingsStore;
+class IUserPrompts;
 struct CConversionRecord;
 class CParamInfo;
 struct CParamFileInfo;
@@ -39,29 +42,6 @@ inline constexpr int HINT_VALUE_CHANGED = HintOf({EHintPart::VALUE_CELLS, EHintP
 inline constexpr int HINT_TRANSFER_STATE = HintOf({EHintPart::ROW, EHintPart::REPAINT});
 inline constexpr int HINT_READ_CHANGED = HintOf({EHintPart::ROW, EHintPart::VALUE_CELLS, EHintPart::REPAINT});
 
-// Commands of the parameter document (menu and toolbar identifiers).
-inline constexpr int ID_PARAM_NEW = 32778;
-inline constexpr int ID_PARAM_OPEN = 32779;
-inline constexpr int ID_FILE_MRU_FIRST = 57616;
-inline constexpr int ID_FILE_MRU_LAST = 57624;
-inline constexpr int ID_PARAM_CLOSE = 32776;
-inline constexpr int ID_FILE_SAVE = 57603;
-inline constexpr int ID_PARAM_SAVE = 32780;
-inline constexpr int ID_PARAM_SAVE_AS = 32781;
-inline constexpr int ID_DRIVE_INFO = 32782;
-inline constexpr int ID_PARAM_CONVERT = 32783;
-inline constexpr int ID_PRINT_OPTIONS = 32790;
-inline constexpr int ID_FILE_PRINT = 57607;
-inline constexpr int ID_FILE_PRINT_DIRECT = 57608;
-inline constexpr int ID_FILE_PRINT_PREVIEW = 57609;
-inline constexpr int ID_ALL_DEFAULT = 32821;
-inline constexpr int ID_ALL_TO_DRIVE = 32791;
-inline constexpr int ID_ALL_FROM_DRIVE = 32792;
-inline constexpr int ID_STOP_COMMS = 32793;
-inline constexpr int ID_CONNECT = 32822;
-// Shows again the record of the conversion that made the open set.
-inline constexpr int ID_CONVERSION_REPORT = 32840;
-
 // The views of the document (the parameter list, later its print view).
 class IParamDocObserver {
  public:
@@ -74,7 +54,7 @@ class IParamDocObserver {
   virtual bool SetViewLanguage(const CEdsFile& sheet) = 0;
 };
 
-// What the main frame shows about the document: its title parts and the Groups menu.
+// What the main frame shows about the document in its title.
 struct ParamDocTitle {
   std::string documentTitle;  // file name of the path, or "Untitled"
   const CEdsFile* sheet = nullptr;
@@ -84,23 +64,13 @@ struct ParamDocTitle {
   std::string limpText;  // "** LIMP MODE **" in limp mode, else empty
 };
 
-struct GroupsMenuItem {
-  int command = 0;
-  std::string text;
-  bool checked = false;
-  std::string key;  // the group's index in the data sheet; empty for "All Parameters"
-};
-
-struct GroupsMenu {
-  std::string title;                  // "&Groups"
-  std::vector<GroupsMenuItem> items;  // empty: the popup holds only a separator
-};
-
 class IParamDocFrame {
  public:
   virtual ~IParamDocFrame() = default;
   virtual void UpdateTitle(const ParamDocTitle& title) = 0;
-  virtual void RebuildGroupsMenu(const GroupsMenu& menu) = 0;
+  // Another set (or none) was installed: the frame rebuilds what it shows of the set's data
+  // sheet, such as its Groups menu.
+  virtual void SetReplaced() = 0;
   // After a successful Connect: the toolbar of the connected state.
   virtual void ShowConnectedToolbar() {}
   // False while the drive status window is the active one.
@@ -160,6 +130,17 @@ class IParamDocPrompts : public IMissingSheetPrompts {
   // The record of a conversion the drive check made just before a write to the drive, with
   // the question whether to write the converted values. True only when the user chose to.
   virtual bool ConfirmConvertedWrite(const CConversionRecord& /*record*/) { return false; }
+};
+
+// What the document works with. Everything but the library may be null: without a session
+// there is no drive, without prompts every question is answered with Cancel.
+struct ParamDocServices {
+  CEdsLibrary* library = nullptr;
+  CDriveSession* session = nullptr;
+  IUserPrompts* messages = nullptr;
+  IParamDocPrompts* prompts = nullptr;
+  ISettingsStore* settings = nullptr;
+  IParamDocFrame* frame = nullptr;
 };
 
 }  // namespace korvane

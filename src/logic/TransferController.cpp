@@ -71,7 +71,7 @@ std::string TransferResultText(const TransferSummary& s) {
   return text;
 }
 
-int CTransferController::GetDoneCount() const { return doc_.GetTransferOutcome().completed; }
+int CTransferController::GetDoneCount() const { return doc_.Drive().GetTransferOutcome().completed; }
 
 TransferSummary CTransferController::Summary() const {
   TransferSummary s;
@@ -79,7 +79,7 @@ TransferSummary CTransferController::Summary() const {
   s.done = GetDoneCount();
   s.total = meant_;
   s.stopped = !running_ && stopped_;
-  const TransferOutcome& out = doc_.GetTransferOutcome();
+  const TransferOutcome& out = doc_.Drive().GetTransferOutcome();
   const std::string& language = doc_.GetDisplayLanguage();
   const CParamSet* set = doc_.GetParamSet();
   auto name = [&](const std::string& n) { return set ? LongNameOf(*set, n, language) : n; };
@@ -102,10 +102,10 @@ void CTransferController::QueueRequest(const std::string& name, bool toDrive, co
   ++meant_;
   bool queued = false;
   if (toDrive) {
-    queued = raw ? doc_.QueueWriteRaw(name, *raw) : doc_.QueueWrite(name);
+    queued = raw ? doc_.Drive().QueueWriteRaw(name, *raw) : doc_.Drive().QueueWrite(name);
     total_ += 2;  // the write and its store request
   } else {
-    queued = doc_.QueueRead(name);
+    queued = doc_.Drive().QueueRead(name);
     total_ += 1;
   }
   if (queued) queuedNames_.push_back(name);
@@ -118,7 +118,7 @@ void CTransferController::NewTransfer(ETransferKind kind) {
   meant_ = 0;
   queuedNames_.clear();
   notCarried_.clear();
-  doc_.ResetTransferOutcome();
+  doc_.Drive().ResetTransferOutcome();
 }
 
 void CTransferController::Begin() {
@@ -128,7 +128,7 @@ void CTransferController::Begin() {
 
 void CTransferController::QueueAndBegin(const std::vector<std::string>& names, bool toDrive) {
   NewTransfer(compare_ ? ETransferKind::COMPARE : toDrive ? ETransferKind::WRITE : ETransferKind::READ);
-  const CDriveSession* session = doc_.GetSession();
+  const CDriveSession* session = doc_.Drive().GetSession();
   linkKind_ = session ? session->GetLinkKind() : std::nullopt;
   if (const CParamSet* set = doc_.GetParamSet()) {
     // Only what the command moves at all is checked against the link: a read-only value
@@ -153,19 +153,19 @@ bool CTransferController::GoOnAfterCheck(EDriveBinding binding, bool toDrive) {
 }
 
 bool CTransferController::StartSelected(const TransferRows& selected, bool toDrive) {
-  if (doc_.IsBusy()) return false;
+  if (doc_.Drive().IsBusy()) return false;
   const EDriveCheck purpose = toDrive ? EDriveCheck::BEFORE_WRITE : EDriveCheck::BIND;
   // What is written is what was selected: a conversion the user agrees to write keeps the
   // names while the rows are rebuilt for the converted set. Reads take the rows after the check.
   std::vector<std::string> names;
   if (toDrive && selected) names = selected();
   EDriveBinding binding = EDriveBinding::REFUSED;
-  if (!doc_.IsConnected()) {
+  if (!doc_.Drive().IsConnected()) {
     if (ShowMessage(messages_, MSG_NO_CONNECTION, MT_WARNING, STR_WARNING, MB_OKCANCEL) != IDOK) return false;
     // Connecting checks the drive.
-    binding = doc_.ConnectAndBind(purpose);
+    binding = doc_.Drive().ConnectAndBind(purpose);
   } else {
-    binding = doc_.CheckDrive(purpose);
+    binding = doc_.Drive().CheckDrive(purpose);
   }
   if (!GoOnAfterCheck(binding, toDrive)) return false;
   if (!toDrive && selected) names = selected();
@@ -175,7 +175,7 @@ bool CTransferController::StartSelected(const TransferRows& selected, bool toDri
 
 bool CTransferController::StartNamed(const std::vector<NamedTransfer>& items, bool toDrive) {
   const CParamSet* set = doc_.GetParamSet();
-  if (!set || doc_.IsBusy() || running_) return false;
+  if (!set || doc_.Drive().IsBusy() || running_) return false;
   for (const NamedTransfer& item : items) {
     const CParamInfo* info = set->FindParamInfo(item.name);
     if (!info) return false;
@@ -192,50 +192,52 @@ bool CTransferController::StartNamed(const std::vector<NamedTransfer>& items, bo
 bool CTransferController::StartAll(const TransferRows& shown, bool toDrive) {
   if (allFromDrive_ || allToDrive_) return false;
   if (toDrive && ShowMessage(messages_, MSG_OVERWRITE_ALL, MT_WARNING, STR_WARNING, MB_OKCANCEL) != IDOK) return false;
-  if (!GoOnAfterCheck(doc_.CheckDrive(toDrive ? EDriveCheck::BEFORE_WRITE : EDriveCheck::BIND), toDrive)) return false;
+  if (!GoOnAfterCheck(doc_.Drive().CheckDrive(toDrive ? EDriveCheck::BEFORE_WRITE : EDriveCheck::BIND), toDrive))
+    return false;
   (toDrive ? allToDrive_ : allFromDrive_) = true;
 
   std::vector<std::string> names = shown ? shown() : std::vector<std::string>();
-  const std::vector<std::string> transfer = doc_.TransferNames(toDrive);
+  const std::vector<std::string> transfer = doc_.Drive().TransferNames(toDrive);
   // With a group shown, the names outside it are transferred too.
   if (transfer.size() > names.size()) {
     const std::unordered_set<std::string> rows(names.begin(), names.end());
     for (const std::string& name : transfer)
       if (!rows.count(name)) names.push_back(name);
   }
-  QueueAndBegin(doc_.TransferOrder(names), toDrive);
+  QueueAndBegin(doc_.Drive().TransferOrder(names), toDrive);
   return true;
 }
 
 bool CTransferController::StartCompare(const TransferRows& shown) {
-  if (running_ || doc_.IsBusy() || !doc_.HasSet()) return false;
-  if (!doc_.CheckConnectedDrive() || !doc_.StartDriveCopy()) return false;
+  if (running_ || doc_.Drive().IsBusy() || !doc_.HasSet()) return false;
+  if (!doc_.Drive().CheckConnectedDrive() || !doc_.Drive().StartDriveCopy()) return false;
   compare_ = true;
-  QueueAndBegin(doc_.TransferOrder(shown ? shown() : std::vector<std::string>()), false);
+  QueueAndBegin(doc_.Drive().TransferOrder(shown ? shown() : std::vector<std::string>()), false);
   return true;
 }
 
 int CTransferController::Poll() {
-  int outstanding = doc_.ProcessCompletions();
+  int outstanding = doc_.Drive().ProcessCompletions();
   if (outstanding > 0) {
     if (progress_) progress_->TransferProgress(ProgressPercent(outstanding, total_));
     return outstanding;
   }
   running_ = false;
   // Values the drive will lose at its next power cycle: the transfer did not do its job.
-  if (doc_.ReportUnstored()) outstanding = -1;
+  if (doc_.Drive().ReportUnstored()) outstanding = -1;
   // Complete when every request the command meant to queue was queued and completed
   // (Stop Comms drops the queued requests without an error).
   const int queued = GetQueued();
-  const bool complete = outstanding != -1 && queued == meant_ && doc_.GetTransferOutcome().completed >= queued;
-  stopped_ = !doc_.GetTransferOutcome().failedName.empty() || doc_.GetTransferOutcome().completed < queued;
+  const bool complete = outstanding != -1 && queued == meant_ && doc_.Drive().GetTransferOutcome().completed >= queued;
+  stopped_ =
+      !doc_.Drive().GetTransferOutcome().failedName.empty() || doc_.Drive().GetTransferOutcome().completed < queued;
   // The window looks at the compared values when the transfer ends.
-  if (compare_) doc_.EndDriveCopy(complete);
+  if (compare_) doc_.Drive().EndDriveCopy(complete);
   if (progress_) progress_->TransferEnded(outstanding);
   // Stamped only when complete.
   if (complete) {
-    if (allFromDrive_) doc_.FinishTransfer(false);
-    if (allToDrive_) doc_.FinishTransfer(true);
+    if (allFromDrive_) doc_.Drive().FinishTransfer(false);
+    if (allToDrive_) doc_.Drive().FinishTransfer(true);
   }
   allFromDrive_ = false;
   allToDrive_ = false;
@@ -259,7 +261,7 @@ int CTransferController::WaitForEnd(IWaiter& waiter, int stallMs, const std::fun
       [&] {
         if (!stopped && stopAsked && stopAsked()) {
           stopped = true;
-          doc_.StopTransferBetweenRequests();
+          doc_.Drive().StopTransferBetweenRequests();
         }
         const int n = Poll();
         const auto now = std::chrono::steady_clock::now();

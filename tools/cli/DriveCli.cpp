@@ -135,7 +135,7 @@ CDriveContext::CDriveContext(const DriveOptions& options) : options_(options) {
   services.session = session_.get();
   doc_ = std::make_unique<CParamDoc>(services);
   // The run controls never ask the drive to store what they write.
-  doc_->SetRequestOptions(options_.retries, false);
+  doc_->Drive().SetRequestOptions(options_.retries, false);
   controller_ = std::make_unique<CTransferController>(*doc_, nullptr, nullptr);
 }
 
@@ -198,7 +198,7 @@ bool CDriveContext::Identify(DriveIdentity& identity) {
 bool CDriveContext::Open() {
   DriveIdentity identity;
   if (!Identify(identity)) return false;
-  if (!doc_->MakeSetForDrive(identity)) {
+  if (!doc_->Files().MakeSetForDrive(identity)) {
     // The document only answers that it could not; the set made again says why.
     std::string what = "the data sheet cannot be used";
     try {
@@ -258,7 +258,7 @@ CDriveContext::ETransferEnd CDriveContext::Transfer(const std::vector<NamedTrans
     return ETransferEnd::NOT_QUEUED;
   }
   const int result = controller_->WaitForEnd(waiter_, static_cast<int>(QuietLimit().count()));
-  const TransferOutcome& outcome = doc_->GetTransferOutcome();
+  const TransferOutcome& outcome = doc_->Drive().GetTransferOutcome();
   for (const TransferOutcome::SetAside& s : outcome.setAside) cli::LogSetAside(options_, s.name, s.status, s.replies);
   if (result == 0 && outcome.completed >= controller_->GetMeantCount()) return ETransferEnd::DONE;
   session_->FlushRequests();
@@ -317,7 +317,7 @@ bool CDriveContext::WriteAll(const std::vector<Write>& writes) {
   const ETransferEnd end = Transfer(items, true);
   if (end == ETransferEnd::DONE) return true;
   if (end == ETransferEnd::FAILED && writes.size() > 1)
-    PrintError(FormatC("wrote %d of %zu parameters", doc_->GetTransferOutcome().completed, writes.size()));
+    PrintError(FormatC("wrote %d of %zu parameters", doc_->Drive().GetTransferOutcome().completed, writes.size()));
   return false;
 }
 

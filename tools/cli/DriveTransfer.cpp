@@ -241,7 +241,7 @@ class CCliProgress : public ITransferProgress {
     if (!doc_ || !controller_) return;
     const int total = controller_->GetQueued();
     if (!cli::ShowTransferProgress(tty_, quiet_, total)) return;
-    const int done = doc_->GetTransferOutcome().completed;
+    const int done = doc_->Drive().GetTransferOutcome().completed;
     if (done == lastDone_ && total == lastTotal_ && line_.Shown()) return;
     lastDone_ = done;
     lastTotal_ = total;
@@ -384,7 +384,7 @@ bool CTransferRun::Setup() {
   services.prompts = &prompts_;
   services.settings = &settings_;
   doc_ = std::make_unique<CParamDoc>(services);
-  doc_->SetRequestOptions(o_.drive.retries, !o_.noStore);
+  doc_->Drive().SetRequestOptions(o_.drive.retries, !o_.noStore);
   controller_ = std::make_unique<CTransferController>(*doc_, &prompts_, &progress_);
   progress_.Attach(doc_.get(), controller_.get(), o_.quiet);
   if (!session_->Connect(choice_)) {
@@ -414,7 +414,8 @@ bool CTransferRun::StopBefore(const std::string& step) {
 
 bool CTransferRun::Bind() {
   // The demo drive cannot be identified: it always is the one drive the demo plays.
-  const bool bound = choice_.demo ? doc_->MakeSetForDrive(kDemoDriveIdentity) : doc_->CheckConnectedDrive();
+  const bool bound =
+      choice_.demo ? doc_->Files().MakeSetForDrive(kDemoDriveIdentity) : doc_->Drive().CheckConnectedDrive();
   if (!bound || !doc_->GetParamSet()) {
     Unbound();
     return false;
@@ -431,7 +432,7 @@ int CTransferRun::StallMs() const { return TransferStallMs(o_.drive.retries); }
 
 // How far a transfer that ended early got, and what ended it.
 void CTransferRun::ReportStop(bool toDrive, const std::string& why, int exitStatus) {
-  const TransferOutcome& out = doc_->GetTransferOutcome();
+  const TransferOutcome& out = doc_->Drive().GetTransferOutcome();
   if (!out.failedName.empty()) {
     PrintError(cli::CommsErrorText(out.failedStatus, Label(out.failedName), out.failedSetAside, Describe()));
   }
@@ -495,11 +496,11 @@ int CTransferRun::Finish(bool toDrive) {
   CSessionIdleWaiter untilIdle(*session_, CTransferController::kTimerPeriodMs);
   const int n = controller_->WaitForEnd(untilIdle, StallMs(), [] { return cli::Interrupted(); });
   progress_.Clear();
-  for (const TransferOutcome::SetAside& s : doc_->GetTransferOutcome().setAside)
+  for (const TransferOutcome::SetAside& s : doc_->Drive().GetTransferOutcome().setAside)
     cli::LogSetAside(o_.drive, s.name, s.status, s.replies);
   if (n == 0) return 0;
   if (n == CTransferController::kTransferStalled) {
-    doc_->OnStopComms();
+    doc_->Drive().OnStopComms();
     ReportStop(toDrive, "the drive stopped answering (" + Describe() + ")", cli::kExitComms);
     return n;
   }
@@ -578,7 +579,7 @@ bool CheckNamed(const CParamSet& set, const std::vector<std::string>& names, boo
 std::vector<NamedTransfer> ReadsInOrder(const CParamDoc& doc, const std::vector<std::string>& names,
                                         const std::vector<std::string>& leaveOut = {}) {
   std::vector<NamedTransfer> reads;
-  for (const std::string& n : doc.TransferOrder(names)) {
+  for (const std::string& n : doc.Drive().TransferOrder(names)) {
     const CParamInfo* p = doc.GetParamSet()->FindParamInfo(n);
     if (p && p->IsReadable() && std::find(leaveOut.begin(), leaveOut.end(), n) == leaveOut.end())
       reads.push_back({n, std::nullopt});
@@ -648,7 +649,7 @@ void RunSet(const TransferOptions& o) {
   // are checked and converted with those. Nothing is sent until every value is accepted.
   std::vector<NamedTransfer> writes;
   std::map<std::string, std::string> asked;  // what was asked, as the drive's own text
-  for (const std::string& n : doc.TransferOrder(names)) {
+  for (const std::string& n : doc.Drive().TransferOrder(names)) {
     const auto at = std::find(names.begin(), names.end(), n);
     if (at == names.end()) continue;
     const std::string& text = texts[static_cast<size_t>(at - names.begin())];
@@ -713,7 +714,7 @@ bool SaveDocument(CTransferRun& run, const std::string& output, std::string& wri
   CParamDoc& doc = run.Doc();
   if (!output.empty()) {
     run.Prompts().SetSavePath(output);
-    if (!doc.OnSaveAs()) {
+    if (!doc.Files().OnSaveAs()) {
       SetExitStatus(run.Prompts().ExitStatus(cli::kExitFile));
       return false;
     }
@@ -726,7 +727,7 @@ bool SaveDocument(CTransferRun& run, const std::string& output, std::string& wri
     SetExitStatus(cli::kExitUsage);
     return false;
   }
-  if (!doc.OnSave()) {
+  if (!doc.Files().OnSave()) {
     SetExitStatus(run.Prompts().ExitStatus(cli::kExitFile));
     return false;
   }
@@ -751,8 +752,9 @@ void RunRead(const TransferOptions& o) {
   CFileLock lock;
   if (!o.file.empty() && o.output.empty() && !cli::LockForUpdate(o.file, lock)) return;
   // -o makes a new file unless --force: checked again as it is made, as two commands may race.
-  doc.SetSaveRules({cli::kWriterWaitMs, cli::OutputMustBeNew(cli::ParamFileName(o.output), o.force, o.file), &lock});
-  if (!o.file.empty() && !doc.LoadPath(o.file)) {
+  doc.Files().SetSaveRules(
+      {cli::kWriterWaitMs, cli::OutputMustBeNew(cli::ParamFileName(o.output), o.force, o.file), &lock});
+  if (!o.file.empty() && !doc.Files().LoadPath(o.file)) {
     SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
     return;
   }
@@ -804,7 +806,7 @@ void RunRead(const TransferOptions& o) {
   }
   if (o.json) {
     cli::Json j;
-    j["drive"] = DriveJson(doc.GetSession()->GetDriveIdentity());
+    j["drive"] = DriveJson(doc.Drive().GetSession()->GetDriveIdentity());
     j["file"] = written.empty() ? cli::Json(nullptr) : cli::Json(written);
     cli::Json params = cli::Json::array();
     for (const std::string& n : shown) params.push_back(cli::ParamValueJson(set, n, "English"));
@@ -835,7 +837,7 @@ bool Verify(CTransferRun& run, const std::vector<std::string>& notWritten, size_
   const CParamSet& set = *doc.GetParamSet();
   std::vector<std::string> names;
   std::map<std::string, std::pair<double, std::string>> sent;
-  for (const std::string& n : doc.TransferOrder(NormalNames(doc))) {
+  for (const std::string& n : doc.Drive().TransferOrder(NormalNames(doc))) {
     const CParamInfo* p = set.FindParamInfo(n);
     if (!p || p->GetAccess() != READ_WRITE || p->GetDisplayType() == DISPLAY_SYSTEM) continue;
     if (std::find(notWritten.begin(), notWritten.end(), n) != notWritten.end()) continue;
@@ -881,8 +883,8 @@ void RunWrite(const TransferOptions& o) {
   // --save writes the date back into the file: locked from before it is read, as drive read does.
   CFileLock lock;
   if (o.save && !cli::LockForUpdate(o.file, lock)) return;
-  doc.SetSaveRules({0, false, &lock});
-  if (!o.file.empty() && !doc.LoadPath(o.file)) {
+  doc.Files().SetSaveRules({0, false, &lock});
+  if (!o.file.empty() && !doc.Files().LoadPath(o.file)) {
     SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
     return;
   }
@@ -895,7 +897,7 @@ void RunWrite(const TransferOptions& o) {
   std::vector<std::string> changed;
   if (conversion) {
     // Only what goes to the drive: constants and system parameters are not sent.
-    const std::vector<std::string> sent = doc.TransferNames(true);
+    const std::vector<std::string> sent = doc.Drive().TransferNames(true);
     for (const CConversionEntry& e : conversion->entries) {
       const CParamInfo* p = doc.GetParamSet()->FindParamInfo(e.name);
       if (e.ChangesValue() && p && p->IsWritable() && p->GetDisplayType() != DISPLAY_SYSTEM &&
@@ -915,7 +917,7 @@ void RunWrite(const TransferOptions& o) {
     return;
   }
   const std::vector<WriteProblem> problems =
-      CheckValuesForDrive(*doc.GetParamSet(), doc.TransferNames(true), run.LinkKind(), "English");
+      CheckValuesForDrive(*doc.GetParamSet(), doc.Drive().TransferNames(true), run.LinkKind(), "English");
   if (!problems.empty()) {
     for (const WriteProblem& p : problems) PrintError(p.name + " = " + p.value + ": allowed " + p.allowed);
     PrintError(FormatC("nothing was written: %zu value%s cannot be sent to the drive at ", problems.size(),
@@ -960,7 +962,7 @@ void RunWrite(const TransferOptions& o) {
   }
   if (o.json) {
     cli::Json j;
-    j["drive"] = DriveJson(doc.GetSession()->GetDriveIdentity());
+    j["drive"] = DriveJson(doc.Drive().GetSession()->GetDriveIdentity());
     j["connection"] = run.Describe();
     j["file"] = o.defaults ? cli::Json(nullptr) : cli::Json(o.file);
     if (conversion) {
@@ -969,7 +971,7 @@ void RunWrite(const TransferOptions& o) {
     } else {
       j["conversion"] = nullptr;
     }
-    j["written"] = doc.GetTransferOutcome().completed;
+    j["written"] = doc.Drive().GetTransferOutcome().completed;
     j["notWritten"] = notWritten;
     if (o.verify) {
       cli::Json list = cli::Json::array();

@@ -96,7 +96,7 @@ void ShotOfModal(const QString& name, const std::function<void()>& open, int del
 // values of the file are changed first, so that their rows are marked; then the same with
 // only the differences shown.
 void ShotsOfCompare(CMainFrame* frame, CParamDoc* doc, CParamView* view) {
-  CDriveSession* session = doc->GetSession();
+  CDriveSession* session = doc->Drive().GetSession();
   auto* paramFrame = qobject_cast<CParamFrame*>(view->parentWidget());
   if (!session || !paramFrame || !doc->HasSet() || doc->GetParamSet()->GetDriveTypeCode() != 4) return;
   const QString bin = QCoreApplication::applicationDirPath();
@@ -121,7 +121,7 @@ void ShotsOfCompare(CMainFrame* frame, CParamDoc* doc, CParamView* view) {
   choice.tcpAddress = "127.0.0.1";
   choice.tcpPort = static_cast<uint16_t>(port);
   choice.tcpDriveAddress = 10;
-  if (port > 0 && session->Connect(choice) && doc->CheckConnectedDrive()) {
+  if (port > 0 && session->Connect(choice) && doc->Drive().CheckConnectedDrive()) {
     // Three writable numbers near the top of the list get another value than the drive's.
     const CParamSet& set = *doc->GetParamSet();
     int changed = 0;
@@ -329,7 +329,7 @@ int main(int argc, char** argv) {
       ShotOfModal(QStringLiteral("about"), [&] { frame->Action(cmd::kAbout)->trigger(); });
     // The status window on the demo drive, once its values have come in.
     auto* status = qobject_cast<CStatusFrame*>(frame->StatusFrame());
-    CDriveSession* session = korvane.Document()->GetSession();
+    CDriveSession* session = korvane.Document()->Drive().GetSession();
     if (status && session) {
       session->SetDemoMode(true);
       frame->ActivateStatusWindow();
@@ -375,7 +375,7 @@ int main(int argc, char** argv) {
     // The parameter window once its file is closed: what a first start shows.
     frame->ActivateParamWindow();
     korvane.Document()->SetModifiedFlag(false);
-    if (korvane.Document()->OnClose()) {
+    if (korvane.Document()->Files().OnClose()) {
       Settle(300);
       Save(frame, QStringLiteral("first-steps"));
     }

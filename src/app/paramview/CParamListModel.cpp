@@ -239,8 +239,8 @@ QString CParamListModel::CellText(int row, int column) const {
     case kColUnit: return ToQString(ListUnitText(*set, *info, language_));
     case kColModified: return set->IsNonDefault(info->GetSystemName()) ? QStringLiteral("#") : QString();
     case kColDrive: {
-      const CParamSet* drive = doc_->GetDriveCopy();
-      if (!comparisonShown_ || !drive || !doc_->DriveCopyHolds(info->GetSystemName())) return QString();
+      const CParamSet* drive = doc_->Drive().GetDriveCopy();
+      if (!comparisonShown_ || !drive || !doc_->Drive().DriveCopyHolds(info->GetSystemName())) return QString();
       return ToQString(ValueText(*drive, info->GetSystemName(), language_));
     }
     default: return QString();

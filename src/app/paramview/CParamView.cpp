@@ -26,6 +26,7 @@
 #include "CParamListModel.h"
 #include "CValueDelegate.h"
 #include "CValueEditors.h"
+#include "DocCommands.h"
 #include "EdsFile.h"
 #include "FrameCommands.h"
 #include "MessageIds.h"
@@ -359,7 +360,7 @@ void CParamView::UpdateCommandStates() {
   CParamDoc* doc = services_.document;
   const bool hasSet = doc && doc->HasSet();
   const int selected = static_cast<int>(SelectedRows().size());
-  const bool connected = doc && doc->IsConnected();
+  const bool connected = doc && doc->Drive().IsConnected();
   auto enable = [frame](int command, bool on) {
     if (QAction* a = frame->Action(command)) a->setEnabled(on);
   };
@@ -372,10 +373,10 @@ void CParamView::UpdateCommandStates() {
   enable(cmd::kSelectedToDrive, selected >= 1 && connected);
   enable(cmd::kSelectedFromDrive, selected >= 1 && connected);
   enable(cmd::kProperties, selected == 1);
-  enable(ID_ALL_TO_DRIVE, doc && doc->IsCommandEnabled(ID_ALL_TO_DRIVE));
-  enable(ID_ALL_FROM_DRIVE, doc && doc->IsCommandEnabled(ID_ALL_FROM_DRIVE));
+  enable(ID_ALL_TO_DRIVE, doc && IsDocCommandEnabled(*doc, ID_ALL_TO_DRIVE));
+  enable(ID_ALL_FROM_DRIVE, doc && IsDocCommandEnabled(*doc, ID_ALL_FROM_DRIVE));
   enable(ID_PRINT_OPTIONS, hasSet);
-  enable(cmd::kCompareWithDrive, hasSet && connected && !doc->IsBusy() && !transferTimer_.isActive());
+  enable(cmd::kCompareWithDrive, hasSet && connected && !doc->Drive().IsBusy() && !transferTimer_.isActive());
   // Saved since: this is the state the document is unmodified in.
   if (doc && !doc->IsModified() && !undo_.isClean()) undo_.setClean();
 }
@@ -578,7 +579,7 @@ bool CParamView::AllTransfer(bool toDrive) {
 
 bool CParamView::CompareWithDrive() {
   CParamDoc* doc = services_.document;
-  if (!doc || !doc->HasSet() || transferTimer_.isActive() || !doc->IsConnected()) return false;
+  if (!doc || !doc->HasSet() || transferTimer_.isActive() || !doc->Drive().IsConnected()) return false;
   CancelEdit();
   const bool started = transfers_.StartCompare([this] {
     // After the drive check, which may have replaced the set and with it the rows.
@@ -599,12 +600,12 @@ bool CParamView::CompareWithDrive() {
 void CParamView::UpdateDriveDifferences(const CParamInfo* only, bool force) {
   if (compared_.empty() || !services_.document) return;
   const CParamSet* set = services_.document->GetParamSet();
-  const CParamSet* drive = services_.document->GetDriveCopy();
+  const CParamSet* drive = services_.document->Drive().GetDriveCopy();
   if (!set || !drive) return;
   const std::string& lang = ViewLanguage();
   // Only what the drive said counts; a parameter whose drive value is no longer known is not marked.
   auto difference = [&](const CParamInfo& info) -> std::optional<std::string> {
-    if (!services_.document->DriveCopyHolds(info.GetSystemName())) return std::nullopt;
+    if (!services_.document->Drive().DriveCopyHolds(info.GetSystemName())) return std::nullopt;
     return DriveDifferenceText(*set, *drive, info, lang);
   };
   if (only) {
@@ -636,7 +637,7 @@ void CParamView::ShowComparison(bool shown) {
 ReportRows CParamView::ComparisonTable() const {
   const CParamDoc* doc = services_.document;
   const CParamSet* set = doc ? doc->GetParamSet() : nullptr;
-  const CParamSet* drive = doc ? doc->GetDriveCopy() : nullptr;
+  const CParamSet* drive = doc ? doc->Drive().GetDriveCopy() : nullptr;
   if (!set || !drive || compared_.empty()) return {};
   // The rows as the list shows them (filter, only differences, order) that were compared.
   std::vector<const CParamInfo*> rows;
@@ -644,7 +645,7 @@ ReportRows CParamView::ComparisonTable() const {
     if (std::find(compared_.begin(), compared_.end(), info) != compared_.end()) rows.push_back(info);
   return ComparisonRows(
       *set, *drive, rows, model_->DriveDifferences(),
-      [doc](const std::string& name) { return doc->DriveCopyHolds(name); }, ViewLanguage());
+      [doc](const std::string& name) { return doc->Drive().DriveCopyHolds(name); }, ViewLanguage());
 }
 
 bool CParamView::SaveComparison(const QString& path) const {
@@ -683,7 +684,7 @@ void CParamView::TransferStarted() {
   if (services_.frame) services_.frame->ShowProgress();
   ShowProgressCount();
   transferTimer_.start();
-  if (CDriveSession* session = services_.document ? services_.document->GetSession() : nullptr)
+  if (CDriveSession* session = services_.document ? services_.document->Drive().GetSession() : nullptr)
     session->SetIdleListener(transferEnd_.Listener());
 }
 
@@ -691,14 +692,14 @@ void CParamView::TransferProgress(int) { ShowProgressCount(); }
 
 void CParamView::TransferEnded(int result) {
   transferTimer_.stop();
-  if (CDriveSession* session = services_.document ? services_.document->GetSession() : nullptr)
+  if (CDriveSession* session = services_.document ? services_.document->Drive().GetSession() : nullptr)
     session->SetIdleListener({});
   TransferSummary summary = transfers_.Summary();
   if (compareRunning_) {
     compareRunning_ = false;
     // A comparison that did not read every listed value marks nothing: an unmarked row
     // would claim a value that was never read.
-    if (result != -1 && services_.document && services_.document->GetDriveCopy()) {
+    if (result != -1 && services_.document && services_.document->Drive().GetDriveCopy()) {
       compared_ = std::move(comparing_);
       UpdateDriveDifferences(nullptr, true);
       ShowComparison(true);

@@ -179,7 +179,7 @@ void CKorvaneApp::OfferRecoveryCopy() {
   if (!copy) return;
   const int answer = ShowMessageText(messages_.get(), MSG_RECOVERY_OFFER, ComposeRecoveryOffer(*copy), MT_WARNING,
                                      LoadString(STR_WARNING), MB_YESNO);
-  if (answer == IDYES) doc_->OpenDocument(copy->copy);
+  if (answer == IDYES) doc_->Files().OpenDocument(copy->copy);
 }
 
 void CKorvaneApp::RunUserOptions(QWidget* owner) {

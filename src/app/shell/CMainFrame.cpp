@@ -179,12 +179,23 @@ void CMainFrame::CreateActions() {
       if (services_.document) (services_.document->*handler)();
     };
   };
+  // The same for the commands of the document's files and of its drive side.
+  const auto onFiles = [this](auto handler) -> std::function<void()> {
+    return [this, handler] {
+      if (services_.document) (services_.document->Files().*handler)();
+    };
+  };
+  const auto onDrive = [this](auto handler) -> std::function<void()> {
+    return [this, handler] {
+      if (services_.document) (services_.document->Drive().*handler)();
+    };
+  };
   const auto print = [this](PrintKind kind) -> std::function<void()> {
     return [this, kind] {
       CParamDoc* doc = services_.document;
       if (!doc || !doc->HasSet()) return;
       // Requests still outstanding: the user may keep them, and then nothing is printed.
-      if (doc->GetSession() && doc->GetSession()->AskAbortRequests(false) == 0) return;
+      if (doc->Drive().GetSession() && doc->Drive().GetSession()->AskAbortRequests(false) == 0) return;
       PrintFromWindow(this, doc->Printer(), kind);
     };
   };
@@ -231,7 +242,7 @@ void CMainFrame::CreateActions() {
        N(STR_CMD_CONNECTIONS_WINDOW),
        [this] {
          // The parameter window's Connect; the status window brings its own.
-         if (current_ == EFrameWindow::PARAMS && services_.document) services_.document->ConnectDrive();
+         if (current_ == EFrameWindow::PARAMS && services_.document) services_.document->Drive().ConnectDrive();
          if (current_ == EFrameWindow::STATUS) RunStatusCommand(ID_CONNECT);
          UpdateCommandStates();
        },
@@ -277,38 +288,38 @@ void CMainFrame::CreateActions() {
        ":/icons/new.svg",
        {QKS(Qt::CTRL | Qt::Key_N)},
        N(STR_CMD_NEW_LIST),
-       onDocument(&CParamDoc::OnNew),
+       onFiles(&CParamDocFiles::OnNew),
        false},
       {ID_PARAM_OPEN,
        tr("&Open..."),
        ":/icons/open.svg",
        {QKS(Qt::CTRL | Qt::Key_O)},
        N(STR_CMD_OPEN_LIST),
-       onDocument(&CParamDoc::OnOpen),
+       onFiles(&CParamDocFiles::OnOpen),
        false},
-      {ID_PARAM_CLOSE, tr("&Close"), {}, {}, N(STR_CMD_CLOSE_FILE), onDocument(&CParamDoc::OnClose), false},
+      {ID_PARAM_CLOSE, tr("&Close"), {}, {}, N(STR_CMD_CLOSE_FILE), onFiles(&CParamDocFiles::OnClose), false},
       {ID_PARAM_SAVE,
        tr("&Save"),
        ":/icons/save.svg",
        {QKS(Qt::CTRL | Qt::Key_S)},
        N(STR_CMD_SAVE_LIST),
-       onDocument(&CParamDoc::OnSave),
+       onFiles(&CParamDocFiles::OnSave),
        false},
-      {ID_PARAM_SAVE_AS, tr("Save &As..."), {}, {}, N(STR_CMD_SAVE_AS), onDocument(&CParamDoc::OnSaveAs), false},
+      {ID_PARAM_SAVE_AS, tr("Save &As..."), {}, {}, N(STR_CMD_SAVE_AS), onFiles(&CParamDocFiles::OnSaveAs), false},
       {ID_DRIVE_INFO,
        tr("Drive &Information..."),
        {},
        {},
        N(STR_CMD_DRIVE_INFO),
-       onDocument(&CParamDoc::OnDriveInfo),
+       onFiles(&CParamDocFiles::OnDriveInfo),
        false},
-      {ID_PARAM_CONVERT, tr("Conve&rt..."), {}, {}, N(STR_CMD_CONVERT), onDocument(&CParamDoc::OnConvert), false},
+      {ID_PARAM_CONVERT, tr("Conve&rt..."), {}, {}, N(STR_CMD_CONVERT), onFiles(&CParamDocFiles::OnConvert), false},
       {ID_CONVERSION_REPORT,
        tr("Conversion Re&port..."),
        {},
        {},
        tr("Show what the conversion did with each parameter\nConversion Report"),
-       onDocument(&CParamDoc::OnConversionReport),
+       onFiles(&CParamDocFiles::OnConversionReport),
        false},
       {ID_FILE_PRINT,
        MenuText(STR_MENU_PRINT),
@@ -342,7 +353,7 @@ void CMainFrame::CreateActions() {
                     {},
                     N(STR_CMD_OPEN_RECENT_1 + i),
                     [this, i] {
-                      if (services_.document) services_.document->OpenRecent(ID_FILE_MRU_FIRST + i);
+                      if (services_.document) services_.document->Files().OpenRecent(static_cast<size_t>(i));
                     },
                     false});
 
@@ -362,7 +373,7 @@ void CMainFrame::CreateActions() {
        {},
        {QKS(Qt::CTRL | Qt::Key_B)},
        N(STR_CMD_STOP_COMMS),
-       onDocument(&CParamDoc::OnStopComms),
+       onDrive(&CParamDocDrive::OnStopComms),
        false},
       {cmd::kSelectedDefault, MenuText(STR_MENU_SELECTED_DEFAULT), {}, {QKS(Qt::CTRL | Qt::Key_D)}, {}, {}, false},
       {cmd::kSelectedToDrive, MenuText(STR_MENU_SELECTED_TO_DRIVE), {}, {QKS(Qt::CTRL | Qt::Key_T)}, {}, {}, false},
@@ -670,6 +681,10 @@ void CMainFrame::ShowTitle() {
   }
 }
 
+void CMainFrame::SetReplaced() {
+  if (services_.document) RebuildGroupsMenu(BuildGroupsMenu(*services_.document));
+}
+
 void CMainFrame::RebuildGroupsMenu(const GroupsMenu& menu) {
   groupsMenu_->clear();
   groupsMenu_->setTitle(ToQString(menu.title.empty() ? LoadString(STR_GROUPS) : menu.title));
@@ -795,19 +810,19 @@ bool CMainFrame::ActivateStatusWindow() {
 // asking it every 100 ms.
 bool CMainFrame::WaitForTransfers() {
   CParamDoc* doc = services_.document;
-  if (!doc || (doc->PendingReads().empty() && doc->PendingWrites().empty())) return true;
+  if (!doc || (doc->Drive().PendingReads().empty() && doc->Drive().PendingWrites().empty())) return true;
   SetAppWaitCursor(true);
   int left;
-  while ((left = doc->ProcessCompletions()) > 0) EventLoopWaiter().WaitMs(100);
+  while ((left = doc->Drive().ProcessCompletions()) > 0) EventLoopWaiter().WaitMs(100);
   SetAppWaitCursor(false);
   return left == 0;
 }
 
 void CMainFrame::UpdateCommandStates() {
   CParamDoc* doc = services_.document;
-  auto docEnabled = [doc](int c) { return doc && doc->IsCommandEnabled(c); };
+  auto docEnabled = [doc](int c) { return doc && IsDocCommandEnabled(*doc, c); };
   const bool statusWindowExists = StatusFrame() && StatusFrame()->objectName() != QLatin1String("StatusFrame");
-  const bool busy = doc && doc->IsBusy();
+  const bool busy = doc && doc->Drive().IsBusy();
   Action(cmd::kParamWindow)->setEnabled(true);
   Action(cmd::kStatusWindow)->setEnabled(statusWindowExists && (current_ == EFrameWindow::STATUS || !busy));
   Action(cmd::kNextWindow)->setEnabled(true);
@@ -825,14 +840,14 @@ void CMainFrame::UpdateCommandStates() {
     Action(c)->setEnabled(docEnabled(c));
   IStatusWindowCommands* status = current_ == EFrameWindow::STATUS ? StatusWindow() : nullptr;
   Action(ID_CONNECT)
-      ->setEnabled(current_ == EFrameWindow::PARAMS ? doc && doc->GetSession() && docEnabled(ID_CONNECT)
+      ->setEnabled(current_ == EFrameWindow::PARAMS ? doc && doc->Drive().GetSession() && docEnabled(ID_CONNECT)
                                                     : status && status->IsCommandEnabled(ID_CONNECT));
   for (int c : {cmd::kStartDrive, cmd::kStopDrive, cmd::kSpeedMode, cmd::kTorqueMode})
     Action(c)->setEnabled(status && status->IsCommandEnabled(c));
   Action(cmd::kTrend)->setEnabled(status && status->IsCommandEnabled(cmd::kTrend));
   Action(cmd::kTrend)->setChecked(status && status->IsCommandChecked(cmd::kTrend));
   // Recent files.
-  const auto entries = doc ? doc->RecentFiles().Entries() : std::vector<std::string>{};
+  const auto entries = doc ? doc->Files().RecentFiles().Entries() : std::vector<std::string>{};
   for (int i = 0; i < static_cast<int>(CParamDocRecentFiles::kMaxEntries); ++i) {
     QAction* a = Action(ID_FILE_MRU_FIRST + i);
     const bool has = i < static_cast<int>(entries.size());
@@ -890,7 +905,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   if (current_ == EFrameWindow::PARAMS) WaitForTransfers();
-  if (services_.document && !services_.document->SaveModified()) {
+  if (services_.document && !services_.document->Files().SaveModified()) {
     event->ignore();
     return;
   }
@@ -917,7 +932,7 @@ bool CMainFrame::OpenDroppedFile(const QString& path) {
   if (!doc) return false;
   // The document asks to save its changes first. The whole path, however long: a name cut
   // short would open another file or none.
-  return doc->OpenDocument(FromQString(path));
+  return doc->Files().OpenDocument(FromQString(path));
 }
 
 void CMainFrame::ConnectListCommands(QObject* receiver, ListCommands commands) {

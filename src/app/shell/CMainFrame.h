@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "DocCommands.h"
 #include "FrameCommands.h"
 #include "FrameTexts.h"
 #include "IParamViewHost.h"
@@ -101,7 +102,8 @@ class CMainFrame : public QMainWindow, public IParamDocFrame, public IParamViewH
 
   // IParamDocFrame
   void UpdateTitle(const ParamDocTitle& title) override;
-  void RebuildGroupsMenu(const GroupsMenu& menu) override;
+  void SetReplaced() override;
+  void RebuildGroupsMenu(const GroupsMenu& menu);
   void ShowConnectedToolbar() override { SetConnectedToolbar(true); }
   bool IsParamWindowMode() const override { return current_ == EFrameWindow::PARAMS; }
 

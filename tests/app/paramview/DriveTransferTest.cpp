@@ -59,11 +59,11 @@ class ListAgainstDrive : public ::testing::Test {
 
     if (openFile) {
       const std::string path = testing::MakeParamFile(dir_, "drive.kpf", 4, 1, "3.7");
-      ASSERT_TRUE(doc_->LoadPath(path)) << ::testing::PrintToString(messages_.Numbers());
+      ASSERT_TRUE(doc_->Files().LoadPath(path)) << ::testing::PrintToString(messages_.Numbers());
     }
     ModalAnswerer ok(QMessageBox::Ok, true);
     bool connected = false;
-    ok.Run([&] { connected = doc_->ConnectDrive(); });
+    ok.Run([&] { connected = doc_->Drive().ConnectDrive(); });
     ASSERT_TRUE(connected) << ::testing::PrintToString(messages_.Numbers());
   }
 
@@ -264,10 +264,10 @@ TEST_F(ListAgainstDrive, NewReadEditWriteCompareSaveAndReopen) {
 
   // Save and open again: the same values, and no marks from the other file.
   const std::string path = dir_.File("round.kpf");
-  ASSERT_TRUE(doc_->SaveToPath(path));
+  ASSERT_TRUE(doc_->Files().SaveToPath(path));
   std::map<std::string, double> saved(doc_->GetParamSet()->GetValues().begin(), doc_->GetParamSet()->GetValues().end());
   doc_->SetModifiedFlag(false);
-  ASSERT_TRUE(doc_->LoadPath(path)) << ::testing::PrintToString(messages_.Numbers());
+  ASSERT_TRUE(doc_->Files().LoadPath(path)) << ::testing::PrintToString(messages_.Numbers());
   std::map<std::string, double> reopened(doc_->GetParamSet()->GetValues().begin(),
                                          doc_->GetParamSet()->GetValues().end());
   EXPECT_EQ(reopened, saved);
@@ -349,7 +349,7 @@ TEST_F(ListAgainstDrive, CompareShowsTheDriveColumnAndFollowsAWrite) {
   EXPECT_EQ(frame_->HelpPaneText(), "Wrote 1 parameter");
 
   // A new file drops the comparison and its column.
-  ASSERT_TRUE(doc_->LoadPath(testing::MakeParamFile(dir_, "other.kpf", 4, 1, "3.7")));
+  ASSERT_TRUE(doc_->Files().LoadPath(testing::MakeParamFile(dir_, "other.kpf", 4, 1, "3.7")));
   EXPECT_TRUE(View()->isColumnHidden(kColDrive));
   EXPECT_FALSE(paramFrame_->ExportComparisonButton()->isEnabled());
 }
@@ -358,17 +358,17 @@ TEST_F(ListAgainstDrive, ADriveThatDiesMidTransferGivesOneMessageAndNoStamp) {
   StartDrive({"--delay-ms", "15"});
   const size_t before = messages_.shown.size();
   ASSERT_TRUE(View()->AllTransfer(false));
-  const size_t queued = doc_->PendingReads().size();
+  const size_t queued = doc_->Drive().PendingReads().size();
   ASSERT_GT(queued, 20u);
   // Some replies in, then the drive is gone.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return doc_->PendingReads().size() < queued; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return doc_->Drive().PendingReads().size() < queued; }, 30000));
   sim_.Stop(9);
   WaitForTransferEnd();
   EXPECT_EQ(frame_->Progress(), nullptr);
   EXPECT_EQ(CommsErrors(), 1) << ::testing::PrintToString(messages_.Numbers());
   EXPECT_EQ(messages_.shown.size(), before + 1);
   EXPECT_EQ(doc_->GetParamSet()->GetFileInfo().lastFromDrive, "0");
-  EXPECT_TRUE(doc_->PendingReads().empty());
+  EXPECT_TRUE(doc_->Drive().PendingReads().empty());
   // The window is usable again.
   frame_->UpdateCommandStates();
   EXPECT_FALSE(View()->Transfers().IsRunning());
@@ -379,9 +379,9 @@ TEST_F(ListAgainstDrive, ADriveThatDiesMidCompareGivesOneMessageAndNoMarks) {
   doc_->SetModifiedFlag(false);
   const size_t before = messages_.shown.size();
   ASSERT_TRUE(View()->CompareWithDrive());
-  const size_t queued = doc_->PendingReads().size();
+  const size_t queued = doc_->Drive().PendingReads().size();
   ASSERT_GT(queued, 20u);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return doc_->PendingReads().size() < queued; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return doc_->Drive().PendingReads().size() < queued; }, 30000));
   sim_.Stop(9);
   WaitForTransferEnd();
   EXPECT_EQ(CommsErrors(), 1) << ::testing::PrintToString(messages_.Numbers());
@@ -396,11 +396,11 @@ TEST_F(ListAgainstDrive, ADriveThatDiesMidCompareGivesOneMessageAndNoMarks) {
 // it cannot carry, transfer the rest and say which were left out and why.
 TEST_F(ListAgainstDrive, OverMeshlaneAllTransfersLeaveOutAndListWhatTheLinkCannotCarry) {
   StartDrive({}, true, COMMS_KIND_MESHLANE);
-  ASSERT_EQ(doc_->GetSession()->GetLinkKind(), std::optional<int>(COMMS_KIND_MESHLANE));
+  ASSERT_EQ(doc_->Drive().GetSession()->GetLinkKind(), std::optional<int>(COMMS_KIND_MESHLANE));
   const CParamSet& set = *doc_->GetParamSet();
   // What a read of the whole set must leave out: the readable 32-bit and floating-point values.
   std::vector<std::string> wide;
-  for (const std::string& name : doc_->TransferOrder(doc_->TransferNames(false))) {
+  for (const std::string& name : doc_->Drive().TransferOrder(doc_->Drive().TransferNames(false))) {
     const CParamInfo* p = Info(name);
     if (p && CTransferController::IsTransferred(*p, false) && RegisterCount(p->GetSecondaryType()) > 1)
       wide.push_back(name);
@@ -532,7 +532,7 @@ TEST_F(ListAgainstDrive, AWriteWithAFileForAnotherDriveLeavesTheDriveAsItWas) {
       const std::string file = std::filesystem::exists(dir_.File(name))
                                    ? dir_.File(name)
                                    : testing::MakeParamFile(dir_, name, p.type, p.model, p.sw);
-      ASSERT_TRUE(doc_->LoadPath(file)) << ::testing::PrintToString(messages_.Numbers());
+      ASSERT_TRUE(doc_->Files().LoadPath(file)) << ::testing::PrintToString(messages_.Numbers());
       ASSERT_TRUE(doc_->ApplyUserValue("AccelTime", 12.5));
       doc_->SetModifiedFlag(false);
       SelectName("AccelTime");
@@ -559,7 +559,7 @@ TEST_F(ListAgainstDrive, AWriteWithAFileForAnotherDriveLeavesTheDriveAsItWas) {
 
   // Confirmed from the report, the converted file is written.
   doc_->SetModifiedFlag(false);
-  ASSERT_TRUE(doc_->LoadPath(dir_.File("other-4-1-3.5.kpf")));
+  ASSERT_TRUE(doc_->Files().LoadPath(dir_.File("other-4-1-3.5.kpf")));
   ASSERT_TRUE(doc_->ApplyUserValue("AccelTime", 12.5));
   messages_.shown.clear();
   messages_.answers = {IDOK};

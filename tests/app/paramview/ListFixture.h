@@ -123,7 +123,7 @@ class ListFixture : public ::testing::Test {
   }
 
   void Open() {
-    ASSERT_TRUE(doc_->LoadPath(path_)) << ::testing::PrintToString(messages_.Numbers());
+    ASSERT_TRUE(doc_->Files().LoadPath(path_)) << ::testing::PrintToString(messages_.Numbers());
     frame_->ActivateParamWindow();
     QApplication::processEvents();
   }

@@ -315,7 +315,7 @@ TEST_F(ParamList, TheDescriptionTakesTheSpareWidth) {
 TEST_F(ParamList, ClosingTheFileEmptiesTheList) {
   Open();
   ASSERT_GT(Model()->rowCount(), 0);
-  ASSERT_TRUE(doc_->OnClose());
+  ASSERT_TRUE(doc_->Files().OnClose());
   EXPECT_EQ(Model()->rowCount(), 0);
 }
 

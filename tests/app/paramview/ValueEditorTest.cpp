@@ -274,7 +274,7 @@ TEST_F(ValueEntry, UndoAndRedoOfValueChanges) {
   EXPECT_TRUE(doc_->IsModified());
   // A new set starts a new history.
   doc_->SetModifiedFlag(false);
-  ASSERT_TRUE(doc_->OnClose());
+  ASSERT_TRUE(doc_->Files().OnClose());
   EXPECT_EQ(View()->UndoStack().count(), 0);
 }
 
@@ -451,7 +451,7 @@ TEST_F(ValueEntry, ClosingTheFileCancelsTheEdit) {
   FocusRow("P10");
   Type("77");
   ASSERT_TRUE(View()->IsEditing());
-  ASSERT_TRUE(doc_->OnClose());
+  ASSERT_TRUE(doc_->Files().OnClose());
   EXPECT_FALSE(View()->IsEditing());
   QApplication::processEvents();
   EXPECT_TRUE(messages_.shown.empty());
@@ -460,7 +460,7 @@ TEST_F(ValueEntry, ClosingTheFileCancelsTheEdit) {
 // A value the sheet has no name for is reported once, when it arrives, and replaced by the
 // default; painting the list says nothing.
 TEST_F(ValueEntry, UnrecognisedEnumerationIsReportedOnceOnArrival) {
-  ASSERT_TRUE(doc_->OnClose());
+  ASSERT_TRUE(doc_->Files().OnClose());
   std::string text = test::ReadFile(path_);
   // The value of the row "[P1.2]\t[Mode]\t=\t[0]\t[]".
   const size_t at = text.find("[Mode]");

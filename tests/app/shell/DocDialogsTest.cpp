@@ -306,7 +306,7 @@ class DocWithDialogs : public LibraryTest {
   }
   void Open(int type, int model, const std::string& sw) {
     const std::string path = MakeParamFile(dir_, "open.kpf", type, model, sw);
-    ASSERT_TRUE(doc_->LoadPath(path));
+    ASSERT_TRUE(doc_->Files().LoadPath(path));
   }
 
   test::TempDir dir_;
@@ -362,7 +362,7 @@ TEST_F(DocWithDialogs, DifferentModelAsksAndItsAnswerIsFollowed) {
     static_cast<QDialog*>(w)->reject();
   });
   bool bound = true;
-  cancel.Run([&] { bound = doc_->BindToDrive(DriveIdentity{1, 2, 2.0}); });
+  cancel.Run([&] { bound = doc_->Drive().BindToDrive(DriveIdentity{1, 2, 2.0}); });
   EXPECT_FALSE(bound);
   EXPECT_EQ(cancel.seen, std::vector<std::string>{"DifferentDriveDlg"});
   EXPECT_EQ(title, "Different " + LoadString(STR_DIFFERENT_SUBJECT));
@@ -370,7 +370,7 @@ TEST_F(DocWithDialogs, DifferentModelAsksAndItsAnswerIsFollowed) {
 
   // OK as opened: a new file for the connected drive.
   ModalScript ok([&](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
-  ok.Run([&] { bound = doc_->BindToDrive(DriveIdentity{1, 2, 2.0}); });
+  ok.Run([&] { bound = doc_->Drive().BindToDrive(DriveIdentity{1, 2, 2.0}); });
   EXPECT_TRUE(bound);
   EXPECT_EQ(doc_->GetParamSet()->GetModelInfo()->number, 2);
   EXPECT_TRUE(doc_->GetPath().empty());
@@ -391,7 +391,7 @@ TEST_F(DocWithDialogs, NoFileOpenAsksBeforeMakingOneAndRemembersOnlyATickedOk) {
     settings_.SetInt(kDocSettingsSection, kAlwaysCreateSetting, 0);
     if (doc_->HasSet()) {
       doc_->SetModifiedFlag(false);
-      ASSERT_TRUE(doc_->OnClose());
+      ASSERT_TRUE(doc_->Files().OnClose());
     }
     std::string text, box;
     ModalScript script([&](QWidget* w) {
@@ -406,7 +406,7 @@ TEST_F(DocWithDialogs, NoFileOpenAsksBeforeMakingOneAndRemembersOnlyATickedOk) {
         d->reject();
     });
     bool bound = !c.bound;
-    script.Run([&] { bound = doc_->BindToDrive(DriveIdentity{4, 1, 3.7}); });
+    script.Run([&] { bound = doc_->Drive().BindToDrive(DriveIdentity{4, 1, 3.7}); });
     EXPECT_EQ(script.seen.size(), 1u) << c.tick << c.ok;
     EXPECT_EQ(text, LoadString(MSG_NO_FILE_OPEN));
     EXPECT_EQ(box, LoadString(STR_ALWAYS_CREATE));
@@ -416,10 +416,10 @@ TEST_F(DocWithDialogs, NoFileOpenAsksBeforeMakingOneAndRemembersOnlyATickedOk) {
   }
   // Once stored, the question is not asked again.
   doc_->SetModifiedFlag(false);
-  ASSERT_TRUE(doc_->OnClose());
+  ASSERT_TRUE(doc_->Files().OnClose());
   ModalScript none([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
   bool bound = false;
-  none.Run([&] { bound = doc_->BindToDrive(DriveIdentity{4, 1, 3.7}); });
+  none.Run([&] { bound = doc_->Drive().BindToDrive(DriveIdentity{4, 1, 3.7}); });
   EXPECT_TRUE(bound);
   EXPECT_TRUE(none.seen.empty());
 }
@@ -467,7 +467,7 @@ TEST_F(DocWithDialogs, SaveAsAsksAboutTheFileItWillWrite) {
       }
     });
     bool saved = !yes;
-    script.Run([&] { saved = doc_->OnSaveAs(); });
+    script.Run([&] { saved = doc_->Files().OnSaveAs(); });
     EXPECT_EQ(saved, yes) << c.typed;
     EXPECT_EQ(question, std::string("OverwriteQuestion|") + c.written + " already exists.\nDo you want to replace it?");
     EXPECT_EQ(fileDialogs, yes ? 1 : 2) << c.typed;
@@ -488,7 +488,7 @@ TEST_F(DocWithDialogs, SaveAsToANewNameAsksNothing) {
       static_cast<QDialog*>(w)->reject();
   });
   bool saved = false;
-  script.Run([&] { saved = doc_->OnSaveAs(); });
+  script.Run([&] { saved = doc_->Files().OnSaveAs(); });
   EXPECT_TRUE(saved);
   EXPECT_EQ(script.seen.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(dir_.File("fresh.kpf")));
@@ -812,7 +812,7 @@ TEST_F(DocWithSimulator, MissingSheetOffersASubstituteAndLimpModeShowsInTheTitle
     }
   });
   bool connected = false;
-  script.Run([&] { connected = doc_->ConnectDrive(); });
+  script.Run([&] { connected = doc_->Drive().ConnectDrive(); });
   ASSERT_TRUE(connected) << ::testing::PrintToString(script.seen);
   EXPECT_NE(std::find(script.seen.begin(), script.seen.end(), "NoEdsDlg"), script.seen.end());
   EXPECT_EQ(substitute, "Software Version 3.5");
@@ -836,7 +836,7 @@ TEST_F(DocWithSimulator, MissingSheetDeclinedBuildsNothing) {
     }
   });
   bool connected = true;
-  script.Run([&] { connected = doc_->ConnectDrive(); });
+  script.Run([&] { connected = doc_->Drive().ConnectDrive(); });
   EXPECT_FALSE(connected);
   EXPECT_NE(std::find(script.seen.begin(), script.seen.end(), "NoEdsDlg"), script.seen.end());
   EXPECT_FALSE(advancedShown);
@@ -862,7 +862,7 @@ TEST_F(DocWithSimulator, ExceptionOnTheDriveIdRegisterIsNamed) {
     }
   });
   bool connected = true;
-  script.Run([&] { connected = doc_->ConnectDrive(); });
+  script.Run([&] { connected = doc_->Drive().ConnectDrive(); });
   EXPECT_FALSE(connected);
   EXPECT_EQ(connectionDialogs, 2);
   EXPECT_EQ(boxes, std::vector<std::string>{DriveIdRefusalText(2)});

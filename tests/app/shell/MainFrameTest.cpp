@@ -239,7 +239,7 @@ TEST_F(MainFrameTest, StatusBarPanesAndProgress) {
 
 TEST_F(MainFrameTest, CloseAsksForChangesAndAlwaysSavesPlacement) {
   nextFile_ = MakeParamFile(dir_, "close.kpf", 4, 1, "3.7");
-  ASSERT_TRUE(doc_->OnOpen());
+  ASSERT_TRUE(doc_->Files().OnOpen());
   doc_->SetModifiedFlag(true);
   ShowActive();
   frame_->showNormal();

@@ -149,7 +149,7 @@ TEST_F(Startup, SystemCloseKeepsARecoveryCopyThatTheNextStartOffers) {
   {
     CKorvaneApp app;
     ASSERT_TRUE(app.Start(options));
-    ASSERT_TRUE(app.Document()->OpenDocument(kpf));
+    ASSERT_TRUE(app.Document()->Files().OpenDocument(kpf));
     app.Document()->SetModifiedFlag(true);
     app.CloseForSystem();
   }

@@ -78,40 +78,40 @@ class TransferFixture : public DocFixture {
 
 TEST_F(DocFixture, NoSetOffersANewDefaultFileAndCanRememberTheAnswer) {
   prompts.dontShowAgainAnswers.push_back({IDCANCEL, false});
-  EXPECT_FALSE(doc->BindToDrive({5, 2, 2.5}));
+  EXPECT_FALSE(doc->Drive().BindToDrive({5, 2, 2.5}));
   EXPECT_FALSE(doc->HasSet());
   ASSERT_EQ(prompts.dontShowAgainShown.size(), 1u);
   EXPECT_EQ(prompts.dontShowAgainShown[0], (std::vector<int>{MSG_NO_FILE_OPEN, STR_ALWAYS_CREATE, 0}));
 
   prompts.dontShowAgainAnswers.push_back({IDOK, true});
-  ASSERT_TRUE(doc->BindToDrive({5, 2, 2.5}));
+  ASSERT_TRUE(doc->Drive().BindToDrive({5, 2, 2.5}));
   EXPECT_EQ(settings.GetInt("UserSettings", "AlwaysCreateCnctFile", 0), 1);
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().GetIdentity(), (DriveIdentity{5, 2, 2.5}));
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(doc->GetPath(), "");
-  EXPECT_FALSE(doc->DriveDiffers());
+  EXPECT_FALSE(doc->Drive().DriveDiffers());
 
   // With the box ticked no question is asked again.
   doc->SetModifiedFlag(false);
-  ASSERT_TRUE(doc->OnClose());
-  ASSERT_TRUE(doc->BindToDrive({5, 1, 3.0}));
+  ASSERT_TRUE(doc->Files().OnClose());
+  ASSERT_TRUE(doc->Drive().BindToDrive({5, 1, 3.0}));
   EXPECT_EQ(prompts.dontShowAgainShown.size(), 2u);
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().GetIdentity(), (DriveIdentity{5, 1, 3.0}));
 }
 
 TEST_F(DocFixture, AnotherDriveTypeAsksBeforeReplacingTheFile) {
   const std::string path = SavedFile("type5.kpf");
-  ASSERT_TRUE(doc->LoadPath(path));
+  ASSERT_TRUE(doc->Files().LoadPath(path));
   doc->GetParamSet()->SetLimp(EMissingKind::MODEL, 9);
   const CParamSet* before = doc->GetParamSet();
   prompts.answers[MSG_DIFFERENT_TYPES] = {IDCANCEL};
-  EXPECT_FALSE(doc->BindToDrive({6, 1, 1.0}));
+  EXPECT_FALSE(doc->Drive().BindToDrive({6, 1, 1.0}));
   EXPECT_EQ(doc->GetParamSet(), before);
   EXPECT_EQ(doc->GetPath(), path);
   EXPECT_TRUE(before->IsLimpMode());  // kept while the file stays open
 
   prompts.answers[MSG_DIFFERENT_TYPES] = {IDOK};
-  ASSERT_TRUE(doc->BindToDrive({6, 1, 1.0}));
+  ASSERT_TRUE(doc->Drive().BindToDrive({6, 1, 1.0}));
   EXPECT_EQ(doc->GetParamSet()->GetDriveTypeCode(), 6);
   EXPECT_EQ(doc->GetPath(), "");
   EXPECT_EQ(prompts.Numbers(), (std::vector<int>{MSG_DIFFERENT_TYPES, MSG_DIFFERENT_TYPES}));
@@ -133,16 +133,16 @@ TEST_F(DocFixture, SameTypeMatchesOnModelAndVersionOrOnTheLimpRecord) {
       {0, 0.0, {5, 1, 1.04}, true, false},  // versions are compared to one decimal
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
     doc->SetModifiedFlag(false);
     if (c.limpModel) doc->GetParamSet()->SetLimp(EMissingKind::MODEL, c.limpModel);
     if (c.limpVersion != 0.0) doc->GetParamSet()->SetLimp(EMissingKind::SOFTWARE_VERSION, c.limpVersion);
     const CParamSet* before = doc->GetParamSet();
     const size_t asked = prompts.differentSubjects.size();
     if (!c.matches) prompts.differentAnswers.push_back(DIFFERENT_CANCEL);
-    EXPECT_EQ(doc->BindToDrive(c.drive), c.matches) << c.drive.modelCode << " " << c.drive.softwareVersion;
+    EXPECT_EQ(doc->Drive().BindToDrive(c.drive), c.matches) << c.drive.modelCode << " " << c.drive.softwareVersion;
     EXPECT_EQ(prompts.differentSubjects.size() - asked, c.matches ? 0u : 1u);
-    EXPECT_EQ(doc->DriveDiffers(), c.differs) << c.drive.modelCode << " " << c.drive.softwareVersion;
+    EXPECT_EQ(doc->Drive().DriveDiffers(), c.differs) << c.drive.modelCode << " " << c.drive.softwareVersion;
     EXPECT_EQ(doc->GetParamSet(), before);
     EXPECT_FALSE(doc->IsModified());
   }
@@ -152,7 +152,7 @@ TEST_F(DocFixture, SameTypeMatchesOnModelAndVersionOrOnTheLimpRecord) {
 
 TEST_F(DocFixture, DifferentDriveCanBeConvertedOrGetANewFile) {
   const std::string path = SavedFile("differ.kpf", {5, 1, 1.0});
-  ASSERT_TRUE(doc->LoadPath(path));
+  ASSERT_TRUE(doc->Files().LoadPath(path));
   doc->GetParamSet()->GetFileInfo().description = "Line 4 pump";
   ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 33.0));
   doc->SetModifiedFlag(false);
@@ -160,20 +160,20 @@ TEST_F(DocFixture, DifferentDriveCanBeConvertedOrGetANewFile) {
   // Convert: the values and texts come along, the path stays, the document is modified.
   prompts.differentAnswers.push_back(DIFFERENT_CONVERT);
   view.hints.clear();
-  ASSERT_TRUE(doc->BindToDrive({5, 2, 2.0}));
+  ASSERT_TRUE(doc->Drive().BindToDrive({5, 2, 2.0}));
   const CParamSet* converted = doc->GetParamSet();
   EXPECT_EQ(converted->GetFileInfo().GetIdentity(), (DriveIdentity{5, 2, 2.0}));
   EXPECT_EQ(converted->GetFileInfo().description, "Line 4 pump");
   EXPECT_DOUBLE_EQ(converted->GetValue("AccelTime"), 33.0);
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(doc->GetPath(), path);
-  EXPECT_FALSE(doc->DriveDiffers());
+  EXPECT_FALSE(doc->Drive().DriveDiffers());
   EXPECT_EQ(view.Count(HINT_SET_REPLACED), 1);
 
   // New file: after the save question, a default set for the drive.
   prompts.differentAnswers.push_back(DIFFERENT_NEW_FILE);
   prompts.answers[MSG_SAVE_CHANGES] = {IDNO};
-  ASSERT_TRUE(doc->BindToDrive({5, 3, 3.0}));
+  ASSERT_TRUE(doc->Drive().BindToDrive({5, 3, 3.0}));
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().GetIdentity(), (DriveIdentity{5, 3, 3.0}));
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().description, "");
   EXPECT_DOUBLE_EQ(doc->GetParamSet()->GetValue("AccelTime"), 5.0);
@@ -182,25 +182,25 @@ TEST_F(DocFixture, DifferentDriveCanBeConvertedOrGetANewFile) {
   // Cancel keeps what is open.
   const CParamSet* kept = doc->GetParamSet();
   prompts.differentAnswers.push_back(DIFFERENT_CANCEL);
-  EXPECT_FALSE(doc->BindToDrive({5, 1, 2.5}));
+  EXPECT_FALSE(doc->Drive().BindToDrive({5, 1, 2.5}));
   EXPECT_EQ(doc->GetParamSet(), kept);
 }
 
 TEST_F(DocFixture, ConvertRefusedByTheViewKeepsTheFile) {
   const std::string path = SavedFile("refuse.kpf", {5, 1, 1.0});
-  ASSERT_TRUE(doc->LoadPath(path));
+  ASSERT_TRUE(doc->Files().LoadPath(path));
   const CParamSet* before = doc->GetParamSet();
   view.acceptSheets = false;
   prompts.differentAnswers.push_back(DIFFERENT_CONVERT);
-  EXPECT_FALSE(doc->BindToDrive({5, 2, 2.0}));
+  EXPECT_FALSE(doc->Drive().BindToDrive({5, 2, 2.0}));
   EXPECT_EQ(doc->GetParamSet(), before);
   EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(DocFixture, ConnectChecksTheDriveAndDisconnectsWhenItDoesNotAnswer) {
   connection.confirm = false;
-  EXPECT_FALSE(doc->ConnectDrive());
-  EXPECT_FALSE(doc->IsConnected());
+  EXPECT_FALSE(doc->Drive().ConnectDrive());
+  EXPECT_FALSE(doc->Drive().IsConnected());
 
   // The drive does not answer its identity request: each failure says so and the dialog
   // comes again, until the user cancels it.
@@ -212,10 +212,10 @@ TEST_F(DocFixture, ConnectChecksTheDriveAndDisconnectsWhenItDoesNotAnswer) {
     channel->Fail(40613, -1);
     return channel.get();
   });
-  EXPECT_FALSE(doc->ConnectDrive());
+  EXPECT_FALSE(doc->Drive().ConnectDrive());
   EXPECT_EQ(prompts.Numbers(), (std::vector<int>{MSG_NO_ANSWER_FROM_ADDRESS, MSG_NO_ANSWER_FROM_ADDRESS}));
   EXPECT_EQ(connection.connectionDialogs, 3);
-  EXPECT_FALSE(doc->IsConnected());
+  EXPECT_FALSE(doc->Drive().IsConnected());
   EXPECT_EQ(frame.connectedToolbars, 0);
   connection.confirms = -1;
 
@@ -225,28 +225,29 @@ TEST_F(DocFixture, ConnectChecksTheDriveAndDisconnectsWhenItDoesNotAnswer) {
     return channel.get();
   });
   prompts.dontShowAgainAnswers.push_back({IDOK, false});
-  ASSERT_TRUE(doc->ConnectDrive());
-  EXPECT_TRUE(doc->IsConnected());
+  ASSERT_TRUE(doc->Drive().ConnectDrive());
+  EXPECT_TRUE(doc->Drive().IsConnected());
   EXPECT_EQ(frame.connectedToolbars, 1);
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().GetIdentity(), (DriveIdentity{5, 2, 2.5}));
 }
 
 TEST_F(DocFixture, TransferNamesAndOrder) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   const std::vector<std::string> normal = {"AccelTime", "DcBus", "FwBuild", "Mode", "Ratio", "SaveCmd", "Speed"};
-  EXPECT_EQ(doc->TransferNames(true), normal);
+  EXPECT_EQ(doc->Drive().TransferNames(true), normal);
   std::vector<std::string> fromDrive = normal;
   fromDrive.push_back("HiddenGain");
-  EXPECT_EQ(doc->TransferNames(false), fromDrive);
+  EXPECT_EQ(doc->Drive().TransferNames(false), fromDrive);
   // Speed scales with Ratio, so Ratio comes first, even when it was not asked for.
-  EXPECT_EQ(doc->TransferOrder({"Speed", "AccelTime"}), (std::vector<std::string>{"Ratio", "Speed", "AccelTime"}));
+  EXPECT_EQ(doc->Drive().TransferOrder({"Speed", "AccelTime"}),
+            (std::vector<std::string>{"Ratio", "Speed", "AccelTime"}));
 }
 
 // ---------------------------------------------------------------------------------------
 // Transfers
 
 TEST_F(TransferFixture, AllFromDriveReadsEverythingAndStampsTheFile) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   doc->SetModifiedFlag(false);
   Connect();
   RecordingProgress progress;
@@ -272,7 +273,7 @@ TEST_F(TransferFixture, AllFromDriveReadsEverythingAndStampsTheFile) {
   EXPECT_NE(set->GetFileInfo().lastFromDrive, "0");
   EXPECT_EQ(set->GetFileInfo().lastToDrive, "0");
   EXPECT_TRUE(doc->IsModified());
-  EXPECT_TRUE(doc->PendingReads().empty());
+  EXPECT_TRUE(doc->Drive().PendingReads().empty());
   EXPECT_GE(view.Count(HINT_READ_CHANGED), 5);
   EXPECT_FALSE(transfer.IsAllFromDriveRunning());
   EXPECT_EQ(TransferResultText(transfer.Summary()), "Read 6 parameters");
@@ -283,7 +284,7 @@ TEST_F(TransferFixture, AllFromDriveReadsEverythingAndStampsTheFile) {
 TEST_F(TransferFixture, ATransferWhoseRequestsCouldNotAllBeQueuedIsNotStamped) {
   for (bool toDrive : {false, true}) {
     SCOPED_TRACE(toDrive ? "to drive" : "from drive");
-    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
     Connect();
     prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
     CTransferController transfer(*doc, &prompts, nullptr);
@@ -310,7 +311,7 @@ TEST_F(TransferFixture, AllFromDriveClearsLimpModeOnlyForAnExactDrive) {
     bool limpAfter;
   } cases[] = {{1, false}, {9, true}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
     doc->SetModifiedFlag(false);
     doc->GetParamSet()->SetLimp(EMissingKind::MODEL, 9);
     driveModel = c.driveModel;
@@ -327,7 +328,7 @@ TEST_F(TransferFixture, AllFromDriveClearsLimpModeOnlyForAnExactDrive) {
 }
 
 TEST_F(TransferFixture, AllToDriveWritesWithStoreRequestsAfterConfirmation) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.7));
   ASSERT_TRUE(doc->ApplyUserValue("Mode", 1));
   Connect();
@@ -364,7 +365,7 @@ TEST_F(TransferFixture, CommsErrorInTheMiddleEndsTheTransferWithOneMessage) {
     int message;
   } cases[] = {{true, 41004, 2, MSG_COMMS_ERROR_OTHER}, {false, 41003, -1, MSG_COMMS_ERROR_TIMEOUT}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
     ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.7));
     Connect();
     channel->Fail(c.failingReg, c.status);
@@ -391,9 +392,9 @@ TEST_F(TransferFixture, CommsErrorInTheMiddleEndsTheTransferWithOneMessage) {
     const CParamFileInfo& info = doc->GetParamSet()->GetFileInfo();
     EXPECT_EQ(info.lastToDrive, "0");
     EXPECT_EQ(info.lastFromDrive, "0");
-    EXPECT_TRUE(doc->PendingReads().empty());
-    EXPECT_TRUE(doc->PendingWrites().empty());
-    EXPECT_FALSE(doc->IsBusy());
+    EXPECT_TRUE(doc->Drive().PendingReads().empty());
+    EXPECT_TRUE(doc->Drive().PendingWrites().empty());
+    EXPECT_FALSE(doc->Drive().IsBusy());
     EXPECT_GE(view.Count(HINT_REDRAW_ALL), 1);
     // What came before the failure is done: the first write reached the drive, the first
     // read reached the set.
@@ -415,7 +416,7 @@ TEST_F(TransferFixture, RefusedStoresAreNamedAndTheTransferIsNotStamped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.all ? "all" : "selected");
-    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
     ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.7));
     Connect();
     channel->Fail(40102, 4);  // the store register of drive type 5
@@ -435,7 +436,7 @@ TEST_F(TransferFixture, RefusedStoresAreNamedAndTheTransferIsNotStamped) {
 
     // Every write went through and none was stopped; each refused store is named.
     EXPECT_DOUBLE_EQ(channel->Get(41001), 77);
-    const TransferOutcome& out = doc->GetTransferOutcome();
+    const TransferOutcome& out = doc->Drive().GetTransferOutcome();
     EXPECT_EQ(out.completed, static_cast<int>(c.unstored.size()));
     EXPECT_TRUE(out.failedName.empty()) << out.failedName;
     std::vector<std::string> names;
@@ -503,7 +504,7 @@ TEST(TransferResult, TheLineAtTheEndOfATransfer) {
 }
 
 TEST_F(TransferFixture, SelectedTransfersNeedAConnectionAndAnIdleSession) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   CTransferController transfer(*doc, &prompts, nullptr);
   const TransferRows rows = [] { return std::vector<std::string>{"AccelTime", "DcBus"}; };
 
@@ -528,7 +529,7 @@ TEST_F(TransferFixture, SelectedTransfersNeedAConnectionAndAnIdleSession) {
 
   // While requests are outstanding the command does nothing, silently.
   channel->Hold();
-  ASSERT_TRUE(doc->QueueRead("Ratio"));
+  ASSERT_TRUE(doc->Drive().QueueRead("Ratio"));
   const size_t shown = prompts.shown.size();
   EXPECT_FALSE(transfer.StartSelected(rows, false));
   EXPECT_EQ(prompts.shown.size(), shown);
@@ -537,7 +538,7 @@ TEST_F(TransferFixture, SelectedTransfersNeedAConnectionAndAnIdleSession) {
 }
 
 TEST_F(TransferFixture, QueueingOneParameterWeighsWritesTwiceAndCountsRefusals) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   struct Case {
     const char* name;
     bool toDrive;
@@ -571,30 +572,30 @@ TEST(TransferProgress, PercentOfTheWorkDone) {
 }
 
 TEST_F(TransferFixture, StopCommsDropsEverythingQueued) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   Connect();
   channel->Hold();
-  for (const char* name : {"AccelTime", "Ratio", "Mode"}) ASSERT_TRUE(doc->QueueRead(name));
-  ASSERT_TRUE(doc->QueueWrite("Speed"));
-  EXPECT_EQ(doc->PendingReads().size(), 3u);
-  EXPECT_EQ(doc->PendingWrites().size(), 1u);
+  for (const char* name : {"AccelTime", "Ratio", "Mode"}) ASSERT_TRUE(doc->Drive().QueueRead(name));
+  ASSERT_TRUE(doc->Drive().QueueWrite("Speed"));
+  EXPECT_EQ(doc->Drive().PendingReads().size(), 3u);
+  EXPECT_EQ(doc->Drive().PendingWrites().size(), 1u);
   view.hints.clear();
-  doc->OnStopComms();
+  doc->Drive().OnStopComms();
   channel->Release();
-  EXPECT_TRUE(doc->PendingReads().empty());
-  EXPECT_TRUE(doc->PendingWrites().empty());
-  EXPECT_FALSE(doc->IsBusy());
+  EXPECT_TRUE(doc->Drive().PendingReads().empty());
+  EXPECT_TRUE(doc->Drive().PendingWrites().empty());
+  EXPECT_FALSE(doc->Drive().IsBusy());
   EXPECT_EQ(view.Count(HINT_REDRAW_ALL), 1);
   EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST_F(TransferFixture, CompletionHintsTellChangedReadsApart) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   driveValues[41001] = 50;  // the value the set already holds
   Connect();
   view.hints.clear();
-  ASSERT_TRUE(doc->QueueRead("AccelTime"));
-  ASSERT_TRUE(doc->QueueRead("Ratio"));
+  ASSERT_TRUE(doc->Drive().QueueRead("AccelTime"));
+  ASSERT_TRUE(doc->Drive().QueueRead("Ratio"));
   EXPECT_EQ(DrainCompletions(), 0);
   EXPECT_EQ(view.hints, (std::vector<std::pair<int, std::string>>{{HINT_TRANSFER_STATE, "AccelTime"},
                                                                   {HINT_TRANSFER_STATE, "Ratio"},
@@ -605,7 +606,7 @@ TEST_F(TransferFixture, CompletionHintsTellChangedReadsApart) {
 // A program without a timer runs a transfer to its end through its waiter; a transfer that
 // stops moving is handed back as stalled with its requests still queued.
 TEST_F(TransferFixture, WaitingForTheEndOfATransfer) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   Connect();
   CTransferController transfer(*doc, &prompts, nullptr);
   ASSERT_TRUE(transfer.StartAll(Shown(), false));
@@ -624,7 +625,7 @@ TEST_F(TransferFixture, WaitingForTheEndOfATransfer) {
 // Single parameters named by a program: exactly those, in the given order, system ones
 // included, with the program's retries and store choice.
 TEST_F(TransferFixture, NamedTransfersSendExactlyWhatIsNamed) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   driveValues[41020] = 4;  // Status
   Connect();
   CTransferController transfer(*doc, &prompts, nullptr);
@@ -646,7 +647,7 @@ TEST_F(TransferFixture, NamedTransfersSendExactlyWhatIsNamed) {
   } cases[] = {{true, 1, 9.9}, {false, 0, 8.8}, {false, 5, 7.7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "store " << c.store << " retries " << c.retries);
-    doc->SetRequestOptions(c.retries, c.store);
+    doc->Drive().SetRequestOptions(c.retries, c.store);
     const size_t before = channel->Executed().size();
     // A write-only parameter has no value in the set: the raw value given is sent.
     ASSERT_TRUE(doc->ApplyUserValue("AccelTime", c.accel));
@@ -684,7 +685,7 @@ TEST_F(TransferFixture, NamedTransfersSendExactlyWhatIsNamed) {
 // The listed parameters are read into a copy: the document keeps its values, its modified
 // state and its stamps, and the copy tells which rows differ and what the drive holds.
 TEST_F(TransferFixture, CompareReadsIntoACopyAndNamesTheDifferences) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   ASSERT_TRUE(doc->ApplyUserValue("Ratio", 3));  // the drive's value
   doc->SetModifiedFlag(false);
   driveValues[41001] = 50;  // AccelTime as the document has it, 5.0 s
@@ -695,9 +696,9 @@ TEST_F(TransferFixture, CompareReadsIntoACopyAndNamesTheDifferences) {
   const CParamMap before = doc->GetParamSet()->GetValues();
   ASSERT_TRUE(transfer.StartCompare(Shown()));
   EXPECT_TRUE(transfer.IsCompareRunning());
-  EXPECT_TRUE(doc->IsReadingIntoCopy());
-  EXPECT_EQ(doc->GetDriveCopy(), nullptr);  // not before it is complete
-  EXPECT_EQ(transfer.GetQueued(), 5);       // the listed ones; no hidden, constant or write-only
+  EXPECT_TRUE(doc->Drive().IsReadingIntoCopy());
+  EXPECT_EQ(doc->Drive().GetDriveCopy(), nullptr);  // not before it is complete
+  EXPECT_EQ(transfer.GetQueued(), 5);               // the listed ones; no hidden, constant or write-only
   EXPECT_EQ(Run(transfer), 0);
   EXPECT_EQ(progress.ended, std::vector<int>{0});
   EXPECT_FALSE(transfer.IsCompareRunning());
@@ -709,7 +710,7 @@ TEST_F(TransferFixture, CompareReadsIntoACopyAndNamesTheDifferences) {
   EXPECT_EQ(set.GetFileInfo().lastFromDrive, "0");
   EXPECT_EQ(view.Count(HINT_READ_CHANGED), 0);
 
-  const CParamSet* drive = doc->GetDriveCopy();
+  const CParamSet* drive = doc->Drive().GetDriveCopy();
   ASSERT_NE(drive, nullptr);
   struct Expected {
     const char* name;
@@ -733,20 +734,20 @@ TEST_F(TransferFixture, CompareReadsIntoACopyAndNamesTheDifferences) {
   EXPECT_EQ(DriveDifferenceText(set, *drive, *set.FindParamInfo("Speed"), "German"), "2700 rpm");
   // Which values the copy holds from the drive: the ones read, read-only ones included.
   for (const char* name : {"AccelTime", "Ratio", "Speed", "Mode", "DcBus"})
-    EXPECT_TRUE(doc->DriveCopyHolds(name)) << name;
-  for (const char* name : {"FwBuild", "SaveCmd", "HiddenGain"}) EXPECT_FALSE(doc->DriveCopyHolds(name)) << name;
+    EXPECT_TRUE(doc->Drive().DriveCopyHolds(name)) << name;
+  for (const char* name : {"FwBuild", "SaveCmd", "HiddenGain"}) EXPECT_FALSE(doc->Drive().DriveCopyHolds(name)) << name;
   EXPECT_EQ(TransferResultText(transfer.Summary()), "Compared 5 parameters; no differences");
 
   // The copy stays until the set is replaced.
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
-  EXPECT_EQ(doc->GetDriveCopy(), nullptr);
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
+  EXPECT_EQ(doc->Drive().GetDriveCopy(), nullptr);
 }
 
 // After a comparison, what the drive answers to a later read or takes from a later write goes
 // into the copy, so that the copy never describes the drive as it was before. A write that
 // failed leaves the drive's value unknown.
 TEST_F(TransferFixture, TheDriveCopyFollowsLaterReadsAndWrites) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   ASSERT_DOUBLE_EQ(doc->GetParamSet()->GetValue("AccelTime"), 5.0);  // the drive holds 12.0
   Connect();
   {
@@ -754,7 +755,7 @@ TEST_F(TransferFixture, TheDriveCopyFollowsLaterReadsAndWrites) {
     ASSERT_TRUE(transfer.StartCompare(Shown()));
     ASSERT_EQ(Run(transfer), 0);
   }
-  const CParamSet* drive = doc->GetDriveCopy();
+  const CParamSet* drive = doc->Drive().GetDriveCopy();
   ASSERT_NE(drive, nullptr);
   const CParamInfo& accel = *doc->GetParamSet()->FindParamInfo("AccelTime");
   EXPECT_EQ(DriveDifferenceText(*doc->GetParamSet(), *drive, accel, "English"), "12.0 s");
@@ -773,32 +774,32 @@ TEST_F(TransferFixture, TheDriveCopyFollowsLaterReadsAndWrites) {
   ASSERT_EQ(Run(transfer), 0);
   EXPECT_DOUBLE_EQ(doc->GetParamSet()->GetValue("Ratio"), 4.0);
   EXPECT_DOUBLE_EQ(drive->GetValue("Ratio"), 4.0);
-  EXPECT_TRUE(doc->DriveCopyHolds("Ratio"));
+  EXPECT_TRUE(doc->Drive().DriveCopyHolds("Ratio"));
 
   // A write that failed: the copy no longer claims the drive's value.
   ASSERT_TRUE(doc->ApplyUserValue("Mode", 0));
   channel->Fail(41004, -1);
   ASSERT_TRUE(transfer.StartSelected([] { return std::vector<std::string>{"Mode"}; }, true));
   EXPECT_EQ(Run(transfer), -1);
-  EXPECT_FALSE(doc->DriveCopyHolds("Mode"));
-  EXPECT_TRUE(doc->DriveCopyHolds("AccelTime"));
+  EXPECT_FALSE(doc->Drive().DriveCopyHolds("Mode"));
+  EXPECT_TRUE(doc->Drive().DriveCopyHolds("AccelTime"));
   EXPECT_EQ(TransferResultText(transfer.Summary()), "Wrote 0 of 1 parameter; stopped at Mode long");
 }
 
 TEST_F(TransferFixture, ACompareThatDidNotReadEverythingKeepsNoCopy) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   doc->SetModifiedFlag(false);
   Connect();
   // Stop Comms drops the queued reads without an error.
   {
     CTransferController transfer(*doc, &prompts, nullptr);
     ASSERT_TRUE(transfer.StartCompare(HeldAfterTheDriveCheck()));
-    doc->OnStopComms();
+    doc->Drive().OnStopComms();
     channel->Release();
     EXPECT_EQ(Run(transfer), 0);
   }
-  EXPECT_EQ(doc->GetDriveCopy(), nullptr);
-  EXPECT_FALSE(doc->IsReadingIntoCopy());
+  EXPECT_EQ(doc->Drive().GetDriveCopy(), nullptr);
+  EXPECT_FALSE(doc->Drive().IsReadingIntoCopy());
 
   // A communications error: one message, as for any transfer.
   channel->Fail(41003, -1);
@@ -806,8 +807,8 @@ TEST_F(TransferFixture, ACompareThatDidNotReadEverythingKeepsNoCopy) {
   ASSERT_TRUE(transfer.StartCompare(Shown()));
   EXPECT_EQ(Run(transfer), -1);
   EXPECT_EQ(prompts.Numbers(), std::vector<int>{MSG_COMMS_ERROR_TIMEOUT});
-  EXPECT_EQ(doc->GetDriveCopy(), nullptr);
-  EXPECT_FALSE(doc->IsReadingIntoCopy());
+  EXPECT_EQ(doc->Drive().GetDriveCopy(), nullptr);
+  EXPECT_FALSE(doc->Drive().IsReadingIntoCopy());
   // AccelTime was read before the failure, into the copy.
   EXPECT_DOUBLE_EQ(doc->GetParamSet()->GetValue("AccelTime"), 5.0);
   EXPECT_FALSE(doc->IsModified());
@@ -818,12 +819,12 @@ TEST_F(TransferFixture, ACompareThatDidNotReadEverythingKeepsNoCopy) {
 TEST_F(TransferFixture, StopCommsDuringAnAllTransferLeavesNoStamp) {
   for (bool toDrive : {false, true}) {
     SCOPED_TRACE(toDrive ? "to drive" : "from drive");
-    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
     Connect();
     prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
     CTransferController transfer(*doc, &prompts, nullptr);
     ASSERT_TRUE(transfer.StartAll(HeldAfterTheDriveCheck(), toDrive));
-    doc->OnStopComms();
+    doc->Drive().OnStopComms();
     channel->Release();
     EXPECT_EQ(Run(transfer), 0);
     EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastFromDrive, "0");
@@ -836,7 +837,7 @@ TEST_F(TransferFixture, StopCommsDuringAnAllTransferLeavesNoStamp) {
 // gone out keeps its store request, nothing queued behind it goes out, the outcome counts
 // exactly what was written and the file is not stamped.
 TEST_F(TransferFixture, AStopBetweenRequestsKeepsEachWriteWithItsStore) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   Connect();
   prompts.answers[MSG_OVERWRITE_ALL] = {IDOK};
   CTransferController transfer(*doc, &prompts, nullptr);
@@ -878,7 +879,7 @@ TEST_F(TransferFixture, AStopBetweenRequestsKeepsEachWriteWithItsStore) {
   const std::vector<std::string>& queued = transfer.GetQueuedNames();
   ASSERT_EQ(queued.size(), 5u);
   EXPECT_LT(written.size(), queued.size());
-  EXPECT_EQ(doc->GetTransferOutcome().completed, static_cast<int>(written.size()));
+  EXPECT_EQ(doc->Drive().GetTransferOutcome().completed, static_cast<int>(written.size()));
   EXPECT_EQ(written, std::vector<std::string>(queued.begin(), queued.begin() + static_cast<long>(written.size())));
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().lastToDrive, "0");
   EXPECT_EQ(session->CountOutstanding(), 0);
@@ -949,12 +950,12 @@ TEST_F(TransferFixture, AWriteStopsWhenTheDriveCheckReplacesTheFile) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(all ? "All To Drive: " : "Selected To Drive: ") + c.what);
       if (c.fileOpen) {
-        ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+        ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
         ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.7));
         doc->SetModifiedFlag(false);
       } else {
         doc->SetModifiedFlag(false);
-        ASSERT_TRUE(doc->OnClose());
+        ASSERT_TRUE(doc->Files().OnClose());
       }
       driveType = c.drive.driveTypeCode;
       driveModel = c.drive.modelCode;
@@ -995,7 +996,7 @@ TEST_F(TransferFixture, AConversionBeforeAWriteIsWrittenOnlyWhenConfirmed) {
   settings.SetInt(kDocSettingsSection, kShowConversionReportSetting, 0);
   for (const bool all : {true, false}) {
     SCOPED_TRACE(all ? "All To Drive" : "Selected To Drive");
-    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
     ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.7));
     doc->SetModifiedFlag(false);
     driveVersion = 2.0;
@@ -1023,7 +1024,7 @@ TEST_F(TransferFixture, AConversionBeforeAWriteIsWrittenOnlyWhenConfirmed) {
 
 // Reads go on after the check made a new set: they fill it from the drive.
 TEST_F(TransferFixture, AReadGoesOnWithTheSetTheDriveCheckMade) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   doc->SetModifiedFlag(false);
   driveModel = 2;
   Connect();

@@ -28,7 +28,7 @@ bool OkWithoutChange(CDriveInfoForm&) { return true; }
 
 TEST_F(DocFixture, NewMakesAnUntitledModifiedSetAndPreselectsTheCurrentDriveNextTime) {
   prompts.chooserAnswers.push_back(DriveIdentity{5, 2, 2.0});
-  ASSERT_TRUE(doc->OnNew());
+  ASSERT_TRUE(doc->Files().OnNew());
   ASSERT_TRUE(doc->HasSet());
   EXPECT_EQ(prompts.chooserRequests[0].caption, "New Parameter File");
   EXPECT_FALSE(prompts.chooserRequests[0].initial.has_value());
@@ -39,20 +39,12 @@ TEST_F(DocFixture, NewMakesAnUntitledModifiedSetAndPreselectsTheCurrentDriveNext
   EXPECT_EQ(doc->GetPath(), "");
   EXPECT_EQ(doc->GetTitle(), "Untitled");
   EXPECT_EQ(view.Count(HINT_SET_REPLACED), 1);
-  ASSERT_FALSE(frame.menus.empty());
-  const GroupsMenu& menu = frame.menus.back();
-  EXPECT_EQ(menu.title, "&Groups");
-  ASSERT_EQ(menu.items.size(), 3u);
-  EXPECT_EQ(menu.items[0].command, 100);
-  EXPECT_EQ(menu.items[0].text, "&All Parameters");
-  EXPECT_TRUE(menu.items[0].checked);
-  EXPECT_EQ(menu.items[1].text, "&Ramps");
-  EXPECT_EQ(menu.items[2].command, 102);
+  EXPECT_EQ(frame.setReplacements, 1);
 
   // The unsaved set is offered for saving first; "No" goes on, a cancelled chooser keeps it.
   prompts.answers[MSG_SAVE_CHANGES] = {IDNO};
   prompts.chooserAnswers.push_back(std::nullopt);
-  EXPECT_FALSE(doc->OnNew());
+  EXPECT_FALSE(doc->Files().OnNew());
   ASSERT_EQ(prompts.chooserRequests.size(), 2u);
   EXPECT_EQ(prompts.chooserRequests[1].initial, (DriveIdentity{5, 2, 2.0}));
   EXPECT_EQ(doc->GetParamSet(), set);
@@ -60,16 +52,16 @@ TEST_F(DocFixture, NewMakesAnUntitledModifiedSetAndPreselectsTheCurrentDriveNext
 
   // Cancel in the save question stops before the chooser.
   prompts.answers[MSG_SAVE_CHANGES] = {IDCANCEL};
-  EXPECT_FALSE(doc->OnNew());
+  EXPECT_FALSE(doc->Files().OnNew());
   EXPECT_EQ(prompts.chooserRequests.size(), 2u);
 }
 
 TEST_F(DocFixture, NewForAnUnknownDriveLeavesTheOpenSetAlone) {
   const std::string path = SavedFile("keep.kpf");
-  ASSERT_TRUE(doc->LoadPath(path));
+  ASSERT_TRUE(doc->Files().LoadPath(path));
   const CParamSet* before = doc->GetParamSet();
   prompts.chooserAnswers.push_back(DriveIdentity{8, 1, 1.0});  // its sheet cannot be read
-  EXPECT_FALSE(doc->OnNew());
+  EXPECT_FALSE(doc->Files().OnNew());
   EXPECT_EQ(prompts.Numbers().back(), MSG_CORRUPT_SHEET);
   EXPECT_EQ(doc->GetParamSet(), before);
   EXPECT_EQ(doc->GetPath(), path);
@@ -80,7 +72,7 @@ TEST_F(DocFixture, OpenLoadsTheFileAndRemembersItsDirectory) {
   const std::string path = SavedFile("pump.kpf", {5, 2, 2.5});
   doc->SetModifiedFlag(false);
   prompts.openAnswers.push_back(path);
-  ASSERT_TRUE(doc->OnOpen());
+  ASSERT_TRUE(doc->Files().OnOpen());
   EXPECT_EQ(prompts.openRequests[0].first, "Korvane Parameter files (*.kpf)|*.kpf||");
   EXPECT_EQ(prompts.openRequests[0].second, "./*.kpf");
   EXPECT_EQ(doc->GetPath(), path);
@@ -89,12 +81,12 @@ TEST_F(DocFixture, OpenLoadsTheFileAndRemembersItsDirectory) {
   EXPECT_TRUE(doc->GetParamSet()->IsDescribed());
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().GetIdentity(), (DriveIdentity{5, 2, 2.5}));
   EXPECT_EQ(settings.GetString("UserSettings", "LastLoadKPFDir", ""), files.Path());
-  EXPECT_EQ(doc->RecentFiles().Entries().front(), path);
+  EXPECT_EQ(doc->Files().RecentFiles().Entries().front(), path);
   EXPECT_EQ(frame.titles.back().documentTitle, "pump.kpf");
 
   // The next Open starts in that directory; Cancel changes nothing.
   prompts.openAnswers.push_back(std::nullopt);
-  EXPECT_FALSE(doc->OnOpen());
+  EXPECT_FALSE(doc->Files().OnOpen());
   EXPECT_EQ(prompts.openRequests[1].second, files.Path() + "/*.kpf");
   EXPECT_EQ(doc->GetPath(), path);
 }
@@ -114,7 +106,7 @@ TEST_F(DocFixture, FailedLoadsShowTheirMessageAndKeepTheDocument) {
       {"corruptsheet.kpf", "DriveTypeNumber=[5]", "DriveTypeNumber=[8]", MSG_CORRUPT_SHEET},
   };
   // The file being worked on: modified, with a path.
-  ASSERT_TRUE(doc->LoadPath(good));
+  ASSERT_TRUE(doc->Files().LoadPath(good));
   ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.5));
   const CParamSet* before = doc->GetParamSet();
   for (const Case& c : cases) {
@@ -127,7 +119,7 @@ TEST_F(DocFixture, FailedLoadsShowTheirMessageAndKeepTheDocument) {
       if (std::string(c.name) == "missing.kpf") EditFile(path, "ParamCount=[7]", "ParamCount=[6]");
     }
     prompts.shown.clear();
-    EXPECT_FALSE(doc->LoadPath(path)) << c.name;
+    EXPECT_FALSE(doc->Files().LoadPath(path)) << c.name;
     ASSERT_EQ(prompts.Numbers(), std::vector<int>{c.message}) << c.name;
     // The message names the file (the missing-sheet one names the drive instead).
     if (c.message != MSG_NO_SHEET_FOR_FILE) {
@@ -141,7 +133,7 @@ TEST_F(DocFixture, FailedLoadsShowTheirMessageAndKeepTheDocument) {
   }
   // A file that is not there at all.
   prompts.shown.clear();
-  EXPECT_FALSE(doc->LoadPath(files.File("absent.kpf")));
+  EXPECT_FALSE(doc->Files().LoadPath(files.File("absent.kpf")));
   EXPECT_EQ(prompts.Numbers(), std::vector<int>{MSG_PARSE_FILE_ERROR});
   EXPECT_EQ(doc->GetParamSet(), before);
 }
@@ -149,7 +141,7 @@ TEST_F(DocFixture, FailedLoadsShowTheirMessageAndKeepTheDocument) {
 TEST_F(DocFixture, MissingSheetMessageDescribesTheDrive) {
   const std::string path = SavedFile("other.kpf", {5, 2, 1.0});
   EditFile(path, "SoftwareVersion=[1.0]", "SoftwareVersion=[4.5]");
-  EXPECT_FALSE(doc->LoadPath(path));
+  EXPECT_FALSE(doc->Files().LoadPath(path));
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].box.text, LoadString(MSG_NO_SHEET_FOR_FILE) + "Large 1.5 SW4.5");
   EXPECT_EQ(prompts.shown[0].box.icon, EMessageIcon::ERROR);
@@ -160,10 +152,10 @@ TEST_F(DocFixture, LoadRefusedByTheViewKeepsTheDocument) {
   doc->SetModifiedFlag(false);
   const CParamSet* before = doc->GetParamSet();
   view.acceptSheets = false;
-  EXPECT_FALSE(doc->LoadPath(path));
+  EXPECT_FALSE(doc->Files().LoadPath(path));
   EXPECT_EQ(doc->GetParamSet(), before);
   EXPECT_EQ(doc->GetPath(), "");
-  EXPECT_TRUE(doc->RecentFiles().Entries().empty());
+  EXPECT_TRUE(doc->Files().RecentFiles().Entries().empty());
 }
 
 TEST_F(DocFixture, OlderOrNewerSheetVersionOffersConversion) {
@@ -175,17 +167,17 @@ TEST_F(DocFixture, OlderOrNewerSheetVersionOffersConversion) {
                {"2.0", MSG_SHEET_VERSION_HIGHER, IDOK},
                {"0.5", MSG_SHEET_VERSION_LOWER, IDCANCEL}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(doc->MakeSetForDrive({5, 2, 2.0}));
+    ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 2, 2.0}));
     doc->GetParamSet()->GetFileInfo().description = "Press line]2";
     ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 12.3));
     const std::string path = files.File("versions.kpf");
-    ASSERT_TRUE(doc->SaveToPath(path));
+    ASSERT_TRUE(doc->Files().SaveToPath(path));
     EditFile(path, "EDSVersion=[1.0]", std::string("EDSVersion=[") + c.fileVersion + "]");
     doc->SetModifiedFlag(false);
-    ASSERT_TRUE(doc->OnClose());
+    ASSERT_TRUE(doc->Files().OnClose());
     prompts.shown.clear();
     prompts.answers[c.question] = {c.answer};
-    const bool loaded = doc->LoadPath(path);
+    const bool loaded = doc->Files().LoadPath(path);
     ASSERT_EQ(prompts.Numbers(), std::vector<int>{c.question});
     EXPECT_EQ(prompts.shown[0].box.flags, MB_OKCANCEL);
     if (c.answer != IDOK) {
@@ -205,7 +197,7 @@ TEST_F(DocFixture, OlderOrNewerSheetVersionOffersConversion) {
     ASSERT_FALSE(prompts.reports.empty());
     EXPECT_TRUE(prompts.reports.back().first.fromFile);
     EXPECT_EQ(prompts.reports.back().first.Find("AccelTime")->action, EConvertAction::CARRIED);
-    EXPECT_TRUE(doc->IsCommandEnabled(ID_CONVERSION_REPORT));
+    EXPECT_NE(doc->GetConversionRecord(), nullptr);
   }
   // Every sheet acquired on the way was given back.
   ASSERT_FALSE(doc->HasSet());
@@ -219,21 +211,22 @@ TEST_F(DocFixture, RecentFilesKeepFiveAndDropOneThatFailsToLoad) {
   for (int i = 0; i < 6; ++i) {
     paths.push_back(SavedFile("r" + std::to_string(i) + ".kpf"));
     doc->SetModifiedFlag(false);
-    ASSERT_TRUE(doc->LoadPath(paths.back()));
+    ASSERT_TRUE(doc->Files().LoadPath(paths.back()));
   }
-  ASSERT_EQ(doc->RecentFiles().Entries(), (std::vector<std::string>{paths[5], paths[4], paths[3], paths[2], paths[1]}));
+  ASSERT_EQ(doc->Files().RecentFiles().Entries(),
+            (std::vector<std::string>{paths[5], paths[4], paths[3], paths[2], paths[1]}));
   // Reopening an entry moves it to the front.
-  ASSERT_TRUE(doc->OpenRecent(ID_FILE_MRU_FIRST + 3));
-  EXPECT_EQ(doc->RecentFiles().Entries().front(), paths[2]);
+  ASSERT_TRUE(doc->Files().OpenRecent(3));
+  EXPECT_EQ(doc->Files().RecentFiles().Entries().front(), paths[2]);
   // A file that has gone leaves the list.
   std::filesystem::remove(paths[4]);
-  EXPECT_FALSE(doc->OpenRecent(ID_FILE_MRU_FIRST + 2));
+  EXPECT_FALSE(doc->Files().OpenRecent(2));
   EXPECT_EQ(prompts.Numbers().back(), MSG_PARSE_FILE_ERROR);
-  EXPECT_EQ(doc->RecentFiles().Entries(), (std::vector<std::string>{paths[2], paths[5], paths[3], paths[1]}));
+  EXPECT_EQ(doc->Files().RecentFiles().Entries(), (std::vector<std::string>{paths[2], paths[5], paths[3], paths[1]}));
   EXPECT_EQ(doc->GetPath(), paths[2]);
   // The list outlives the document.
   MakeDoc();
-  EXPECT_EQ(doc->RecentFiles().Entries(), (std::vector<std::string>{paths[2], paths[5], paths[3], paths[1]}));
+  EXPECT_EQ(doc->Files().RecentFiles().Entries(), (std::vector<std::string>{paths[2], paths[5], paths[3], paths[1]}));
 }
 
 TEST_F(DocFixture, SaveAsNamingRules) {
@@ -248,17 +241,17 @@ TEST_F(DocFixture, SaveAsNamingRules) {
   for (const Case& c : cases) {
     doc = nullptr;
     MakeDoc();
-    ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
     doc->GetParamSet()->GetFileInfo().description = "Fan 7";
     prompts.driveInfoEdits.push_back(OkWithoutChange);
     prompts.saveAnswers.push_back(files.File(c.typed));
-    ASSERT_TRUE(doc->OnSaveAs()) << c.typed;
+    ASSERT_TRUE(doc->Files().OnSaveAs()) << c.typed;
     const std::string written = files.File(c.written);
     ASSERT_TRUE(std::filesystem::exists(written)) << c.typed;
     if (c.becomesPath) {
       EXPECT_EQ(doc->GetPath(), written);
       EXPECT_FALSE(doc->IsModified());
-      EXPECT_EQ(doc->RecentFiles().Entries().front(), written);
+      EXPECT_EQ(doc->Files().RecentFiles().Entries().front(), written);
       EXPECT_EQ(settings.GetString("UserSettings", "LastSaveKPFDir", ""), files.Path());
       EXPECT_EQ(ReadText(written).rfind("//=====================================================\r\n//    Korvane ", 0),
                 0u);
@@ -266,7 +259,8 @@ TEST_F(DocFixture, SaveAsNamingRules) {
       EXPECT_EQ(doc->GetPath(), "") << c.typed;
       EXPECT_TRUE(doc->IsModified()) << c.typed;
       EXPECT_EQ(ReadText(written).rfind("Fan 7\r\n", 0), 0u);  // a report starts with the description
-      EXPECT_TRUE(doc->RecentFiles().Entries().empty() || doc->RecentFiles().Entries().front() != written);
+      EXPECT_TRUE(doc->Files().RecentFiles().Entries().empty() ||
+                  doc->Files().RecentFiles().Entries().front() != written);
     }
   }
   EXPECT_EQ(prompts.saveRequests[0].first, "Korvane Parameter files (*.kpf)|*.kpf|Text Files (*.txt)|*.txt||");
@@ -274,24 +268,24 @@ TEST_F(DocFixture, SaveAsNamingRules) {
 }
 
 TEST_F(DocFixture, SaveOfANewSetAsksForTheDriveInformationOnce) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   prompts.driveInfoEdits.push_back([this](CDriveInfoForm& form) {
     EXPECT_TRUE(prompts.saveRequests.empty());  // before the file dialog
     form.driveName = "Conveyor";
     return true;
   });
   prompts.saveAnswers.push_back(files.File("conveyor"));
-  ASSERT_TRUE(doc->OnSave());
+  ASSERT_TRUE(doc->Files().OnSave());
   EXPECT_EQ(doc->GetPath(), files.File("conveyor.kpf"));
   EXPECT_TRUE(doc->GetParamSet()->IsDescribed());
   EXPECT_NE(ReadText(doc->GetPath()).find("Description=[Conveyor]"), std::string::npos);
 
   // Later saves go to the path; a later Save As does not ask again.
   ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 9.9));
-  ASSERT_TRUE(doc->OnSave());
+  ASSERT_TRUE(doc->Files().OnSave());
   EXPECT_FALSE(doc->IsModified());
   prompts.saveAnswers.push_back(files.File("copy.kpf"));
-  ASSERT_TRUE(doc->OnSaveAs());
+  ASSERT_TRUE(doc->Files().OnSaveAs());
   EXPECT_EQ(prompts.driveInfoForms.size(), 1u);
   EXPECT_EQ(doc->GetPath(), files.File("copy.kpf"));
   // Save As of a named file starts at that file.
@@ -299,12 +293,12 @@ TEST_F(DocFixture, SaveOfANewSetAsksForTheDriveInformationOnce) {
 }
 
 TEST_F(DocFixture, CancelledDriveInformationAbandonsTheSave) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   prompts.driveInfoEdits.push_back([](CDriveInfoForm& form) {
     form.driveName = "typed but cancelled";
     return false;
   });
-  EXPECT_FALSE(doc->OnSaveAs());
+  EXPECT_FALSE(doc->Files().OnSaveAs());
   EXPECT_TRUE(prompts.saveRequests.empty());
   EXPECT_FALSE(doc->GetParamSet()->IsDescribed());
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().description, "");
@@ -313,12 +307,12 @@ TEST_F(DocFixture, CancelledDriveInformationAbandonsTheSave) {
 
 TEST_F(DocFixture, FailedSaveShowsFileErrorAndKeepsTheDocument) {
   const std::string path = SavedFile("kept.kpf");
-  ASSERT_TRUE(doc->LoadPath(path));
+  ASSERT_TRUE(doc->Files().LoadPath(path));
   ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 3.3));
   const std::string before = ReadText(path);
   const std::string lastModified = doc->GetParamSet()->GetFileInfo().lastModified;
   prompts.saveAnswers.push_back(files.File("no/such/dir/x.kpf"));
-  EXPECT_FALSE(doc->OnSaveAs());
+  EXPECT_FALSE(doc->Files().OnSaveAs());
   EXPECT_EQ(prompts.Numbers().back(), MSG_FILE_ERROR);
   EXPECT_EQ(prompts.shown.back().box.text,
             LoadString(MSG_FILE_ERROR) + "\n\n'" + files.File("no/such/dir/x.kpf") + "'");
@@ -333,52 +327,52 @@ TEST_F(DocFixture, FailedSaveShowsFileErrorAndKeepsTheDocument) {
 // have Save As make only new files.
 TEST_F(DocFixture, SavesMeetOtherWritersOfTheFile) {
   const std::string path = SavedFile("shared.kpf");
-  ASSERT_TRUE(doc->LoadPath(path));
+  ASSERT_TRUE(doc->Files().LoadPath(path));
   ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 3.3));
   const std::string before = ReadText(path);
   {
     CFileLock other;
     ASSERT_TRUE(other.Acquire(path, 0).Ok());
     prompts.shown.clear();
-    EXPECT_FALSE(doc->OnSave());
+    EXPECT_FALSE(doc->Files().OnSave());
     ASSERT_EQ(prompts.Numbers(), std::vector<int>{MSG_OPEN_FOR_WRITING});
     EXPECT_EQ(prompts.shown[0].box.text,
               LoadString(MSG_OPEN_FOR_WRITING) + "\n\n'" + path + "': " + LoadString(STR_FILE_BEING_WRITTEN));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(ReadText(path), before);
   }
-  EXPECT_TRUE(doc->OnSave());
+  EXPECT_TRUE(doc->Files().OnSave());
   EXPECT_NE(ReadText(path), before);
 
   const std::string taken = files.File("taken.kpf");
   WriteText(taken, "someone else's");
-  doc->SetSaveRules({0, true});
+  doc->Files().SetSaveRules({0, true});
   prompts.shown.clear();
   prompts.saveAnswers.push_back(taken);
-  EXPECT_FALSE(doc->OnSaveAs());
+  EXPECT_FALSE(doc->Files().OnSaveAs());
   EXPECT_EQ(prompts.Numbers(), std::vector<int>{MSG_OPEN_FOR_WRITING});
   EXPECT_EQ(ReadText(taken), "someone else's");
   EXPECT_EQ(doc->GetPath(), path);
   prompts.saveAnswers.push_back(files.File("fresh.kpf"));
-  EXPECT_TRUE(doc->OnSaveAs());
+  EXPECT_TRUE(doc->Files().OnSaveAs());
   EXPECT_EQ(doc->GetPath(), files.File("fresh.kpf"));
 }
 
 TEST_F(DocFixture, SaveModifiedAsksAndCanAbortOutstandingRequests) {
   const std::string path = SavedFile("busy.kpf");
-  ASSERT_TRUE(doc->LoadPath(path));
+  ASSERT_TRUE(doc->Files().LoadPath(path));
   Connect();
   ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 4.4));
   channel->Hold();
-  ASSERT_TRUE(doc->QueueRead("Ratio"));
-  ASSERT_TRUE(doc->IsBusy());
+  ASSERT_TRUE(doc->Drive().QueueRead("Ratio"));
+  ASSERT_TRUE(doc->Drive().IsBusy());
 
   // Yes, then Cancel in the abort question: nothing is saved or closed.
   prompts.answers[MSG_SAVE_CHANGES] = {IDYES};
   prompts.answers[MSG_ABORT_COMMS_TASKS] = {IDCANCEL};
-  EXPECT_FALSE(doc->OnClose());
+  EXPECT_FALSE(doc->Files().OnClose());
   EXPECT_TRUE(doc->HasSet());
-  EXPECT_EQ(doc->PendingReads().size(), 1u);
+  EXPECT_EQ(doc->Drive().PendingReads().size(), 1u);
 
   // The question names the file.
   ASSERT_FALSE(prompts.shown.empty());
@@ -389,38 +383,37 @@ TEST_F(DocFixture, SaveModifiedAsksAndCanAbortOutstandingRequests) {
   // Yes and OK: the requests are dropped, the file saved, the set closed.
   prompts.answers[MSG_SAVE_CHANGES] = {IDYES};
   prompts.answers[MSG_ABORT_COMMS_TASKS] = {IDOK};
-  EXPECT_TRUE(doc->OnClose());
+  EXPECT_TRUE(doc->Files().OnClose());
   channel->Release();
   EXPECT_FALSE(doc->HasSet());
-  EXPECT_FALSE(doc->IsBusy());
-  EXPECT_TRUE(doc->PendingReads().empty());
+  EXPECT_FALSE(doc->Drive().IsBusy());
+  EXPECT_TRUE(doc->Drive().PendingReads().empty());
   EXPECT_NE(ReadText(path).find("[AccelTime]\t=\t[4.4]"), std::string::npos);
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(doc->GetTitle(), "Untitled");
-  EXPECT_TRUE(frame.menus.back().items.empty());
   EXPECT_EQ(prompts.shown[0].box.flags, MB_YESNOCANCEL);
 }
 
 TEST_F(DocFixture, SaveModifiedInTheStatusWindowDoesNotAskAboutRequests) {
   const std::string path = SavedFile("status.kpf");
-  ASSERT_TRUE(doc->LoadPath(path));
+  ASSERT_TRUE(doc->Files().LoadPath(path));
   driveValues[41003] = 2;
   Connect();
   ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 4.5));
   channel->Hold();
-  ASSERT_TRUE(doc->QueueRead("Ratio"));
+  ASSERT_TRUE(doc->Drive().QueueRead("Ratio"));
   frame.paramWindow = false;
   prompts.answers[MSG_SAVE_CHANGES] = {IDYES};
-  EXPECT_TRUE(doc->SaveModified());
+  EXPECT_TRUE(doc->Files().SaveModified());
   EXPECT_EQ(prompts.Numbers(), std::vector<int>{MSG_SAVE_CHANGES});
-  EXPECT_TRUE(doc->IsBusy());
+  EXPECT_TRUE(doc->Drive().IsBusy());
   channel->Release();
   DrainCompletions();
 }
 
 TEST_F(DocFixture, AllDefaultLeavesTheModifiedFlag) {
   const std::string path = SavedFile("defaults.kpf");
-  ASSERT_TRUE(doc->LoadPath(path));
+  ASSERT_TRUE(doc->Files().LoadPath(path));
   doc->GetParamSet()->SetValueFromUser("AccelTime", 99.0);  // a change the document did not see
   ASSERT_FALSE(doc->IsModified());
   doc->OnAllDefault();
@@ -431,7 +424,7 @@ TEST_F(DocFixture, AllDefaultLeavesTheModifiedFlag) {
 
 TEST_F(DocFixture, UserValuesAndSelectedDefaultsMarkTheDocument) {
   const std::string path = SavedFile("values.kpf");
-  ASSERT_TRUE(doc->LoadPath(path));
+  ASSERT_TRUE(doc->Files().LoadPath(path));
   view.hints.clear();
   EXPECT_FALSE(doc->ApplyUserValue("AccelTime", 5.0));  // already the value
   EXPECT_FALSE(doc->IsModified());
@@ -451,16 +444,16 @@ TEST_F(DocFixture, UserValuesAndSelectedDefaultsMarkTheDocument) {
 
 TEST_F(DocFixture, DriveInfoCommandMarksOnlyARealChange) {
   const std::string path = SavedFile("info.kpf");
-  ASSERT_TRUE(doc->LoadPath(path));
+  ASSERT_TRUE(doc->Files().LoadPath(path));
   prompts.driveInfoEdits.push_back(OkWithoutChange);
-  doc->OnDriveInfo();
+  doc->Files().OnDriveInfo();
   EXPECT_FALSE(doc->IsModified());
   prompts.driveInfoEdits.push_back([](CDriveInfoForm& f) {
     f.motorWiring = "Star-ish";
     return true;
   });
   const size_t titles = frame.titles.size();
-  doc->OnDriveInfo();
+  doc->Files().OnDriveInfo();
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(doc->GetParamSet()->GetFileInfo().motorWiring, "Star-ish");
   EXPECT_GT(frame.titles.size(), titles);
@@ -468,7 +461,7 @@ TEST_F(DocFixture, DriveInfoCommandMarksOnlyARealChange) {
 
 TEST_F(DocFixture, ConvertKeepsTheDescriptionAndDatesAndThePath) {
   const std::string path = SavedFile("convert.kpf", {5, 1, 1.0});
-  ASSERT_TRUE(doc->LoadPath(path));
+  ASSERT_TRUE(doc->Files().LoadPath(path));
   CParamFileInfo& old = doc->GetParamSet()->GetFileInfo();
   old.description = "Mixer";
   old.location = "Hall 2\r\nBay 4";
@@ -476,7 +469,7 @@ TEST_F(DocFixture, ConvertKeepsTheDescriptionAndDatesAndThePath) {
   const std::string created = old.creationDate;
   ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 20.0));
   prompts.chooserAnswers.push_back(DriveIdentity{5, 2, 2.0});
-  ASSERT_TRUE(doc->OnConvert());
+  ASSERT_TRUE(doc->Files().OnConvert());
   EXPECT_EQ(prompts.chooserRequests[0].caption, "Convert Parameter File To...");
   EXPECT_EQ(prompts.chooserRequests[0].initial, (DriveIdentity{5, 1, 0.0}));
   const CParamSet* set = doc->GetParamSet();
@@ -491,18 +484,18 @@ TEST_F(DocFixture, ConvertKeepsTheDescriptionAndDatesAndThePath) {
 
   // Cancel in the chooser converts nothing.
   prompts.chooserAnswers.push_back(std::nullopt);
-  EXPECT_FALSE(doc->OnConvert());
+  EXPECT_FALSE(doc->Files().OnConvert());
   EXPECT_EQ(doc->GetParamSet(), set);
 }
 
 TEST_F(DocFixture, EachConversionReportsWhatItDidUntilSwitchedOff) {
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 700.0));  // above the maximum of 600
-  EXPECT_FALSE(doc->IsCommandEnabled(ID_CONVERSION_REPORT));
+  EXPECT_EQ(doc->GetConversionRecord(), nullptr);
   // The report comes with the converted set in place, the box clear; the user ticks it.
   prompts.chooserAnswers.push_back(DriveIdentity{5, 2, 2.0});
   prompts.reportAnswers.push_back(true);
-  ASSERT_TRUE(doc->OnConvert());
+  ASSERT_TRUE(doc->Files().OnConvert());
   ASSERT_EQ(prompts.reports.size(), 1u);
   EXPECT_FALSE(prompts.reports[0].second);
   const CConversionRecord& record = prompts.reports[0].first;
@@ -510,52 +503,24 @@ TEST_F(DocFixture, EachConversionReportsWhatItDidUntilSwitchedOff) {
   EXPECT_EQ(record.Find("AccelTime")->action, EConvertAction::CLAMPED);
   EXPECT_DOUBLE_EQ(record.Find("AccelTime")->destination->value, doc->GetParamSet()->GetValue("AccelTime"));
   EXPECT_EQ(settings.GetInt(kDocSettingsSection, kShowConversionReportSetting, 1), 0);
-  EXPECT_TRUE(doc->IsCommandEnabled(ID_CONVERSION_REPORT));
   ASSERT_NE(doc->GetConversionRecord(), nullptr);
   EXPECT_EQ(doc->GetConversionRecord()->entries, record.entries);
 
   // Switched off: the next conversion shows nothing, the File menu still shows it, with the
   // box ticked; clearing it there switches the report back on.
   prompts.chooserAnswers.push_back(DriveIdentity{5, 1, 1.0});
-  ASSERT_TRUE(doc->OnConvert());
+  ASSERT_TRUE(doc->Files().OnConvert());
   EXPECT_EQ(prompts.reports.size(), 1u);
   prompts.reportAnswers.push_back(false);
-  doc->OnConversionReport();
+  doc->Files().OnConversionReport();
   ASSERT_EQ(prompts.reports.size(), 2u);
   EXPECT_TRUE(prompts.reports[1].second);
   EXPECT_EQ(prompts.reports[1].first.entries, doc->GetConversionRecord()->entries);
   EXPECT_EQ(settings.GetInt(kDocSettingsSection, kShowConversionReportSetting, 0), 1);
 
   // Another set has no conversion behind it.
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
   EXPECT_EQ(doc->GetConversionRecord(), nullptr);
-  EXPECT_FALSE(doc->IsCommandEnabled(ID_CONVERSION_REPORT));
-  doc->OnConversionReport();
+  doc->Files().OnConversionReport();
   EXPECT_EQ(prompts.reports.size(), 2u);
-}
-
-TEST_F(DocFixture, CommandEnabling) {
-  struct Case {
-    int command;
-    bool noSet, withSet, connected, busy;
-  } cases[] = {
-      {ID_PARAM_NEW, true, true, true, true},          {ID_PARAM_OPEN, true, true, true, true},
-      {ID_FILE_MRU_FIRST + 1, true, true, true, true}, {ID_PARAM_CLOSE, false, true, true, true},
-      {ID_PARAM_SAVE, false, true, true, true},        {ID_PARAM_SAVE_AS, false, true, true, true},
-      {ID_DRIVE_INFO, false, true, true, true},        {ID_PARAM_CONVERT, false, true, true, true},
-      {ID_ALL_DEFAULT, false, true, true, false},      {ID_ALL_TO_DRIVE, false, false, true, false},
-      {ID_ALL_FROM_DRIVE, false, false, true, false},  {ID_STOP_COMMS, false, false, false, true},
-      {ID_CONNECT, true, true, true, false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(doc->IsCommandEnabled(c.command), c.noSet) << c.command;
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
-  for (const Case& c : cases) EXPECT_EQ(doc->IsCommandEnabled(c.command), c.withSet) << c.command;
-  driveValues[41003] = 2;
-  Connect();
-  for (const Case& c : cases) EXPECT_EQ(doc->IsCommandEnabled(c.command), c.connected) << c.command;
-  channel->Hold();
-  ASSERT_TRUE(doc->QueueRead("Ratio"));
-  for (const Case& c : cases) EXPECT_EQ(doc->IsCommandEnabled(c.command), c.busy) << c.command;
-  channel->Release();
-  DrainCompletions();
 }

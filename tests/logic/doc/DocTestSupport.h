@@ -60,12 +60,12 @@ class RecordingObserver : public IParamDocObserver {
 class RecordingFrame : public IParamDocFrame {
  public:
   void UpdateTitle(const ParamDocTitle& title) override { titles.push_back(title); }
-  void RebuildGroupsMenu(const GroupsMenu& menu) override { menus.push_back(menu); }
+  void SetReplaced() override { ++setReplacements; }
   void ShowConnectedToolbar() override { ++connectedToolbars; }
   bool IsParamWindowMode() const override { return paramWindow; }
 
   std::vector<ParamDocTitle> titles;
-  std::vector<GroupsMenu> menus;
+  int setReplacements = 0;
   int connectedToolbars = 0;
   bool paramWindow = true;
 };
@@ -157,9 +157,9 @@ class DocFixture : public ::testing::Test {
 
   // A fresh set for a drive identity, saved under `name` so that it is a described file.
   std::string SavedFile(const std::string& name, DriveIdentity id = {5, 1, 1.0}) {
-    EXPECT_TRUE(doc->MakeSetForDrive(id));
+    EXPECT_TRUE(doc->Files().MakeSetForDrive(id));
     const std::string path = files.File(name);
-    EXPECT_TRUE(doc->SaveToPath(path));
+    EXPECT_TRUE(doc->Files().SaveToPath(path));
     return path;
   }
 
@@ -167,7 +167,7 @@ class DocFixture : public ::testing::Test {
   int DrainCompletions() {
     int n = 0;
     for (int i = 0; i < 5000; ++i) {
-      n = doc->ProcessCompletions();
+      n = doc->Drive().ProcessCompletions();
       if (n <= 0) return n;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -16,7 +16,7 @@ class DriveInfoFixture : public DocFixture {
     DocFixture::TearDown();
   }
   CParamSet& Set(DriveIdentity id = {5, 1, 1.0}) {
-    EXPECT_TRUE(doc->MakeSetForDrive(id));
+    EXPECT_TRUE(doc->Files().MakeSetForDrive(id));
     return *doc->GetParamSet();
   }
 };

@@ -97,7 +97,7 @@ TEST_F(DocFixture, MissingSheetFlowBuildsASubstituteInLimpMode) {
     prompts.noEdsOffers.clear();
     prompts.noEdsAnswers.push_back(c.answer);
     const int beeps = prompts.beeps;
-    EXPECT_EQ(doc->MakeSetForDrive(c.drive), c.built) << MissingKindText(c.kind);
+    EXPECT_EQ(doc->Files().MakeSetForDrive(c.drive), c.built) << MissingKindText(c.kind);
     EXPECT_EQ(prompts.beeps, beeps + 1);
     ASSERT_EQ(prompts.noEdsOffers.size(), 1u);
     EXPECT_EQ(prompts.noEdsOffers[0].kind, c.kind);
@@ -118,7 +118,7 @@ TEST_F(DocFixture, MissingSheetFlowBuildsASubstituteInLimpMode) {
 }
 
 TEST_F(DocFixture, CorruptSheetIsReportedWithoutTheDialog) {
-  EXPECT_FALSE(doc->MakeSetForDrive({8, 1, 1.0}));
+  EXPECT_FALSE(doc->Files().MakeSetForDrive({8, 1, 1.0}));
   EXPECT_EQ(prompts.Numbers(), std::vector<int>{MSG_CORRUPT_SHEET});
   EXPECT_EQ(prompts.shown[0].box.icon, EMessageIcon::ERROR);
   EXPECT_TRUE(prompts.noEdsOffers.empty());

@@ -186,7 +186,7 @@ class RecordingCanvas : public IPrintCanvas {
 class PrintDoc : public DocFixture {
  protected:
   CParamSet& Set() {
-    EXPECT_TRUE(doc->MakeSetForDrive({5, 1, 1.0}));
+    EXPECT_TRUE(doc->Files().MakeSetForDrive({5, 1, 1.0}));
     printer.SetSource(doc->GetParamSet(), "English");
     return *doc->GetParamSet();
   }
@@ -232,7 +232,7 @@ TEST_F(PrintDoc, ScreenTextsInNaturalOrderThenLongNames) {
   }
   WriteText(sheetDir_->Path() + "/doc_40.kpe", SheetText(spec));
   ASSERT_TRUE(library.Scan(sheetDir_->Path()));
-  ASSERT_TRUE(doc->MakeSetForDrive({5, 1, 4.0}));
+  ASSERT_TRUE(doc->Files().MakeSetForDrive({5, 1, 4.0}));
   printer.SetSource(doc->GetParamSet(), "English");
   printer.BuildPrintList();
   std::vector<std::string> ours;
