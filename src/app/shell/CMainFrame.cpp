@@ -200,7 +200,9 @@ void CMainFrame::CreateActions() {
     };
   };
   // With two windows, next and previous are both "the other one".
-  const auto otherWindow = [this] { current_ == EFrameWindow::PARAMS ? ActivateStatusWindow() : (ActivateParamWindow(), true); };
+  const auto otherWindow = [this] {
+    current_ == EFrameWindow::PARAMS ? ActivateStatusWindow() : (ActivateParamWindow(), true);
+  };
   const auto status = [this](int command) -> std::function<void()> {
     return [this, command] { RunStatusCommand(command); };
   };
