@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Paths.h"
+#include "Peers.h"
 #include "SimDrive.h"
 #include "SimFixtureSheet.h"
 #include "SimProcess.h"
@@ -216,6 +217,19 @@ TEST_F(SimPlant, AWriteToOneDriveLeavesTheOthersAlone) {
   }
 }
 
+// pymodbus sees the drives behind the one port as a gateway's.
+TEST_F(SimPlant, AModbusMasterNotOfOursSeesEachUnitAndTheGatewaysException) {
+  KORVANE_REQUIRE_PEER(test::PymodbusProblem());
+  const test::CommandResult r =
+      test::RunCommand({"/usr/bin/python3", std::string(DRIVESIM_TEST_DIR) + "/pymodbus_plant.py",
+                        std::to_string(sim_->TcpPort()), "3", "5", "9", "4", "255"},
+                       30000);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* line :
+       {"unit 3 1025\n", "unit 5 1027\n", "unit 9 2306\n", "unit 4 exception 11\n", "unit 255 exception 11\n"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << r.output;
+}
+
 // A broadcast on the serial line reaches every drive and is answered by none.
 TEST_F(SimPlant, BroadcastReachesEveryDriveOnTheLine) {
   RtuLink rtu(sim_->PtyPath());
@@ -262,6 +276,14 @@ TEST(SimDriveSerial, ADriveHearsOnlyAtItsOwnBaudRateAndParity) {
       EXPECT_EQ(quiet.Read(3, kDriveId), kSilent);
     EXPECT_EQ(rtu.Read(5, kDriveId), 0x0401) << "a drive without a setting of its own answers at any";
   }
+  // Masters that set the line their own ways: libmodbus (mbpoll) finds the drive at its setting only.
+  for (const char* parity : {"odd", "none"}) {
+    const test::CommandResult m = test::RunCommand(
+        {"mbpoll", "-m", "rtu", "-b", "9600", "-P", parity, "-a", "3", "-r", "613", "-1", "-o", "0.3", sim.PtyPath()},
+        15000);
+    EXPECT_EQ(m.output.find("[613]: \t1025") != std::string::npos, parity == std::string("odd")) << parity << "\n"
+                                                                                                 << m.output;
+  }
   // The program's own master, which sets the line its own way, finds it at its setting.
   const test::CommandResult r =
       test::RunCommand({test::CliBinary(), "drive", "identify", "--serial", sim.PtyPath(), "--baud", "9600", "--parity",
@@ -269,6 +291,27 @@ TEST(SimDriveSerial, ADriveHearsOnlyAtItsOwnBaudRateAndParity) {
                        30000);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find(FixtureSheetPath()), std::string::npos) << r.output;
+}
+
+// On a serial device the device's own setting holds for the whole line: a drive set to
+// another one never answers there.
+TEST(SimDriveSerial, OnADeviceTheLinesSettingDecides) {
+  test::PtyPair pty;
+  ASSERT_TRUE(pty.Create()) << "socat made no pty pair";
+  SimProcess sim;
+  std::string error;
+  const std::string sheet = FixtureSheetPath();
+  ASSERT_TRUE(sim.Start({"--rtu-device", pty.Master(), "--baud", "9600", "--parity", "even", "--drive", "3:" + sheet,
+                         "--drive", "5:" + sheet, "--drive", "7:" + sheet, "--drive-serial", "3:19200:even",
+                         "--drive-serial", "7:9600:even", "--seed", "1"},
+                        error))
+      << error;
+  Fd fd(OpenSerial(pty.Peer()));
+  SetLine(fd.get(), B9600, false);
+  RtuLink rtu(pty.Peer()), quiet(pty.Peer(), kSilenceMs);
+  EXPECT_EQ(quiet.Read(3, kDriveId), kSilent);
+  EXPECT_EQ(rtu.Read(5, kDriveId), 0x0401);
+  EXPECT_EQ(rtu.Read(7, kDriveId), 0x0401);
 }
 
 // The drives' stored values outlive the simulator when it keeps them in a file.
