@@ -372,7 +372,7 @@ void SimServer::ReadClient(Client& c) {
       continue;
     }
     if (s->d.faults->DropNow()) {
-      Log("tcp: dropped");
+      Log("tcp: unit %d: dropped", unit);
       continue;
     }
     if (Handled(*s, [&] { return SimHandleMbapFrame(*s->d.drive, *s->d.faults, s->d.address, frame, reply); })) {
@@ -484,7 +484,7 @@ void SimServer::TakeRtuFrames(bool silence) {
         continue;
       }
       if (s.d.faults->DropNow()) {
-        Log("rtu: dropped");
+        Log("rtu: drive %d: dropped", s.d.address);
         continue;
       }
       if (!Handled(s, [&] { return SimHandleRtuFrame(*s.d.drive, *s.d.faults, s.d.address, frame, reply); })) continue;

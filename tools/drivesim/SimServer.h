@@ -60,7 +60,7 @@ struct SimServerOptions {
 class SimServer {
  public:
   SimServer(SimDrive& drive, SimFaults& faults, SimServerOptions options);
-  // Several drives at distinct addresses; the line-wide faults (echo, delay) are the first
+  // One or more drives at distinct addresses; the line-wide faults (echo, delay) are the first
   // drive's.
   SimServer(std::vector<SimServedDrive> drives, SimServerOptions options);
   ~SimServer();

@@ -120,12 +120,17 @@ bool SimStore::Save(uint8_t address, const SimDrive& drive, std::string& error) 
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  const bool written = done == text.size() && fsync(fd) == 0;
-  const int writeErrno = errno;
+  // No fsync: the rename already keeps a half-written file from view when the simulator dies,
+  // and a simulated drive need not outlive the machine.
+  if (done != text.size()) {
+    error = Errno("write " + temp);
+    close(fd);
+    unlink(temp.c_str());
+    return false;
+  }
   close(fd);
-  if (!written || rename(temp.c_str(), path_.c_str()) != 0) {
-    errno = written ? errno : writeErrno;
-    error = Errno(written ? "rename to " + path_ : temp);
+  if (rename(temp.c_str(), path_.c_str()) != 0) {
+    error = Errno("rename " + temp + " to " + path_);
     unlink(temp.c_str());
     return false;
   }
