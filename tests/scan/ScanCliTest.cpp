@@ -1,6 +1,7 @@
 // korvane-cli drive scan against real peers: simulators and a pymodbus server as slaves on one
-// RS-485 line made of pseudo-terminals, simulators on Modbus/TCP and Meshlane, a missing
-// serial device and endpoints where nobody listens.
+// RS-485 line made of pseudo-terminals, one simulator with several drives on its own
+// pseudo-terminal, Modbus/TCP and Meshlane, a missing serial device and endpoints where nobody
+// listens.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -218,81 +219,97 @@ TEST_F(ScanRtuLine, NobodyAtTheSettingsTriedExitsOne) {
   EXPECT_NE(r.out.find("0 drives found (4 addresses probed)"), std::string::npos) << r.out;
 }
 
-// ---- network ----------------------------------------------------------------------------------
+// ---- one simulator with several drives ----------------------------------------------------
 
-// Two simulated drives, each on its own Modbus/TCP port (unit 3 and unit 9) and Meshlane port.
-class ScanNetwork : public ::testing::Test {
+// Three drives in one simulator: on its pseudo-terminal address 3 and 12 hear 19200 8N1 only
+// and address 7 19200 odd parity only; on Modbus/TCP they are units 3, 7 and 12 of one port
+// (any other unit gets the gateway's exception 11); on Meshlane each has a port. The drive at
+// 12 reports drive type 9, which no sample sheet has.
+class ScanPlant : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const struct {
-      const char* sheet;
-      int address;
-    } drives[] = {{"zv-vector-sw3.7.kpe", 3}, {"zp-pump-sw1.2.kpe", 9}};
-    for (size_t i = 0; i < 2; ++i) {
-      sims_[i] = new SimProcess;
-      std::string error;
-      if (!sims_[i]->Start({"--eds", SampleEdsDir() + drives[i].sheet, "--tcp", "0", "--meshlane", "0", "--address",
-                            std::to_string(drives[i].address), "--seed", "1"},
-                           error)) {
-        setUpError_ = error;
-        return;
-      }
-    }
+    sim_ = new SimProcess;
+    std::string error;
+    if (!sim_->StartDrives(
+            {"3:" + SampleEdsDir() + "zv-vector-sw3.7.kpe", "7:" + SampleEdsDir() + "zc-compact-sw2.5.kpe",
+             "12:" + SampleEdsDir() + "zp-pump-sw1.2.kpe"},
+            {"--drive-serial", "3:19200:none", "--drive-serial", "7:19200:odd", "--drive-serial", "12:19200:none",
+             "--drive-identity", "12:9:1:1.2", "--seed", "1"},
+            error))
+      setUpError_ = error;
   }
   static void TearDownTestSuite() {
-    for (SimProcess*& s : sims_) {
-      delete s;
-      s = nullptr;
-    }
+    delete sim_;
+    sim_ = nullptr;
   }
   void SetUp() override { ASSERT_TRUE(setUpError_.empty()) << setUpError_; }
-  static std::string Tcp(int i) { return "127.0.0.1:" + std::to_string(sims_[i]->TcpPort()); }
-  static std::string Meshlane(int i) { return "127.0.0.1:" + std::to_string(sims_[i]->MeshlanePort()); }
+  static std::string Meshlane(int address) { return "127.0.0.1:" + std::to_string(sim_->MeshlanePortOf(address)); }
+  // What the simulator says the drive at `address` is.
+  static SimProcess::Drive DriveAt(int address) {
+    for (const SimProcess::Drive& d : sim_->Drives())
+      if (d.address == address) return d;
+    return {};
+  }
 
-  static inline SimProcess* sims_[2] = {};
+  static inline SimProcess* sim_ = nullptr;
   static inline std::string setUpError_;
 };
 
-TEST_F(ScanNetwork, ModbusTcpFindsEachDriveAtItsUnitAndPort) {
-  const int nobody = FreePort(SOCK_STREAM);
-  ASSERT_GT(nobody, 0);
-  // The first endpoint as a range: 127.0.0.2 and .3 refuse at once (the simulator listens
-  // on 127.0.0.1 only).
+TEST_F(ScanPlant, SerialFindsEachDriveAtItsAddressAndParityOnly) {
   const CommandResult r =
-      Scan({"--tcp", "127.0.0.1-3:" + std::to_string(sims_[0]->TcpPort()), "--tcp", Tcp(1), "--tcp",
-            "127.0.0.1:" + std::to_string(nobody), "--units", "3,9", "--timeout-ms", "200", "--json"});
+      Scan({"--serial", sim_->PtyPath(), "--baud", "19200", "--parity", "none,odd", "--addresses", "1-12", "--json"});
   ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
-  const Json j = Json::parse(r.out);
-  EXPECT_EQ(j["probed"], 10);
-  const std::map<std::string, Json> drives = ByPlace(j);
-  const std::string first = std::to_string(sims_[0]->TcpPort()) + " unit 3";
-  const std::string second = std::to_string(sims_[1]->TcpPort()) + " unit 9";
-  ASSERT_EQ(drives.size(), 2u) << r.out;
-  ASSERT_EQ(drives.count(first), 1u) << r.out;
-  ASSERT_EQ(drives.count(second), 1u) << r.out;
-  EXPECT_EQ(drives.at(first)["host"], "127.0.0.1");
-  EXPECT_EQ(drives.at(first)["driveType"], sims_[0]->DriveType());
-  EXPECT_EQ(SheetName(drives.at(first)), "zv-vector-sw3.7.kpe");
-  EXPECT_EQ(drives.at(second)["connection"], "Modbus/TCP " + Tcp(1) + " unit 9");
-  EXPECT_EQ(SheetName(drives.at(second)), "zp-pump-sw1.2.kpe");
+  const std::map<std::string, Json> drives = ByPlace(Json::parse(r.out));
+  ASSERT_EQ(Keys(drives), (std::vector<std::string>{"19200 none 12", "19200 none 3", "19200 odd 7"})) << r.out;
+  EXPECT_EQ(SheetName(drives.at("19200 none 3")), "zv-vector-sw3.7.kpe");
+  EXPECT_EQ(drives.at("19200 odd 7")["model"], DriveAt(7).model);
+  EXPECT_EQ(SheetName(drives.at("19200 odd 7")), "zc-compact-sw2.5.kpe");
+  const Json& unknown = drives.at("19200 none 12");
+  EXPECT_EQ(unknown["driveType"], 9);
+  EXPECT_EQ(unknown["missing"], "type");
+  EXPECT_TRUE(unknown["sheet"].is_null());
 }
 
-TEST_F(ScanNetwork, MeshlaneFindsTheDriveBehindEachPort) {
-  const int nobody = FreePort(SOCK_DGRAM);
+TEST_F(ScanPlant, ModbusTcpFindsTheUnitsOfOnePortAndNothingWhereNobodyListens) {
+  const int nobody = FreePort(SOCK_STREAM);
   ASSERT_GT(nobody, 0);
-  const CommandResult r = Scan({"--meshlane", Meshlane(0), "--meshlane", Meshlane(1), "--meshlane",
-                                "127.0.0.1:" + std::to_string(nobody), "--json"});
+  const std::string port = std::to_string(sim_->TcpPort());
+  // 127.0.0.2 and .3 refuse at once: the simulator listens on 127.0.0.1 only.
+  const CommandResult r = Scan(
+      {"--tcp", "127.0.0.1-3:" + port, "--tcp", "127.0.0.1:" + std::to_string(nobody), "--units", "1-12", "--json"});
   ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   const Json j = Json::parse(r.out);
-  EXPECT_EQ(j["probed"], 3);
+  EXPECT_EQ(j["probed"], 4 * 12);
   const std::map<std::string, Json> drives = ByPlace(j);
-  ASSERT_EQ(Keys(drives).size(), 2u) << r.out;
-  for (int i = 0; i < 2; ++i) {
-    const Json& d = drives.at(std::to_string(sims_[i]->MeshlanePort()));
+  ASSERT_EQ(Keys(drives), (std::vector<std::string>{port + " unit 12", port + " unit 3", port + " unit 7"})) << r.out;
+  for (int unit : {3, 7}) {
+    const Json& d = drives.at(port + " unit " + std::to_string(unit));
+    EXPECT_EQ(d["host"], "127.0.0.1");
+    EXPECT_EQ(d["driveType"], DriveAt(unit).driveType);
+    EXPECT_EQ(d["model"], DriveAt(unit).model);
+    EXPECT_DOUBLE_EQ(d["softwareVersion"].get<double>(), DriveAt(unit).version);
+  }
+  EXPECT_EQ(drives.at(port + " unit 7")["connection"], "Modbus/TCP 127.0.0.1:" + port + " unit 7");
+  EXPECT_EQ(drives.at(port + " unit 12")["missing"], "type");
+}
+
+TEST_F(ScanPlant, MeshlaneFindsTheDriveBehindEachPort) {
+  const int nobody = FreePort(SOCK_DGRAM);
+  ASSERT_GT(nobody, 0);
+  const CommandResult r = Scan({"--meshlane", Meshlane(3), "--meshlane", Meshlane(7), "--meshlane", Meshlane(12),
+                                "--meshlane", "127.0.0.1:" + std::to_string(nobody), "--json"});
+  ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
+  const Json j = Json::parse(r.out);
+  EXPECT_EQ(j["probed"], 4);
+  const std::map<std::string, Json> drives = ByPlace(j);
+  ASSERT_EQ(drives.size(), 3u) << r.out;
+  for (int address : {3, 7, 12}) {
+    SCOPED_TRACE(address);
+    const Json& d = drives.at(std::to_string(sim_->MeshlanePortOf(address)));
     EXPECT_EQ(d["link"], "meshlane");
-    EXPECT_EQ(d["driveType"], sims_[i]->DriveType());
-    EXPECT_EQ(d["model"], sims_[i]->Model());
-    EXPECT_EQ(d["connection"], "Meshlane " + Meshlane(i));
+    EXPECT_EQ(d["driveType"], DriveAt(address).driveType);
+    EXPECT_EQ(d["model"], DriveAt(address).model);
+    EXPECT_EQ(d["connection"], "Meshlane " + Meshlane(address));
     EXPECT_FALSE(d.contains("unit"));
   }
 }
