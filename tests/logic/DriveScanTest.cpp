@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 #include "CommsClient.h"
 #include "DriveScan.h"
@@ -103,9 +104,7 @@ ScanLink Serial(int baud = 19200, ESerialParity parity = PARITY_NONE) {
 
 ScanLink Net(int kind, const std::string& host, uint16_t port) {
   ScanLink link;
-  link.kind = kind;
-  link.host = host;
-  link.port = port;
+  std::tie(link.kind, link.host, link.port) = std::tie(kind, host, port);
   return link;
 }
 

@@ -208,7 +208,7 @@ TEST_F(ScanRtuLine, TableNamesTheSheetWhatIsMissingAndTheGarbledAnswer) {
   EXPECT_NE(r.out.find(SampleEdsDir() + "zv-vector-sw3.7.kpe"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("answers, but not cleanly: 2 replies with a bad CRC"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("none: this drive type is not supported"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("3 drives found (3 addresses probed)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 drives found (3 addresses probed, time-out "), std::string::npos) << r.out;
   // Progress goes to a terminal only.
   EXPECT_EQ(r.err.find("scanning"), std::string::npos) << r.err;
 }
@@ -216,7 +216,7 @@ TEST_F(ScanRtuLine, TableNamesTheSheetWhatIsMissingAndTheGarbledAnswer) {
 TEST_F(ScanRtuLine, NobodyAtTheSettingsTriedExitsOne) {
   const CommandResult r = Scan({"--serial", master_, "--baud", "9600", "--parity", "none", "--addresses", "1-4"});
   EXPECT_EQ(r.exitCode, kExitDiffers) << Describe(r);
-  EXPECT_NE(r.out.find("0 drives found (4 addresses probed)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0 drives found (4 addresses probed, time-out "), std::string::npos) << r.out;
 }
 
 // ---- one simulator with several drives ----------------------------------------------------

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
+#include <set>
 
 #include "CliCommon.h"
 #include "CliInterrupt.h"
@@ -59,7 +60,16 @@ std::string AnswerText(const ScanHit& hit) {
   }
 }
 
-void PrintTable(const std::vector<ScanHit>& hits, const std::vector<ScanSheet>& sheets, int probed) {
+// ", time-out 18 ms" when every link of the plan waits the same time for an answer.
+std::string TimeoutNote(const ScanPlan& plan) {
+  std::set<int> timeouts;
+  for (const ScanLink& link : plan.links)
+    timeouts.insert(plan.timeoutMs > 0 ? plan.timeoutMs : DefaultScanTimeoutMs(link));
+  return timeouts.size() == 1 ? FormatC(", time-out %d ms", *timeouts.begin()) : std::string();
+}
+
+void PrintTable(const std::vector<ScanHit>& hits, const std::vector<ScanSheet>& sheets, const ScanPlan& plan,
+                int probed) {
   ReportRows rows = {{"Connection", "Answer", "Drive type", "Model", "Software version", "Data sheet"}};
   for (size_t i = 0; i < hits.size(); ++i) {
     const ScanHit& hit = hits[i];
@@ -78,7 +88,7 @@ void PrintTable(const std::vector<ScanHit>& hits, const std::vector<ScanSheet>& 
   }
   if (!hits.empty()) std::cout << TableAsText(rows);
   std::cout << hits.size() << (hits.size() == 1 ? " drive" : " drives") << " found (" << probed
-            << (probed == 1 ? " address" : " addresses") << " probed)\n";
+            << (probed == 1 ? " address" : " addresses") << " probed" << TimeoutNote(plan) << ")\n";
 }
 
 struct ScanCommandOptions {
@@ -102,12 +112,10 @@ void RunScanCommand(const ScanCommandOptions& o) {
 
   std::vector<ScanHit> hits;
   std::vector<ScanLinkFailure> failures;
-  const bool whole = RunScan(plan, hits, failures, isatty(STDERR_FILENO) != 0);
+  int probed = 0;
+  const bool whole = RunScan(plan, hits, failures, isatty(STDERR_FILENO) != 0, &probed);
   std::vector<ScanSheet> sheets;
   for (const ScanHit& hit : hits) sheets.push_back(MatchScanHit(library, hit));
-  int probed = 0;
-  for (const ScanLink& link : plan.links)
-    probed += link.kind == COMMS_KIND_MESHLANE ? 1 : static_cast<int>(plan.addresses.size());
 
   if (o.json) {
     Json drives = Json::array();
@@ -122,7 +130,7 @@ void RunScanCommand(const ScanCommandOptions& o) {
     std::cout << DumpJson(j) << "\n";
     NoteJsonPrinted();
   } else {
-    PrintTable(hits, sheets, probed);
+    PrintTable(hits, sheets, plan, probed);
   }
   for (const ScanLinkFailure& f : failures) PrintError(ScanLinkText(f.link) + ": " + f.text);
   if (!whole) {
@@ -217,14 +225,18 @@ bool MakeScanPlan(const ScanOptions& o, ScanPlan& plan, std::string& error) {
   return true;
 }
 
-bool RunScan(const ScanPlan& plan, std::vector<ScanHit>& hits, std::vector<ScanLinkFailure>& failures, bool progress) {
+bool RunScan(const ScanPlan& plan, std::vector<ScanHit>& hits, std::vector<ScanLinkFailure>& failures, bool progress,
+             int* probed) {
   CInterruptScope interrupts;
   CDriveScan scan(plan);
   CProgressLine line(stderr);
+  std::string shown;
   const auto draw = [&] {
     if (!progress) return;
-    const size_t found = scan.Hits().size();
-    line.Update(FormatC("scanning: %d of %d probed, %zu found", scan.Done(), scan.Total(), found));
+    const std::string text =
+        FormatC("scanning: %d of %d probed, %zu found", scan.Done(), scan.Total(), scan.Hits().size());
+    if (text != shown) line.Update(text);
+    shown = text;
   };
   bool whole = true;
   while (scan.Step()) {
@@ -239,6 +251,7 @@ bool RunScan(const ScanPlan& plan, std::vector<ScanHit>& hits, std::vector<ScanL
   line.Clear();
   hits = scan.Hits();
   failures = scan.LinkFailures();
+  if (probed) *probed = scan.Done();
   return whole;
 }
 

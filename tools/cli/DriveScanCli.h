@@ -29,8 +29,10 @@ bool AddScanOptions(CLI::App& cmd, ScanOptions& o);
 // The plan for the options; false with a short reason for contradictory or malformed ones.
 bool MakeScanPlan(const ScanOptions& o, ScanPlan& plan, std::string& error);
 // Runs the plan to its end (or to SIGINT / SIGTERM, which end it early: false then). With
-// `progress` a progress line on stderr, cleared at the end.
-bool RunScan(const ScanPlan& plan, std::vector<ScanHit>& hits, std::vector<ScanLinkFailure>& failures, bool progress);
+// `progress` a progress line on stderr, cleared at the end. `probed` receives the number of
+// probes that finished.
+bool RunScan(const ScanPlan& plan, std::vector<ScanHit>& hits, std::vector<ScanLinkFailure>& failures, bool progress,
+             int* probed = nullptr);
 
 // One found drive with what the library has for it, in the keys of `drive identify --json`
 // plus its link settings; and a hit read back from such an object.
