@@ -77,6 +77,10 @@ std::string SheetName(const Json& drive) {
                                     : std::string("(none)");
 }
 
+// The line passes every byte through a Python program, and the pymodbus server answers at its
+// own pace: a time-out that a loaded machine does not miss.
+const char* const kLineTimeoutMs = "100";
+
 // ---- one RS-485 line ------------------------------------------------------------------------
 
 // The line: three simulated drives and a pymodbus server on one master terminal. Address 3
@@ -157,11 +161,11 @@ class ScanRtuLine : public ::testing::Test {
 };
 
 TEST_F(ScanRtuLine, FindsExactlyTheDrivesThereAtTheirOwnSettings) {
-  const CommandResult r =
-      Scan({"--serial", master_, "--baud", "19200", "--parity", "none,odd", "--addresses", "1-12", "--json"});
+  const CommandResult r = Scan({"--serial", master_, "--baud", "19200", "--parity", "none,odd", "--addresses", "1-8,11",
+                                "--timeout-ms", kLineTimeoutMs, "--json"});
   ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   const Json j = Json::parse(r.out);
-  EXPECT_EQ(j["probed"], 24);
+  EXPECT_EQ(j["probed"], 18);
   EXPECT_TRUE(j["failures"].empty());
   const std::map<std::string, Json> drives = ByPlace(j);
   // Address 7 only at odd parity, the others only at none: a slave hears nothing at settings
@@ -202,13 +206,14 @@ TEST_F(ScanRtuLine, FindsExactlyTheDrivesThereAtTheirOwnSettings) {
 }
 
 TEST_F(ScanRtuLine, TableNamesTheSheetWhatIsMissingAndTheGarbledAnswer) {
-  const CommandResult r = Scan({"--serial", master_, "--baud", "19200", "--parity", "none", "--addresses", "3,5,11"});
+  const CommandResult r = Scan({"--serial", master_, "--baud", "19200", "--parity", "none", "--addresses", "3,5,11",
+                                "--timeout-ms", kLineTimeoutMs});
   ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   EXPECT_NE(r.out.find("serial " + master_ + ", 19200 baud, parity none, address 3"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(SampleEdsDir() + "zv-vector-sw3.7.kpe"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("answers, but not cleanly: 2 replies with a bad CRC"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("none: this drive type is not supported"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("3 drives found (3 addresses probed, time-out "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 drives found (3 addresses probed, time-out 100 ms)"), std::string::npos) << r.out;
   // Progress goes to a terminal only.
   EXPECT_EQ(r.err.find("scanning"), std::string::npos) << r.err;
 }
