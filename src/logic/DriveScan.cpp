@@ -233,7 +233,16 @@ void CDriveScan::Start(Run& run) {
     ScanHit hit;
     hit.link = run.link;
     if (std::string problem = SerialDeviceProblem(hit.Choice()); !problem.empty()) {
-      FailLink(run, 0, 0, std::move(problem));
+      // Said once per device: its other settings fail alike.
+      const bool said = std::any_of(failures_.begin(), failures_.end(), [&](const ScanLinkFailure& f) {
+        return f.status == 0 && f.link.kind == COMMS_KIND_SERIAL && f.link.serialPort == run.link.serialPort &&
+               f.link.serialDevice == run.link.serialDevice;
+      });
+      if (said) {
+        Close(run);
+      } else {
+        FailLink(run, 0, 0, std::move(problem));
+      }
       return;
     }
     // A device named for the scan serves the port from now on, as after the dialog's OK.
