@@ -126,6 +126,15 @@ DriveConnectionChoice ScanHit::Choice() const {
   return c;
 }
 
+void SortInPlanOrder(const ScanPlan& plan, std::vector<ScanHit>& hits) {
+  const auto rank = [&plan](const ScanHit& hit) {
+    const auto link = std::find(plan.links.begin(), plan.links.end(), hit.link);
+    const auto address = std::find(plan.addresses.begin(), plan.addresses.end(), hit.address);
+    return std::make_pair(link - plan.links.begin(), address - plan.addresses.begin());
+  };
+  std::stable_sort(hits.begin(), hits.end(), [&](const ScanHit& a, const ScanHit& b) { return rank(a) < rank(b); });
+}
+
 ScanSheet MatchScanHit(const CEdsLibrary& library, const ScanHit& hit) {
   ScanSheet sheet;
   if (hit.answer != EScanAnswer::IDENTIFIED) return sheet;

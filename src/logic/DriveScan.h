@@ -69,6 +69,11 @@ struct ScanSheet {
 };
 ScanSheet MatchScanHit(const CEdsLibrary& library, const ScanHit& hit);
 
+// Puts hits found in any order (network links answer as they come) in the order of the plan:
+// by link, then by address as the plan lists them. What a listing or a manifest shows, so that
+// two scans of one plant read alike.
+void SortInPlanOrder(const ScanPlan& plan, std::vector<ScanHit>& hits);
+
 // A link that could not be used at all: a serial device that is missing or not permitted, a
 // socket the system refuses. `status` is the request status that showed it (0 when the link
 // was found unusable before anything was sent), `error` the system's error number when known.

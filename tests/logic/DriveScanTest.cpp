@@ -407,6 +407,30 @@ TEST(DriveScan, HitListenerHearsEachHitAsItIsFound) {
   EXPECT_EQ(heard, (std::vector<int>{1, 2}));
 }
 
+TEST(DriveScan, HitsFoundInAnyOrderAreListedInThePlansOrder) {
+  ScanPlan plan;
+  for (uint16_t port : {1502, 1503}) {
+    ScanLink link;
+    link.kind = COMMS_KIND_MODBUS_TCP;
+    link.host = "127.0.0.1";
+    link.port = port;
+    plan.links.push_back(link);
+  }
+  plan.addresses = {7, 3, 5};
+  const auto hit = [&plan](size_t link, int address) {
+    ScanHit h;
+    h.link = plan.links[link];
+    h.address = address;
+    return h;
+  };
+  // As parallel links answer: the second endpoint first, its units out of order.
+  std::vector<ScanHit> hits{hit(1, 5), hit(0, 3), hit(1, 7), hit(0, 7)};
+  SortInPlanOrder(plan, hits);
+  std::vector<std::pair<uint16_t, int>> order;
+  for (const ScanHit& h : hits) order.emplace_back(h.link.port, h.address);
+  EXPECT_EQ(order, (std::vector<std::pair<uint16_t, int>>{{1502, 7}, {1502, 3}, {1503, 7}, {1503, 5}}));
+}
+
 TEST(DriveScanTimeout, SerialDefaultFitsAWholeLineScanAndNetworkIsShort) {
   // A probe's wait runs from sending its request. At 19200 baud it is at most 20 ms; at 9600
   // baud 247 of them take under 10 s.

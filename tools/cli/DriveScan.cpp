@@ -250,6 +250,7 @@ bool RunScan(const ScanPlan& plan, std::vector<ScanHit>& hits, std::vector<ScanL
   }
   line.Clear();
   hits = scan.Hits();
+  SortInPlanOrder(plan, hits);
   failures = scan.LinkFailures();
   if (probed) *probed = scan.Probed();
   return whole;
