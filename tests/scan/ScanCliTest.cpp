@@ -362,6 +362,9 @@ TEST(ScanCli, MalformedOrContradictoryOptionsAreUsageErrors) {
       {{"--tcp", "127.0.0.1", "--serial", "/dev/null"}, "one link kind"},
       {{}, "one link kind"},
       {{"--tcp", "127.0.0.1", "--parallel", "0"}, "--parallel 0"},
+      {{"--tcp", "127.0.0.1", "--addresses", "1-5"}, "--addresses applies to --serial only"},
+      {{"--meshlane", "127.0.0.1:1", "--baud", "9600"}, "--baud applies to --serial only"},
+      {{"--serial", "/dev/null", "--units", "1-5"}, "--units applies to --tcp only"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);

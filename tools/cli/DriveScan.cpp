@@ -171,6 +171,25 @@ bool MakeScanPlan(const ScanOptions& o, ScanPlan& plan, std::string& error) {
     error = "give one link kind to scan: --serial, --tcp or --meshlane";
     return false;
   }
+  // An option of another link kind would be ignored without a word: the user meant something else.
+  const ScanOptions defaults;
+  const struct {
+    bool given;
+    bool applies;
+    const char* option;
+    const char* link;
+  } kOwnLink[] = {
+      {o.baud != defaults.baud, !o.serial.empty(), "--baud", "--serial"},
+      {o.parity != defaults.parity, !o.serial.empty(), "--parity", "--serial"},
+      {o.addresses != defaults.addresses, !o.serial.empty(), "--addresses", "--serial"},
+      {o.units != defaults.units, !o.tcp.empty(), "--units", "--tcp"},
+  };
+  for (const auto& own : kOwnLink) {
+    if (own.given && !own.applies) {
+      error = std::string(own.option) + " applies to " + own.link + " only";
+      return false;
+    }
+  }
   if (o.timeoutMs < 0 || o.timeoutMs > kMaxTimeoutMs) {
     error = FormatC("--timeout-ms %d: give 1 to %d (0 for the default)", o.timeoutMs, kMaxTimeoutMs);
     return false;
