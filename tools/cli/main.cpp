@@ -173,6 +173,7 @@ void AddKpfCommands(CLI::App& app);
 }  // namespace korvane
 namespace korvane {
 void AddDriveTransferCommands(CLI::App& app);
+void AddPlantCommands(CLI::App& app);
 }  // namespace korvane
 
 int main(int argc, char** argv) {
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
   korvane::AddKpfCommands(app);
   korvane::AddDriveCommands(app);
   korvane::AddDriveTransferCommands(app);
+  korvane::AddPlantCommands(app);
 
   namespace cli = korvane::cli;
   for (int i = 1; i < argc; ++i)
