@@ -40,9 +40,10 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
 // AccelTime of the test sheet: register 41001, tenths of a second.
 constexpr int kAccelRegister = 41001;
 
-// The drives of a small plant, each a simulator of its own on Modbus/TCP at unit 10. The plant
-// library holds the drive type of "Small" and "Large Pump/2"; the "Other" drive's type is
-// only in a second directory, so for the plant it has no data sheet.
+// The drives of a small plant on one simulator: on its RTU line every drive answers its own
+// address, on its Modbus/TCP port each is a unit id. The plant library holds the drive type of
+// "Small" and "Large Pump/2"; the "Other" drive's type is only in a second directory, so for
+// the plant it has no data sheet.
 class PlantCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,31 +56,32 @@ class PlantCommands : public ::testing::Test {
     WriteText(dir_ + "/foreign/other_10.kpe", SheetText(other));
   }
 
-  // A simulator of `sheet` (in eds/ or foreign/) as `model`, on `port` (0: any free one).
-  std::unique_ptr<SimProcess> StartDrive(const std::string& sheet, int model, int port = 0) {
-    auto sim = std::make_unique<SimProcess>();
-    std::string error;
-    const bool started = sim->Start({"--eds", dir_ + "/" + sheet, "--model", std::to_string(model), "--tcp",
-                                     std::to_string(port), "--address", "10"},
-                                    error);
-    EXPECT_TRUE(started) << error;
-    return started ? std::move(sim) : nullptr;
+  // "ADDRESS:SHEET:MODEL" for --drive, the sheet in eds/ or foreign/.
+  std::string Drive(int address, const std::string& sheet, int model) const {
+    return std::to_string(address) + ":" + dir_ + "/" + sheet + ":" + std::to_string(model);
   }
 
-  // What a scan reports of a drive on Modbus/TCP at `port`, unit 10: the identity as the
-  // program identifies it, with the link's keys.
-  Json Hit(int port) {
-    const CommandResult r = Cli({"drive", "identify", "--json", "--tcp", "127.0.0.1:" + std::to_string(port),
-                                 "--address", "10", "--eds-dir", dir_ + "/eds"});
+  // What a scan reports of a drive: its identity as the program identifies it over `link`
+  // ("--serial ..." or "--tcp ..."), with the link's keys.
+  Json Hit(const std::vector<std::string>& link, Json keys) {
+    std::vector<std::string> args{"drive", "identify", "--json", "--eds-dir", dir_ + "/eds"};
+    args.insert(args.end(), link.begin(), link.end());
+    const CommandResult r = Cli(args);
     Json hit = Json::parse(r.out, nullptr, false);
     EXPECT_TRUE(hit.is_object()) << test::Describe(r);
     if (!hit.is_object()) hit = Json::object();
-    hit["link"] = "tcp";
-    hit["host"] = "127.0.0.1";
-    hit["port"] = port;
-    hit["unit"] = 10;
+    hit.update(keys);
     hit["answer"] = "identified";
     return hit;
+  }
+  Json SerialHit(const SimProcess& sim, int address) {
+    return Hit(
+        sim.Connect("serial", address),
+        {{"link", "serial"}, {"device", sim.PtyPath()}, {"baud", 19200}, {"parity", "none"}, {"address", address}});
+  }
+  Json TcpHit(int port, int unit) {
+    return Hit({"--tcp", "127.0.0.1:" + std::to_string(port), "--address", std::to_string(unit)},
+               {{"link", "tcp"}, {"host", "127.0.0.1"}, {"port", port}, {"unit", unit}});
   }
 
   // A scan file of these drives.
@@ -99,16 +101,27 @@ class PlantCommands : public ::testing::Test {
     return Cli(args);
   }
 
-  // Another master on the line: mbpoll reads or writes one holding register of unit 10.
-  static CommandResult Mbpoll(int port, int reg, const std::vector<std::string>& values = {}) {
-    std::vector<std::string> argv{"mbpoll", "-m",       "tcp", "-p", std::to_string(port),        "-a",
-                                  "10",     "-1",       "-q",  "-r", std::to_string(reg - 40000), "-t",
-                                  "4",      "127.0.0.1"};
+  // Another master: mbpoll reads or writes one holding register of a unit on Modbus/TCP.
+  static CommandResult Mbpoll(int port, int unit, int reg, const std::vector<std::string>& values = {}) {
+    std::vector<std::string> argv{"mbpoll",
+                                  "-m",
+                                  "tcp",
+                                  "-p",
+                                  std::to_string(port),
+                                  "-a",
+                                  std::to_string(unit),
+                                  "-1",
+                                  "-q",
+                                  "-r",
+                                  std::to_string(reg - 40000),
+                                  "-t",
+                                  "4",
+                                  "127.0.0.1"};
     argv.insert(argv.end(), values.begin(), values.end());
     return RunCommand(argv, 10000);
   }
-  static std::string ReadRegister(int port, int reg) {
-    const CommandResult r = Mbpoll(port, reg);
+  static std::string ReadRegister(int port, int unit, int reg) {
+    const CommandResult r = Mbpoll(port, unit, reg);
     const size_t colon = r.out.find("]:");
     if (r.exitCode != 0 || colon == std::string::npos) return "mbpoll failed: " + r.output;
     std::istringstream in(r.out.substr(colon + 2));
@@ -133,39 +146,41 @@ std::map<std::string, Json> ByAddress(const std::string& out) {
   return drives;
 }
 
-std::string Address(int port) { return "127.0.0.1:" + std::to_string(port) + "/10"; }
+std::string TcpAddress(int port, int unit) { return "127.0.0.1:" + std::to_string(port) + "/" + std::to_string(unit); }
 
-TEST_F(PlantCommands, BackupThenAChangeByAnotherMasterIsFoundAndRestored) {
+TEST_F(PlantCommands, OnALineABackupFindsAChangeByAnotherMasterAndRestoresIt) {
   KORVANE_REQUIRE_PEER(test::ProbeProblem({"mbpoll", "-h"}, "mbpoll", "mbpoll"));
-  auto small = StartDrive("eds/doc_10.kpe", 1);
-  auto large = StartDrive("eds/doc_10.kpe", 2);
-  auto other = StartDrive("foreign/other_10.kpe", 1);
-  ASSERT_TRUE(small && large && other);
-  const int smallPort = small->TcpPort(), largePort = large->TcpPort(), otherPort = other->TcpPort();
-  const std::string scan = ScanFile({Hit(smallPort), Hit(otherPort), Hit(largePort)});
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartDrives(
+      {Drive(1, "eds/doc_10.kpe", 1), Drive(2, "foreign/other_10.kpe", 1), Drive(3, "eds/doc_10.kpe", 2)}, {}, error))
+      << error;
+  const std::string scan = ScanFile({SerialHit(sim, 1), SerialHit(sim, 2), SerialHit(sim, 3)});
 
-  CommandResult r = Run("backup", {"--from", scan, "-o", backup_});
+  CommandResult r = Run("backup", {"--from", scan, "-o", backup_, "--block-reads"});
   ASSERT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
   EXPECT_NE(r.out.find("2 read, 0 failed, 1 skipped"), std::string::npos) << r.out;
   const Json manifest = Manifest();
   ASSERT_TRUE(manifest.is_object()) << ReadText(backup_ + "/plant.json");
   EXPECT_EQ(manifest["format"], 1);
   ASSERT_EQ(manifest["drives"].size(), 3u);
-  // In the scan's order, each with its file named by host, port, unit and model.
-  const Json& s = manifest["drives"][0];
-  EXPECT_EQ(s["status"], "read");
-  EXPECT_EQ(s["file"], "127.0.0.1_" + std::to_string(smallPort) + "-10-Small.kpf");
-  EXPECT_EQ(s["whole"], true);
-  EXPECT_EQ(s["model"], 1);
-  EXPECT_TRUE(s["time"].is_string());
-  const Json& o = manifest["drives"][1];
-  EXPECT_EQ(o["status"], "skipped");
-  EXPECT_TRUE(o["file"].is_null());
-  EXPECT_NE(o["reason"].get<std::string>().find("no data sheet supports this drive type"), std::string::npos) << o;
-  const Json& l = manifest["drives"][2];
-  EXPECT_EQ(l["status"], "read");
-  EXPECT_EQ(l["file"], "127.0.0.1_" + std::to_string(largePort) + "-10-Large_Pump_2.kpf");
-  for (const Json* d : {&s, &l})
+  // In the scan's order, each with its file named by address and model.
+  const Json& small = manifest["drives"][0];
+  EXPECT_EQ(small["status"], "read");
+  EXPECT_EQ(small["file"], "1-Small.kpf");
+  EXPECT_EQ(small["whole"], true);
+  EXPECT_EQ(small["model"], 1);
+  EXPECT_EQ(small["device"], sim.PtyPath());
+  EXPECT_TRUE(small["time"].is_string());
+  const Json& other = manifest["drives"][1];
+  EXPECT_EQ(other["status"], "skipped");
+  EXPECT_TRUE(other["file"].is_null());
+  EXPECT_NE(other["reason"].get<std::string>().find("no data sheet supports this drive type"), std::string::npos)
+      << other;
+  const Json& large = manifest["drives"][2];
+  EXPECT_EQ(large["status"], "read");
+  EXPECT_EQ(large["file"], "3-Large_Pump_2.kpf");
+  for (const Json* d : {&small, &large})
     EXPECT_TRUE(std::filesystem::is_regular_file(backup_ + "/" + (*d)["file"].get<std::string>())) << *d;
 
   // Nothing changed yet.
@@ -173,24 +188,23 @@ TEST_F(PlantCommands, BackupThenAChangeByAnotherMasterIsFoundAndRestored) {
   EXPECT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
   EXPECT_NE(r.out.find("No differences."), std::string::npos) << r.out;
 
-  // Another master sets the small drive's AccelTime to 12.3 s.
-  ASSERT_EQ(Mbpoll(smallPort, kAccelRegister, {"123"}).exitCode, 0);
+  // Another master, on the simulator's Modbus/TCP port, sets the small drive's AccelTime to 12.3 s.
+  ASSERT_EQ(Mbpoll(sim.TcpPort(), 1, kAccelRegister, {"123"}).exitCode, 0);
   r = Run("diff", {backup_, "--json"});
   EXPECT_EQ(r.exitCode, test::kExitDiffers) << test::Describe(r);
   auto drives = ByAddress(r.out);
   ASSERT_EQ(drives.size(), 3u) << r.out;
-  const Json& changed = drives[Address(smallPort)];
-  EXPECT_EQ(changed["result"], "differs");
-  ASSERT_EQ(changed["differences"].size(), 1u) << changed;
-  EXPECT_EQ(changed["differences"][0]["name"], "AccelTime");
-  EXPECT_EQ(changed["differences"][0]["backup"], "5.0 s");
-  EXPECT_EQ(changed["differences"][0]["drive"], "12.3 s");
-  EXPECT_EQ(drives[Address(largePort)]["result"], "same");
-  EXPECT_EQ(drives[Address(otherPort)]["result"], "not-backed-up");
+  EXPECT_EQ(drives["1"]["result"], "differs");
+  ASSERT_EQ(drives["1"]["differences"].size(), 1u) << drives["1"];
+  EXPECT_EQ(drives["1"]["differences"][0]["name"], "AccelTime");
+  EXPECT_EQ(drives["1"]["differences"][0]["backup"], "5.0 s");
+  EXPECT_EQ(drives["1"]["differences"][0]["drive"], "12.3 s");
+  EXPECT_EQ(drives["2"]["result"], "not-backed-up");
+  EXPECT_EQ(drives["3"]["result"], "same");
 
   r = Run("restore", {backup_, "--yes", "--verify"});
   EXPECT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
-  EXPECT_EQ(ReadRegister(smallPort, kAccelRegister), "50");
+  EXPECT_EQ(ReadRegister(sim.TcpPort(), 1, kAccelRegister), "50");
   r = Run("diff", {backup_});
   EXPECT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
   EXPECT_NE(r.out.find("No differences."), std::string::npos) << r.out;
@@ -198,45 +212,56 @@ TEST_F(PlantCommands, BackupThenAChangeByAnotherMasterIsFoundAndRestored) {
 
 TEST_F(PlantCommands, RestoreWritesNothingToADriveWhoseModelChanged) {
   KORVANE_REQUIRE_PEER(test::ProbeProblem({"mbpoll", "-h"}, "mbpoll", "mbpoll"));
-  auto first = StartDrive("eds/doc_10.kpe", 1);
-  auto second = StartDrive("eds/doc_10.kpe", 1);
-  ASSERT_TRUE(first && second);
-  const int firstPort = first->TcpPort(), secondPort = second->TcpPort();
-  CommandResult r = Run("backup", {"--from", ScanFile({Hit(firstPort), Hit(secondPort)}), "-o", backup_});
+  auto sim = std::make_unique<SimProcess>();
+  std::string error;
+  ASSERT_TRUE(sim->StartDrives({Drive(1, "eds/doc_10.kpe", 1), Drive(2, "eds/doc_10.kpe", 1)}, {}, error)) << error;
+  const int port = sim->TcpPort();
+  CommandResult r = Run("backup", {"--from", ScanFile({TcpHit(port, 1), TcpHit(port, 2)}), "-o", backup_});
   ASSERT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
+  EXPECT_EQ(Manifest()["drives"][0]["file"], "127.0.0.1_" + std::to_string(port) + "-1-Small.kpf");
 
-  // The first drive is replaced by another model at the same address; both are changed.
-  first->Stop();
-  first = StartDrive("eds/doc_10.kpe", 2, firstPort);
-  ASSERT_TRUE(first);
-  ASSERT_EQ(Mbpoll(firstPort, kAccelRegister, {"77"}).exitCode, 0);
-  ASSERT_EQ(Mbpoll(secondPort, kAccelRegister, {"88"}).exitCode, 0);
+  // The drive at unit 1 is replaced by another model; then both drives are changed.
+  sim->Stop();
+  sim = std::make_unique<SimProcess>();
+  ASSERT_TRUE(sim->Start({"--tcp", std::to_string(port), "--drive", Drive(1, "eds/doc_10.kpe", 2), "--drive",
+                          Drive(2, "eds/doc_10.kpe", 1)},
+                         error))
+      << error;
+  ASSERT_EQ(Mbpoll(port, 1, kAccelRegister, {"77"}).exitCode, 0);
+  ASSERT_EQ(Mbpoll(port, 2, kAccelRegister, {"88"}).exitCode, 0);
 
   r = Run("diff", {backup_, "--json"});
   EXPECT_EQ(r.exitCode, test::kExitDiffers) << test::Describe(r);
   auto drives = ByAddress(r.out);
-  EXPECT_EQ(drives[Address(firstPort)]["result"], "identity-changed") << r.out;
-  EXPECT_EQ(drives[Address(firstPort)]["drive"]["model"], 2) << r.out;
-  EXPECT_EQ(drives[Address(secondPort)]["result"], "differs") << r.out;
+  EXPECT_EQ(drives[TcpAddress(port, 1)]["result"], "identity-changed") << r.out;
+  EXPECT_EQ(drives[TcpAddress(port, 1)]["drive"]["model"], 2) << r.out;
+  EXPECT_EQ(drives[TcpAddress(port, 2)]["result"], "differs") << r.out;
 
   r = Run("restore", {backup_, "--yes", "--json"});
   EXPECT_EQ(r.exitCode, test::kExitDiffers) << test::Describe(r);
   drives = ByAddress(r.out);
-  EXPECT_EQ(drives[Address(firstPort)]["result"], "identity-changed") << r.out;
-  EXPECT_EQ(drives[Address(secondPort)]["result"], "written") << r.out;
-  EXPECT_EQ(ReadRegister(firstPort, kAccelRegister), "77");
-  EXPECT_EQ(ReadRegister(secondPort, kAccelRegister), "50");
+  EXPECT_EQ(drives[TcpAddress(port, 1)]["result"], "identity-changed") << r.out;
+  EXPECT_EQ(drives[TcpAddress(port, 2)]["result"], "written") << r.out;
+  EXPECT_EQ(ReadRegister(port, 1, kAccelRegister), "77");
+  EXPECT_EQ(ReadRegister(port, 2, kAccelRegister), "50");
+
+  // --only takes a unit id: the other drive is left alone.
+  ASSERT_EQ(Mbpoll(port, 2, kAccelRegister, {"99"}).exitCode, 0);
+  r = Run("restore", {backup_, "--yes", "--only", "1"});
+  EXPECT_EQ(r.exitCode, test::kExitDiffers) << test::Describe(r);
+  EXPECT_EQ(ReadRegister(port, 2, kAccelRegister), "99");
 }
 
 TEST_F(PlantCommands, OneDriveThatDoesNotAnswerDoesNotStopTheOthers) {
-  auto drive = StartDrive("eds/doc_10.kpe", 1);
-  ASSERT_TRUE(drive);
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartDrives({Drive(1, "eds/doc_10.kpe", 1)}, {}, error)) << error;
   // A drive the scan saw on a port where nobody listens any more, listed first.
-  auto gone = StartDrive("eds/doc_10.kpe", 1);
-  ASSERT_TRUE(gone);
-  const Json goneHit = Hit(gone->TcpPort());
-  gone->Stop();
-  const std::string scan = ScanFile({goneHit, Hit(drive->TcpPort())});
+  auto gone = std::make_unique<SimProcess>();
+  ASSERT_TRUE(gone->StartDrives({Drive(4, "eds/doc_10.kpe", 1)}, {}, error)) << error;
+  const Json goneHit = TcpHit(gone->TcpPort(), 4);
+  gone.reset();
+  const std::string scan = ScanFile({goneHit, TcpHit(sim.TcpPort(), 1)});
 
   CommandResult r = Run("backup", {"--from", scan, "-o", backup_});
   EXPECT_EQ(r.exitCode, test::kExitComms) << test::Describe(r);
@@ -245,7 +270,7 @@ TEST_F(PlantCommands, OneDriveThatDoesNotAnswerDoesNotStopTheOthers) {
   ASSERT_TRUE(manifest.is_object());
   EXPECT_EQ(manifest["drives"][0]["status"], "failed");
   EXPECT_TRUE(manifest["drives"][0]["file"].is_null());
-  EXPECT_FALSE(manifest["drives"][0]["reason"].get<std::string>().empty());
+  EXPECT_NE(manifest["drives"][0]["reason"].get<std::string>().find("refused"), std::string::npos) << manifest;
   EXPECT_EQ(manifest["drives"][1]["status"], "read");
 
   // A second backup into the same folder needs --force.
