@@ -10,3 +10,13 @@ stop_sim() {
 }
 trap 'stop_sim; rm -rf "$work"' EXIT
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# Configures $BUILD_DIR (default build) when it has no build files yet, builds the programs
+# named and sets BIN to where they are. Usage: build_programs TARGET...
+build_programs() {
+  BUILD_DIR=${KORVANE_BUILD_DIR:-build}
+  if [ ! -f "$BUILD_DIR/build.ninja" ] && [ ! -f "$BUILD_DIR/Makefile" ]; then
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$BUILD_DIR" -j2 --target "$@" >/dev/null
+  BIN="$BUILD_DIR/bin"
+}

@@ -11,17 +11,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROUNDS=${1:-3}
-BUILD_DIR=${KORVANE_BUILD_DIR:-build}
 BAUD=115200
 TURN_MS=5
 DRIVES=5
-if [ ! -f "$BUILD_DIR/build.ninja" ] && [ ! -f "$BUILD_DIR/Makefile" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$BUILD_DIR" -j2 --target korvane-cli korvane-drivesim >/dev/null
-BIN="$BUILD_DIR/bin"
 
 . bench/lib.sh plant
+build_programs korvane-cli korvane-drivesim
 
 mkdir "$work/eds"
 cp "$BUILD_DIR/EDS/zv-vector-sw3.7.kpe" "$work/eds/demo.kpe"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -28,15 +27,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 // AccelTime of the test sheet: register 41001, tenths of a second.
 constexpr int kAccelRegister = 41001;
 
@@ -49,11 +39,12 @@ class PlantCommands : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directory(dir_ + "/eds");
     std::filesystem::create_directory(dir_ + "/foreign");
-    WriteText(dir_ + "/eds/doc_10.kpe", SheetText(DocSheet(1.0, {{1, "0.75", "Small"}, {2, "1.5", "Large Pump/2"}})));
+    test::WriteFile(dir_ + "/eds/doc_10.kpe",
+                    SheetText(DocSheet(1.0, {{1, "0.75", "Small"}, {2, "1.5", "Large Pump/2"}})));
     SheetSpec other = DocSheet(1.0, {{1, "7.5", "Other"}});
     other.driveType = 6;
     other.typeName = "Other Drive";
-    WriteText(dir_ + "/foreign/other_10.kpe", SheetText(other));
+    test::WriteFile(dir_ + "/foreign/other_10.kpe", SheetText(other));
   }
 
   // "ADDRESS:SHEET:MODEL" for --drive, the sheet in eds/ or foreign/.
@@ -87,7 +78,7 @@ class PlantCommands : public ::testing::Test {
   // A scan file of these drives.
   std::string ScanFile(const std::vector<Json>& hits) {
     const std::string path = dir_ + "/scan.json";
-    WriteText(path, Json{{"drives", hits}, {"failures", Json::array()}, {"probed", hits.size()}}.dump(2));
+    test::WriteFile(path, Json{{"drives", hits}, {"failures", Json::array()}, {"probed", hits.size()}}.dump(2));
     return path;
   }
 
@@ -130,7 +121,7 @@ class PlantCommands : public ::testing::Test {
     return value;
   }
 
-  Json Manifest() { return Json::parse(ReadText(backup_ + "/plant.json"), nullptr, false); }
+  Json Manifest() { return Json::parse(test::ReadFile(backup_ + "/plant.json"), nullptr, false); }
 
   TempDir tmp_;
   std::string dir_ = tmp_.Path();
@@ -161,7 +152,7 @@ TEST_F(PlantCommands, OnALineABackupFindsAChangeByAnotherMasterAndRestoresIt) {
   ASSERT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
   EXPECT_NE(r.out.find("2 read, 0 failed, 1 skipped"), std::string::npos) << r.out;
   const Json manifest = Manifest();
-  ASSERT_TRUE(manifest.is_object()) << ReadText(backup_ + "/plant.json");
+  ASSERT_TRUE(manifest.is_object()) << test::ReadFile(backup_ + "/plant.json");
   EXPECT_EQ(manifest["format"], 1);
   ASSERT_EQ(manifest["drives"].size(), 3u);
   // In the scan's order, each with its file named by address and model.
@@ -319,7 +310,7 @@ TEST_F(PlantCommands, ManifestErrorsNameTheFileAndTheKey) {
   for (const Case& c : cases) {
     std::filesystem::remove_all(backup_);
     std::filesystem::create_directory(backup_);
-    if (!c.manifest.empty()) WriteText(backup_ + "/plant.json", c.manifest);
+    if (!c.manifest.empty()) test::WriteFile(backup_ + "/plant.json", c.manifest);
     std::vector<std::string> args{backup_};
     args.insert(args.end(), c.command.begin() + 1, c.command.end());
     const CommandResult r = Run(c.command.front(), args);

@@ -1117,15 +1117,13 @@ TransferOptions JobOptions(const cli::DriveFileJob& job) {
 }
 
 // How one drive's operation ended, from the run it went through.
-cli::DriveFileResult JobResult(const CTransferRun& run, bool done) {
-  cli::DriveFileResult result;
+void NoteEnd(const CTransferRun& run, bool done, cli::DriveFileResult& result) {
   result.identity = run.Identified();
   result.connection = run.Describe();
   result.end = done                    ? cli::EDriveFileEnd::DONE
                : run.IdentityDiffers() ? cli::EDriveFileEnd::IDENTITY_DIFFERS
                : !result.identity      ? cli::EDriveFileEnd::NOT_IDENTIFIED
                                        : cli::EDriveFileEnd::FAILED;
-  return result;
 }
 
 void AddBindingOptions(CLI::App& cmd, TransferOptions& o) {
@@ -1153,8 +1151,8 @@ DriveFileResult ReadDriveIntoFile(const DriveFileJob& job) {
   }
   CTransferRun run(o);
   ReadOutcome out;
-  const bool done = ReadAndSave(run, o, out);
-  DriveFileResult result = JobResult(run, done);
+  DriveFileResult result;
+  NoteEnd(run, ReadAndSave(run, o, out), result);
   result.written = out.written;
   result.notCarried = out.notRead;
   return result;
@@ -1163,14 +1161,10 @@ DriveFileResult ReadDriveIntoFile(const DriveFileJob& job) {
 DriveFileResult CompareDriveWithFile(const DriveFileJob& job) {
   TransferOptions o = JobOptions(job);
   o.file = job.file;
-  if (!CheckInputFile(o.file)) return {};
+  DriveFileResult result;
+  if (!CheckInputFile(o.file)) return result;
   CTransferRun run(o);
-  DriveFileResult compared;
-  const bool done = CompareWithFile(run, o, compared);
-  DriveFileResult result = JobResult(run, done);
-  result.notCarried = std::move(compared.notCarried);
-  result.compared = compared.compared;
-  result.differences = std::move(compared.differences);
+  NoteEnd(run, CompareWithFile(run, o, result), result);
   return result;
 }
 
@@ -1180,11 +1174,11 @@ DriveFileResult WriteFileToDrive(const DriveFileJob& job) {
   o.file = job.file;
   o.yes = true;
   o.verify = job.verify;
-  if (!CheckInputFile(o.file)) return {};
+  DriveFileResult result;
+  if (!CheckInputFile(o.file)) return result;
   CTransferRun run(o);
   WriteOutcome out;
-  const bool done = WriteAndVerify(run, o, out);
-  DriveFileResult result = JobResult(run, done);
+  NoteEnd(run, WriteAndVerify(run, o, out), result);
   result.notCarried = std::move(out.notWritten);
   result.compared = out.checked;
   result.differences = std::move(out.differences);

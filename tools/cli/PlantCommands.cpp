@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "CliCommon.h"
 #include "CliInterrupt.h"
+#include "CliWording.h"
 #include "CommsSettings.h"
 #include "ConnectionText.h"
 #include "DriveTransfer.h"
@@ -341,25 +343,6 @@ class CFirstError {
   const cli::CErrorWatch& watch_;
 };
 
-// A table: columns padded to their widest cell.
-void PrintTable(const std::vector<std::vector<std::string>>& rows) {
-  std::vector<size_t> widths;
-  for (const auto& row : rows)
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (widths.size() <= i) widths.push_back(0);
-      widths[i] = std::max(widths[i], row[i].size());
-    }
-  for (const auto& row : rows) {
-    std::string line;
-    for (size_t i = 0; i < row.size(); ++i) {
-      line += row[i];
-      if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    std::cout << line << "\n";
-  }
-}
-
 std::string ModelColumn(const PlantDrive& d) {
   if (!d.identity) return "-";
   return d.modelName.empty() ? FormatC("%d/%d", d.identity->driveTypeCode, d.identity->modelCode) : d.modelName;
@@ -476,7 +459,7 @@ void RunBackup(const BackupOptions& o) {
               << "\n";
     return;
   }
-  PrintTable(table);
+  std::cout << cli::TableText(table);
   std::cout << FormatC("%d read, %d failed, %d skipped; manifest %s\n", read, failed, skipped, manifestPath.c_str());
 }
 
@@ -533,6 +516,56 @@ Json ReportJson(const PlantDrive& d, const DriveReport& r, const char* fileSide)
               {"notCarried", r.outcome.notCarried}};
 }
 
+// What diff or restore did with the drives of a backup, for its output.
+struct PlantSummary {
+  Json reports = Json::array();
+  std::vector<std::vector<std::string>> table{{"ADDRESS", "MODEL", "RESULT", "DETAIL"}};
+  std::vector<std::string> differences;  // "ADDRESS: NAME: SIDE VALUE, drive VALUE"
+  bool allDone = true;                   // every drive backed up and asked was done
+};
+
+// One operation on each drive of the backup that `wanted` takes, one after another, with the
+// drive that was backed up expected at its address; the drives not backed up are listed as
+// such. `done` names what the operation did with a drive that it completed.
+using PlantOperation = std::function<cli::DriveFileResult(cli::DriveFileJob&)>;
+PlantSummary ForEachDrive(const std::vector<PlantDrive>& drives, const std::string& dir, const PlantOptions& o,
+                          const std::function<bool(const PlantDrive&)>& wanted, const PlantOperation& operation,
+                          const std::function<void(DriveReport&)>& done, const char* fileSide) {
+  cli::CInterruptScope interrupts;
+  PlantSummary summary;
+  for (const PlantDrive& d : drives) {
+    if (!wanted(d)) continue;
+    if (StopBeforeDrive(d)) break;
+    DriveReport r;
+    if (d.status != kStatusRead) {
+      r.result = "not-backed-up";
+      r.reason = d.reason;
+    } else {
+      cli::DriveFileJob job = JobFor(d, o, (std::filesystem::path(dir) / d.file).string());
+      job.expected = d.identity;
+      cli::CErrorWatch watch;
+      const cli::DriveFileResult outcome = operation(job);
+      if (outcome.end == cli::EDriveFileEnd::DONE) {
+        r.outcome = outcome;
+        done(r);
+      } else {
+        r = NotDone(d, outcome, watch);
+        summary.allDone = false;
+      }
+      for (const cli::ValueDifference& v : outcome.differences)
+        summary.differences.push_back(d.address + ": " + v.name + ": " + fileSide + " " + v.file + ", drive " +
+                                      v.drive);
+    }
+    summary.reports.push_back(ReportJson(d, r, fileSide));
+    summary.table.push_back({d.address, ModelColumn(d), r.result, r.reason});
+  }
+  return summary;
+}
+
+std::string DifferCount(const cli::DriveFileResult& outcome) {
+  return FormatC("%zu of %zu parameters differ", outcome.differences.size(), outcome.compared);
+}
+
 struct DiffOptions {
   PlantOptions plant;
   std::string dir;
@@ -541,44 +574,24 @@ struct DiffOptions {
 void RunDiff(const DiffOptions& o) {
   std::vector<PlantDrive> drives;
   if (!ReadManifest(o.dir, drives)) return;
-  cli::CInterruptScope interrupts;
-  Json reports = Json::array();
-  std::vector<std::vector<std::string>> table{{"ADDRESS", "MODEL", "RESULT", "DETAIL"}};
-  std::vector<std::string> detailLines;
-  bool equal = true;
-  for (const PlantDrive& d : drives) {
-    if (StopBeforeDrive(d)) break;
-    DriveReport r;
-    if (d.status != kStatusRead) {
-      r.result = "not-backed-up";
-      r.reason = d.reason;
-    } else {
-      cli::DriveFileJob job = JobFor(d, o.plant, (std::filesystem::path(o.dir) / d.file).string());
-      job.expected = d.identity;
-      cli::CErrorWatch watch;
-      const cli::DriveFileResult outcome = cli::CompareDriveWithFile(job);
-      if (outcome.end == cli::EDriveFileEnd::DONE) {
-        r.outcome = outcome;
-        r.result = outcome.differences.empty() ? "same" : "differs";
-        r.reason = FormatC("%zu of %zu parameters differ", outcome.differences.size(), outcome.compared);
-        for (const cli::ValueDifference& v : outcome.differences)
-          detailLines.push_back(d.address + ": " + v.name + ": backup " + v.file + ", drive " + v.drive);
-      } else {
-        r = NotDone(d, outcome, watch);
-      }
-      if (r.result != "same") equal = false;
-    }
-    reports.push_back(ReportJson(d, r, "backup"));
-    table.push_back({d.address, ModelColumn(d), r.result, r.reason});
-  }
+  bool same = true;
+  const PlantSummary summary = ForEachDrive(
+      drives, o.dir, o.plant, [](const PlantDrive&) { return true; }, cli::CompareDriveWithFile,
+      [&](DriveReport& r) {
+        r.result = r.outcome.differences.empty() ? "same" : "differs";
+        r.reason = DifferCount(r.outcome);
+        if (!r.outcome.differences.empty()) same = false;
+      },
+      "backup");
+  const bool equal = same && summary.allDone;
   if (!equal) cli::SetExitStatus(cli::kExitDiffers);
   if (o.plant.json) {
-    std::cout << cli::DumpJson(Json{{"dir", o.dir}, {"equal", equal}, {"drives", reports}}) << "\n";
+    std::cout << cli::DumpJson(Json{{"dir", o.dir}, {"equal", equal}, {"drives", summary.reports}}) << "\n";
     return;
   }
-  PrintTable(table);
-  if (!detailLines.empty()) std::cout << "Values that differ (backup, drive):\n";
-  for (const std::string& line : detailLines) std::cout << "  " << line << "\n";
+  std::cout << cli::TableText(summary.table);
+  if (!summary.differences.empty()) std::cout << "Values that differ (backup, drive):\n";
+  for (const std::string& line : summary.differences) std::cout << "  " << line << "\n";
   if (equal) std::cout << "No differences.\n";
 }
 
@@ -614,27 +627,18 @@ void RunRestore(const RestoreOptions& o) {
     cli::SetExitStatus(cli::kExitUsage);
     return;
   }
-  cli::CInterruptScope interrupts;
-  Json reports = Json::array();
-  std::vector<std::vector<std::string>> table{{"ADDRESS", "MODEL", "RESULT", "DETAIL"}};
-  std::vector<std::string> detailLines;
-  for (const PlantDrive& d : drives) {
-    if (!o.only.empty() &&
-        std::none_of(o.only.begin(), o.only.end(), [&](const std::string& t) { return AddressMatches(d, t); }))
-      continue;
-    if (StopBeforeDrive(d)) break;
-    DriveReport r;
-    if (d.status != kStatusRead) {
-      r.result = "not-backed-up";
-      r.reason = d.reason;
-    } else {
-      cli::DriveFileJob job = JobFor(d, o.plant, (std::filesystem::path(o.dir) / d.file).string());
-      job.expected = d.identity;
-      job.verify = o.verify;
-      cli::CErrorWatch watch;
-      const cli::DriveFileResult outcome = cli::WriteFileToDrive(job);
-      if (outcome.end == cli::EDriveFileEnd::DONE) {
-        r.outcome = outcome;
+  const PlantSummary summary = ForEachDrive(
+      drives, o.dir, o.plant,
+      [&](const PlantDrive& d) {
+        return o.only.empty() ||
+               std::any_of(o.only.begin(), o.only.end(), [&](const std::string& t) { return AddressMatches(d, t); });
+      },
+      [&](cli::DriveFileJob& job) {
+        job.verify = o.verify;
+        return cli::WriteFileToDrive(job);
+      },
+      [&](DriveReport& r) {
+        const cli::DriveFileResult& outcome = r.outcome;
         r.result = !outcome.notCarried.empty()    ? "incomplete"
                    : !outcome.differences.empty() ? "differs"
                    : o.verify                     ? "written, verified"
@@ -642,23 +646,16 @@ void RunRestore(const RestoreOptions& o) {
         if (!outcome.notCarried.empty())
           r.reason = FormatC("%zu not written: the link cannot carry them", outcome.notCarried.size());
         else if (o.verify)
-          r.reason = FormatC("%zu of %zu parameters differ", outcome.differences.size(), outcome.compared);
-        for (const cli::ValueDifference& v : outcome.differences)
-          detailLines.push_back(d.address + ": " + v.name + ": file " + v.file + ", drive " + v.drive);
-      } else {
-        r = NotDone(d, outcome, watch);
-      }
-    }
-    reports.push_back(ReportJson(d, r, "file"));
-    table.push_back({d.address, ModelColumn(d), r.result, r.reason});
-  }
+          r.reason = DifferCount(outcome);
+      },
+      "file");
   if (o.plant.json) {
-    std::cout << cli::DumpJson(Json{{"dir", o.dir}, {"drives", reports}}) << "\n";
+    std::cout << cli::DumpJson(Json{{"dir", o.dir}, {"drives", summary.reports}}) << "\n";
     return;
   }
-  PrintTable(table);
-  if (!detailLines.empty()) std::cout << "Values the drive holds otherwise (file, drive):\n";
-  for (const std::string& line : detailLines) std::cout << "  " << line << "\n";
+  std::cout << cli::TableText(summary.table);
+  if (!summary.differences.empty()) std::cout << "Values the drive holds otherwise (file, drive):\n";
+  for (const std::string& line : summary.differences) std::cout << "  " << line << "\n";
 }
 
 }  // namespace
