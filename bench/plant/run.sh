@@ -26,8 +26,7 @@ for a in $(seq 1 "$DRIVES"); do args+=(--drive "$a:$work/eds/demo.kpe:1"); done
 "$BIN/korvane-drivesim" "${args[@]}" --rtu-pty "$work/tty" --line-baud "$BAUD" --turnaround-ms "$TURN_MS" --seed 1 \
   > "$work/sim.out" 2> "$work/sim.log" &
 sim=$!
-for _ in $(seq 1 600); do grep -q '^ready' "$work/sim.out" 2>/dev/null && break; sleep 0.05; done
-grep -q '^ready' "$work/sim.out" || { echo "simulator did not start" >&2; cat "$work/sim.out" "$work/sim.log" >&2; exit 1; }
+wait_sim
 
 conn() { echo --serial "$work/tty" --baud "$BAUD" --parity none --address "$1"; }
 

@@ -173,6 +173,7 @@ void AddKpfCommands(CLI::App& app);
 }  // namespace korvane
 namespace korvane {
 void AddDriveTransferCommands(CLI::App& app);
+void AddDriveScanCommand(CLI::App& app);
 void AddPlantCommands(CLI::App& app);
 }  // namespace korvane
 
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
   korvane::AddKpfCommands(app);
   korvane::AddDriveCommands(app);
   korvane::AddDriveTransferCommands(app);
+  korvane::AddDriveScanCommand(app);
   korvane::AddPlantCommands(app);
 
   namespace cli = korvane::cli;
