@@ -52,33 +52,22 @@ class PlantCommands : public ::testing::Test {
     return std::to_string(address) + ":" + dir_ + "/" + sheet + ":" + std::to_string(model);
   }
 
-  // What a scan reports of a drive: its identity as the program identifies it over `link`
-  // ("--serial ..." or "--tcp ..."), with the link's keys.
-  Json Hit(const std::vector<std::string>& link, Json keys) {
-    std::vector<std::string> args{"drive", "identify", "--json", "--eds-dir", dir_ + "/eds"};
-    args.insert(args.end(), link.begin(), link.end());
-    const CommandResult r = Cli(args);
-    Json hit = Json::parse(r.out, nullptr, false);
-    EXPECT_TRUE(hit.is_object()) << test::Describe(r);
-    if (!hit.is_object()) hit = Json::object();
-    hit.update(keys);
-    hit["answer"] = "identified";
-    return hit;
+  // The drives drive scan finds with `options` (and the plant's library), as its JSON lists them.
+  Json Scan(std::vector<std::string> options) {
+    options.insert(options.begin(), {"drive", "scan", "--json", "--eds-dir", dir_ + "/eds"});
+    const CommandResult r = Cli(options);
+    const Json scan = Json::parse(r.out, nullptr, false);
+    EXPECT_TRUE(scan.is_object() && scan.contains("drives")) << test::Describe(r);
+    return scan.is_object() && scan.contains("drives") ? scan["drives"] : Json::array();
   }
-  Json SerialHit(const SimProcess& sim, int address) {
-    return Hit(
-        sim.Connect("serial", address),
-        {{"link", "serial"}, {"device", sim.PtyPath()}, {"baud", 19200}, {"parity", "none"}, {"address", address}});
-  }
-  Json TcpHit(int port, int unit) {
-    return Hit({"--tcp", "127.0.0.1:" + std::to_string(port), "--address", std::to_string(unit)},
-               {{"link", "tcp"}, {"host", "127.0.0.1"}, {"port", port}, {"unit", unit}});
+  Json TcpScan(int port, const std::string& units) {
+    return Scan({"--tcp", "127.0.0.1:" + std::to_string(port), "--units", units});
   }
 
-  // A scan file of these drives.
-  std::string ScanFile(const std::vector<Json>& hits) {
+  // A scan file of these drives, as drive scan --json writes it.
+  std::string ScanFile(const Json& drives) {
     const std::string path = dir_ + "/scan.json";
-    test::WriteFile(path, Json{{"drives", hits}, {"failures", Json::array()}, {"probed", hits.size()}}.dump(2));
+    test::WriteFile(path, Json{{"drives", drives}, {"failures", Json::array()}, {"probed", drives.size()}}.dump(2));
     return path;
   }
 
@@ -146,9 +135,10 @@ TEST_F(PlantCommands, OnALineABackupFindsAChangeByAnotherMasterAndRestoresIt) {
   ASSERT_TRUE(sim.StartDrives(
       {Drive(1, "eds/doc_10.kpe", 1), Drive(2, "foreign/other_10.kpe", 1), Drive(3, "eds/doc_10.kpe", 2)}, {}, error))
       << error;
-  const std::string scan = ScanFile({SerialHit(sim, 1), SerialHit(sim, 2), SerialHit(sim, 3)});
-
-  CommandResult r = Run("backup", {"--from", scan, "-o", backup_, "--block-reads"});
+  // The backup scans the line itself.
+  CommandResult r =
+      Run("backup", {"--scan", "--serial " + sim.PtyPath() + " --baud 19200 --parity none --addresses 1-4", "-o",
+                     backup_, "--block-reads"});
   ASSERT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
   EXPECT_NE(r.out.find("2 read, 0 failed, 1 skipped"), std::string::npos) << r.out;
   const Json manifest = Manifest();
@@ -207,9 +197,10 @@ TEST_F(PlantCommands, RestoreWritesNothingToADriveWhoseModelChanged) {
   std::string error;
   ASSERT_TRUE(sim->StartDrives({Drive(1, "eds/doc_10.kpe", 1), Drive(2, "eds/doc_10.kpe", 1)}, {}, error)) << error;
   const int port = sim->TcpPort();
-  CommandResult r = Run("backup", {"--from", ScanFile({TcpHit(port, 1), TcpHit(port, 2)}), "-o", backup_});
+  CommandResult r = Run("backup", {"--from", ScanFile(TcpScan(port, "1-3")), "-o", backup_});
   ASSERT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
-  EXPECT_EQ(Manifest()["drives"][0]["file"], "127.0.0.1_" + std::to_string(port) + "-1-Small.kpf");
+  EXPECT_NE(r.out.find("2 read, 0 failed, 0 skipped"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(backup_ + "/127.0.0.1_" + std::to_string(port) + "-1-Small.kpf")) << r.out;
 
   // The drive at unit 1 is replaced by another model; then both drives are changed.
   sim->Stop();
@@ -250,9 +241,11 @@ TEST_F(PlantCommands, OneDriveThatDoesNotAnswerDoesNotStopTheOthers) {
   // A drive the scan saw on a port where nobody listens any more, listed first.
   auto gone = std::make_unique<SimProcess>();
   ASSERT_TRUE(gone->StartDrives({Drive(4, "eds/doc_10.kpe", 1)}, {}, error)) << error;
-  const Json goneHit = TcpHit(gone->TcpPort(), 4);
+  Json drives = TcpScan(gone->TcpPort(), "4");
   gone.reset();
-  const std::string scan = ScanFile({goneHit, TcpHit(sim.TcpPort(), 1)});
+  for (const Json& d : TcpScan(sim.TcpPort(), "1")) drives.push_back(d);
+  ASSERT_EQ(drives.size(), 2u) << drives;
+  const std::string scan = ScanFile(drives);
 
   CommandResult r = Run("backup", {"--from", scan, "-o", backup_});
   EXPECT_EQ(r.exitCode, test::kExitComms) << test::Describe(r);
@@ -294,12 +287,29 @@ TEST_F(PlantCommands, ManifestErrorsNameTheFileAndTheKey) {
       {"no manifest", "", {"diff"}, test::kExitFile, "plant.json"},
       {"not JSON", "{\"format\": 1, ", {"diff"}, test::kExitUsage, "plant.json: not JSON"},
       {"another format", R"({"format": 2, "drives": []})", {"diff"}, test::kExitUsage, "plant.json: format"},
-      {"no drive list", R"({"format": 1})", {"diff"}, test::kExitUsage, "plant.json: drives: expected a list"},
-      {"missing key", entry("baud", ""), {"diff"}, test::kExitUsage, "plant.json: drives[0].baud: missing"},
-      {"bad parity", entry("parity", "\"mark\""), {"diff"}, test::kExitUsage, "drives[0].parity: \"mark\" is none of"},
-      {"address out of range", entry("address", "300"), {"diff"}, test::kExitUsage, "drives[0].address: expected"},
-      {"file outside", entry("file", "\"../x.kpf\""), {"diff"}, test::kExitUsage, "drives[0].file:"},
-      {"unknown link", entry("link", "\"can\""), {"restore", "--yes"}, test::kExitUsage, "drives[0].link:"},
+      {"no drive list", R"({"format": 1})", {"diff"}, test::kExitUsage, "plant.json: drives: missing"},
+      {"missing key", entry("baud", ""), {"diff"}, test::kExitUsage, "plant.json: drives[0]: \"baud\" must be"},
+      {"bad parity",
+       entry("parity", "\"mark\""),
+       {"diff"},
+       test::kExitUsage,
+       "plant.json: drives[0]: \"parity\" must be none, odd or even"},
+      {"address out of range",
+       entry("address", "300"),
+       {"diff"},
+       test::kExitUsage,
+       "plant.json: drives[0]: \"address\" must be a whole number from 1 to 247"},
+      {"unknown status",
+       entry("status", "\"lost\""),
+       {"diff"},
+       test::kExitUsage,
+       "plant.json: drives[0].status: \"lost\" is none of"},
+      {"file outside", entry("file", "\"../x.kpf\""), {"diff"}, test::kExitUsage, "plant.json: drives[0].file:"},
+      {"unknown link",
+       entry("link", "\"can\""),
+       {"restore", "--yes"},
+       test::kExitUsage,
+       "plant.json: drives[0]: \"link\" must be"},
       {"no --yes", Json{{"format", 1}, {"drives", Json::array()}}.dump(), {"restore"}, test::kExitUsage, "give --yes"},
       {"unknown --only",
        entry("file", "\"10-Small.kpf\""),

@@ -3,6 +3,7 @@
 // operations as drive read, Compare with Drive and drive write, one drive after another, and
 // one drive that fails does not stop the others. DIR/plant.json records what was backed up.
 #include <time.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -20,9 +21,11 @@
 #include "CliWording.h"
 #include "CommsSettings.h"
 #include "ConnectionText.h"
+#include "DriveScanCli.h"
 #include "DriveTransfer.h"
 #include "EdsJson.h"
 #include "FileAccess.h"
+#include "InstallPaths.h"
 #include "Strings.h"
 
 namespace korvane {
@@ -111,21 +114,6 @@ class CKeyReader {
     if (!v->is_string()) return Fail(key, "expected a text or null"), std::string();
     return v->get<std::string>();
   }
-  int Int(const char* key, int lo, int hi) {
-    const Json* v = Find(key, false);
-    if (!v) return lo;
-    if (!v->is_number_integer() || v->get<long long>() < lo || v->get<long long>() > hi) {
-      Fail(key, FormatC("expected a whole number from %d to %d", lo, hi));
-      return lo;
-    }
-    return v->get<int>();
-  }
-  std::optional<double> OptionalNumber(const char* key) {
-    const Json* v = Find(key, true);
-    if (!v || v->is_null()) return std::nullopt;
-    if (!v->is_number()) return Fail(key, "expected a number or null"), std::nullopt;
-    return v->get<double>();
-  }
   bool Bool(const char* key) {
     const Json* v = Find(key, false);
     if (!v) return false;
@@ -144,8 +132,9 @@ class CKeyReader {
     Fail(key, "\"" + text + "\" is none of " + list);
     return text;
   }
+  // An empty key: the entry as a whole.
   void Fail(const std::string& key, const std::string& what) {
-    if (error_.empty()) error_ = file_ + ": " + where_ + "." + key + ": " + what;
+    if (error_.empty()) error_ = file_ + ": " + where_ + (key.empty() ? "" : "." + key) + ": " + what;
   }
 
  private:
@@ -170,51 +159,54 @@ std::string HostPort(const std::string& host, int port) {
   return (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-// The link keys and the identity of a scan hit (also the start of every manifest entry).
-bool ReadHit(CKeyReader& r, PlantDrive& d) {
-  const std::string link = r.Choice("link", {"serial", "tcp", "meshlane"});
-  if (link == "serial") {
-    d.kind = COMMS_KIND_SERIAL;
-    d.link.serial = r.Text("device");
-    d.link.baud = r.Int("baud", 1, 10000000);
-    d.link.parity = r.Choice("parity", {"none", "even", "odd"});
-    d.link.address = r.Int("address", 1, 247);
-    d.address = std::to_string(d.link.address);
-  } else if (link == "tcp") {
-    d.kind = COMMS_KIND_MODBUS_TCP;
-    const std::string host = r.Text("host");
-    const int port = r.Int("port", 1, 65535);
-    d.link.tcp = HostPort(host, port);
-    d.link.address = r.Int("unit", 0, 255);
-    d.address = d.link.tcp + "/" + std::to_string(d.link.address);
-  } else if (link == "meshlane") {
-    d.kind = COMMS_KIND_MESHLANE;
-    const std::string host = r.Text("host");
-    d.link.meshlane = HostPort(host, r.Int("port", 1, 65535));
-    d.address = d.link.meshlane;
+// A drive of a scan: the link and identity as the scan's JSON has them, and the keys of the
+// data sheet the scan found for it.
+bool ReadHit(const Json& item, CKeyReader& r, PlantDrive& d) {
+  ScanHit hit;
+  std::string error;
+  if (!cli::ScanHitFromJson(item, hit, error)) {
+    r.Fail("", error);
+    return false;
   }
-  d.answer = r.Choice("answer", {"identified", "refused", "not-clean"});
-  if (d.answer == "identified") {
-    DriveIdentity id;
-    id.driveTypeCode = static_cast<uint8_t>(r.Int("driveType", 0, 255));
-    id.modelCode = static_cast<uint8_t>(r.Int("model", 0, 255));
-    const std::optional<double> version = r.OptionalNumber("softwareVersion");
-    d.versionKnown = version.has_value();
-    id.softwareVersion = RoundToTenth(version.value_or(0.0));
-    d.identity = id;
+  d.kind = hit.link.kind;
+  d.link = cli::DriveOptions{};
+  switch (hit.link.kind) {
+    case COMMS_KIND_SERIAL:
+      d.link.serial =
+          hit.link.serialDevice.empty() ? "COM" + std::to_string(hit.link.serialPort) : hit.link.serialDevice;
+      d.link.baud = hit.link.baudRate;
+      d.link.parity = ParityName(hit.link.parity);
+      d.link.address = hit.address;
+      d.address = std::to_string(hit.address);
+      break;
+    case COMMS_KIND_MODBUS_TCP:
+      d.link.tcp = HostPort(hit.link.host, hit.link.port);
+      d.link.address = hit.address;
+      d.address = d.link.tcp + "/" + std::to_string(hit.address);
+      break;
+    default:
+      d.link.meshlane = HostPort(hit.link.host, hit.link.port);
+      d.address = d.link.meshlane;
+      break;
+  }
+  d.answer = r.Text("answer");
+  if (hit.answer == EScanAnswer::IDENTIFIED) {
+    d.identity = hit.identity;
+    d.identity->softwareVersion = RoundToTenth(hit.identity.softwareVersion);
+    d.versionKnown = hit.versionRead;
     d.modelName = r.OptionalText("modelName");
     d.hasSheet = !r.OptionalText("sheet").empty();
     d.missing = r.OptionalText("missing");
   } else {
-    d.code = static_cast<int>(r.OptionalNumber("code").value_or(0));
-    d.detail = r.OptionalText("detail");
+    d.code = hit.code;
+    d.detail = hit.detail;
   }
   return !r.Failed();
 }
 
 // The manifest's keys of an entry beyond the scan's.
-bool ReadEntry(CKeyReader& r, PlantDrive& d) {
-  if (!ReadHit(r, d)) return false;
+bool ReadEntry(const Json& item, CKeyReader& r, PlantDrive& d) {
+  if (!ReadHit(item, r, d)) return false;
   d.status = r.Choice("status", {kStatusRead, kStatusFailed, kStatusSkipped});
   d.file = r.OptionalText("file");
   d.whole = r.Bool("whole");
@@ -230,9 +222,33 @@ bool ReadEntry(CKeyReader& r, PlantDrive& d) {
   return !r.Failed();
 }
 
-// Reads a JSON document with a "drives" array; false after naming the file and what is
-// wrong (exit status 3 when it cannot be read, 2 when it is not what is expected).
-bool ReadDriveList(const std::string& path, bool manifest, Json& document, std::vector<PlantDrive>& drives) {
+// Says what is wrong with the input (exit status 2); false.
+bool RefuseInput(const std::string& what) {
+  cli::PrintError(what);
+  cli::SetExitStatus(cli::kExitUsage);
+  return false;
+}
+
+// The drives of a "drives" list of `source` (a scan's hits or the manifest's entries); false
+// after naming the source, the entry and what is wrong with it.
+bool DrivesFromList(const std::string& source, const Json& list, bool manifest, std::vector<PlantDrive>& drives) {
+  if (!list.is_array()) return RefuseInput(source + ": drives: expected a list");
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Json& item = list[i];
+    const std::string where = FormatC("drives[%zu]", i);
+    if (!item.is_object()) return RefuseInput(source + ": " + where + ": expected an object");
+    PlantDrive d;
+    d.entry = item;
+    CKeyReader r(source, item, where);
+    if (!(manifest ? ReadEntry(item, r, d) : ReadHit(item, r, d))) return RefuseInput(r.Error());
+    drives.push_back(std::move(d));
+  }
+  return true;
+}
+
+// Reads a JSON document with a "drives" list; false after naming the file and what is wrong
+// (exit status 3 when it cannot be read, 2 when it is not what is expected).
+bool ReadDriveList(const std::string& path, bool manifest, std::vector<PlantDrive>& drives) {
   if (!cli::CheckInputFile(path)) return false;
   std::string text;
   const FileReadResult read = ReadInputFile(path, text);
@@ -241,35 +257,21 @@ bool ReadDriveList(const std::string& path, bool manifest, Json& document, std::
     cli::SetExitStatus(cli::kExitFile);
     return false;
   }
-  const auto refuse = [&](const std::string& what) {
-    cli::PrintError(what);
-    cli::SetExitStatus(cli::kExitUsage);
-    return false;
-  };
+  Json document;
   try {
     document = Json::parse(text);
   } catch (const Json::parse_error& e) {
-    return refuse(path + ": not JSON: " + e.what());
+    return RefuseInput(path + ": not JSON: " + e.what());
   }
-  if (!document.is_object()) return refuse(path + ": expected an object with \"drives\"");
+  if (!document.is_object()) return RefuseInput(path + ": expected an object with \"drives\"");
   if (manifest) {
     const auto format = document.find("format");
     if (format == document.end() || !format->is_number_integer() || format->get<int>() != kManifestFormat)
-      return refuse(path + FormatC(": format: expected %d", kManifestFormat));
+      return RefuseInput(path + FormatC(": format: expected %d", kManifestFormat));
   }
   const auto list = document.find("drives");
-  if (list == document.end() || !list->is_array()) return refuse(path + ": drives: expected a list");
-  for (size_t i = 0; i < list->size(); ++i) {
-    const Json& item = (*list)[i];
-    const std::string where = FormatC("drives[%zu]", i);
-    if (!item.is_object()) return refuse(path + ": " + where + ": expected an object");
-    PlantDrive d;
-    d.entry = item;
-    CKeyReader r(path, item, where);
-    if (!(manifest ? ReadEntry(r, d) : ReadHit(r, d))) return refuse(r.Error());
-    drives.push_back(std::move(d));
-  }
-  return true;
+  if (list == document.end()) return RefuseInput(path + ": drives: missing");
+  return DrivesFromList(path, *list, manifest, drives);
 }
 
 // A model's name as part of a file name: letters, digits, '.', '-' and '_' kept, runs of
@@ -363,6 +365,7 @@ bool StopBeforeDrive(const PlantDrive& d) {
 struct BackupOptions {
   PlantOptions plant;
   std::string from;
+  std::string scan;
   std::string dir;
   bool force = false;
 };
@@ -377,10 +380,50 @@ std::string SkipReason(const PlantDrive& d) {
   return {};
 }
 
+// --scan "OPTIONS": the scan drive scan runs with those options, its drives as its JSON has
+// them. False after saying why there are none to back up (a link that failed is said and
+// raises the exit status, but the drives found on the others are backed up).
+bool ScanNow(const BackupOptions& o, std::vector<PlantDrive>& drives) {
+  cli::ScanOptions options;
+  CLI::App parser{"the scan of plant backup", "--scan"};
+  cli::AddScanOptions(parser, options);
+  try {
+    parser.parse(o.scan, false);
+  } catch (const CLI::ParseError& e) {
+    return RefuseInput(std::string("--scan: ") + e.what());
+  }
+  ScanPlan plan;
+  std::string error;
+  if (!cli::MakeScanPlan(options, plan, error)) return RefuseInput("--scan: " + error);
+  const std::string dir = o.plant.edsDir.empty() ? GetEdsDir() : o.plant.edsDir;
+  if (!cli::CheckEdsDir(dir)) return false;
+  CEdsLibrary library;
+  library.Scan(dir.back() == '/' ? dir : dir + "/");
+  std::vector<ScanHit> hits;
+  std::vector<ScanLinkFailure> failures;
+  const bool whole = cli::RunScan(plan, hits, failures, isatty(STDERR_FILENO) != 0);
+  for (const ScanLinkFailure& f : failures) {
+    cli::PrintError(cli::ScanLinkText(f.link) + ": " + f.text);
+    cli::SetExitStatus(cli::kExitComms);
+  }
+  if (!whole) {
+    const int signal = cli::InterruptSignal();
+    cli::PrintError(std::string("stopped by ") + cli::InterruptName(signal) + " during the scan; nothing was read");
+    cli::SetExitStatus(cli::InterruptExitStatus(signal));
+    return false;
+  }
+  Json list = Json::array();
+  for (const ScanHit& hit : hits) list.push_back(cli::ScanHitJson(hit, MatchScanHit(library, hit)));
+  return DrivesFromList("the scan", list, false, drives);
+}
+
 void RunBackup(const BackupOptions& o) {
-  Json scan;
+  if (o.from.empty() == o.scan.empty()) {
+    RefuseInput("give the drives: --from SCAN.json or --scan \"SCAN OPTIONS\"");
+    return;
+  }
   std::vector<PlantDrive> drives;
-  if (!ReadDriveList(o.from, false, scan, drives)) return;
+  if (!(o.scan.empty() ? ReadDriveList(o.from, false, drives) : ScanNow(o, drives))) return;
   std::error_code ec;
   std::filesystem::create_directories(o.dir, ec);
   if (!std::filesystem::is_directory(o.dir, ec)) {
@@ -467,8 +510,7 @@ void RunBackup(const BackupOptions& o) {
 
 // The manifest of DIR and its drives; false after saying what is wrong with it.
 bool ReadManifest(const std::string& dir, std::vector<PlantDrive>& drives) {
-  Json manifest;
-  return ReadDriveList((std::filesystem::path(dir) / kManifestName).string(), true, manifest, drives);
+  return ReadDriveList((std::filesystem::path(dir) / kManifestName).string(), true, drives);
 }
 
 // What happened to one drive of diff or restore, for the summary.
@@ -669,7 +711,12 @@ void AddPlantCommands(CLI::App& app) {
       "backup",
       "Read every drive a scan found into DIR/<address>-<model>.kpf and record them in DIR/plant.json; drives "
       "without a data sheet are listed as skipped (exit status: the worst of the drives')");
-  backup->add_option("--from", b->from, "the scan: the output of drive scan --json")->required();
+  auto* from = backup->add_option("--from", b->from, "the drives: a file of drive scan --json");
+  auto* scan =
+      backup->add_option("--scan", b->scan,
+                         "the drives: scan now with these drive scan options, quoted as one argument "
+                         "(e.g. --scan \"--serial /dev/ttyUSB0 --baud 19200 --parity even --addresses 1-20\")");
+  from->excludes(scan);
   backup->add_option("-o,--output", b->dir, "directory for the files and plant.json (made when missing)")->required();
   AddPlantOptions(*backup, b->plant);
   AddBlockReadsOption(*backup, b->plant);
