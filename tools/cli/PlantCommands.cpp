@@ -53,12 +53,18 @@ struct PlantOptions {
 void AddPlantOptions(CLI::App& cmd, PlantOptions& o) {
   cmd.add_option("--eds-dir", o.edsDir, "data-sheet directory (default: the installation's)");
   cmd.add_option("--retries", o.retries, "extra attempts after a failed request (default 1)");
+  cmd.add_flag("--block-reads", o.blockReads,
+               "read parameters whose registers follow each other with one request (Modbus; for slow serial lines)");
   cmd.add_flag("--json", o.json, "print JSON");
 }
 
-void AddBlockReadsOption(CLI::App& cmd, PlantOptions& o) {
-  cmd.add_flag("--block-reads", o.blockReads,
-               "read parameters whose registers follow each other with one request (Modbus; for slow serial lines)");
+// False after saying so when the options cannot serve any drive.
+bool CheckPlantOptions(const PlantOptions& o) {
+  std::string error;
+  if (CheckRetries(o.retries, error)) return true;
+  cli::PrintError(FormatC("--retries %d: ", o.retries) + error);
+  cli::SetExitStatus(cli::kExitUsage);
+  return false;
 }
 
 // The time now, UTC, in ISO 8601.
@@ -422,6 +428,7 @@ void RunBackup(const BackupOptions& o) {
     RefuseInput("give the drives: --from SCAN.json or --scan \"SCAN OPTIONS\"");
     return;
   }
+  if (!CheckPlantOptions(o.plant)) return;
   std::vector<PlantDrive> drives;
   if (!(o.scan.empty() ? ReadDriveList(o.from, false, drives) : ScanNow(o, drives))) return;
   std::error_code ec;
@@ -615,7 +622,7 @@ struct DiffOptions {
 
 void RunDiff(const DiffOptions& o) {
   std::vector<PlantDrive> drives;
-  if (!ReadManifest(o.dir, drives)) return;
+  if (!CheckPlantOptions(o.plant) || !ReadManifest(o.dir, drives)) return;
   bool same = true;
   const PlantSummary summary = ForEachDrive(
       drives, o.dir, o.plant, [](const PlantDrive&) { return true; }, cli::CompareDriveWithFile,
@@ -660,7 +667,7 @@ void RunRestore(const RestoreOptions& o) {
     return;
   }
   std::vector<PlantDrive> drives;
-  if (!ReadManifest(o.dir, drives)) return;
+  if (!CheckPlantOptions(o.plant) || !ReadManifest(o.dir, drives)) return;
   // Every address given must name a drive of the backup before anything is written.
   for (const std::string& typed : o.only) {
     if (std::any_of(drives.begin(), drives.end(), [&](const PlantDrive& d) { return AddressMatches(d, typed); }))
@@ -719,7 +726,6 @@ void AddPlantCommands(CLI::App& app) {
   from->excludes(scan);
   backup->add_option("-o,--output", b->dir, "directory for the files and plant.json (made when missing)")->required();
   AddPlantOptions(*backup, b->plant);
-  AddBlockReadsOption(*backup, b->plant);
   backup->add_flag("--force", b->force, "replace files and a manifest that are already there");
   backup->callback([b] { RunBackup(*b); });
 
@@ -730,7 +736,6 @@ void AddPlantCommands(CLI::App& app) {
       "identity changed (exit 1 when anything differs)");
   diff->add_option("dir", d->dir, "the backup directory (with plant.json)")->required();
   AddPlantOptions(*diff, d->plant);
-  AddBlockReadsOption(*diff, d->plant);
   diff->callback([d] { RunDiff(*d); });
 
   auto r = std::make_shared<RestoreOptions>();
@@ -745,7 +750,6 @@ void AddPlantCommands(CLI::App& app) {
   restore->add_flag("--yes", r->yes, "confirm overwriting the values of every drive restored");
   restore->add_flag("--verify", r->verify, "read every written parameter back and list the differences");
   AddPlantOptions(*restore, r->plant);
-  AddBlockReadsOption(*restore, r->plant);
   restore->callback([r] { RunRestore(*r); });
 }
 
