@@ -263,6 +263,50 @@ TEST_F(PlantCommands, OneDriveThatDoesNotAnswerDoesNotStopTheOthers) {
   EXPECT_NE(r.err.find("give --force"), std::string::npos) << r.err;
 }
 
+TEST_F(PlantCommands, OverMeshlaneWhatTheLinkCannotCarryLeavesTheBackupNotWhole) {
+  // The drive type with a 32-bit parameter, which Meshlane cannot carry.
+  SheetSpec spec = DocSheet(1.0, {{1, "0.75", "Small"}, {2, "1.5", "Large"}});
+  spec.driveType = 7;
+  SheetParam hours = Named("RunHours");
+  hours.type = "UNSIGNED_INT32", hours.reg = 41030, hours.max = 100000, hours.screen = "3.05";
+  spec.params.push_back(hours);
+  test::WriteFile(dir_ + "/eds/wide_10.kpe", SheetText(spec));
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartDrives({Drive(1, "eds/wide_10.kpe", 1), Drive(2, "eds/wide_10.kpe", 2)}, {}, error)) << error;
+  const std::string first = "127.0.0.1:" + std::to_string(sim.MeshlanePortOf(1));
+  const std::string second = "127.0.0.1:" + std::to_string(sim.MeshlanePortOf(2));
+
+  CommandResult r = Run("backup", {"--scan", "--meshlane " + first + " --meshlane " + second, "-o", backup_});
+  ASSERT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
+  const Json manifest = Manifest();
+  ASSERT_TRUE(manifest.is_object());
+  ASSERT_EQ(manifest["drives"].size(), 2u) << manifest;
+  for (const Json& d : manifest["drives"]) {
+    EXPECT_EQ(d["status"], "read") << d;
+    EXPECT_EQ(d["whole"], false) << d;
+    EXPECT_NE(d["reason"].get<std::string>().find("1 parameter not read"), std::string::npos) << d;
+  }
+  // Named by host and port; the files hold the rest.
+  const auto port = [](const std::string& hostPort) { return hostPort.substr(hostPort.find(':') + 1); };
+  EXPECT_TRUE(std::filesystem::exists(backup_ + "/127.0.0.1_" + port(first) + "-Small.kpf"));
+  EXPECT_TRUE(std::filesystem::exists(backup_ + "/127.0.0.1_" + port(second) + "-Large.kpf"));
+
+  r = Run("diff", {backup_, "--json"});
+  EXPECT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
+  auto drives = ByAddress(r.out);
+  EXPECT_EQ(drives[first]["result"], "same") << r.out;
+  EXPECT_EQ(drives[first]["notCarried"], Json::array({"RunHours"})) << r.out;
+  EXPECT_NE(drives[first]["reason"].get<std::string>().find("1 not compared"), std::string::npos) << r.out;
+
+  // What was not read is not written either: the drive does not hold the whole file there.
+  r = Run("restore", {backup_, "--yes", "--only", second, "--json"});
+  EXPECT_EQ(r.exitCode, test::kExitDiffers) << test::Describe(r);
+  drives = ByAddress(r.out);
+  ASSERT_EQ(drives.size(), 1u) << r.out;
+  EXPECT_EQ(drives[second]["result"], "incomplete") << r.out;
+}
+
 // What is wrong with a manifest (or the command) is named before any drive is asked anything.
 TEST_F(PlantCommands, ManifestErrorsNameTheFileAndTheKey) {
   const std::string good = R"({"link": "serial", "device": "/dev/null", "baud": 19200, "parity": "even",

@@ -611,8 +611,12 @@ PlantSummary ForEachDrive(const std::vector<PlantDrive>& drives, const std::stri
   return summary;
 }
 
+// "2 of 134 parameters differ", and how many the link could not carry.
 std::string DifferCount(const cli::DriveFileResult& outcome) {
-  return FormatC("%zu of %zu parameters differ", outcome.differences.size(), outcome.compared);
+  std::string text = FormatC("%zu of %zu parameters differ", outcome.differences.size(), outcome.compared);
+  if (!outcome.notCarried.empty())
+    text += FormatC("; %zu not compared: the link cannot carry them", outcome.notCarried.size());
+  return text;
 }
 
 struct DiffOptions {
