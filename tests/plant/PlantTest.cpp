@@ -2,11 +2,15 @@
 // Modbus master (mbpoll) changing a drive behind the program's back.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CliExit.h"
@@ -261,6 +265,40 @@ TEST_F(PlantCommands, OneDriveThatDoesNotAnswerDoesNotStopTheOthers) {
   r = Run("backup", {"--from", scan, "-o", backup_});
   EXPECT_EQ(r.exitCode, test::kExitFile) << test::Describe(r);
   EXPECT_NE(r.err.find("give --force"), std::string::npos) << r.err;
+}
+
+TEST_F(PlantCommands, ASignalEndsTheBackupAndTheManifestSaysWhatWasNotRead) {
+  // Every reply is slow, so the signal arrives while the second drive is being read.
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(
+      sim.StartDrives({Drive(1, "eds/doc_10.kpe", 1), Drive(2, "eds/doc_10.kpe", 1), Drive(3, "eds/doc_10.kpe", 2)},
+                      {"--delay-ms", "40"}, error))
+      << error;
+  const Json drives = TcpScan(sim.TcpPort(), "1-3");
+  ASSERT_EQ(drives.size(), 3u) << drives;
+  const std::string first = backup_ + "/127.0.0.1_" + std::to_string(sim.TcpPort()) + "-1-Small.kpf";
+  test::Process cli;
+  ASSERT_TRUE(cli.Start(
+      {test::CliBinary(), "plant", "backup", "--from", ScanFile(drives), "-o", backup_, "--eds-dir", dir_ + "/eds"}, {},
+      test::Stderr::kMerge));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(first) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(first)) << "the first drive was not read";
+  ASSERT_EQ(kill(cli.Pid(), SIGTERM), 0);
+  std::string output;
+  for (const std::string& line : cli.CollectLines(30000)) output += line + "\n";
+  EXPECT_EQ(cli.Stop(), 128 + SIGTERM) << output;
+
+  const Json manifest = Manifest();
+  ASSERT_TRUE(manifest.is_object()) << output;
+  ASSERT_EQ(manifest["drives"].size(), 3u) << manifest;
+  EXPECT_EQ(manifest["drives"][0]["status"], "read");
+  EXPECT_NE(manifest["drives"][1]["status"], "read");
+  EXPECT_NE(manifest["drives"][1]["reason"].get<std::string>().find("SIGTERM"), std::string::npos) << manifest;
+  EXPECT_EQ(manifest["drives"][2]["status"], "skipped");
+  EXPECT_EQ(manifest["drives"][2]["reason"], "not read: stopped by SIGTERM");
 }
 
 TEST_F(PlantCommands, OverMeshlaneWhatTheLinkCannotCarryLeavesTheBackupNotWhole) {

@@ -445,17 +445,19 @@ void RunBackup(const BackupOptions& o) {
   Json entries = Json::array();
   std::vector<std::vector<std::string>> table{{"ADDRESS", "MODEL", "STATUS", "FILE", "REASON"}};
   int read = 0, failed = 0, skipped = 0;
+  std::string stopped;  // after a signal: why the drives left are not read
   for (PlantDrive& d : drives) {
-    if (StopBeforeDrive(d)) break;
+    if (stopped.empty() && StopBeforeDrive(d))
+      stopped = std::string("not read: stopped by ") + cli::InterruptName(cli::InterruptSignal());
     Json entry = d.entry;
-    const std::string skip = SkipReason(d);
+    const std::string skip = stopped.empty() ? SkipReason(d) : stopped;
     std::string status, reason, file;
     bool whole = false;
     if (!skip.empty()) {
       status = kStatusSkipped;
       reason = skip;
       // A device there that cannot be identified is a drive that was not backed up.
-      if (d.answer != "identified") cli::SetExitStatus(cli::kExitComms);
+      if (stopped.empty() && d.answer != "identified") cli::SetExitStatus(cli::kExitComms);
       ++skipped;
     } else {
       file = BackupFileName(d);
