@@ -584,11 +584,17 @@ PlantSummary ForEachDrive(const std::vector<PlantDrive>& drives, const std::stri
                           const std::function<void(DriveReport&)>& done, const char* fileSide) {
   cli::CInterruptScope interrupts;
   PlantSummary summary;
+  std::string stopped;  // after a signal: why the drives left are not done
   for (const PlantDrive& d : drives) {
     if (!wanted(d)) continue;
-    if (StopBeforeDrive(d)) break;
+    if (stopped.empty() && StopBeforeDrive(d))
+      stopped = std::string("stopped by ") + cli::InterruptName(cli::InterruptSignal());
     DriveReport r;
-    if (d.status != kStatusRead) {
+    if (!stopped.empty()) {
+      r.result = "not-done";
+      r.reason = stopped;
+      summary.allDone = false;
+    } else if (d.status != kStatusRead) {
       r.result = "not-backed-up";
       r.reason = d.reason;
     } else {
