@@ -303,12 +303,12 @@ TEST_F(PlantCommands, ASignalEndsTheBackupAndTheManifestSaysWhatWasNotRead) {
 
 TEST_F(PlantCommands, OverMeshlaneWhatTheLinkCannotCarryLeavesTheBackupNotWhole) {
   // The drive type with a 32-bit parameter, which Meshlane cannot carry.
-  SheetSpec spec = DocSheet(1.0, {{1, "0.75", "Small"}, {2, "1.5", "Large"}});
-  spec.driveType = 7;
+  SheetSpec wide = DocSheet(1.0, {{1, "0.75", "Small"}, {2, "1.5", "Large"}});
+  wide.driveType = 7;
   SheetParam hours = Named("RunHours");
   hours.type = "UNSIGNED_INT32", hours.reg = 41030, hours.max = 100000, hours.screen = "3.05";
-  spec.params.push_back(hours);
-  test::WriteFile(dir_ + "/eds/wide_10.kpe", SheetText(spec));
+  wide.params.push_back(hours);
+  test::WriteFile(dir_ + "/eds/wide_10.kpe", SheetText(wide));
   SimProcess sim;
   std::string error;
   ASSERT_TRUE(sim.StartDrives({Drive(1, "eds/wide_10.kpe", 1), Drive(2, "eds/wide_10.kpe", 2)}, {}, error)) << error;
