@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -32,9 +31,6 @@ constexpr int kProbeCharacters = 8 + 7 + 7;
 // What a drive may take beyond the wire time to start its answer.
 constexpr int kSerialMarginMs = 5;
 constexpr int kNetworkTimeoutMs = 300;
-// Characters of a one-register read that the serial link's reply window always holds; the
-// time-out set on the link comes on top of them.
-constexpr int kSerialWindowCharacters = 30;
 // Waits while a network link is still opening: its channel has no way to tell when it is up.
 constexpr int kOpeningPollMs = 2;
 // The largest number of endpoints one host text may stand for (a /16).
@@ -73,7 +69,7 @@ std::unique_ptr<CCommsSettings> SettingsFor(const ScanLink& link, int timeoutMs)
     auto serial = std::make_unique<CSerialSettings>(link.serialPort, link.baudRate, link.parity);
     // The link waits its own window of a one-register read plus the time-out set: set what
     // makes the whole wait the probe's time-out, and at least one character more.
-    const int window = static_cast<int>(RtuReplyWindowMs(kSerialWindowCharacters, link.baudRate));
+    const int window = static_cast<int>(RtuReadWindowMs(1, 0, link.baudRate));
     serial->timeoutMs = std::max(1, timeoutMs - window);
     return serial;
   }
@@ -99,7 +95,9 @@ std::unique_ptr<CCommsChannel> RealChannel(const CCommsSettings& settings, LinkW
 int DefaultScanTimeoutMs(const ScanLink& link) {
   if (IsNetwork(link) || link.baudRate <= 0) return kNetworkTimeoutMs;
   const int wire = static_cast<int>(RtuReplyWindowMs(kProbeCharacters, link.baudRate)) + 1;
-  const int window = static_cast<int>(RtuReplyWindowMs(kSerialWindowCharacters + 1, link.baudRate)) + 1;
+  // The shortest wait the serial link makes for a one-register read: its own window and one
+  // character more.
+  const int window = static_cast<int>(RtuReadWindowMs(1, 1, link.baudRate)) + 1;
   return std::max(wire + kSerialMarginMs, window);
 }
 
@@ -235,7 +233,17 @@ void CDriveScan::Start(Run& run) {
     ScanHit hit;
     hit.link = run.link;
     if (std::string problem = SerialDeviceProblem(hit.Choice()); !problem.empty()) {
-      FailLink(run, 0, 0, std::move(problem));
+      // Said once per device: its other settings fail alike.
+      const bool said = std::any_of(failures_.begin(), failures_.end(), [&](const ScanLinkFailure& f) {
+        return f.status == 0 && f.link.kind == COMMS_KIND_SERIAL && f.link.serialPort == run.link.serialPort &&
+               f.link.serialDevice == run.link.serialDevice;
+      });
+      if (said) {
+        skipped_ += static_cast<int>(run.probes.size());
+        Close(run);
+      } else {
+        FailLink(run, 0, 0, std::move(problem));
+      }
       return;
     }
     // A device named for the scan serves the port from now on, as after the dialog's OK.
@@ -385,6 +393,10 @@ void CDriveScan::Poll(Run& run) {
 
 void CDriveScan::FailLink(Run& run, int status, int error, std::string text) {
   failures_.push_back({run.link, status, error, std::move(text)});
+  // The probe whose request showed the failure was sent; the others were not.
+  skipped_ += static_cast<int>(
+      std::count_if(run.probes.begin(), run.probes.end(), [](const Run::Probe& p) { return !p.finished; }));
+  if (status != 0) --skipped_;
   Close(run);
 }
 

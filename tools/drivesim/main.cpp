@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
                                   "ADDRESS:SHEET[:MODEL]: serve a drive at this address (repeatable; instead of "
                                   "--eds, --model and --address). On one RTU line each drive answers its own "
                                   "address; on Modbus/TCP each is a unit id of the one port; on Meshlane each has "
-                                  "its own UDP port")
+                                  "its own UDP port. The fault options apply to each drive")
                        ->type_name("ADDR:SHEET[:MODEL]");
   driveOpt->excludes(edsOpt)->excludes(modelOpt)->excludes(addressOpt);
   app.add_option("--drive-identity", identityTexts,
@@ -174,7 +174,10 @@ int main(int argc, char** argv) {
                  "keep the drives' stored (EEPROM) values in this file, by address and identity, so that they "
                  "survive a restart; written after every store request")
       ->type_name("FILE");
-  app.add_option("--tcp", tcpPort, "serve Modbus/TCP on this port (0: any free port)")->check(CLI::Range(0, 65535));
+  app.add_option("--tcp", tcpPort,
+                 "serve Modbus/TCP on this port (0: any free port); with several drives, as a gateway, a unit id "
+                 "no drive has gets exception 11")
+      ->check(CLI::Range(0, 65535));
   app.add_option("--meshlane", meshlanePort,
                  "serve Meshlane on this UDP port, the next drives on the ports after it (0: a free port each)")
       ->check(CLI::Range(0, 65535));
