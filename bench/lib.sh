@@ -10,6 +10,16 @@ stop_sim() {
 }
 trap 'stop_sim; rm -rf "$work"' EXIT
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# Configures $BUILD_DIR (default build) when it has no build files yet, builds the programs
+# named and sets BIN to where they are. Usage: build_programs TARGET...
+build_programs() {
+  BUILD_DIR=${KORVANE_BUILD_DIR:-build}
+  if [ ! -f "$BUILD_DIR/build.ninja" ] && [ ! -f "$BUILD_DIR/Makefile" ]; then
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$BUILD_DIR" -j2 --target "$@" >/dev/null
+  BIN="$BUILD_DIR/bin"
+}
 # Waits (up to 30 s) for the simulator's "ready" line in $work/sim.out; exits with its output when none came.
 wait_sim() {
   for _ in $(seq 1 600); do grep -q '^ready' "$work/sim.out" 2>/dev/null && return; sleep 0.05; done

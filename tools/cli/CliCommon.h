@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -53,6 +54,21 @@ void AddForceOption(CLI::App& cmd, bool& force);
 // The worst (highest) status set wins.
 void SetExitStatus(int status);
 int GetExitStatus();
+// The errors printed while it lives (printed as always): a command that works on several
+// drives one after another tells by it why one of them failed.
+class CErrorWatch {
+ public:
+  CErrorWatch();
+  ~CErrorWatch();
+  CErrorWatch(const CErrorWatch&) = delete;
+  CErrorWatch& operator=(const CErrorWatch&) = delete;
+  const std::vector<std::string>& Errors() const { return errors_; }
+
+ private:
+  friend void PrintError(const std::string& text);
+  std::vector<std::string> errors_;
+  CErrorWatch* outer_ = nullptr;
+};
 
 // "korvane-cli: <text>" on stderr. With JSON errors on, the lines are also kept for the
 // error object main() prints on stdout when the command fails.

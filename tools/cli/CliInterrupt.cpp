@@ -9,6 +9,7 @@ namespace {
 volatile std::sig_atomic_t g_signal = 0;
 struct sigaction g_oldInt {};
 struct sigaction g_oldTerm {};
+int g_depth = 0;
 
 void OnSignal(int signal) {
   if (g_signal == 0) g_signal = signal;
@@ -17,6 +18,9 @@ void OnSignal(int signal) {
 }  // namespace
 
 CInterruptScope::CInterruptScope() {
+  // A scope inside another (one drive of a command that works on several) keeps what the
+  // outer one noted and its handlers.
+  if (g_depth++ > 0) return;
   g_signal = 0;
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -28,6 +32,7 @@ CInterruptScope::CInterruptScope() {
 }
 
 CInterruptScope::~CInterruptScope() {
+  if (--g_depth > 0) return;
   sigaction(SIGINT, &g_oldInt, nullptr);
   sigaction(SIGTERM, &g_oldTerm, nullptr);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "SetAsideReplies.h"
 
@@ -36,5 +37,9 @@ std::string SetAsideLogText(const std::string& tag, int status, const SetAsideRe
 // got no answer or the connection was lost, the value was written but whether the drive kept
 // it is not known. `parameter` as for CommsFailureText.
 std::string UnstoredText(const std::string& parameter, int status);
+
+// Rows as text columns, each padded to its widest cell and two spaces apart, one line per
+// row without trailing blanks.
+std::string TableText(const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace korvane::cli

@@ -1,10 +1,9 @@
 #include "ConversionOutput.h"
 
-#include <algorithm>
-#include <array>
 #include <optional>
 #include <vector>
 
+#include "CliWording.h"
 #include "NumericLocale.h"
 
 namespace korvane::cli {
@@ -57,27 +56,14 @@ Json ConversionJson(const CConversionRecord& record) {
 }
 
 std::string ConversionTable(const CConversionRecord& record) {
-  std::vector<std::array<std::string, 5>> rows;
+  std::vector<std::vector<std::string>> rows;
   rows.push_back({"Parameter", "Action", "Detail", "From", "To"});
   for (const CConversionEntry& e : record.entries) {
     if (e.IsPlainCarry()) continue;
     rows.push_back({e.name, ActionKeyword(e.action), ConversionDetail(e), e.source ? TextWithUnit(*e.source) : "-",
                     e.destination ? TextWithUnit(*e.destination) : "-"});
   }
-  std::array<size_t, 5> widths{};
-  for (const auto& row : rows)
-    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  std::string text;
-  if (rows.size() > 1)
-    for (const auto& row : rows) {
-      std::string line;
-      for (size_t i = 0; i < row.size(); ++i) {
-        line += row[i];
-        if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
-      }
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      text += line + "\n";
-    }
+  const std::string text = rows.size() > 1 ? TableText(rows) : std::string();
   return text + ActionSummary(record) + "\n";
 }
 

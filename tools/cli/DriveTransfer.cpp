@@ -25,6 +25,7 @@
 #include "DemoDrive.h"
 #include "DriveCli.h"
 #include "DriveInfo.h"
+#include "DriveTransfer.h"
 #include "EdsJson.h"
 #include "EdsLibrary.h"
 #include "FileAccess.h"
@@ -34,6 +35,7 @@
 #include "MissingSheet.h"
 #include "NumericLocale.h"
 #include "ParamDoc.h"
+#include "ParamListLogic.h"
 #include "ParamScaling.h"
 #include "ParamSet.h"
 #include "Radix.h"
@@ -88,6 +90,10 @@ struct TransferOptions {
   bool allowDemo = false;  // the demo drive answers reads
   bool noStore = false;    // writes without the EEPROM store request
   std::vector<std::string> assignments;
+  // A command working on several drives: the drive that must answer, and no outcome on
+  // stdout (it prints its own table).
+  std::optional<DriveIdentity> expected;
+  bool report = true;
 };
 
 // The document's questions, answered from the options; messages as lines on stderr.
@@ -300,7 +306,15 @@ class CTransferRun {
   bool Setup();
   // Identifies the drive and binds the document to it; false after saying why.
   bool Bind();
+  // With an expected drive: identifies the drive and refuses another one (false after saying
+  // so) before anything is transferred. True at once without one.
+  bool CheckExpected();
+  bool IdentityDiffers() const { return identityDiffers_; }
+  // The drive's identity once it answered its identification.
+  std::optional<DriveIdentity> Identified() const;
   bool Transfer(bool toDrive, const TransferRows& rows, bool all);
+  // Compare with Drive: the rows read into the document's drive copy.
+  bool Compare(const TransferRows& rows);
   // Exactly these parameters (drive get / set); a failure is reported like a transfer's.
   bool TransferNamed(bool toDrive, const std::vector<NamedTransfer>& items);
   int LinkKind() const { return choice_.kind; }
@@ -342,6 +356,7 @@ class CTransferRun {
   int StallMs() const;
 
   std::string language_ = "English";
+  bool identityDiffers_ = false;
   // SIGINT and SIGTERM are noted, not obeyed, for the whole run.
   cli::CInterruptScope interrupts_;
 };
@@ -428,6 +443,37 @@ bool CTransferRun::Bind() {
   return true;
 }
 
+bool CTransferRun::CheckExpected() {
+  if (!o_.expected || choice_.demo) return true;
+  if (StopBefore("the drive was identified; nothing was transferred")) return false;
+  DriveIdentity drive;
+  if (!session_->CheckDrive(true, o_.drive.retries, &drive)) {
+    Unbound();
+    return false;
+  }
+  drive.softwareVersion = RoundToTenth(drive.softwareVersion);
+  const DriveIdentity& want = *o_.expected;
+  if (drive.driveTypeCode == want.driveTypeCode && drive.modelCode == want.modelCode &&
+      drive.softwareVersion == RoundToTenth(want.softwareVersion))
+    return true;
+  identityDiffers_ = true;
+  PrintError(
+      FormatC("the drive at %s is drive type %d, model %d, software version %.1f, not drive type %d, model %d, "
+              "software version %.1f; nothing was transferred",
+              Describe().c_str(), drive.driveTypeCode, drive.modelCode, drive.softwareVersion, want.driveTypeCode,
+              want.modelCode, want.softwareVersion));
+  SetExitStatus(cli::kExitDiffers);
+  return false;
+}
+
+std::optional<DriveIdentity> CTransferRun::Identified() const {
+  if (!session_ || choice_.demo || session_->GetLastCheckResult() != 0) return std::nullopt;
+  DriveIdentity drive = session_->GetDriveIdentity();
+  if (drive.softwareVersion < 0) return std::nullopt;  // never identified
+  drive.softwareVersion = RoundToTenth(drive.softwareVersion);
+  return drive;
+}
+
 int CTransferRun::StallMs() const { return TransferStallMs(o_.drive.retries); }
 
 // How far a transfer that ended early got, and what ended it.
@@ -475,6 +521,16 @@ bool CTransferRun::Transfer(bool toDrive, const TransferRows& rows, bool all) {
     return false;
   }
   return Finish(toDrive) == 0;
+}
+
+bool CTransferRun::Compare(const TransferRows& rows) {
+  if (StopBefore("reading from the drive")) return false;
+  progress_.SetDirection(false);
+  if (!controller_->StartCompare(rows)) {
+    Unbound();
+    return false;
+  }
+  return Finish(false) == 0;
 }
 
 bool CTransferRun::TransferNamed(bool toDrive, const std::vector<NamedTransfer>& items) {
@@ -533,10 +589,8 @@ cli::Json DriveJson(const DriveIdentity& id) {
   return j;
 }
 
-// What set or write did, when the drive holds something else than was sent.
-struct Difference {
-  std::string name, sent, held;
-};
+// What a write did, when the drive holds something else than was sent.
+using Difference = cli::ValueDifference;
 
 // The names as typed, each made the sheet's own (case ignored when that is unambiguous);
 // false after saying what is wrong with the first that cannot be.
@@ -735,32 +789,35 @@ bool SaveDocument(CTransferRun& run, const std::string& output, std::string& wri
   return true;
 }
 
-void RunRead(const TransferOptions& o) {
-  if (o.all == !o.names.empty()) {
-    PrintError("give either --all or the names of the parameters to read");
-    SetExitStatus(cli::kExitUsage);
-    return;
-  }
-  if (!o.file.empty() && !cli::CheckInputFile(o.file)) return;
-  // Refused before the drive is asked anything: the file would not be written anyway.
-  if (!o.output.empty() && !cli::CheckOverwrite(cli::ParamFileName(o.output), o.force, o.file)) return;
-  CTransferRun run(o);
-  if (!run.Setup()) return;
+// What drive read did, for its output.
+struct ReadOutcome {
+  std::vector<std::string> names;    // asked for by name, as the drive's sheet spells them
+  std::vector<std::string> notRead;  // left out: the link cannot carry their values
+  std::string written;               // the file saved
+};
+
+// drive read up to the saved file: the drive identified (refused when it is not the one
+// expected), the set bound to it, read, and saved when a file was asked for. False after
+// saying why; nothing is saved then.
+bool ReadAndSave(CTransferRun& run, const TransferOptions& o, ReadOutcome& out) {
+  if (!run.Setup()) return false;
   CParamDoc& doc = run.Doc();
   // Read into the file and saved back to it: locked from before it is read, so that another
   // command changing it meanwhile waits instead of having its change overwritten.
   CFileLock lock;
-  if (!o.file.empty() && o.output.empty() && !cli::LockForUpdate(o.file, lock)) return;
+  if (!o.file.empty() && o.output.empty() && !cli::LockForUpdate(o.file, lock)) return false;
   // -o makes a new file unless --force: checked again as it is made, as two commands may race.
   doc.Files().SetSaveRules(
       {cli::kWriterWaitMs, cli::OutputMustBeNew(cli::ParamFileName(o.output), o.force, o.file), &lock});
   if (!o.file.empty() && !doc.Files().LoadPath(o.file)) {
     SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
-    return;
+    return false;
   }
+  if (!run.CheckExpected()) return false;
   // The names as typed, made the sheet's own once the drive's sheet is known; a name it
   // lacks gets the nearest names as suggestions.
-  std::vector<std::string> unknown, names;
+  std::vector<std::string> unknown;
+  std::vector<std::string>& names = out.names;
   const TransferRows rows = [&]() -> std::vector<std::string> {
     if (o.all) return NormalNames(doc);
     names.clear();
@@ -780,21 +837,35 @@ void RunRead(const TransferOptions& o) {
     PrintError(error);
     SetExitStatus(cli::kExitUsage);
   }
-  if (!ok || !unknown.empty()) return;  // nothing is written after a failed transfer
+  if (!ok || !unknown.empty()) return false;  // nothing is written after a failed transfer
   // A whole-set read goes past the values the link cannot carry (the file keeps what it
   // had for them); a parameter asked for by name that could not be read is an error.
-  const std::vector<std::string> notRead = run.ReportNotCarried(false);
-  if (!notRead.empty() && !o.all) SetExitStatus(cli::kExitUsage);
+  out.notRead = run.ReportNotCarried(false);
+  if (!out.notRead.empty() && !o.all) SetExitStatus(cli::kExitUsage);
+  const bool save = (!o.output.empty() || !o.file.empty()) && (o.all || out.notRead.empty());
+  // SaveDocument sets the exit status when it fails.
+  return !save || SaveDocument(run, o.output, out.written);
+}
+
+void RunRead(const TransferOptions& o) {
+  if (o.all == !o.names.empty()) {
+    PrintError("give either --all or the names of the parameters to read");
+    SetExitStatus(cli::kExitUsage);
+    return;
+  }
+  if (!o.file.empty() && !cli::CheckInputFile(o.file)) return;
+  // Refused before the drive is asked anything: the file would not be written anyway.
+  if (!o.output.empty() && !cli::CheckOverwrite(cli::ParamFileName(o.output), o.force, o.file)) return;
+  CTransferRun run(o);
+  ReadOutcome out;
+  if (!ReadAndSave(run, o, out)) return;
+  CParamDoc& doc = run.Doc();
+  const std::vector<std::string>& names = out.names;
+  const std::vector<std::string>& notRead = out.notRead;
+  const std::string& written = out.written;
   const auto wasRead = [&](const std::string& n) {
     return std::find(notRead.begin(), notRead.end(), n) == notRead.end();
   };
-
-  std::string written;
-  const bool save = (!o.output.empty() || !o.file.empty()) && (o.all || notRead.empty());
-  if (save && !SaveDocument(run, o.output, written)) {
-    // SaveDocument set the exit status
-    return;
-  }
   const CParamSet& set = *doc.GetParamSet();
   // The values read: the names asked for, or with --all what the file stores.
   std::vector<std::string> shown;
@@ -850,9 +921,109 @@ bool Verify(CTransferRun& run, const std::vector<std::string>& notWritten, size_
   checked = names.size();
   for (const std::string& n : names) {
     if (DriveKeptValue(set, set.FindParamInfo(n), sent[n].first, set.GetRawForDrive(n))) continue;
-    differences.push_back({n, sent[n].second, ValueText(set, n, "English")});
+    differences.push_back({n, sent[n].second, ValueText(set, n, "English")});  // file, drive
   }
   if (!differences.empty()) SetExitStatus(cli::kExitDiffers);
+  return true;
+}
+
+// What drive write did, for its output.
+struct WriteOutcome {
+  const CConversionRecord* conversion = nullptr;  // the document's, when the file was converted
+  std::vector<std::string> changed;               // values the conversion changed that were sent
+  std::vector<std::string> notWritten;            // left out: the link cannot carry them
+  size_t checked = 0;                             // verified
+  std::vector<Difference> differences;            // verified, and the drive holds another value
+  std::string saved;                              // the file saved with its new stamp
+};
+
+// drive write from the loaded file to the verify and the stamped file: the drive identified
+// (refused when it is not the one expected), the whole file checked before anything is sent,
+// then written with the store requests. False after saying why.
+bool WriteAndVerify(CTransferRun& run, const TransferOptions& o, WriteOutcome& out) {
+  const bool text = o.report && !o.json;
+  if (!run.Setup()) return false;
+  CParamDoc& doc = run.Doc();
+  // --save writes the date back into the file: locked from before it is read, as drive read does.
+  CFileLock lock;
+  if (o.save && !cli::LockForUpdate(o.file, lock)) return false;
+  doc.Files().SetSaveRules({0, false, &lock});
+  if (!o.file.empty() && !doc.Files().LoadPath(o.file)) {
+    SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
+    return false;
+  }
+  // Bound first (the set may be converted or made for the drive), then the whole file is
+  // checked: nothing is sent unless every value can be.
+  if (!run.CheckExpected() || !run.Bind()) return false;
+  // A conversion is shown before anything is sent; values it changed (clamped, mapped or
+  // defaulted) go to the drive only when confirmed.
+  const CConversionRecord* conversion = out.conversion = doc.GetConversionRecord();
+  std::vector<std::string>& changed = out.changed;
+  if (conversion) {
+    // Only what goes to the drive: constants and system parameters are not sent.
+    const std::vector<std::string> sent = doc.Drive().TransferNames(true);
+    for (const CConversionEntry& e : conversion->entries) {
+      const CParamInfo* p = doc.GetParamSet()->FindParamInfo(e.name);
+      if (e.ChangesValue() && p && p->IsWritable() && p->GetDisplayType() != DISPLAY_SYSTEM &&
+          std::find(sent.begin(), sent.end(), e.name) != sent.end())
+        changed.push_back(e.name);
+    }
+    if (text)
+      std::cout << "converted " << o.file << " for the drive at " << run.Describe() << ":\n"
+                << cli::ConversionTable(*conversion) << std::flush;
+  }
+  const std::string changedText =
+      FormatC("%zu value%s changed by the conversion", changed.size(), changed.size() == 1 ? " was" : "s were");
+  if (!changed.empty() && !o.yes) {
+    PrintError(changedText + " (clamped, mapped or defaulted): " + JoinNames(changed) +
+               "; give --yes to write the converted values");
+    SetExitStatus(cli::kExitUsage);
+    return false;
+  }
+  const std::vector<WriteProblem> problems =
+      CheckValuesForDrive(*doc.GetParamSet(), doc.Drive().TransferNames(true), run.LinkKind(), "English");
+  if (!problems.empty()) {
+    for (const WriteProblem& p : problems) PrintError(p.name + " = " + p.value + ": allowed " + p.allowed);
+    PrintError(FormatC("nothing was written: %zu value%s cannot be sent to the drive at ", problems.size(),
+                       problems.size() == 1 ? "" : "s") +
+               run.Describe());
+    SetExitStatus(cli::kExitUsage);
+    return false;
+  }
+  const TransferRows rows = [&] { return NormalNames(doc); };
+  if (!run.Transfer(true, rows, true)) return false;  // the file keeps its old stamp
+  // The values the link cannot carry were left out: the drive does not hold the file there.
+  const std::vector<std::string>& notWritten = out.notWritten = run.ReportNotCarried(true);
+  if (!notWritten.empty()) {
+    PrintError(FormatC("%zu value%s not written: the link to the drive (", notWritten.size(),
+                       notWritten.size() == 1 ? "" : "s") +
+               run.Describe() + ") cannot carry them");
+    SetExitStatus(cli::kExitDiffers);
+  }
+  if (text)
+    std::cout << (o.defaults ? "defaults written to the drive at " : "written to the drive at ") << run.Describe()
+              << (conversion ? "; " + changedText : std::string()) << "\n";
+
+  // The to-drive date is recorded only for a write that is known to have arrived.
+  size_t& checked = out.checked;
+  std::vector<Difference>& differences = out.differences;
+  if (o.verify && !Verify(run, notWritten, checked, differences)) return false;
+  // What was sent is the converted file, and that is what the drive is compared with.
+  const char* sentSide = conversion ? "converted" : "file";
+  if (text) {
+    for (const Difference& d : differences)
+      std::cout << "differs: " << d.name << ": " << sentSide << " " << d.file << ", drive " << d.drive << "\n";
+    if (o.verify)
+      std::cout << FormatC("verified %zu parameters%s: %zu differ\n", checked,
+                           conversion ? " against the converted values" : "", differences.size());
+  }
+  std::string& saved = out.saved;
+  if (o.save && !notWritten.empty()) {
+    PrintError("not saved: the file's values are not all on the drive");
+  } else if (o.save && differences.empty()) {
+    if (!SaveDocument(run, "", saved)) return false;  // it set the exit status
+    if (text) std::cout << "saved " << saved << "\n";
+  }
   return true;
 }
 
@@ -878,88 +1049,11 @@ void RunWrite(const TransferOptions& o) {
   }
   if (!o.file.empty() && !cli::CheckInputFile(o.file)) return;
   CTransferRun run(o);
-  if (!run.Setup()) return;
+  WriteOutcome out;
+  if (!WriteAndVerify(run, o, out)) return;
   CParamDoc& doc = run.Doc();
-  // --save writes the date back into the file: locked from before it is read, as drive read does.
-  CFileLock lock;
-  if (o.save && !cli::LockForUpdate(o.file, lock)) return;
-  doc.Files().SetSaveRules({0, false, &lock});
-  if (!o.file.empty() && !doc.Files().LoadPath(o.file)) {
-    SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
-    return;
-  }
-  // Bound first (the set may be converted or made for the drive), then the whole file is
-  // checked: nothing is sent unless every value can be.
-  if (!run.Bind()) return;
-  // A conversion is shown before anything is sent; values it changed (clamped, mapped or
-  // defaulted) go to the drive only when confirmed.
-  const CConversionRecord* conversion = doc.GetConversionRecord();
-  std::vector<std::string> changed;
-  if (conversion) {
-    // Only what goes to the drive: constants and system parameters are not sent.
-    const std::vector<std::string> sent = doc.Drive().TransferNames(true);
-    for (const CConversionEntry& e : conversion->entries) {
-      const CParamInfo* p = doc.GetParamSet()->FindParamInfo(e.name);
-      if (e.ChangesValue() && p && p->IsWritable() && p->GetDisplayType() != DISPLAY_SYSTEM &&
-          std::find(sent.begin(), sent.end(), e.name) != sent.end())
-        changed.push_back(e.name);
-    }
-    if (!o.json)
-      std::cout << "converted " << o.file << " for the drive at " << run.Describe() << ":\n"
-                << cli::ConversionTable(*conversion) << std::flush;
-  }
-  const std::string changedText =
-      FormatC("%zu value%s changed by the conversion", changed.size(), changed.size() == 1 ? " was" : "s were");
-  if (!changed.empty() && !o.yes) {
-    PrintError(changedText + " (clamped, mapped or defaulted): " + JoinNames(changed) +
-               "; give --yes to write the converted values");
-    SetExitStatus(cli::kExitUsage);
-    return;
-  }
-  const std::vector<WriteProblem> problems =
-      CheckValuesForDrive(*doc.GetParamSet(), doc.Drive().TransferNames(true), run.LinkKind(), "English");
-  if (!problems.empty()) {
-    for (const WriteProblem& p : problems) PrintError(p.name + " = " + p.value + ": allowed " + p.allowed);
-    PrintError(FormatC("nothing was written: %zu value%s cannot be sent to the drive at ", problems.size(),
-                       problems.size() == 1 ? "" : "s") +
-               run.Describe());
-    SetExitStatus(cli::kExitUsage);
-    return;
-  }
-  const TransferRows rows = [&] { return NormalNames(doc); };
-  if (!run.Transfer(true, rows, true)) return;  // the file keeps its old stamp
-  // The values the link cannot carry were left out: the drive does not hold the file there.
-  const std::vector<std::string> notWritten = run.ReportNotCarried(true);
-  if (!notWritten.empty()) {
-    PrintError(FormatC("%zu value%s not written: the link to the drive (", notWritten.size(),
-                       notWritten.size() == 1 ? "" : "s") +
-               run.Describe() + ") cannot carry them");
-    SetExitStatus(cli::kExitDiffers);
-  }
-  if (!o.json)
-    std::cout << (o.defaults ? "defaults written to the drive at " : "written to the drive at ") << run.Describe()
-              << (conversion ? "; " + changedText : std::string()) << "\n";
-
-  // The to-drive date is recorded only for a write that is known to have arrived.
-  size_t checked = 0;
-  std::vector<Difference> differences;
-  if (o.verify && !Verify(run, notWritten, checked, differences)) return;
-  // What was sent is the converted file, and that is what the drive is compared with.
+  const CConversionRecord* conversion = out.conversion;
   const char* sentSide = conversion ? "converted" : "file";
-  if (!o.json) {
-    for (const Difference& d : differences)
-      std::cout << "differs: " << d.name << ": " << sentSide << " " << d.sent << ", drive " << d.held << "\n";
-    if (o.verify)
-      std::cout << FormatC("verified %zu parameters%s: %zu differ\n", checked,
-                           conversion ? " against the converted values" : "", differences.size());
-  }
-  std::string saved;
-  if (o.save && !notWritten.empty()) {
-    PrintError("not saved: the file's values are not all on the drive");
-  } else if (o.save && differences.empty()) {
-    if (!SaveDocument(run, "", saved)) return;  // it set the exit status
-    if (!o.json) std::cout << "saved " << saved << "\n";
-  }
   if (o.json) {
     cli::Json j;
     j["drive"] = DriveJson(doc.Drive().GetSession()->GetDriveIdentity());
@@ -967,22 +1061,69 @@ void RunWrite(const TransferOptions& o) {
     j["file"] = o.defaults ? cli::Json(nullptr) : cli::Json(o.file);
     if (conversion) {
       j["conversion"] = cli::ConversionJson(*conversion);
-      j["conversion"]["changedValues"] = changed;
+      j["conversion"]["changedValues"] = out.changed;
     } else {
       j["conversion"] = nullptr;
     }
     j["written"] = doc.Drive().GetTransferOutcome().completed;
-    j["notWritten"] = notWritten;
+    j["notWritten"] = out.notWritten;
     if (o.verify) {
       cli::Json list = cli::Json::array();
-      for (const Difference& d : differences) list.push_back({{"name", d.name}, {sentSide, d.sent}, {"drive", d.held}});
-      j["verified"] = checked;
+      for (const Difference& d : out.differences)
+        list.push_back({{"name", d.name}, {sentSide, d.file}, {"drive", d.drive}});
+      j["verified"] = out.checked;
       j["verifiedAgainst"] = sentSide;
       j["differences"] = std::move(list);
     }
-    j["saved"] = saved.empty() ? cli::Json(nullptr) : cli::Json(saved);
+    j["saved"] = out.saved.empty() ? cli::Json(nullptr) : cli::Json(out.saved);
     std::cout << cli::DumpJson(j) << "\n";
   }
+}
+
+// Compare with Drive for a file: the drive's values are read into the document's drive copy
+// (the file's stay) and each parameter that differs is listed as the parameter window marks
+// it. False after saying why.
+bool CompareWithFile(CTransferRun& run, const TransferOptions& o, cli::DriveFileResult& result) {
+  if (!run.Setup()) return false;
+  CParamDoc& doc = run.Doc();
+  if (!doc.Files().LoadPath(o.file)) {
+    SetExitStatus(run.Prompts().ExitStatus(cli::kExitUsage));
+    return false;
+  }
+  if (!run.CheckExpected() || !run.Compare([&] { return NormalNames(doc); })) return false;
+  result.notCarried = run.ReportNotCarried(false);
+  const CParamSet& set = *doc.GetParamSet();
+  const CParamSet* drive = doc.Drive().GetDriveCopy();
+  if (!drive) return false;
+  const std::string& language = run.Language();
+  for (const std::string& name : NormalNames(doc)) {
+    const CParamInfo* info = set.FindParamInfo(name);
+    if (!info || !info->IsReadable() || !info->IsWritable() || !doc.Drive().DriveCopyHolds(name)) continue;
+    ++result.compared;
+    const std::optional<std::string> held = DriveDifferenceText(set, *drive, *info, language);
+    if (!held) continue;
+    const std::string unit = ListUnitText(set, *info, language);
+    result.differences.push_back({name, ValueText(set, name, language) + (unit.empty() ? "" : " " + unit), *held});
+  }
+  return true;
+}
+
+TransferOptions JobOptions(const cli::DriveFileJob& job) {
+  TransferOptions o;
+  o.drive = job.drive;
+  o.expected = job.expected;
+  o.report = false;
+  return o;
+}
+
+// How one drive's operation ended, from the run it went through.
+void NoteEnd(const CTransferRun& run, bool done, cli::DriveFileResult& result) {
+  result.identity = run.Identified();
+  result.connection = run.Describe();
+  result.end = done                    ? cli::EDriveFileEnd::DONE
+               : run.IdentityDiffers() ? cli::EDriveFileEnd::IDENTITY_DIFFERS
+               : !result.identity      ? cli::EDriveFileEnd::NOT_IDENTIFIED
+                                       : cli::EDriveFileEnd::FAILED;
 }
 
 void AddBindingOptions(CLI::App& cmd, TransferOptions& o) {
@@ -995,6 +1136,56 @@ void AddBindingOptions(CLI::App& cmd, TransferOptions& o) {
 }
 
 }  // namespace
+
+namespace cli {
+
+DriveFileResult ReadDriveIntoFile(const DriveFileJob& job) {
+  TransferOptions o = JobOptions(job);
+  o.all = true;
+  o.output = job.file;
+  o.force = job.force;
+  if (!CheckOverwrite(ParamFileName(o.output), o.force)) {
+    DriveFileResult refused;
+    refused.end = EDriveFileEnd::FAILED;
+    return refused;
+  }
+  CTransferRun run(o);
+  ReadOutcome out;
+  DriveFileResult result;
+  NoteEnd(run, ReadAndSave(run, o, out), result);
+  result.written = out.written;
+  result.notCarried = out.notRead;
+  return result;
+}
+
+DriveFileResult CompareDriveWithFile(const DriveFileJob& job) {
+  TransferOptions o = JobOptions(job);
+  o.file = job.file;
+  DriveFileResult result;
+  if (!CheckInputFile(o.file)) return result;
+  CTransferRun run(o);
+  NoteEnd(run, CompareWithFile(run, o, result), result);
+  return result;
+}
+
+DriveFileResult WriteFileToDrive(const DriveFileJob& job) {
+  TransferOptions o = JobOptions(job);
+  o.toDrive = true;
+  o.file = job.file;
+  o.yes = true;
+  o.verify = job.verify;
+  DriveFileResult result;
+  if (!CheckInputFile(o.file)) return result;
+  CTransferRun run(o);
+  WriteOutcome out;
+  NoteEnd(run, WriteAndVerify(run, o, out), result);
+  result.notCarried = std::move(out.notWritten);
+  result.compared = out.checked;
+  result.differences = std::move(out.differences);
+  return result;
+}
+
+}  // namespace cli
 
 void AddDriveTransferCommands(CLI::App& app) {
   CLI::App* drive = nullptr;

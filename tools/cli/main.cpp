@@ -23,6 +23,7 @@ int g_exitStatus = kExitOk;
 bool g_jsonErrors = false;
 bool g_jsonPrinted = false;
 std::vector<std::string> g_errors;
+CErrorWatch* g_watch = nullptr;  // the innermost
 
 const char* ExitKind(int status) {
   switch (status) {
@@ -79,7 +80,11 @@ void PrintNote(const std::string& text) { std::cerr << "korvane-cli: " << text <
 void PrintError(const std::string& text) {
   PrintNote(text);
   if (g_jsonErrors) g_errors.push_back(text);
+  for (CErrorWatch* w = g_watch; w; w = w->outer_) w->errors_.push_back(text);
 }
+
+CErrorWatch::CErrorWatch() : outer_(g_watch) { g_watch = this; }
+CErrorWatch::~CErrorWatch() { g_watch = outer_; }
 
 int ExitForMessage(int number) {
   switch (number) {
@@ -169,6 +174,7 @@ void AddKpfCommands(CLI::App& app);
 namespace korvane {
 void AddDriveTransferCommands(CLI::App& app);
 void AddDriveScanCommand(CLI::App& app);
+void AddPlantCommands(CLI::App& app);
 }  // namespace korvane
 
 int main(int argc, char** argv) {
@@ -182,6 +188,7 @@ int main(int argc, char** argv) {
   korvane::AddDriveCommands(app);
   korvane::AddDriveTransferCommands(app);
   korvane::AddDriveScanCommand(app);
+  korvane::AddPlantCommands(app);
 
   namespace cli = korvane::cli;
   for (int i = 1; i < argc; ++i)
