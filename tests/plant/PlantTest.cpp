@@ -140,9 +140,9 @@ TEST_F(PlantCommands, OnALineABackupFindsAChangeByAnotherMasterAndRestoresIt) {
       {Drive(1, "eds/doc_10.kpe", 1), Drive(2, "foreign/other_10.kpe", 1), Drive(3, "eds/doc_10.kpe", 2)}, {}, error))
       << error;
   // The backup scans the line itself.
-  CommandResult r =
-      Run("backup", {"--scan", "--serial " + sim.PtyPath() + " --baud 19200 --parity none --addresses 1-4", "-o",
-                     backup_, "--block-reads"});
+  CommandResult r = Run(
+      "backup", {"--scan", "--serial " + sim.PtyPath() + " --baud 19200 --parity none --addresses 1-4 --timeout-ms 100",
+                 "-o", backup_, "--block-reads"});
   ASSERT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
   EXPECT_NE(r.out.find("2 read, 0 failed, 1 skipped"), std::string::npos) << r.out;
   const Json manifest = Manifest();

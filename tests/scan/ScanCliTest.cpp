@@ -77,8 +77,10 @@ std::string SheetName(const Json& drive) {
                                     : std::string("(none)");
 }
 
-// The line passes every byte through a Python program, and the pymodbus server answers at its
-// own pace: a time-out that a loaded machine does not miss.
+// A time-out that a loaded machine does not miss (the default one, a few character times, is
+// for a quiet machine on a real line): the line of pseudo-terminals passes every byte through a
+// Python program and the pymodbus server answers at its own pace; the simulator's own terminal
+// needs it too when the tests run in parallel.
 const char* const kLineTimeoutMs = "100";
 
 // ---- one RS-485 line ------------------------------------------------------------------------
@@ -261,8 +263,8 @@ class ScanPlant : public ::testing::Test {
 };
 
 TEST_F(ScanPlant, SerialFindsEachDriveAtItsAddressAndParityOnly) {
-  const CommandResult r =
-      Scan({"--serial", sim_->PtyPath(), "--baud", "19200", "--parity", "none,odd", "--addresses", "1-12", "--json"});
+  const CommandResult r = Scan({"--serial", sim_->PtyPath(), "--baud", "19200", "--parity", "none,odd", "--addresses",
+                                "1-12", "--timeout-ms", kLineTimeoutMs, "--json"});
   ASSERT_EQ(r.exitCode, kExitOk) << Describe(r);
   const std::map<std::string, Json> drives = ByPlace(Json::parse(r.out));
   ASSERT_EQ(Keys(drives), (std::vector<std::string>{"19200 none 12", "19200 none 3", "19200 odd 7"})) << r.out;

@@ -38,8 +38,4 @@ std::string SetAsideLogText(const std::string& tag, int status, const SetAsideRe
 // it is not known. `parameter` as for CommsFailureText.
 std::string UnstoredText(const std::string& parameter, int status);
 
-// Rows as text columns, each padded to its widest cell and two spaces apart, one line per
-// row without trailing blanks.
-std::string TableText(const std::vector<std::vector<std::string>>& rows);
-
 }  // namespace korvane::cli

@@ -5,6 +5,7 @@
 
 #include "CliWording.h"
 #include "NumericLocale.h"
+#include "ReportTable.h"
 
 namespace korvane::cli {
 
@@ -63,7 +64,7 @@ std::string ConversionTable(const CConversionRecord& record) {
     rows.push_back({e.name, ActionKeyword(e.action), ConversionDetail(e), e.source ? TextWithUnit(*e.source) : "-",
                     e.destination ? TextWithUnit(*e.destination) : "-"});
   }
-  const std::string text = rows.size() > 1 ? TableText(rows) : std::string();
+  const std::string text = rows.size() > 1 ? TableAsText(rows) : std::string();
   return text + ActionSummary(record) + "\n";
 }
 

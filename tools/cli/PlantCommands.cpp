@@ -26,6 +26,7 @@
 #include "EdsJson.h"
 #include "FileAccess.h"
 #include "InstallPaths.h"
+#include "ReportTable.h"
 #include "Strings.h"
 
 namespace korvane {
@@ -443,7 +444,7 @@ void RunBackup(const BackupOptions& o) {
 
   cli::CInterruptScope interrupts;
   Json entries = Json::array();
-  std::vector<std::vector<std::string>> table{{"ADDRESS", "MODEL", "STATUS", "FILE", "REASON"}};
+  std::vector<std::vector<std::string>> table{{"Address", "Model", "Status", "File", "Reason"}};
   int read = 0, failed = 0, skipped = 0;
   std::string stopped;  // after a signal: why the drives left are not read
   for (PlantDrive& d : drives) {
@@ -511,7 +512,7 @@ void RunBackup(const BackupOptions& o) {
               << "\n";
     return;
   }
-  std::cout << cli::TableText(table);
+  std::cout << TableAsText(table);
   std::cout << FormatC("%d read, %d failed, %d skipped; manifest %s\n", read, failed, skipped, manifestPath.c_str());
 }
 
@@ -570,7 +571,7 @@ Json ReportJson(const PlantDrive& d, const DriveReport& r, const char* fileSide)
 // What diff or restore did with the drives of a backup, for its output.
 struct PlantSummary {
   Json reports = Json::array();
-  std::vector<std::vector<std::string>> table{{"ADDRESS", "MODEL", "RESULT", "DETAIL"}};
+  std::vector<std::vector<std::string>> table{{"Address", "Model", "Result", "Detail"}};
   std::vector<std::string> differences;  // "ADDRESS: NAME: SIDE VALUE, drive VALUE"
   bool allDone = true;                   // every drive backed up and asked was done
 };
@@ -650,7 +651,7 @@ void RunDiff(const DiffOptions& o) {
     std::cout << cli::DumpJson(Json{{"dir", o.dir}, {"equal", equal}, {"drives", summary.reports}}) << "\n";
     return;
   }
-  std::cout << cli::TableText(summary.table);
+  std::cout << TableAsText(summary.table);
   if (!summary.differences.empty()) std::cout << "Values that differ (backup, drive):\n";
   for (const std::string& line : summary.differences) std::cout << "  " << line << "\n";
   if (equal) std::cout << "No differences.\n";
@@ -714,7 +715,7 @@ void RunRestore(const RestoreOptions& o) {
     std::cout << cli::DumpJson(Json{{"dir", o.dir}, {"drives", summary.reports}}) << "\n";
     return;
   }
-  std::cout << cli::TableText(summary.table);
+  std::cout << TableAsText(summary.table);
   if (!summary.differences.empty()) std::cout << "Values the drive holds otherwise (file, drive):\n";
   for (const std::string& line : summary.differences) std::cout << "  " << line << "\n";
 }
