@@ -1,0 +1,85 @@
+#pragma once
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "DriveScan.h"
+#include "FindDrives.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+
+namespace korvane {
+
+class CEdsLibrary;
+class CFoundDrivesModel;
+
+// Find Drives: where to look (link kind, serial port with baud rates, parities and addresses,
+// Modbus/TCP hosts and units, Meshlane endpoints), a search that runs from the event loop with
+// its progress, and the drives as they answer. OK or a double click on an identified drive
+// ends the dialog with that drive in Chosen(); Cancel or closing stops the search.
+class CFindDrivesDlg : public QDialog {
+  Q_OBJECT
+ public:
+  CFindDrivesDlg(const FindDrivesForm& defaults, const CEdsLibrary& library, QWidget* parent = nullptr);
+  ~CFindDrivesDlg() override;
+
+  FindDrivesForm Form() const;
+  bool IsSearching() const { return scan_ != nullptr; }
+  // The drive chosen with OK or a double click.
+  const std::optional<ScanHit>& Chosen() const { return chosen_; }
+  const std::vector<ScanHit>& Found() const;
+
+  // Test seams: where refusals of the typed values are shown, and the links a search opens.
+  void SetRefusalHandler(std::function<void(const QString&)> show) { showRefusal_ = std::move(show); }
+  void SetChannelSource(CDriveScan::ChannelSource source) { channels_ = std::move(source); }
+
+ public slots:
+  // Starts a search with the typed values (a search under way is stopped first).
+  void StartSearch();
+  // Stops the search; what was found stays listed.
+  void StopSearch();
+  void accept() override;
+  void reject() override;
+
+ private:
+  void ShowPage(int kind);
+  void Step();
+  void SearchEnded(bool stopped);
+  void UpdateButtons();
+  void Choose(int row);
+
+  const CEdsLibrary& library_;
+  std::unique_ptr<CDriveScan> scan_;
+  CDriveScan::ChannelSource channels_;
+  QTimer stepTimer_;
+  std::optional<ScanHit> chosen_;
+  std::function<void(const QString&)> showRefusal_;
+
+  QComboBox* kind_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  QLineEdit* port_ = nullptr;
+  QLineEdit* baudRates_ = nullptr;
+  QCheckBox* parity_[3] = {};
+  QLineEdit* addresses_ = nullptr;
+  QLineEdit* hosts_ = nullptr;
+  QLineEdit* units_ = nullptr;
+  QLineEdit* endpoints_ = nullptr;
+  QPushButton* start_ = nullptr;
+  QPushButton* stop_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QLabel* status_ = nullptr;
+  QTableView* list_ = nullptr;
+  CFoundDrivesModel* model_ = nullptr;
+};
+
+}  // namespace korvane

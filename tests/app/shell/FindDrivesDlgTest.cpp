@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <map>
+
+#include "CDriveConnectionDlg.h"
+#include "CDriveSession.h"
+#include "CEventLoopWaiter.h"
+#include "CFindDrivesDlg.h"
+#include "CKorvaneApp.h"
+#include "CMainFrame.h"
+#include "CQtDrivePrompts.h"
+#include "CQtSettings.h"
+#include "ChannelHolder.h"
+#include "EdsLibrary.h"
+#include "FrameCommands.h"
+#include "ParamDoc.h"
+#include "ParamSet.h"
+#include "Paths.h"
+#include "Radix.h"
+#include "ScriptedPrompts.h"
+#include "SettingsStore.h"
+#include "ShellFixture.h"
+#include "SimProcess.h"
+
+namespace korvane {
+namespace {
+
+constexpr const char* kS = "COMMS_SETTINGS";
+
+// Waits through the event loop until `done` holds, at most `timeoutMs`.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+// Plays the user in each modal dialog that comes up while an action runs: a step per kind of
+// dialog, called on every tick while that dialog is the modal one until it closes it.
+class ModalScript {
+ public:
+  using Step = std::function<void(QDialog&)>;
+  void On(const char* objectName, Step step) { steps_[objectName] = std::move(step); }
+
+  void Run(const std::function<void()>& action) {
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      // A dialog without a name of its own goes by its class.
+      const std::string name =
+          dialog->objectName().isEmpty() ? dialog->metaObject()->className() : dialog->objectName().toStdString();
+      if (seen.empty() || seen.back() != name) seen.push_back(name);
+      const auto step = steps_.find(name);
+      if (step != steps_.end())
+        step->second(*dialog);
+      else
+        dialog->reject();
+    });
+    timer.start();
+    action();
+    timer.stop();
+  }
+  std::vector<std::string> seen;  // the dialogs in the order they came up
+
+ private:
+  std::map<std::string, Step> steps_;
+};
+
+template <typename T>
+T* Child(QWidget& parent, const char* name) {
+  T* w = parent.findChild<T*>(name);
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+// The Find Drives dialog against simulated drives, reached as the program reaches it: through
+// the drive session's connection dialog.
+class FindDrives : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sim_ = new test::SimProcess;
+    std::string error;
+    if (!sim_->StartAllLinks((test::SourceDir() / "EDS" / "zv-vector-sw3.7.kpe").string(), {}, error))
+      startError_ = new std::string(error);
+    library_ = new CEdsLibrary;
+    library_->Scan(test::SampleEdsDir());
+  }
+  static void TearDownTestSuite() {
+    delete sim_;
+    delete library_;
+    delete startError_;
+    sim_ = nullptr;
+    library_ = nullptr;
+    startError_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(startError_, nullptr) << *startError_;
+    SetRadixText(".");
+    prompts_.SetLibrary(library_);
+    prompts_.SetPortSource([] { return std::vector<SerialPortOffer>{}; });
+    session_.SetWaiter(&EventLoopWaiter());
+    // The connection dialog shows the simulator's Modbus/TCP port, at another address.
+    settings_.SetInt(kS, "LastProtocol", 1);
+    settings_.SetString(kS, "MBTCP_IP_ADDR_0", "127.0.0.1");
+    settings_.SetInt(kS, "MBTCP_IP_PORT_0", sim_->TcpPort());
+    settings_.SetInt(kS, "MBTCP_DRIVE_ADDR", 1);
+  }
+
+  // A step for the Find Drives dialog: types `units`, searches, and once the search has
+  // ended hands the dialog to `then`, which must close it.
+  static ModalScript::Step SearchUnits(const QString& units, std::function<void(CFindDrivesDlg&)> then) {
+    return [units, then, started = std::make_shared<bool>(false)](QDialog& d) {
+      auto& find = static_cast<CFindDrivesDlg&>(d);
+      if (!*started) {
+        *started = true;
+        Child<QLineEdit>(find, "FindUnits")->setText(units);
+        Child<QPushButton>(find, "FindStart")->click();
+        return;
+      }
+      if (find.IsSearching()) return;
+      then(find);
+      if (find.isVisible()) {
+        ADD_FAILURE() << "the dialog stayed open";
+        find.reject();
+      }
+    };
+  }
+
+  static inline test::SimProcess* sim_ = nullptr;
+  static inline CEdsLibrary* library_ = nullptr;
+  static inline std::string* startError_ = nullptr;
+  CMemorySettings settings_;
+  testing::ScriptedMessages messages_;
+  CQtDrivePrompts prompts_{settings_};
+  CChannelHolder holder_;
+  CDriveSession session_{holder_, &messages_, &prompts_};
+};
+
+TEST_F(FindDrives, TheListFillsAndADoubleClickConnectsToThatDrive) {
+  std::vector<std::vector<QString>> rows;
+  ModalScript script;
+  script.On("DriveConnectionDlg", [](QDialog& d) {
+    // Once: the search starts from the dialog's own values.
+    if (d.property("searched").toBool()) return d.reject();
+    d.setProperty("searched", true);
+    // Clicked from the event loop: the search's own dialog runs modally, and this step's
+    // timer does not fire again until the step has returned.
+    QTimer::singleShot(0, Child<QPushButton>(d, "FindDrives"), &QPushButton::click);
+  });
+  script.On("FindDrivesDlg", SearchUnits("1-12", [&](CFindDrivesDlg& find) {
+              auto* list = Child<QTableView>(find, "FoundDrives");
+              const QAbstractItemModel* model = list->model();
+              for (int r = 0; r < model->rowCount(); ++r) {
+                rows.emplace_back();
+                for (int c = 0; c < model->columnCount(); ++c)
+                  rows.back().push_back(model->index(r, c).data().toString());
+              }
+              EXPECT_EQ(Child<QProgressBar>(find, "FindProgress")->value(),
+                        Child<QProgressBar>(find, "FindProgress")->maximum());
+              if (model->rowCount() == 0) return find.reject();
+              const QRect cell = list->visualRect(model->index(0, 1));
+              // As a mouse does it: the first click, then the second one's double click.
+              QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+              QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+            }));
+  bool connected = false;
+  script.Run([&] { connected = session_.RunConnectionDialog(); });
+
+  const QString where = QStringLiteral("127.0.0.1:%1").arg(sim_->TcpPort());
+  EXPECT_EQ(
+      rows,
+      (std::vector<std::vector<QString>>{{where, "10", "Zentrik ZV Vector", "ZV-4T0400 4 kW 400 V", "3.7", "Yes"}}));
+  ASSERT_TRUE(connected) << ::testing::PrintToString(script.seen);
+  EXPECT_EQ(script.seen, (std::vector<std::string>{"DriveConnectionDlg", "FindDrivesDlg"}));
+  // Connected with the drive's settings, which the dialog keeps as it does after OK.
+  EXPECT_EQ(session_.GetConnection().kind, COMMS_KIND_MODBUS_TCP);
+  EXPECT_EQ(session_.GetConnection().tcpAddress, "127.0.0.1");
+  EXPECT_EQ(session_.GetConnection().tcpPort, sim_->TcpPort());
+  EXPECT_EQ(session_.GetConnection().tcpDriveAddress, 10);
+  EXPECT_EQ(settings_.GetInt(kS, "MBTCP_DRIVE_ADDR", 0), 10);
+  DriveIdentity id;
+  ASSERT_TRUE(session_.CheckDrive(true, 1, &id));
+  EXPECT_EQ(id, (DriveIdentity{4, 1, 3.7}));
+}
+
+TEST_F(FindDrives, AValueThatCannotBeSearchedIsRefusedAndNothingStarts) {
+  FindDrivesForm form;
+  form.addresses = "1-300";
+  CFindDrivesDlg find(form, *library_);
+  std::vector<QString> refusals;
+  find.SetRefusalHandler([&](const QString& text) { refusals.push_back(text); });
+  find.show();
+  Child<QPushButton>(find, "FindStart")->click();
+  EXPECT_FALSE(find.IsSearching());
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_TRUE(refusals[0].startsWith("This value cannot be used for the search")) << refusals[0].toStdString();
+  EXPECT_EQ(find.focusWidget(), Child<QLineEdit>(find, "FindAddresses"));
+  // Nothing chosen yet: OK does nothing.
+  EXPECT_FALSE(Child<QPushButton>(find, "FindStop")->isEnabled());
+  find.accept();
+  EXPECT_TRUE(find.isVisible());
+}
+
+// The Window menu's Find Drives in the running program: the search comes first, and the drive
+// chosen there is connected as the parameter window's Connect connects (its document made for
+// the drive), without the Drive Connection dialog in between.
+TEST_F(FindDrives, TheWindowMenuSearchesAndConnectsTheChosenDrive) {
+  CKorvaneApp app;
+  StartOptions options;
+  options.splash = false;
+  options.systemLanguage = "English";
+  ASSERT_TRUE(app.Start(options));
+  app.Settings().SetInt(kS, "LastProtocol", 1);
+  app.Settings().SetString(kS, "MBTCP_IP_ADDR_0", "127.0.0.1");
+  app.Settings().SetInt(kS, "MBTCP_IP_PORT_0", sim_->TcpPort());
+  QAction* find = app.Frame()->Action(cmd::kFindDrives);
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(find->text(), "&Find Drives...");
+  const auto inWindowMenu = [&] {
+    for (QAction* top : app.Frame()->menuBar()->actions())
+      if (top->text() == "&Window") return top->menu()->actions().contains(find);
+    return false;
+  };
+  EXPECT_TRUE(inWindowMenu());
+  app.Frame()->UpdateCommandStates();
+  ASSERT_TRUE(find->isEnabled());
+
+  ModalScript script;
+  script.On("FindDrivesDlg", SearchUnits("8-12", [](CFindDrivesDlg& d) {
+              auto* list = Child<QTableView>(d, "FoundDrives");
+              if (list->model()->rowCount() != 1) return d.reject();
+              list->selectRow(0);
+              Child<QDialogButtonBox>(d, "")->button(QDialogButtonBox::Ok)->click();
+            }));
+  // The program asks what to do without a file: make one for the drive.
+  script.On("korvane::CDontShowAgainDlg", [](QDialog& d) { d.accept(); });
+  script.Run([&] { find->trigger(); });
+
+  EXPECT_EQ(script.seen, (std::vector<std::string>{"FindDrivesDlg", "korvane::CDontShowAgainDlg"}));
+  CDriveSession* session = app.Session();
+  ASSERT_TRUE(session->IsConnected());
+  EXPECT_EQ(session->GetConnection().kind, COMMS_KIND_MODBUS_TCP);
+  EXPECT_EQ(session->GetConnection().tcpPort, sim_->TcpPort());
+  EXPECT_EQ(session->GetConnection().tcpDriveAddress, 10);
+  EXPECT_TRUE(app.Frame()->IsConnectedToolbar());
+  ASSERT_TRUE(app.Document()->HasSet());
+  EXPECT_EQ(app.Document()->GetParamSet()->GetDriveTypeCode(), 4);
+  // The next Connect is the plain one again: its dialog, not the search.
+  script.seen.clear();
+  script.Run([&] { app.Frame()->Action(ID_CONNECT)->trigger(); });
+  EXPECT_EQ(script.seen, (std::vector<std::string>{"DriveConnectionDlg"}));
+  for (const char* key : {"LastProtocol", "MBTCP_IP_ADDR_0", "MBTCP_IP_PORT_0"}) app.Settings().Remove(kS, key);
+}
+
+// Stop ends the search where it is and keeps what was found; Cancel while a search runs ends
+// it and the dialog, and nothing is connected. The serial line is watched from the drive's end:
+// no request reaches it once the search has stopped.
+TEST_F(FindDrives, StopAndCancelEndARunningSearch) {
+  test::SimProcess line;
+  std::string error;
+  ASSERT_TRUE(line.Start({"--eds", (test::SourceDir() / "EDS" / "zv-vector-sw3.7.kpe").string(), "--rtu-pty", "-",
+                          "--address", "10", "--baud", "19200", "--verbose"},
+                         error))
+      << error;
+  // Requests the drive's end has seen so far (each is one "<-" line).
+  int requests = 0;
+  const auto drain = [&](int quietMs) {
+    std::string text;
+    while (line.ReadLine(text, quietMs))
+      if (text.find("<-") != std::string::npos) ++requests;
+  };
+  FindDrivesForm form;
+  form.serialPort = line.PtyPath();
+  form.baudRates = "19200";
+  form.parities[0] = true;
+  form.parities[2] = false;
+  form.addresses = "1-247";
+  CFindDrivesDlg find(form, *library_);
+  find.show();
+  Child<QPushButton>(find, "FindStart")->click();
+  ASSERT_TRUE(find.IsSearching());
+  ASSERT_TRUE(WaitFor([&] { return !find.Found().empty(); }, 10000)) << "the drive at 10 was not found";
+  auto* stop = Child<QPushButton>(find, "FindStop");
+  EXPECT_TRUE(stop->isEnabled());
+  stop->click();
+  EXPECT_FALSE(find.IsSearching());
+  auto* progress = Child<QProgressBar>(find, "FindProgress");
+  const int reached = progress->value();
+  EXPECT_LT(reached, progress->maximum()) << "stopped before the last address";
+  EXPECT_TRUE(Child<QLabel>(find, "FindStatus")->text().startsWith("Search stopped. Drives found: 1"));
+  // What was on its way when the search stopped arrives; then the line stays quiet.
+  drain(300);
+  const int afterStop = requests;
+  EXPECT_GT(afterStop, 0);
+  EXPECT_LT(afterStop, 2 * 247) << "the search went on after Stop";
+  QTest::qWait(200);
+  drain(100);
+  EXPECT_EQ(requests, afterStop);
+  EXPECT_EQ(progress->value(), reached);
+  EXPECT_EQ(find.Found().size(), 1u);
+
+  // Cancel while searching, from the Drive Connection dialog's start.
+  prompts_.SetFindFirst(true);
+  ModalScript script;
+  script.On("FindDrivesDlg", [&](QDialog& d) {
+    auto& f = static_cast<CFindDrivesDlg&>(d);
+    if (!f.IsSearching() && f.Found().empty()) {
+      Child<QComboBox>(f, "FindConnectionType")->setCurrentIndex(COMMS_KIND_SERIAL);
+      Child<QLineEdit>(f, "FindPort")->setText(QString::fromStdString(line.PtyPath()));
+      Child<QCheckBox>(f, "FindParityNone")->setChecked(true);
+      Child<QLineEdit>(f, "FindBaudRates")->setText("19200");
+      Child<QPushButton>(f, "FindStart")->click();
+      return;
+    }
+    if (f.IsSearching() && !f.Found().empty())
+      Child<QDialogButtonBox>(f, "")->button(QDialogButtonBox::Cancel)->click();
+  });
+  bool connected = true;
+  script.Run([&] { connected = session_.RunConnectionDialog(); });
+  EXPECT_FALSE(connected);
+  EXPECT_FALSE(session_.IsConnected());
+  EXPECT_EQ(script.seen, std::vector<std::string>{"FindDrivesDlg"});
+  drain(300);
+  const int afterCancel = requests;
+  QTest::qWait(200);
+  drain(100);
+  EXPECT_EQ(requests, afterCancel) << "the search went on after Cancel";
+  EXPECT_LT(afterCancel - afterStop, 2 * 247);
+}
+
+}  // namespace
+}  // namespace korvane
