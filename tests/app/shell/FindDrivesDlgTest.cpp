@@ -312,7 +312,8 @@ TEST_F(FindDrives, StopAndCancelEndARunningSearch) {
   drain(300);
   const int afterStop = requests;
   EXPECT_GT(afterStop, 0);
-  EXPECT_LT(afterStop, 2 * 247) << "the search went on after Stop";
+  // Each address asked is at least one request: a search that went on asks all 247.
+  EXPECT_LT(afterStop, 247) << "the search went on after Stop";
   QTest::qWait(200);
   drain(100);
   EXPECT_EQ(requests, afterStop);
@@ -345,7 +346,7 @@ TEST_F(FindDrives, StopAndCancelEndARunningSearch) {
   QTest::qWait(200);
   drain(100);
   EXPECT_EQ(requests, afterCancel) << "the search went on after Cancel";
-  EXPECT_LT(afterCancel - afterStop, 2 * 247);
+  EXPECT_LT(afterCancel - afterStop, 247) << "the search went on after Cancel";
 }
 
 }  // namespace
