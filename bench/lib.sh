@@ -10,3 +10,8 @@ stop_sim() {
 }
 trap 'stop_sim; rm -rf "$work"' EXIT
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# Waits (up to 30 s) for the simulator's "ready" line in $work/sim.out; exits with its output when none came.
+wait_sim() {
+  for _ in $(seq 1 600); do grep -q '^ready' "$work/sim.out" 2>/dev/null && return; sleep 0.05; done
+  echo "simulator did not start" >&2; cat "$work/sim.out" "$work/sim.log" >&2 2>/dev/null; exit 1
+}

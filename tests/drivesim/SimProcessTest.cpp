@@ -24,7 +24,7 @@
 #include "Peers.h"
 #include "SimFixtureSheet.h"
 #include "SimProcess.h"
-#include "SimWire.h"
+#include "SimWireClient.h"
 
 namespace korvane {
 namespace {
@@ -32,141 +32,7 @@ namespace {
 using test::CommandResult;
 using test::RunCommand;
 using test::SimProcess;
-using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
-
-// Long enough for a loaded machine to answer; a reply that is not due must stay away this long.
-constexpr int kReplyMs = 3000;
-constexpr int kSilenceMs = 300;
-
-Bytes WithCrc(Bytes frame) {
-  const uint16_t crc = SimCrc16(frame.data(), frame.size());
-  frame.push_back(static_cast<uint8_t>(crc & 0xFF));
-  frame.push_back(static_cast<uint8_t>(crc >> 8));
-  return frame;
-}
-
-// Reads until `n` bytes have arrived or the time is up; returns what arrived.
-Bytes ReadBytes(int fd, size_t n, int timeoutMs) {
-  Bytes got;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (got.size() < n) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
-    uint8_t buf[512];
-    const ssize_t r = read(fd, buf, std::min(sizeof buf, n - got.size()));
-    if (r <= 0) break;
-    got.insert(got.end(), buf, buf + r);
-  }
-  return got;
-}
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-int ConnectTcp(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  const int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  return fd;
-}
-
-int ConnectUdp(int port) {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-int OpenSerial(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  termios tio{};
-  tcgetattr(fd, &tio);
-  cfmakeraw(&tio);
-  tcsetattr(fd, TCSANOW, &tio);
-  return fd;
-}
-
-bool Send(int fd, const Bytes& bytes) {
-  return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-}
-
-Bytes RecvDatagram(int fd, int timeoutMs) {
-  pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return {};
-  uint8_t buf[64];
-  const ssize_t n = recv(fd, buf, sizeof buf, 0);
-  return n > 0 ? Bytes(buf, buf + n) : Bytes{};
-}
-
-Bytes Datagram(Bytes b) {
-  b.resize(16);
-  return b;
-}
-
-// Modbus/TCP read request for one register (transaction bytes as given).
-Bytes TcpRead(uint8_t t0, uint8_t t1, uint8_t unit, long reg, uint16_t count = 1) {
-  const uint16_t a = static_cast<uint16_t>(reg - 40001);
-  return {t0,
-          t1,
-          0,
-          0,
-          0,
-          6,
-          unit,
-          3,
-          static_cast<uint8_t>(a >> 8),
-          static_cast<uint8_t>(a & 0xFF),
-          static_cast<uint8_t>(count >> 8),
-          static_cast<uint8_t>(count & 0xFF)};
-}
-
-Bytes TcpWrite(uint8_t t0, long reg, uint16_t value) {
-  const uint16_t a = static_cast<uint16_t>(reg - 40001);
-  return {t0,
-          0,
-          0,
-          0,
-          0,
-          9,
-          1,
-          16,
-          static_cast<uint8_t>(a >> 8),
-          static_cast<uint8_t>(a & 0xFF),
-          0,
-          1,
-          2,
-          static_cast<uint8_t>(value >> 8),
-          static_cast<uint8_t>(value & 0xFF)};
-}
+using namespace simtest;
 
 class SimProcessTest : public ::testing::Test {
  protected:
@@ -429,6 +295,15 @@ TEST_F(SimProcessTest, RefusesUnusableArguments) {
       {{"--eds", sheet, "--rtu-pty", realFile}, 3},  // never replaces a real file
       {{"--eds", sheet, "--rtu-device", dir_ + "/none"}, 3},
       {{"--eds", sheet, "--tcp", "0", "--bind", "localhost"}, 3},
+      {{"--tcp", "0"}, 1},  // no drive
+      {{"--drive", "0:" + sheet, "--tcp", "0"}, 1},
+      {{"--drive", "3:" + sheet, "--drive", "3:" + sheet, "--tcp", "0"}, 1},          // one address, two drives
+      {{"--drive", "3:" + sheet, "--drive-identity", "4:9:1:1.0", "--tcp", "0"}, 1},  // no drive 4
+      {{"--drive", "3:" + sheet, "--drive-identity", "3:9:1", "--tcp", "0"}, 1},
+      {{"--drive", "3:" + sheet, "--drive-serial", "3:9600:mark", "--tcp", "0"}, 1},
+      {{"--drive", "3:" + sheet + ":2", "--tcp", "0"}, 2},
+      {{"--drive", "3:" + garbage, "--tcp", "0"}, 2},
+      {{"--drive", "3:" + sheet, "--meshlane", "65535", "--drive", "4:" + sheet}, 3},  // no port after 65535
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv{test::SimBinary()};

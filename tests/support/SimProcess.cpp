@@ -12,9 +12,18 @@ bool SimProcess::Start(const std::vector<std::string>& args, std::string& error)
   argv.insert(argv.end(), args.begin(), args.end());
   driveType_ = model_ = -1;
   version_ = -1;
+  drives_.clear();
   if (!process_.StartUntil(argv, "ready", error, 10000, Stderr::kMerge)) return false;
   for (const std::string& l : process_.Lines()) {
-    std::sscanf(l.c_str(), "drive type %d model %d version %lf", &driveType_, &model_, &version_);
+    Drive d;
+    if (std::sscanf(l.c_str(), "drive type %d model %d version %lf address %d", &d.driveType, &d.model, &d.version,
+                    &d.address) == 4)
+      drives_.push_back(d);
+  }
+  if (!drives_.empty()) {
+    driveType_ = drives_.front().driveType;
+    model_ = drives_.front().model;
+    version_ = drives_.front().version;
   }
   return true;
 }
@@ -29,6 +38,32 @@ bool SimProcess::StartAllLinks(const std::string& sheet, const std::vector<std::
   return false;
 }
 
+bool SimProcess::StartDrives(const std::vector<std::string>& drives, const std::vector<std::string>& extra,
+                             std::string& error) {
+  std::vector<std::string> args{"--tcp", "0", "--meshlane", "0", "--rtu-pty", "-", "--baud", "19200"};
+  for (const std::string& d : drives) {
+    args.push_back("--drive");
+    args.push_back(d);
+  }
+  args.insert(args.end(), extra.begin(), extra.end());
+  if (!Start(args, error)) return false;
+  if (TcpPort() > 0 && !PtyPath().empty() && drives_.size() == drives.size()) {
+    bool ports = true;
+    for (const Drive& d : drives_) ports = ports && MeshlanePortOf(d.address) > 0;
+    if (ports) return true;
+  }
+  error = "the simulator did not name every drive and endpoint";
+  return false;
+}
+
+int SimProcess::MeshlanePortOf(int address) const {
+  for (const std::string& l : process_.Lines()) {
+    int port = 0, at = 0;
+    if (std::sscanf(l.c_str(), "meshlane %d %d", &port, &at) == 2 && at == address) return port;
+  }
+  return -1;
+}
+
 int SimProcess::Endpoint(const char* kind) const {
   const std::string v = process_.Value(kind);
   return v.empty() ? -1 : std::atoi(v.c_str());
@@ -37,7 +72,10 @@ int SimProcess::Endpoint(const char* kind) const {
 std::vector<std::string> SimProcess::Connect(const std::string& protocol, int address) const {
   const std::string a = std::to_string(address);
   if (protocol == "tcp") return {"--tcp", "127.0.0.1:" + std::to_string(TcpPort()), "--address", a};
-  if (protocol == "meshlane") return {"--meshlane", "127.0.0.1:" + std::to_string(MeshlanePort())};
+  if (protocol == "meshlane") {
+    const int own = MeshlanePortOf(address);
+    return {"--meshlane", "127.0.0.1:" + std::to_string(own > 0 ? own : MeshlanePort())};
+  }
   return {"--serial", PtyPath(), "--baud", "19200", "--parity", "none", "--address", a};
 }
 

@@ -16,15 +16,28 @@ class SimProcess {
   // Serves `sheet` on all three links: Modbus/TCP and Meshlane on free loopback ports and RTU
   // on a pseudo-terminal at 19200 baud, address 10; `extra` options are added.
   bool StartAllLinks(const std::string& sheet, const std::vector<std::string>& extra, std::string& error);
+  // Serves several drives ("ADDRESS:SHEET[:MODEL]" each, as --drive takes them) on all three
+  // links: one Modbus/TCP port, a Meshlane port per drive and one pseudo-terminal; `extra`
+  // options are added.
+  bool StartDrives(const std::vector<std::string>& drives, const std::vector<std::string>& extra, std::string& error);
   // Sends the signal and waits for the exit (see Process::Stop).
   int Stop(int signal = 15 /* SIGTERM */) { return process_.Stop(signal); }
   void Pause() { process_.Pause(); }
   void Resume() { process_.Resume(); }
 
   int TcpPort() const { return Endpoint("tcp"); }
+  // The first drive's Meshlane port.
   int MeshlanePort() const { return Endpoint("meshlane"); }
+  // The Meshlane port of the drive at `address`; -1 when it has none.
+  int MeshlanePortOf(int address) const;
   std::string PtyPath() const { return process_.Value("pty"); }
-  // The drive it serves, from its first line; -1 until known.
+  // What it says it serves, one entry per drive in the order given.
+  struct Drive {
+    int address = 0, driveType = -1, model = -1;
+    double version = -1;
+  };
+  const std::vector<Drive>& Drives() const { return drives_; }
+  // The (first) drive it serves, from its first line; -1 until known.
   int DriveType() const { return driveType_; }
   int Model() const { return model_; }
   double Version() const { return version_; }
@@ -33,6 +46,7 @@ class SimProcess {
   bool ReadLine(std::string& line, int timeoutMs) { return process_.ReadLine(line, timeoutMs); }
 
   // Connection options for korvane-cli: "tcp", "meshlane" or "serial" (the pty, 19200 8N1).
+  // Meshlane reaches the drive at `address` when it has a port of its own, else the first.
   std::vector<std::string> Connect(const std::string& protocol, int address = 10) const;
   // Runs korvane-cli with `args`, then the Modbus/TCP connection to this simulator and the
   // sample data sheets: the other master of a test.
@@ -47,6 +61,7 @@ class SimProcess {
   Process process_;
   int driveType_ = -1, model_ = -1;
   double version_ = -1;
+  std::vector<Drive> drives_;
 };
 
 }  // namespace korvane::test

@@ -168,6 +168,7 @@ void AddKpfCommands(CLI::App& app);
 }  // namespace korvane
 namespace korvane {
 void AddDriveTransferCommands(CLI::App& app);
+void AddDriveScanCommand(CLI::App& app);
 }  // namespace korvane
 
 int main(int argc, char** argv) {
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
   korvane::AddKpfCommands(app);
   korvane::AddDriveCommands(app);
   korvane::AddDriveTransferCommands(app);
+  korvane::AddDriveScanCommand(app);
 
   namespace cli = korvane::cli;
   for (int i = 1; i < argc; ++i)

@@ -84,14 +84,7 @@ SimDrive::SimDrive(SimSheet sheet, uint64_t seed) : sheet_(std::move(sheet)), ce
   }
 
   // The identity registers report what the drive is, whatever the sheet says about them.
-  Cell& id = cells_[WireAddress(kDriveIdRegister)];
-  id.value = static_cast<uint16_t>(sheet_.driveType * 256 + sheet_.modelNumber);
-  id.flags = HELD | IDENTITY;
-  if (long reg = SoftwareVersionRegister(sheet_.driveType); reg != 0) {
-    Cell& v = cells_[WireAddress(reg)];
-    v.value = EncodeSoftwareVersion(sheet_.driveType, sheet_.softwareVersion);
-    v.flags = HELD | IDENTITY;
-  }
+  SetReported(Identity{sheet_.driveType, sheet_.modelNumber, sheet_.softwareVersion});
   Cell& store = cells_[WireAddress(StoreRegister(sheet_.driveType))];
   store.flags = static_cast<uint8_t>((store.flags & ~IDENTITY) | HELD | WRITABLE | STORE);
 
@@ -190,6 +183,30 @@ bool SimDrive::StoredValue(long reg, double& raw) const {
   auto it = stored_.find(reg);
   if (it == stored_.end()) return false;
   raw = it->second;
+  return true;
+}
+
+void SimDrive::SetReported(const Identity& identity) {
+  reported_ = identity;
+  Cell& id = cells_[WireAddress(kDriveIdRegister)];
+  id.value = static_cast<uint16_t>(identity.driveType * 256 + identity.model);
+  id.flags = HELD | IDENTITY;
+  if (long reg = SoftwareVersionRegister(identity.driveType); reg != 0) {
+    Cell& v = cells_[WireAddress(reg)];
+    v.value = EncodeSoftwareVersion(identity.driveType, identity.version);
+    v.flags = HELD | IDENTITY;
+  }
+}
+
+bool SimDrive::RestoreStored(long reg, double raw) {
+  if (reg < 40001 || reg > 0xFFFF) return false;
+  const int i = StoreTarget(static_cast<uint16_t>(reg));
+  if (i < 0) return false;
+  uint16_t regs[kMaxValueRegisters] = {};
+  PackValue(sheet_.params[i].type, raw, regs);
+  if (CheckValue(i, regs) != 0) return false;
+  SetRaw(i, raw);
+  stored_[reg] = RawOf(i);
   return true;
 }
 

@@ -68,6 +68,22 @@ class SimDrive {
   // Raw value kept by the last store request for the parameter at `reg`.
   bool StoredValue(long reg, double& raw) const;
   int StoreCount() const { return storeCount_; }
+  // Every value kept by store requests, by the parameter's first register.
+  const std::map<long, double>& StoredValues() const { return stored_; }
+  // A value kept over a power cycle: the parameter whose first register is `reg` takes `raw`
+  // and keeps it as stored. False when no parameter starts there or the value is refused.
+  bool RestoreStored(long reg, double raw);
+
+  // What the drive says it is: its sheet's type, model and software version unless told otherwise.
+  struct Identity {
+    uint8_t driveType = 0;
+    uint8_t model = 0;
+    double version = 0.0;
+  };
+  const Identity& Reported() const { return reported_; }
+  // Reports another identity in the Drive Id register and the software version register of
+  // `driveType` (a type or version no data sheet describes, say); everything else stays the sheet's.
+  void SetReported(const Identity& identity);
 
  private:
   enum : uint8_t { HELD = 1, WRITABLE = 2, STORE = 4, IDENTITY = 8 };
@@ -112,6 +128,7 @@ class SimDrive {
   std::unordered_map<std::string, int> byName_;
   int roleParam_[SYS_ROLE_COUNT];
   std::map<long, double> stored_;
+  Identity reported_;
   int storeCount_ = 0;
 
   SimRunState state_ = SimRunState::OFF;

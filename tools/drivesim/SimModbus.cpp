@@ -100,6 +100,20 @@ bool SimHandleRtuFrame(SimDrive& drive, const SimFaults& faults, uint8_t address
   return true;
 }
 
+namespace {
+
+void MbapReply(const std::vector<uint8_t>& frame, const std::vector<uint8_t>& pdu, std::vector<uint8_t>& reply) {
+  const size_t rest = pdu.size() + 1;
+  reply = {frame[0], frame[1], 0, 0, static_cast<uint8_t>(rest >> 8), static_cast<uint8_t>(rest & 0xFF), frame[6]};
+  reply.insert(reply.end(), pdu.begin(), pdu.end());
+}
+
+}  // namespace
+
+void SimMbapException(const std::vector<uint8_t>& frame, uint8_t code, std::vector<uint8_t>& reply) {
+  MbapReply(frame, {static_cast<uint8_t>(frame[7] | 0x80), code}, reply);
+}
+
 bool SimHandleMbapFrame(SimDrive& drive, const SimFaults& faults, uint8_t unit, const std::vector<uint8_t>& frame,
                         std::vector<uint8_t>& reply) {
   reply.clear();
@@ -107,9 +121,7 @@ bool SimHandleMbapFrame(SimDrive& drive, const SimFaults& faults, uint8_t unit, 
   if (frame[6] != unit && frame[6] != 0xFF) return false;
   std::vector<uint8_t> pdu;
   if (!SimHandlePdu(drive, faults, frame.data() + 7, frame.size() - 7, false, pdu)) return false;
-  const size_t rest = pdu.size() + 1;
-  reply = {frame[0], frame[1], 0, 0, static_cast<uint8_t>(rest >> 8), static_cast<uint8_t>(rest & 0xFF), frame[6]};
-  reply.insert(reply.end(), pdu.begin(), pdu.end());
+  MbapReply(frame, pdu, reply);
   return true;
 }
 

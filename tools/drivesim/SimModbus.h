@@ -13,6 +13,7 @@ enum : uint8_t {
   MB_ILLEGAL_FUNCTION = 1,
   MB_ILLEGAL_ADDRESS = 2,
   MB_ILLEGAL_VALUE = 3,
+  MB_GATEWAY_TARGET_FAILED = 11,  // a gateway's "the device at that unit id did not answer"
 };
 
 // Handles one request PDU (function code and data) against the drive: function codes 3, 6
@@ -30,5 +31,9 @@ bool SimHandleRtuFrame(SimDrive& drive, const SimFaults& faults, uint8_t address
 // (the "no unit" id of direct connections); the transaction bytes go back as received.
 bool SimHandleMbapFrame(SimDrive& drive, const SimFaults& faults, uint8_t unit, const std::vector<uint8_t>& frame,
                         std::vector<uint8_t>& reply);
+
+// The exception answer `code` to a Modbus/TCP request frame: same transaction, unit id and
+// function code.
+void SimMbapException(const std::vector<uint8_t>& frame, uint8_t code, std::vector<uint8_t>& reply);
 
 }  // namespace korvane

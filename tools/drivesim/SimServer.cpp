@@ -50,6 +50,23 @@ speed_t BaudConstant(int baud) {
   }
 }
 
+int BaudOf(speed_t speed) {
+  for (int baud : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400}) {
+    if (BaudConstant(baud) == speed) return baud;
+  }
+  return 0;
+}
+
+const char* ParityName(char parity) { return parity == 'O' ? "odd" : parity == 'E' ? "even" : "none"; }
+
+std::vector<SimServedDrive> OneDrive(SimDrive& drive, SimFaults& faults, uint8_t address) {
+  SimServedDrive d;
+  d.address = address;
+  d.drive = &drive;
+  d.faults = &faults;
+  return {d};
+}
+
 std::string Hex(const uint8_t* data, size_t n) {
   std::string s;
   char b[4];
@@ -63,7 +80,15 @@ std::string Hex(const uint8_t* data, size_t n) {
 }  // namespace
 
 SimServer::SimServer(SimDrive& drive, SimFaults& faults, SimServerOptions options)
-    : drive_(drive), faults_(faults), options_(std::move(options)) {
+    : SimServer(OneDrive(drive, faults, options.address), options) {}
+
+SimServer::SimServer(std::vector<SimServedDrive> drives, SimServerOptions options) : options_(std::move(options)) {
+  byAddress_.fill(-1);
+  for (const SimServedDrive& d : drives) {
+    byAddress_[d.address] = static_cast<int>(drives_.size());
+    drives_.push_back(Served{d, -1, {}, {}});
+  }
+  lineFaults_ = drives_.front().d.faults;
   // 3.5 character times of 11 bits, but never shorter than a scheduler's hiccup.
   const auto chars = std::chrono::microseconds(38500000LL / std::max(options_.baud, 1));
   rtuGap_ = std::max<Clock::duration>(chars, std::chrono::milliseconds(20));
@@ -82,7 +107,15 @@ void SimServer::Log(const char* fmt, ...) const {
 
 bool SimServer::Open(std::string& error) {
   if (options_.tcpPort >= 0 && !OpenTcp(error)) return false;
-  if (options_.meshlanePort >= 0 && !OpenUdp(error)) return false;
+  for (size_t i = 0; options_.meshlanePort >= 0 && i < drives_.size(); ++i) {
+    // Port 0 gives every drive a free port; otherwise they follow one another.
+    const int port = options_.meshlanePort == 0 ? 0 : options_.meshlanePort + static_cast<int>(i);
+    if (port > 65535)
+      return error = "no UDP port left for the drive at address " + std::to_string(drives_[i].d.address) + " above " +
+                     std::to_string(options_.meshlanePort),
+             false;
+    if (!OpenUdp(drives_[i], port, error)) return false;
+  }
   if (options_.rtuPty && !OpenPty(error)) return false;
   if (!options_.rtuDevice.empty() && !options_.rtuPty) {
     if (!OpenDevice(error)) return false;
@@ -112,22 +145,22 @@ bool SimServer::OpenTcp(std::string& error) {
   return true;
 }
 
-bool SimServer::OpenUdp(std::string& error) {
+bool SimServer::OpenUdp(Served& s, int port, std::string& error) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(options_.meshlanePort));
+  addr.sin_port = htons(static_cast<uint16_t>(port));
   if (inet_pton(AF_INET, options_.bindAddress.c_str(), &addr.sin_addr) != 1) {
     error = "not an IPv4 address: " + options_.bindAddress;
     return false;
   }
-  udpFd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (udpFd_ < 0) return error = Errno("udp socket"), false;
-  if (bind(udpFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-    return error = Errno("udp bind to port " + std::to_string(options_.meshlanePort)), false;
-  SetNonBlocking(udpFd_);
+  s.udpFd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s.udpFd < 0) return error = Errno("udp socket"), false;
+  if (bind(s.udpFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    return error = Errno("udp bind to port " + std::to_string(port)), false;
+  SetNonBlocking(s.udpFd);
   socklen_t len = sizeof addr;
-  getsockname(udpFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  endpoints_.push_back("meshlane " + std::to_string(ntohs(addr.sin_port)));
+  getsockname(s.udpFd, reinterpret_cast<sockaddr*>(&addr), &len);
+  endpoints_.push_back("meshlane " + std::to_string(ntohs(addr.sin_port)) + " " + std::to_string(s.d.address));
   return true;
 }
 
@@ -204,10 +237,13 @@ void SimServer::CloseAll() {
   for (auto& c : clients_) close(c->fd);
   clients_.clear();
   if (listenFd_ >= 0) close(listenFd_);
-  if (udpFd_ >= 0) close(udpFd_);
+  for (Served& s : drives_) {
+    if (s.udpFd >= 0) close(s.udpFd);
+    s.udpFd = -1;
+  }
   if (rtuFd_ >= 0) close(rtuFd_);
   if (ptySlaveFd_ >= 0) close(ptySlaveFd_);
-  listenFd_ = udpFd_ = rtuFd_ = ptySlaveFd_ = -1;
+  listenFd_ = rtuFd_ = ptySlaveFd_ = -1;
   if (linkCreated_) {
     // Remove the link only while it still points at our terminal.
     char target[512];
@@ -218,13 +254,14 @@ void SimServer::CloseAll() {
 }
 
 void SimServer::Schedule(EChannel channel, uint64_t clientId, const sockaddr_in* peer, std::vector<uint8_t> bytes,
-                         long long lineMicros) {
-  const auto wait = std::chrono::milliseconds(faults_.Config().delayMs + options_.turnaroundMs) +
+                         long long lineMicros, size_t drive) {
+  const auto wait = std::chrono::milliseconds(lineFaults_->Config().delayMs + options_.turnaroundMs) +
                     std::chrono::microseconds(lineMicros);
   Pending p;
   p.due = Clock::now() + wait;
   p.channel = channel;
   p.clientId = clientId;
+  p.drive = drive;
   if (peer != nullptr) p.peer = *peer;
   p.bytes = std::move(bytes);
   if (wait.count() <= 0) {
@@ -246,14 +283,16 @@ void SimServer::Deliver(const Pending& p) {
         FlushClient(*c);
       }
       break;
-    case CH_UDP:
-      if (faults_.Config().stale && !lastUdpReply_.empty() && lastUdpPeer_.sin_addr.s_addr == p.peer.sin_addr.s_addr &&
-          lastUdpPeer_.sin_port == p.peer.sin_port)
-        SendUdp(p.peer, lastUdpReply_);  // an answer to an earlier request, arriving late
-      SendUdp(p.peer, p.bytes);
-      lastUdpReply_ = p.bytes;
-      lastUdpPeer_ = p.peer;
+    case CH_UDP: {
+      Served& s = drives_[p.drive];
+      if (s.d.faults->Config().stale && !s.lastUdpReply.empty() &&
+          s.lastUdpPeer.sin_addr.s_addr == p.peer.sin_addr.s_addr && s.lastUdpPeer.sin_port == p.peer.sin_port)
+        SendUdp(s, p.peer, s.lastUdpReply);  // an answer to an earlier request, arriving late
+      SendUdp(s, p.peer, p.bytes);
+      s.lastUdpReply = p.bytes;
+      s.lastUdpPeer = p.peer;
       break;
+    }
     case CH_RTU:
       if (rtuOut_.size() + p.bytes.size() <= kMaxOut) rtuOut_.insert(rtuOut_.end(), p.bytes.begin(), p.bytes.end());
       FlushRtu();
@@ -261,8 +300,8 @@ void SimServer::Deliver(const Pending& p) {
   }
 }
 
-void SimServer::SendUdp(const sockaddr_in& peer, const std::vector<uint8_t>& bytes) {
-  sendto(udpFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+void SimServer::SendUdp(const Served& s, const sockaddr_in& peer, const std::vector<uint8_t>& bytes) {
+  sendto(s.udpFd, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
 }
 
 void SimServer::FlushClient(Client& c) {
@@ -317,35 +356,83 @@ void SimServer::ReadClient(Client& c) {
       return;
     }
     Log("tcp <- %s", Hex(frame.data(), frame.size()).c_str());
-    if (faults_.DropNow()) {
-      Log("tcp: dropped");
+    if (frame.size() < 8) continue;
+    const uint8_t unit = frame[6];
+    Served* s = Find(unit);
+    // A drive with a port of its own also takes the "no unit" id 255.
+    if (s == nullptr && unit == 0xFF && drives_.size() == 1) s = &drives_.front();
+    if (s == nullptr) {
+      // A drive of its own ignores other unit ids; several drives behind one port are a
+      // gateway, which says that nobody answered at that unit id.
+      if (drives_.size() == 1) continue;
+      Log("tcp: no drive at unit %d", unit);
+      SimMbapException(frame, MB_GATEWAY_TARGET_FAILED, reply);
+      Log("tcp -> %s", Hex(reply.data(), reply.size()).c_str());
+      Schedule(CH_TCP, c.id, nullptr, reply);
       continue;
     }
-    if (SimHandleMbapFrame(drive_, faults_, options_.address, frame, reply)) {
+    if (s->d.faults->DropNow()) {
+      Log("tcp: unit %d: dropped", unit);
+      continue;
+    }
+    if (Handled(*s, [&] { return SimHandleMbapFrame(*s->d.drive, *s->d.faults, s->d.address, frame, reply); })) {
       Log("tcp -> %s", Hex(reply.data(), reply.size()).c_str());
       Schedule(CH_TCP, c.id, nullptr, reply);
     }
   }
 }
 
-void SimServer::ReadUdp() {
+void SimServer::ReadUdp(size_t index) {
+  Served& s = drives_[index];
+  const int address = s.d.address;
   for (;;) {
     uint8_t buf[512];
     sockaddr_in peer{};
     socklen_t len = sizeof peer;
-    const ssize_t n = recvfrom(udpFd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&peer), &len);
+    const ssize_t n = recvfrom(s.udpFd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&peer), &len);
     if (n < 0) return;
-    Log("meshlane <- %s", Hex(buf, static_cast<size_t>(n)).c_str());
-    if (faults_.DropNow()) {
-      Log("meshlane: dropped");
+    Log("meshlane %d <- %s", address, Hex(buf, static_cast<size_t>(n)).c_str());
+    if (s.d.faults->DropNow()) {
+      Log("meshlane %d: dropped", address);
       continue;
     }
     std::vector<uint8_t> reply(kMeshlaneDatagramSize);
-    if (SimHandleMeshlane(drive_, faults_, buf, static_cast<size_t>(n), reply.data())) {
-      Log("meshlane -> %s", Hex(reply.data(), reply.size()).c_str());
-      Schedule(CH_UDP, 0, &peer, std::move(reply));
+    if (Handled(
+            s, [&] { return SimHandleMeshlane(*s.d.drive, *s.d.faults, buf, static_cast<size_t>(n), reply.data()); })) {
+      Log("meshlane %d -> %s", address, Hex(reply.data(), reply.size()).c_str());
+      Schedule(CH_UDP, 0, &peer, std::move(reply), 0, index);
     }
   }
+}
+
+SimServer::Served* SimServer::Find(uint8_t address) {
+  const int i = byAddress_[address];
+  return i < 0 ? nullptr : &drives_[static_cast<size_t>(i)];
+}
+
+template <typename Handle>
+bool SimServer::Handled(Served& s, Handle&& handle) {
+  const int stores = s.d.drive->StoreCount();
+  const bool answered = handle();
+  if (s.d.drive->StoreCount() != stores && storeListener_) storeListener_(s.d);
+  return answered;
+}
+
+bool SimServer::PtySetting(SimLineSetting& setting) const {
+  termios tio{};
+  if (ptySlaveFd_ < 0 || tcgetattr(ptySlaveFd_, &tio) != 0) return false;
+  setting.baud = BaudOf(cfgetospeed(&tio));
+  setting.parity = (tio.c_cflag & PARODD) ? 'O' : (tio.c_cflag & PARENB) ? 'E' : 'N';
+  return true;
+}
+
+bool SimServer::Hears(const Served& s, const SimLineSetting& line) const {
+  const SimLineSetting& own = s.d.serial;
+  if (own.baud <= 0) return true;
+  if (line.baud != own.baud) return false;
+  // A pseudo-terminal shows odd parity but not whether parity is on at all.
+  if (options_.rtuPty) return (line.parity == 'O') == (own.parity == 'O');
+  return line.parity == own.parity;
 }
 
 void SimServer::ReadRtu() {
@@ -361,10 +448,16 @@ void SimServer::ReadRtu() {
     rtuRetryAt_ = Clock::now() + kDeviceRetry;
     return;
   }
-  if (faults_.Config().echo) {
+  if (lineFaults_->Config().echo) {
     // A two-wire line hands the master its own bytes back as they are sent.
     rtuOut_.insert(rtuOut_.end(), buf, buf + n);
     FlushRtu();
+  }
+  // What the master set the line to when this frame began: a frame sent at another setting
+  // is noise to a drive that listens at its own.
+  if (rtuFramer_.Buffered() == 0) {
+    rtuFrameSetting_ = SimLineSetting{options_.baud, options_.parity};
+    if (options_.rtuPty) PtySetting(rtuFrameSetting_);
   }
   rtuFramer_.Push(buf, static_cast<size_t>(n));
   rtuLastByte_ = Clock::now();
@@ -381,14 +474,24 @@ void SimServer::TakeRtuFrames(bool silence) {
       continue;
     }
     Log("rtu <- %s", Hex(frame.data(), frame.size()).c_str());
-    if (faults_.DropNow()) {
-      Log("rtu: dropped");
-      continue;
+    if (frame.empty()) continue;
+    // A broadcast reaches every drive that hears it; nobody answers.
+    for (Served& s : drives_) {
+      if (frame[0] != 0 && frame[0] != s.d.address) continue;
+      if (!Hears(s, rtuFrameSetting_)) {
+        Log("rtu: drive %d listens at %d %s, the frame came at %d %s", s.d.address, s.d.serial.baud,
+            ParityName(s.d.serial.parity), rtuFrameSetting_.baud, ParityName(rtuFrameSetting_.parity));
+        continue;
+      }
+      if (s.d.faults->DropNow()) {
+        Log("rtu: drive %d: dropped", s.d.address);
+        continue;
+      }
+      if (!Handled(s, [&] { return SimHandleRtuFrame(*s.d.drive, *s.d.faults, s.d.address, frame, reply); })) continue;
+      if (s.d.faults->BadCrcNow()) reply.back() ^= 0xFF;
+      Log("rtu -> %s", Hex(reply.data(), reply.size()).c_str());
+      Schedule(CH_RTU, 0, nullptr, reply, SimRtuLineMicros(frame.size(), reply.size(), options_.lineBaud));
     }
-    if (!SimHandleRtuFrame(drive_, faults_, options_.address, frame, reply)) continue;
-    if (faults_.BadCrcNow()) reply.back() ^= 0xFF;
-    Log("rtu -> %s", Hex(reply.data(), reply.size()).c_str());
-    Schedule(CH_RTU, 0, nullptr, reply, SimRtuLineMicros(frame.size(), reply.size(), options_.lineBaud));
   }
 }
 
@@ -422,7 +525,9 @@ void SimServer::Run(int stopFd) {
     const size_t listenAt = fds.size();
     if (listenFd_ >= 0) fds.push_back({listenFd_, POLLIN, 0});
     const size_t udpAt = fds.size();
-    if (udpFd_ >= 0) fds.push_back({udpFd_, POLLIN, 0});
+    for (const Served& s : drives_) {
+      if (s.udpFd >= 0) fds.push_back({s.udpFd, POLLIN, 0});
+    }
     const size_t rtuAt = fds.size();
     if (rtuFd_ >= 0) fds.push_back({rtuFd_, static_cast<short>(POLLIN | (rtuOut_.empty() ? 0 : POLLOUT)), 0});
     const size_t clientsAt = fds.size();
@@ -437,7 +542,10 @@ void SimServer::Run(int stopFd) {
 
     if (ready > 0) {
       if (listenFd_ >= 0 && fds[listenAt].revents != 0) Accept();
-      if (udpFd_ >= 0 && fds[udpAt].revents != 0) ReadUdp();
+      for (size_t i = 0, at = udpAt; i < drives_.size(); ++i) {
+        if (drives_[i].udpFd < 0) continue;
+        if (fds[at++].revents != 0) ReadUdp(i);
+      }
       if (rtuAt < clientsAt && fds[rtuAt].revents != 0) {
         if (fds[rtuAt].revents & POLLOUT) FlushRtu();
         if (fds[rtuAt].revents & (POLLIN | POLLHUP | POLLERR)) ReadRtu();
@@ -459,7 +567,7 @@ void SimServer::Run(int stopFd) {
       Deliver(p);
     }
     if (now >= nextStep) {
-      drive_.Step(std::chrono::duration<double>(now - lastStep).count());
+      for (Served& s : drives_) s.d.drive->Step(std::chrono::duration<double>(now - lastStep).count());
       lastStep = now;
       nextStep = now + tick;
     }

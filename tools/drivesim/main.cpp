@@ -1,4 +1,4 @@
-// korvane-drivesim: one simulated drive, served over Modbus/TCP, Meshlane and Modbus RTU.
+// korvane-drivesim: simulated drives, served over Modbus/TCP, Meshlane and Modbus RTU.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,6 +18,7 @@
 #include "SimFaults.h"
 #include "SimServer.h"
 #include "SimSheet.h"
+#include "SimStore.h"
 
 using namespace korvane;
 
@@ -70,12 +72,71 @@ bool ParseParity(std::string text, char& parity) {
   return true;
 }
 
+// Splits at every colon.
+std::vector<std::string> Fields(const std::string& text) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t colon; (colon = text.find(':', from)) != std::string::npos; from = colon + 1)
+    out.push_back(text.substr(from, colon - from));
+  out.push_back(text.substr(from));
+  return out;
+}
+
+bool ParseInt(const std::string& text, int lo, int hi, int& value) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+    return false;
+  try {
+    value = std::stoi(text);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return value >= lo && value <= hi;
+}
+
+// One drive to serve: "ADDRESS:SHEET[:MODEL]".
+struct DriveSpec {
+  int address = 1;
+  std::string sheet;
+  int model = -1;  // the sheet's first model
+  SimLineSetting serial;
+  bool identitySet = false;
+  SimDrive::Identity identity;
+};
+
+bool ParseDriveSpec(const std::string& text, DriveSpec& spec) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || !ParseInt(text.substr(0, colon), 1, 247, spec.address)) return false;
+  spec.sheet = text.substr(colon + 1);
+  // A last field of digits is the model; a sheet path may hold colons of its own.
+  const size_t last = spec.sheet.rfind(':');
+  if (last != std::string::npos && ParseInt(spec.sheet.substr(last + 1), 0, 255, spec.model)) spec.sheet.resize(last);
+  return !spec.sheet.empty();
+}
+
+// "ADDRESS:REST..." for an option that names one of the served drives.
+DriveSpec* DriveOf(std::vector<DriveSpec>& drives, const std::string& field) {
+  int address = 0;
+  if (!ParseInt(field, 1, 247, address)) return nullptr;
+  for (DriveSpec& d : drives) {
+    if (d.address == address) return &d;
+  }
+  return nullptr;
+}
+
+int Refuse(const char* option, const std::string& value, const char* expected) {
+  std::fprintf(stderr, "korvane-drivesim: %s %s: %s\n", option, value.c_str(), expected);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{
-      "Simulated drive for Korvane: serves one drive of a data sheet over Modbus/TCP, Meshlane and Modbus RTU."};
+      "Simulated drives for Korvane: serves one or several drives of data sheets over Modbus/TCP, Meshlane and "
+      "Modbus RTU."};
   std::string edsPath;
+  std::vector<std::string> driveTexts, identityTexts, serialTexts;
+  std::string storePath;
   int model = -1;
   int address = 1;
   int tcpPort = -1, meshlanePort = -1;
@@ -87,14 +148,38 @@ int main(int argc, char** argv) {
   bool echo = false, stale = false, verbose = false;
   uint64_t seed = 0;
 
-  app.add_option("--eds", edsPath, "data sheet (.kpe) of the drive")->required()->check(CLI::ExistingFile);
-  app.add_option("--model", model, "model number within the sheet (default: the sheet's first model)")
-      ->check(CLI::Range(0, 255));
-  app.add_option("--address", address, "RTU slave address and Modbus/TCP unit id")
-      ->check(CLI::Range(1, 247))
-      ->capture_default_str();
-  app.add_option("--tcp", tcpPort, "serve Modbus/TCP on this port (0: any free port)")->check(CLI::Range(0, 65535));
-  app.add_option("--meshlane", meshlanePort, "serve Meshlane on this UDP port (0: any free port)")
+  auto* edsOpt = app.add_option("--eds", edsPath, "data sheet (.kpe) of the one drive")->check(CLI::ExistingFile);
+  auto* modelOpt = app.add_option("--model", model, "model number within the sheet (default: the sheet's first model)")
+                       ->check(CLI::Range(0, 255));
+  auto* addressOpt = app.add_option("--address", address, "RTU slave address and Modbus/TCP unit id of the one drive")
+                         ->check(CLI::Range(1, 247))
+                         ->capture_default_str();
+  auto* driveOpt = app.add_option("--drive", driveTexts,
+                                  "ADDRESS:SHEET[:MODEL]: serve a drive at this address (repeatable; instead of "
+                                  "--eds, --model and --address). On one RTU line each drive answers its own "
+                                  "address; on Modbus/TCP each is a unit id of the one port; on Meshlane each has "
+                                  "its own UDP port. The fault options apply to each drive")
+                       ->type_name("ADDR:SHEET[:MODEL]");
+  driveOpt->excludes(edsOpt)->excludes(modelOpt)->excludes(addressOpt);
+  app.add_option("--drive-identity", identityTexts,
+                 "ADDRESS:TYPE:MODEL:VERSION: that drive reports this drive type, model and software version "
+                 "instead of its sheet's (a drive no data sheet describes)")
+      ->type_name("ADDR:TYPE:MODEL:VER");
+  app.add_option("--drive-serial", serialTexts,
+                 "ADDRESS:BAUD:PARITY: on --rtu-pty that drive hears the master only while it has set the "
+                 "terminal to this baud rate and parity (a pseudo-terminal shows odd parity but not even from "
+                 "none); on --rtu-device only when --baud and --parity are these")
+      ->type_name("ADDR:BAUD:PARITY");
+  app.add_option("--store", storePath,
+                 "keep the drives' stored (EEPROM) values in this file, by address and identity, so that they "
+                 "survive a restart; written after every store request")
+      ->type_name("FILE");
+  app.add_option("--tcp", tcpPort,
+                 "serve Modbus/TCP on this port (0: any free port); with several drives, as a gateway, a unit id "
+                 "no drive has gets exception 11")
+      ->check(CLI::Range(0, 65535));
+  app.add_option("--meshlane", meshlanePort,
+                 "serve Meshlane on this UDP port, the next drives on the ports after it (0: a free port each)")
       ->check(CLI::Range(0, 65535));
   auto* devOpt = app.add_option("--rtu-device", rtuDevice, "serve Modbus RTU on this serial device");
   auto* ptyOpt = app.add_option("--rtu-pty", rtuPty,
@@ -131,6 +216,10 @@ int main(int argc, char** argv) {
   app.add_flag("--verbose,-v", verbose, "log every request and reply on stderr");
   CLI11_PARSE(app, argc, argv);
 
+  if (driveTexts.empty() && edsPath.empty()) {
+    std::fprintf(stderr, "korvane-drivesim: no drive; give --eds or --drive\n");
+    return 1;
+  }
   if (tcpPort < 0 && meshlanePort < 0 && rtuDevice.empty() && rtuPty.empty()) {
     std::fprintf(stderr, "korvane-drivesim: nothing to serve; give --tcp, --meshlane, --rtu-device or --rtu-pty\n");
     return 1;
@@ -169,41 +258,111 @@ int main(int argc, char** argv) {
     faultConfig.misreplies[reg] = how;
   }
   if (seedOpt->count() == 0) seed = std::random_device{}();
-
-  std::unique_ptr<CEdsFile> eds;
-  std::vector<std::string> diagnostics;
-  const EEdsLoadResult loaded = ReadEdsSheet(edsPath, eds, &diagnostics);
-  if (loaded != EDS_LOAD_OK || !eds) {
-    std::fprintf(stderr, "korvane-drivesim: %s: data sheet not usable (result %d)\n", edsPath.c_str(),
-                 static_cast<int>(loaded));
-    for (const std::string& d : diagnostics) std::fprintf(stderr, "  %s\n", d.c_str());
-    return 2;
-  }
-  if (model < 0) {
-    if (eds->GetModels().empty()) {
-      std::fprintf(stderr, "korvane-drivesim: %s lists no model\n", edsPath.c_str());
-      return 2;
-    }
-    model = eds->GetModels().front().number;
-  }
-  SimSheet sheet;
-  std::string error;
-  if (!SimSheetFromEds(*eds, model, sheet, error)) {
-    std::fprintf(stderr, "korvane-drivesim: %s: %s\n", edsPath.c_str(), error.c_str());
-    return 2;
-  }
-  eds.reset();
-
   faultConfig.dropRate = dropRate;
   faultConfig.badCrcRate = badCrcRate;
   faultConfig.delayMs = delayMs;
   faultConfig.echo = echo;
   faultConfig.stale = stale;
   faultConfig.maxBlock = maxBlock;
-  faultConfig.seed = seed;
-  SimFaults faults(faultConfig);
-  SimDrive drive(sheet, seed);
-  drive.SetTripAfter(tripAfterMs / 1000.0);
+
+  std::vector<DriveSpec> specs;
+  if (driveTexts.empty()) specs.push_back(DriveSpec{address, edsPath, model, {}, false, {}});
+  for (const std::string& text : driveTexts) {
+    DriveSpec spec;
+    if (!ParseDriveSpec(text, spec)) return Refuse("--drive", text, "expected ADDRESS:SHEET[:MODEL], address 1..247");
+    for (const DriveSpec& other : specs) {
+      if (other.address == spec.address) return Refuse("--drive", text, "another drive has that address");
+    }
+    specs.push_back(spec);
+  }
+  for (const std::string& text : identityTexts) {
+    const std::vector<std::string> f = Fields(text);
+    DriveSpec* d = f.size() == 4 ? DriveOf(specs, f[0]) : nullptr;
+    int type = 0, modelNumber = 0;
+    char* end = nullptr;
+    const double version = f.size() == 4 ? std::strtod(f[3].c_str(), &end) : 0.0;
+    if (d == nullptr || !ParseInt(f[1], 0, 255, type) || !ParseInt(f[2], 0, 255, modelNumber) || f[3].empty() ||
+        *end != '\0' || !(version >= 0 && version < 4096))
+      return Refuse("--drive-identity", text,
+                    "expected ADDRESS:TYPE:MODEL:VERSION of a served drive, type and model 0..255, version 0..4095");
+    d->identitySet = true;
+    d->identity = SimDrive::Identity{static_cast<uint8_t>(type), static_cast<uint8_t>(modelNumber), version};
+  }
+  for (const std::string& text : serialTexts) {
+    const std::vector<std::string> f = Fields(text);
+    DriveSpec* d = f.size() == 3 ? DriveOf(specs, f[0]) : nullptr;
+    SimLineSetting line;
+    if (d == nullptr || !ParseInt(f[1], 1, 4000000, line.baud) || !ParseParity(f[2], line.parity))
+      return Refuse("--drive-serial", text, "expected ADDRESS:BAUD:PARITY of a served drive, parity none, odd or even");
+    d->serial = line;
+  }
+
+  // Each sheet is read once however many drives it serves.
+  std::map<std::string, std::unique_ptr<CEdsFile>> sheets;
+  std::vector<std::unique_ptr<SimDrive>> drives;
+  std::vector<std::unique_ptr<SimFaults>> faults;
+  std::vector<SimServedDrive> served;
+  std::string error;
+  for (DriveSpec& spec : specs) {
+    std::unique_ptr<CEdsFile>& eds = sheets[spec.sheet];
+    if (!eds) {
+      std::vector<std::string> diagnostics;
+      const EEdsLoadResult loaded = ReadEdsSheet(spec.sheet, eds, &diagnostics);
+      if (loaded != EDS_LOAD_OK || !eds) {
+        std::fprintf(stderr, "korvane-drivesim: %s: data sheet not usable (result %d)\n", spec.sheet.c_str(),
+                     static_cast<int>(loaded));
+        for (const std::string& d : diagnostics) std::fprintf(stderr, "  %s\n", d.c_str());
+        return 2;
+      }
+    }
+    if (spec.model < 0) {
+      if (eds->GetModels().empty()) {
+        std::fprintf(stderr, "korvane-drivesim: %s lists no model\n", spec.sheet.c_str());
+        return 2;
+      }
+      spec.model = eds->GetModels().front().number;
+    }
+    SimSheet sheet;
+    if (!SimSheetFromEds(*eds, spec.model, sheet, error)) {
+      std::fprintf(stderr, "korvane-drivesim: %s: %s\n", spec.sheet.c_str(), error.c_str());
+      return 2;
+    }
+    // Every drive draws its own noise and faults; the first one as the one-drive form always did.
+    const uint64_t own = seed + drives.size();
+    SimFaultConfig config = faultConfig;
+    config.seed = own;
+    faults.push_back(std::make_unique<SimFaults>(config));
+    drives.push_back(std::make_unique<SimDrive>(sheet, own));
+    drives.back()->SetTripAfter(tripAfterMs / 1000.0);
+    if (spec.identitySet) drives.back()->SetReported(spec.identity);
+    served.push_back(
+        SimServedDrive{static_cast<uint8_t>(spec.address), drives.back().get(), faults.back().get(), spec.serial});
+  }
+  sheets.clear();
+
+  std::unique_ptr<SimStore> store;
+  if (!storePath.empty()) {
+    store = std::make_unique<SimStore>(storePath);
+    std::string problem;
+    switch (store->Load(problem)) {
+      case SimStore::ELoad::LOADED: {
+        std::vector<std::string> problems;
+        for (const SimServedDrive& d : served) store->Apply(d.address, *d.drive, problems);
+        for (const std::string& p : problems) std::fprintf(stderr, "korvane-drivesim: %s\n", p.c_str());
+        break;
+      }
+      case SimStore::ELoad::MISSING:
+        std::fprintf(stderr, "korvane-drivesim: no stored values: %s; the drives start from their data sheets\n",
+                     problem.c_str());
+        break;
+      case SimStore::ELoad::DAMAGED:
+        std::fprintf(stderr,
+                     "korvane-drivesim: stored values not used: %s; the drives start from their data sheets and the "
+                     "file is replaced at the next store\n",
+                     problem.c_str());
+        break;
+    }
+  }
 
   options.bindAddress = bind;
   options.tcpPort = tcpPort;
@@ -212,7 +371,6 @@ int main(int argc, char** argv) {
   options.rtuPty = !rtuPty.empty();
   options.rtuPtyLink = rtuPty == "-" ? std::string() : rtuPty;
   options.baud = baud;
-  options.address = static_cast<uint8_t>(address);
   options.tickMs = tickMs;
   options.turnaroundMs = turnaroundMs;
   options.lineBaud = lineBaud;
@@ -229,13 +387,23 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  SimServer server(drive, faults, options);
+  SimServer server(served, options);
+  if (store) {
+    server.SetStoreListener([&store](const SimServedDrive& d) {
+      std::string why;
+      if (!store->Save(d.address, *d.drive, why))
+        std::fprintf(stderr, "korvane-drivesim: stored values of drive %d not kept: %s\n", d.address, why.c_str());
+    });
+  }
   if (!server.Open(error)) {
     std::fprintf(stderr, "korvane-drivesim: %s\n", error.c_str());
     return 3;
   }
-  std::printf("drive type %d model %d version %.1f address %d seed %llu\n", sheet.driveType, sheet.modelNumber,
-              sheet.softwareVersion, address, static_cast<unsigned long long>(seed));
+  for (const SimServedDrive& d : served) {
+    const SimDrive::Identity& id = d.drive->Reported();
+    std::printf("drive type %d model %d version %.1f address %d seed %llu\n", id.driveType, id.model, id.version,
+                d.address, static_cast<unsigned long long>(seed));
+  }
   for (const std::string& line : server.Endpoints()) std::printf("%s\n", line.c_str());
   std::printf("ready\n");
   std::fflush(stdout);
