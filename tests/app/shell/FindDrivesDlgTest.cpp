@@ -93,14 +93,25 @@ T* Child(QWidget& parent, const char* name) {
   return w;
 }
 
+// The row of `list` whose address column says `address`; -1 when none does.
+int RowOf(const QAbstractItemModel& list, const QString& address) {
+  for (int r = 0; r < list.rowCount(); ++r)
+    if (list.index(r, 1).data().toString() == address) return r;
+  return -1;
+}
+
 // The Find Drives dialog against simulated drives, reached as the program reaches it: through
-// the drive session's connection dialog.
+// the drive session's connection dialog. Three drives share the simulator's Modbus/TCP port as
+// units 10, 11 and 12; the one at 12 reports a drive type no data sheet has.
 class FindDrives : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     sim_ = new test::SimProcess;
     std::string error;
-    if (!sim_->StartAllLinks((test::SourceDir() / "EDS" / "zv-vector-sw3.7.kpe").string(), {}, error))
+    const std::string eds = test::SampleEdsDir();
+    if (!sim_->StartDrives({"10:" + eds + "zv-vector-sw3.7.kpe", "11:" + eds + "zc-compact-sw2.5.kpe:2",
+                            "12:" + eds + "zp-pump-sw1.2.kpe"},
+                           {"--drive-identity", "12:9:1:1.2", "--seed", "1"}, error))
       startError_ = new std::string(error);
     library_ = new CEdsLibrary;
     library_->Scan(test::SampleEdsDir());
@@ -177,8 +188,9 @@ TEST_F(FindDrives, TheListFillsAndADoubleClickConnectsToThatDrive) {
               }
               EXPECT_EQ(Child<QProgressBar>(find, "FindProgress")->value(),
                         Child<QProgressBar>(find, "FindProgress")->maximum());
-              if (model->rowCount() == 0) return find.reject();
-              const QRect cell = list->visualRect(model->index(0, 1));
+              const int row = RowOf(*model, "11");
+              if (row < 0) return find.reject();
+              const QRect cell = list->visualRect(model->index(row, 1));
               // As a mouse does it: the first click, then the second one's double click.
               QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
               QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
@@ -187,20 +199,23 @@ TEST_F(FindDrives, TheListFillsAndADoubleClickConnectsToThatDrive) {
   script.Run([&] { connected = session_.RunConnectionDialog(); });
 
   const QString where = QStringLiteral("127.0.0.1:%1").arg(sim_->TcpPort());
-  EXPECT_EQ(
-      rows,
-      (std::vector<std::vector<QString>>{{where, "10", "Zentrik ZV Vector", "ZV-4T0400 4 kW 400 V", "3.7", "Yes"}}));
+  // Units 1 to 9 get the gateway's answer that nobody is there: no rows.
+  EXPECT_EQ(rows, (std::vector<std::vector<QString>>{
+                      {where, "10", "Zentrik ZV Vector", "ZV-4T0400 4 kW 400 V", "3.7", "Yes"},
+                      {where, "11", "Zentrik ZC Compact Plus", "ZC-4T0075 0.75 kW 400 V", "2.5", "Yes"},
+                      {where, "12", "Type 9", "Model 1", "1.2", "No"},
+                  }));
   ASSERT_TRUE(connected) << ::testing::PrintToString(script.seen);
   EXPECT_EQ(script.seen, (std::vector<std::string>{"DriveConnectionDlg", "FindDrivesDlg"}));
   // Connected with the drive's settings, which the dialog keeps as it does after OK.
   EXPECT_EQ(session_.GetConnection().kind, COMMS_KIND_MODBUS_TCP);
   EXPECT_EQ(session_.GetConnection().tcpAddress, "127.0.0.1");
   EXPECT_EQ(session_.GetConnection().tcpPort, sim_->TcpPort());
-  EXPECT_EQ(session_.GetConnection().tcpDriveAddress, 10);
-  EXPECT_EQ(settings_.GetInt(kS, "MBTCP_DRIVE_ADDR", 0), 10);
+  EXPECT_EQ(session_.GetConnection().tcpDriveAddress, 11);
+  EXPECT_EQ(settings_.GetInt(kS, "MBTCP_DRIVE_ADDR", 0), 11);
   DriveIdentity id;
   ASSERT_TRUE(session_.CheckDrive(true, 1, &id));
-  EXPECT_EQ(id, (DriveIdentity{4, 1, 3.7}));
+  EXPECT_EQ(id, (DriveIdentity{1, 2, 2.5}));
 }
 
 TEST_F(FindDrives, AValueThatCannotBeSearchedIsRefusedAndNothingStarts) {
@@ -248,8 +263,9 @@ TEST_F(FindDrives, TheWindowMenuSearchesAndConnectsTheChosenDrive) {
   ModalScript script;
   script.On("FindDrivesDlg", SearchUnits("8-12", [](CFindDrivesDlg& d) {
               auto* list = Child<QTableView>(d, "FoundDrives");
-              if (list->model()->rowCount() != 1) return d.reject();
-              list->selectRow(0);
+              const int row = RowOf(*list->model(), "10");
+              if (row < 0) return d.reject();
+              list->selectRow(row);
               Child<QDialogButtonBox>(d, "")->button(QDialogButtonBox::Ok)->click();
             }));
   // The program asks what to do without a file: make one for the drive.
