@@ -1897,26 +1897,6 @@ Soll sie ersetzt werden?</translation>
         <translation>Antriebe suchen</translation>
     </message>
     <message>
-        <source>Connection &amp;Type</source>
-        <translation>&amp;Verbindungsart</translation>
-    </message>
-    <message>
-        <source>Serial Port</source>
-        <translation>Serielle Schnittstelle</translation>
-    </message>
-    <message>
-        <source>Modbus/TCP</source>
-        <translation>Modbus/TCP</translation>
-    </message>
-    <message>
-        <source>Meshlane</source>
-        <translation>Meshlane</translation>
-    </message>
-    <message>
-        <source>&amp;Port</source>
-        <translation>&amp;Schnittstelle</translation>
-    </message>
-    <message>
         <source>A port such as Com1, or the path of a serial device such as /dev/ttyUSB0</source>
         <translation>Eine Schnittstelle wie Com1 oder der Pfad eines seriellen Geräts wie /dev/ttyUSB0</translation>
     </message>
@@ -1995,14 +1975,6 @@ Soll sie ersetzt werden?</translation>
     <message>
         <source>Data Sheet</source>
         <translation>Datenblatt</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Searching...</source>

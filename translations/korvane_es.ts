@@ -1897,26 +1897,6 @@ Do you want to replace it?</source>
         <translation>Buscar variadores</translation>
     </message>
     <message>
-        <source>Connection &amp;Type</source>
-        <translation>&amp;Tipo de conexión</translation>
-    </message>
-    <message>
-        <source>Serial Port</source>
-        <translation>Puerto serie</translation>
-    </message>
-    <message>
-        <source>Modbus/TCP</source>
-        <translation>Modbus/TCP</translation>
-    </message>
-    <message>
-        <source>Meshlane</source>
-        <translation>Meshlane</translation>
-    </message>
-    <message>
-        <source>&amp;Port</source>
-        <translation>&amp;Puerto</translation>
-    </message>
-    <message>
         <source>A port such as Com1, or the path of a serial device such as /dev/ttyUSB0</source>
         <translation>Un puerto como Com1 o la ruta de un dispositivo serie como /dev/ttyUSB0</translation>
     </message>
@@ -1995,14 +1975,6 @@ Do you want to replace it?</source>
     <message>
         <source>Data Sheet</source>
         <translation>Hoja de datos</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>Aceptar</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
     </message>
     <message>
         <source>Searching...</source>

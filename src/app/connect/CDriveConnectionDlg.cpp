@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -161,14 +162,18 @@ CDriveConnectionDlg::CDriveConnectionDlg(ISettingsStore& settings, QWidget* pare
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
   buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
-  find_ = buttons->addButton(tr("&Find Drives..."), QDialogButtonBox::ActionRole);
+  // Find Drives stands apart from OK and Cancel, on the left.
+  find_ = new QPushButton(tr("&Find Drives..."), this);
   find_->setObjectName(QStringLiteral("FindDrives"));
   find_->setToolTip(tr("Search the link for drives and connect to one of them"));
   find_->setVisible(false);
   connect(find_, &QPushButton::clicked, this, &CDriveConnectionDlg::FindDrives);
   connect(buttons, &QDialogButtonBox::accepted, this, &CDriveConnectionDlg::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(find_);
+  bottom->addWidget(buttons, 1);
+  layout->addLayout(bottom);
 
   connect(kind_, qOverload<int>(&QComboBox::currentIndexChanged), this, &CDriveConnectionDlg::ShowPage);
   ShowForm(form_);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -82,12 +83,18 @@ namespace {
 // done meanwhile, so a short interval keeps the serial line's pace without busy waiting.
 constexpr int kStepIntervalMs = 4;
 
-QLineEdit* Field(QWidget* parent, const QString& name, const QString& text, const QString& tip) {
-  auto* edit = new QLineEdit(text, parent);
+// A text field with its label on a page's form.
+QLineEdit* AddField(QFormLayout* form, const QString& label, const QString& name, const std::string& text,
+                    const QString& tip) {
+  auto* edit = new QLineEdit(ToQString(text), form->parentWidget());
   edit->setObjectName(name);
   edit->setToolTip(tip);
+  form->addRow(label, edit);
   return edit;
 }
+
+// The words this dialog shares with the Drive Connection dialog, in that dialog's translation.
+QString ConnectionText(const char* text) { return QCoreApplication::translate("korvane::CDriveConnectionDlg", text); }
 
 }  // namespace
 
@@ -101,19 +108,18 @@ CFindDrivesDlg::CFindDrivesDlg(const FindDrivesForm& defaults, const CEdsLibrary
   auto* top = new QFormLayout;
   kind_ = new QComboBox(this);
   kind_->setObjectName(QStringLiteral("FindConnectionType"));
-  kind_->addItems({tr("Serial Port"), tr("Modbus/TCP"), tr("Meshlane")});
-  top->addRow(tr("Connection &Type"), kind_);
+  kind_->addItems({ConnectionText("Serial Port"), ConnectionText("Modbus/TCP"), ConnectionText("Meshlane")});
+  top->addRow(ConnectionText("Connection &Type"), kind_);
   layout->addLayout(top);
 
   pages_ = new QStackedWidget(this);
-  auto* serial = new QWidget(pages_);
-  auto* sf = new QFormLayout(serial);
-  port_ = Field(serial, QStringLiteral("FindPort"), ToQString(defaults.serialPort),
-                tr("A port such as Com1, or the path of a serial device such as /dev/ttyUSB0"));
-  sf->addRow(tr("&Port"), port_);
-  baudRates_ = Field(serial, QStringLiteral("FindBaudRates"), ToQString(defaults.baudRates),
-                     tr("One or more baud rates, such as 9600, 19200"));
-  sf->addRow(tr("&Baud rates"), baudRates_);
+  const auto addPage = [this] { return new QFormLayout(pages_->widget(pages_->addWidget(new QWidget(pages_)))); };
+  QFormLayout* sf = addPage();
+  QWidget* serial = sf->parentWidget();
+  port_ = AddField(sf, ConnectionText("&Port"), QStringLiteral("FindPort"), defaults.serialPort,
+                   tr("A port such as Com1, or the path of a serial device such as /dev/ttyUSB0"));
+  baudRates_ = AddField(sf, tr("&Baud rates"), QStringLiteral("FindBaudRates"), defaults.baudRates,
+                        tr("One or more baud rates, such as 9600, 19200"));
   auto* parities = new QHBoxLayout;
   const std::vector<std::string> parityNames = ParityEntries();
   static const char* const kParityNames[] = {"FindParityNone", "FindParityOdd", "FindParityEven"};
@@ -126,34 +132,25 @@ CFindDrivesDlg::CFindDrivesDlg(const FindDrivesForm& defaults, const CEdsLibrary
   }
   parities->addStretch();
   sf->addRow(tr("Parities"), parities);
-  addresses_ = Field(serial, QStringLiteral("FindAddresses"), ToQString(defaults.addresses),
-                     tr("Drive addresses to ask, such as 1-247 or 1,5,10-20"));
-  sf->addRow(tr("&Addresses"), addresses_);
-  pages_->addWidget(serial);
+  addresses_ = AddField(sf, tr("&Addresses"), QStringLiteral("FindAddresses"), defaults.addresses,
+                        tr("Drive addresses to ask, such as 1-247 or 1,5,10-20"));
 
-  auto* tcp = new QWidget(pages_);
-  auto* tf = new QFormLayout(tcp);
-  hosts_ = Field(tcp, QStringLiteral("FindTcpHosts"), ToQString(defaults.tcpHosts),
-                 tr("Addresses with an optional port: 192.168.0.20:502, a range 192.168.0.10-40 or a network "
-                    "192.168.0.0/24"));
-  tf->addRow(tr("&Hosts"), hosts_);
-  units_ = Field(tcp, QStringLiteral("FindUnits"), ToQString(defaults.units),
-                 tr("Drive addresses (unit ids) to ask at each host, such as 1 or 1-247"));
-  tf->addRow(tr("&Units"), units_);
-  pages_->addWidget(tcp);
+  QFormLayout* tf = addPage();
+  hosts_ = AddField(tf, tr("&Hosts"), QStringLiteral("FindTcpHosts"), defaults.tcpHosts,
+                    tr("Addresses with an optional port: 192.168.0.20:502, a range 192.168.0.10-40 or a network "
+                       "192.168.0.0/24"));
+  units_ = AddField(tf, tr("&Units"), QStringLiteral("FindUnits"), defaults.units,
+                    tr("Drive addresses (unit ids) to ask at each host, such as 1 or 1-247"));
 
-  auto* mesh = new QWidget(pages_);
-  auto* mf = new QFormLayout(mesh);
-  endpoints_ = Field(mesh, QStringLiteral("FindMeshlaneEndpoints"), ToQString(defaults.meshlaneEndpoints),
-                     tr("Addresses with their ports: 192.168.0.20:48556, or ports 192.168.0.20:48556-48560"));
-  mf->addRow(tr("&Endpoints"), endpoints_);
-  pages_->addWidget(mesh);
+  endpoints_ =
+      AddField(addPage(), tr("&Endpoints"), QStringLiteral("FindMeshlaneEndpoints"), defaults.meshlaneEndpoints,
+               tr("Addresses with their ports: 192.168.0.20:48556, or ports 192.168.0.20:48556-48560"));
   layout->addWidget(pages_);
 
   auto* run = new QHBoxLayout;
   start_ = new QPushButton(tr("&Search"), this);
   start_->setObjectName(QStringLiteral("FindStart"));
-  stop_ = new QPushButton(tr("S&top"), this);
+  stop_ = new QPushButton(tr("St&op"), this);
   stop_->setObjectName(QStringLiteral("FindStop"));
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("FindProgress"));
@@ -173,8 +170,11 @@ CFindDrivesDlg::CFindDrivesDlg(const FindDrivesForm& defaults, const CEdsLibrary
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->verticalHeader()->hide();
+  list_->setWordWrap(false);
+  // Each column as wide as its texts, the last one taking what is left.
+  list_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   list_->horizontalHeader()->setStretchLastSection(true);
-  list_->setMinimumSize(640, 200);
+  list_->setMinimumSize(720, 200);
   layout->addWidget(list_, 1);
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("FindStatus"));
@@ -183,8 +183,8 @@ CFindDrivesDlg::CFindDrivesDlg(const FindDrivesForm& defaults, const CEdsLibrary
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   ok_ = buttons->button(QDialogButtonBox::Ok);
-  ok_->setText(tr("OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+  ok_->setText(ConnectionText("OK"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(ConnectionText("Cancel"));
   layout->addWidget(buttons);
 
   connect(kind_, qOverload<int>(&QComboBox::currentIndexChanged), this, &CFindDrivesDlg::ShowPage);

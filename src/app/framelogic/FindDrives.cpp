@@ -1,5 +1,7 @@
 #include "FindDrives.h"
 
+#include <tuple>
+
 #include "ConnectionText.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
@@ -49,11 +51,8 @@ std::optional<FindFormProblem> AddHostLinks(int kind, const std::string& field, 
     std::string error;
     if (!ParseScanHosts(entry, defaultPort, hosts, error)) return Problem(field, entry + ": " + error);
     for (const auto& [host, port] : hosts) {
-      ScanLink link;
-      link.kind = kind;
-      link.host = host;
-      link.port = port;
-      plan.links.push_back(link);
+      ScanLink& link = plan.links.emplace_back();
+      std::tie(link.kind, link.host, link.port) = std::tie(kind, host, port);
     }
   }
   return std::nullopt;
@@ -101,14 +100,11 @@ std::optional<FindFormProblem> MakeFindPlan(const FindDrivesForm& form, ScanPlan
       if (parities.empty()) return FindFormProblem{"parities", LoadString(MSG_FIND_NO_PARITY)};
       if (!ParseAddressRange(CommaList(form.addresses), kLowestAddress, kHighestAddress, plan.addresses, error))
         return Problem("addresses", error);
+      ScanLink link;
+      std::tie(link.kind, link.serialPort, link.serialDevice) = std::tuple(COMMS_KIND_SERIAL, port, device);
       for (const int baud : bauds) {
         for (const ESerialParity parity : parities) {
-          ScanLink link;
-          link.kind = COMMS_KIND_SERIAL;
-          link.serialPort = port;
-          link.serialDevice = device;
-          link.baudRate = baud;
-          link.parity = parity;
+          std::tie(link.baudRate, link.parity) = std::tie(baud, parity);
           plan.links.push_back(link);
         }
       }

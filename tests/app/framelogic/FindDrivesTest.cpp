@@ -1,93 +1,83 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "FindDrives.h"
 #include "Radix.h"
 
 namespace korvane {
 namespace {
 
-ConnectionForm SerialForm(const std::string& port, const std::string& baud, int parityIndex) {
-  ConnectionForm f;
-  f.kind = COMMS_KIND_SERIAL;
-  f.serialPort = port;
-  f.baudRate = baud;
-  f.parityIndex = parityIndex;
-  return f;
-}
-
 TEST(FindDrivesForm, StartsFromWhatTheConnectionDialogShows) {
-  ConnectionForm tcp;
-  tcp.kind = COMMS_KIND_MODBUS_TCP;
-  tcp.tcpAddress = "10.0.0.5";
-  tcp.tcpPort = "1502";
-  tcp.tcpDriveAddress = "3";
-  tcp.meshlaneAddress = "fd00::20";
-  tcp.meshlanePort = "48000";
-  ConnectionForm noHosts;
-  noHosts.tcpAddress = "";
-  noHosts.meshlaneAddress = "";
   struct Case {
     const char* what;
-    ConnectionForm form;
-    int kind;
+    // The connection dialog: page, serial port, baud rate, parity (None, Odd, Even), then the
+    // network pages' address, port and unit.
+    int page;
     const char* port;
-    const char* bauds;
+    const char* baud;
+    int parityIndex;
+    const char* tcpAddress;
+    const char* tcpPort;
+    const char* unit;
+    const char* meshAddress;
+    const char* meshPort;
+    // What the search starts from.
     bool parities[3];
     const char* hosts;
-    const char* units;
     const char* endpoints;
   } cases[] = {
-      {"serial, odd", SerialForm("Com3", "19200", 1), 0, "Com3", "19200", {false, true, false}, "", "10", ""},
-      {"serial device",
-       SerialForm("/dev/pts/4", "9600", 0),
-       0,
-       "/dev/pts/4",
-       "9600",
-       {true, false, false},
-       "",
-       "10",
-       ""},
+      {"serial, odd", 0, "Com3", "19200", 1, "", "502", "10", "", "48556", {false, true, false}, "", ""},
+      {"serial device", 0, "/dev/pts/4", "9600", 0, "", "502", "10", "", "48556", {true, false, false}, "", ""},
       {"network, IPv6 in brackets",
-       tcp,
        1,
        "Com1",
        "9600",
+       2,
+       "10.0.0.5",
+       "1502",
+       "3",
+       "fd00::20",
+       "48000",
        {false, false, true},
        "10.0.0.5:1502",
-       "3",
        "[fd00::20]:48000"},
-      // No address typed: nothing to search yet, not a lone port.
-      {"no address", noHosts, 0, "Com1", "9600", {false, false, true}, "", "10", ""},
   };
   for (const Case& c : cases) {
-    const FindDrivesForm f = FindFormFromConnection(c.form);
-    EXPECT_EQ(f.kind, c.kind) << c.what;
+    ConnectionForm dialog;
+    dialog.kind = c.page;
+    dialog.serialPort = c.port;
+    dialog.baudRate = c.baud;
+    dialog.parityIndex = c.parityIndex;
+    dialog.tcpAddress = c.tcpAddress;
+    dialog.tcpPort = c.tcpPort;
+    dialog.tcpDriveAddress = c.unit;
+    dialog.meshlaneAddress = c.meshAddress;
+    dialog.meshlanePort = c.meshPort;
+    const FindDrivesForm f = FindFormFromConnection(dialog);
+    EXPECT_EQ(f.kind, c.page) << c.what;
     EXPECT_EQ(f.serialPort, c.port) << c.what;
-    EXPECT_EQ(f.baudRates, c.bauds) << c.what;
+    EXPECT_EQ(f.baudRates, c.baud) << c.what;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f.parities[i], c.parities[i]) << c.what << " parity " << i;
     // Every address of the line, whatever address the dialog shows.
     EXPECT_EQ(f.addresses, "1-247") << c.what;
+    // No address typed: nothing to search yet, not a lone port.
     EXPECT_EQ(f.tcpHosts, c.hosts) << c.what;
-    EXPECT_EQ(f.units, c.units) << c.what;
+    EXPECT_EQ(f.units, c.unit) << c.what;
     EXPECT_EQ(f.meshlaneEndpoints, c.endpoints) << c.what;
   }
 }
 
 ScanLink Serial(int port, const std::string& device, int baud, ESerialParity parity) {
   ScanLink l;
-  l.kind = COMMS_KIND_SERIAL;
-  l.serialPort = port;
-  l.serialDevice = device;
-  l.baudRate = baud;
-  l.parity = parity;
+  std::tie(l.kind, l.serialPort, l.serialDevice, l.baudRate, l.parity) =
+      std::tuple(COMMS_KIND_SERIAL, port, device, baud, parity);
   return l;
 }
 
 ScanLink Net(int kind, const std::string& host, uint16_t port) {
   ScanLink l;
-  l.kind = kind;
-  l.host = host;
-  l.port = port;
+  std::tie(l.kind, l.host, l.port) = std::tuple(kind, host, port);
   return l;
 }
 
@@ -144,50 +134,45 @@ TEST(FindDrivesPlan, EachSettingAndHostIsALinkInOrder) {
 }
 
 TEST(FindDrivesPlan, AValueThatCannotBeScannedNamesItsField) {
-  const auto with = [](auto change) {
-    FindDrivesForm f;
-    f.tcpHosts = "127.0.0.1";
-    f.meshlaneEndpoints = "127.0.0.1";
-    change(f);
-    return f;
-  };
+  // One field typed wrong on the page of `kind`; every other field as it comes.
   struct Case {
-    FindDrivesForm form;
+    int kind;
+    std::string FindDrivesForm::*text;
+    const char* typed;
     const char* field;
   } cases[] = {
-      {with([](FindDrivesForm& f) { f.addresses = "300"; }), "addresses"},
-      {with([](FindDrivesForm& f) { f.addresses = ""; }), "addresses"},
-      {with([](FindDrivesForm& f) { f.baudRates = "fast"; }), "baudRates"},
-      {with([](FindDrivesForm& f) { f.parities[2] = false; }), "parities"},
-      {with([](FindDrivesForm& f) { f.serialPort = "LPT1"; }), "serialPort"},
-      {with([](FindDrivesForm& f) {
-         f.kind = COMMS_KIND_MODBUS_TCP;
-         f.tcpHosts = " ";
-       }),
-       "tcpHosts"},
-      {with([](FindDrivesForm& f) {
-         f.kind = COMMS_KIND_MODBUS_TCP;
-         f.tcpHosts = "127.0.0.1 127.0.0.2:99999";
-       }),
-       "tcpHosts"},
-      {with([](FindDrivesForm& f) {
-         f.kind = COMMS_KIND_MODBUS_TCP;
-         f.units = "0";
-       }),
-       "units"},
-      {with([](FindDrivesForm& f) {
-         f.kind = COMMS_KIND_MESHLANE;
-         f.meshlaneEndpoints = "";
-       }),
-       "meshlaneEndpoints"},
+      {COMMS_KIND_SERIAL, &FindDrivesForm::addresses, "300", "addresses"},
+      {COMMS_KIND_SERIAL, &FindDrivesForm::addresses, "", "addresses"},
+      {COMMS_KIND_SERIAL, &FindDrivesForm::baudRates, "fast", "baudRates"},
+      {COMMS_KIND_SERIAL, &FindDrivesForm::serialPort, "LPT1", "serialPort"},
+      {COMMS_KIND_MODBUS_TCP, &FindDrivesForm::tcpHosts, " ", "tcpHosts"},
+      {COMMS_KIND_MODBUS_TCP, &FindDrivesForm::tcpHosts, "127.0.0.1 127.0.0.2:99999", "tcpHosts"},
+      {COMMS_KIND_MODBUS_TCP, &FindDrivesForm::units, "0", "units"},
+      {COMMS_KIND_MESHLANE, &FindDrivesForm::meshlaneEndpoints, "", "meshlaneEndpoints"},
   };
-  for (const Case& c : cases) {
+  const auto problemOf = [](const FindDrivesForm& form) {
     ScanPlan plan;
-    const auto problem = MakeFindPlan(c.form, plan);
-    ASSERT_TRUE(problem) << c.field;
+    return MakeFindPlan(form, plan);
+  };
+  FindDrivesForm good;
+  good.tcpHosts = "127.0.0.1";
+  good.meshlaneEndpoints = "127.0.0.1";
+  for (const Case& c : cases) {
+    FindDrivesForm form = good;
+    form.kind = c.kind;
+    ASSERT_FALSE(problemOf(form)) << c.field;
+    form.*c.text = c.typed;
+    const auto problem = problemOf(form);
+    ASSERT_TRUE(problem) << c.field << " " << c.typed;
     EXPECT_EQ(problem->field, c.field);
     EXPECT_FALSE(problem->message.empty()) << c.field;
   }
+  // No parity to try.
+  FindDrivesForm none = good;
+  none.parities[2] = false;
+  const auto problem = problemOf(none);
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(problem->field, "parities");
 }
 
 ScanHit Hit(ScanLink link, int address, EScanAnswer answer) {

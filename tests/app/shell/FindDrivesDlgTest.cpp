@@ -241,13 +241,14 @@ TEST_F(FindDrives, AValueThatCannotBeSearchedIsRefusedAndNothingStarts) {
 // the drive), without the Drive Connection dialog in between.
 TEST_F(FindDrives, TheWindowMenuSearchesAndConnectsTheChosenDrive) {
   CKorvaneApp app;
+  // The Drive Connection dialog would show the simulator's port.
+  app.Settings().SetInt(kS, "LastProtocol", 1);
+  app.Settings().SetString(kS, "MBTCP_IP_ADDR_0", "127.0.0.1");
+  app.Settings().SetInt(kS, "MBTCP_IP_PORT_0", sim_->TcpPort());
   StartOptions options;
   options.splash = false;
   options.systemLanguage = "English";
   ASSERT_TRUE(app.Start(options));
-  app.Settings().SetInt(kS, "LastProtocol", 1);
-  app.Settings().SetString(kS, "MBTCP_IP_ADDR_0", "127.0.0.1");
-  app.Settings().SetInt(kS, "MBTCP_IP_PORT_0", sim_->TcpPort());
   QAction* find = app.Frame()->Action(cmd::kFindDrives);
   ASSERT_NE(find, nullptr);
   EXPECT_EQ(find->text(), "&Find Drives...");
