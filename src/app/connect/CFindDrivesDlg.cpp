@@ -171,10 +171,8 @@ CFindDrivesDlg::CFindDrivesDlg(const FindDrivesForm& defaults, const CEdsLibrary
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->verticalHeader()->hide();
   list_->setWordWrap(false);
-  // Each column as wide as its texts, the last one taking what is left.
-  list_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   list_->horizontalHeader()->setStretchLastSection(true);
-  list_->setMinimumSize(720, 200);
+  list_->setMinimumSize(840, 200);
   layout->addWidget(list_, 1);
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("FindStatus"));
@@ -241,8 +239,11 @@ void CFindDrivesDlg::StartSearch() {
   chosen_.reset();
   scan_ = channels_ ? std::make_unique<CDriveScan>(std::move(plan), channels_)
                     : std::make_unique<CDriveScan>(std::move(plan));
-  scan_->SetHitListener(
-      [this](const ScanHit& hit) { model_->Add(hit, MakeFoundDriveRow(hit, MatchScanHit(library_, hit))); });
+  scan_->SetHitListener([this](const ScanHit& hit) {
+    model_->Add(hit, MakeFoundDriveRow(hit, MatchScanHit(library_, hit)));
+    // Each column as wide as its texts, the last one taking what is left.
+    list_->resizeColumnsToContents();
+  });
   progress_->setRange(0, std::max(1, scan_->Total()));
   progress_->setValue(0);
   status_->setText(tr("Searching..."));

@@ -93,16 +93,26 @@ T* Child(QWidget& parent, const char* name) {
   return w;
 }
 
-// The row of `list` whose address column says `address`; -1 when none does.
-int RowOf(const QAbstractItemModel& list, const QString& address) {
+// The row of `list` whose column `column` (1: the address) says `text`; -1 when none does.
+int RowOf(const QAbstractItemModel& list, const QString& text, int column = 1) {
   for (int r = 0; r < list.rowCount(); ++r)
-    if (list.index(r, 1).data().toString() == address) return r;
+    if (list.index(r, column).data().toString() == text) return r;
   return -1;
+}
+
+// Double-clicks a row of the list as a mouse does it: the first click, then the second one's
+// double click.
+void DoubleClick(QTableView& list, int row) {
+  ASSERT_GE(row, 0);
+  const QRect cell = list.visualRect(list.model()->index(row, 1));
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 // The Find Drives dialog against simulated drives, reached as the program reaches it: through
 // the drive session's connection dialog. Three drives share the simulator's Modbus/TCP port as
-// units 10, 11 and 12; the one at 12 reports a drive type no data sheet has.
+// units 10, 11 and 12 and its pseudo-terminal as addresses 10, 11 and 12 (at any setting), and
+// each has a Meshlane port; the one at 12 reports a drive type no data sheet has.
 class FindDrives : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -137,14 +147,14 @@ class FindDrives : public ::testing::Test {
     settings_.SetInt(kS, "MBTCP_DRIVE_ADDR", 1);
   }
 
-  // A step for the Find Drives dialog: types `units`, searches, and once the search has
-  // ended hands the dialog to `then`, which must close it.
-  static ModalScript::Step SearchUnits(const QString& units, std::function<void(CFindDrivesDlg&)> then) {
-    return [units, then, started = std::make_shared<bool>(false)](QDialog& d) {
+  // A step for the Find Drives dialog: types `text` into the field `field`, searches, and once
+  // the search has ended hands the dialog to `then`, which must close it.
+  static ModalScript::Step Search(const char* field, const QString& text, std::function<void(CFindDrivesDlg&)> then) {
+    return [field, text, then, started = std::make_shared<bool>(false)](QDialog& d) {
       auto& find = static_cast<CFindDrivesDlg&>(d);
       if (!*started) {
         *started = true;
-        Child<QLineEdit>(find, "FindUnits")->setText(units);
+        Child<QLineEdit>(find, field)->setText(text);
         Child<QPushButton>(find, "FindStart")->click();
         return;
       }
@@ -178,7 +188,7 @@ TEST_F(FindDrives, TheListFillsAndADoubleClickConnectsToThatDrive) {
     // timer does not fire again until the step has returned.
     QTimer::singleShot(0, Child<QPushButton>(d, "FindDrives"), &QPushButton::click);
   });
-  script.On("FindDrivesDlg", SearchUnits("1-12", [&](CFindDrivesDlg& find) {
+  script.On("FindDrivesDlg", Search("FindUnits", "1-12", [&](CFindDrivesDlg& find) {
               auto* list = Child<QTableView>(find, "FoundDrives");
               const QAbstractItemModel* model = list->model();
               for (int r = 0; r < model->rowCount(); ++r) {
@@ -188,12 +198,7 @@ TEST_F(FindDrives, TheListFillsAndADoubleClickConnectsToThatDrive) {
               }
               EXPECT_EQ(Child<QProgressBar>(find, "FindProgress")->value(),
                         Child<QProgressBar>(find, "FindProgress")->maximum());
-              const int row = RowOf(*model, "11");
-              if (row < 0) return find.reject();
-              const QRect cell = list->visualRect(model->index(row, 1));
-              // As a mouse does it: the first click, then the second one's double click.
-              QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-              QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+              DoubleClick(*list, RowOf(*model, "11"));
             }));
   bool connected = false;
   script.Run([&] { connected = session_.RunConnectionDialog(); });
@@ -262,7 +267,7 @@ TEST_F(FindDrives, TheWindowMenuSearchesAndConnectsTheChosenDrive) {
   ASSERT_TRUE(find->isEnabled());
 
   ModalScript script;
-  script.On("FindDrivesDlg", SearchUnits("8-12", [](CFindDrivesDlg& d) {
+  script.On("FindDrivesDlg", Search("FindUnits", "8-12", [](CFindDrivesDlg& d) {
               auto* list = Child<QTableView>(d, "FoundDrives");
               const int row = RowOf(*list->model(), "10");
               if (row < 0) return d.reject();
@@ -287,6 +292,56 @@ TEST_F(FindDrives, TheWindowMenuSearchesAndConnectsTheChosenDrive) {
   script.Run([&] { app.Frame()->Action(ID_CONNECT)->trigger(); });
   EXPECT_EQ(script.seen, (std::vector<std::string>{"DriveConnectionDlg"}));
   for (const char* key : {"LastProtocol", "MBTCP_IP_ADDR_0", "MBTCP_IP_PORT_0"}) app.Settings().Remove(kS, key);
+}
+
+// On the serial line and over Meshlane the search starts from the Drive Connection dialog's
+// page too, and the chosen drive is connected with the settings it was found at.
+TEST_F(FindDrives, SerialAndMeshlaneDrivesConnectAsFound) {
+  const auto endpoint = [](int address) { return QStringLiteral("127.0.0.1:%1").arg(sim_->MeshlanePortOf(address)); };
+  struct Page {
+    int kind;
+    const char* field;  // the search field typed, with the text below
+    QString text;
+  } pages[] = {
+      {COMMS_KIND_SERIAL, "FindAddresses", "9-12"},
+      {COMMS_KIND_MESHLANE, "FindMeshlaneEndpoints", endpoint(10) + " " + endpoint(11) + ", " + endpoint(12)},
+  };
+  settings_.SetString(kS, "MBCP_DEVICE", sim_->PtyPath());
+  settings_.SetString(kS, "MBCP_BAUDRATE", "19200");
+  settings_.SetString(kS, "MBCP_PARITY", "None");
+  settings_.SetString(kS, "MLUDP_IP_ADDR_0", "127.0.0.1");
+  settings_.SetInt(kS, "MLUDP_IP_PORT_0", sim_->MeshlanePortOf(10));
+  for (const Page& page : pages) {
+    settings_.SetInt(kS, "LastProtocol", page.kind);
+    prompts_.SetFindFirst(true);
+    std::vector<QString> types;
+    ModalScript script;
+    script.On("FindDrivesDlg", Search(page.field, page.text, [&](CFindDrivesDlg& find) {
+                auto* list = Child<QTableView>(find, "FoundDrives");
+                for (int r = 0; r < list->model()->rowCount(); ++r)
+                  types.push_back(list->model()->index(r, 2).data().toString());
+                DoubleClick(*list, RowOf(*list->model(), "Zentrik ZC Compact Plus", 2));
+              }));
+    bool connected = false;
+    script.Run([&] { connected = session_.RunConnectionDialog(); });
+    EXPECT_EQ(types, (std::vector<QString>{"Zentrik ZV Vector", "Zentrik ZC Compact Plus", "Type 9"})) << page.kind;
+    ASSERT_TRUE(connected) << page.kind;
+    const DriveConnectionChoice& c = session_.GetConnection();
+    EXPECT_EQ(c.kind, page.kind);
+    if (page.kind == COMMS_KIND_SERIAL) {
+      EXPECT_EQ(c.serialDevice, sim_->PtyPath());
+      EXPECT_EQ(c.baudRate, 19200);
+      EXPECT_EQ(c.parity, PARITY_NONE);
+      EXPECT_EQ(c.serialDriveAddress, 11);
+    } else {
+      EXPECT_EQ(c.meshlaneAddress, "127.0.0.1");
+      EXPECT_EQ(c.meshlanePort, sim_->MeshlanePortOf(11));
+    }
+    DriveIdentity id;
+    ASSERT_TRUE(session_.CheckDrive(true, 1, &id)) << page.kind;
+    EXPECT_EQ(id, (DriveIdentity{1, 2, 2.5})) << page.kind;
+    session_.Disconnect();
+  }
 }
 
 // Stop ends the search where it is and keeps what was found; Cancel while a search runs ends
