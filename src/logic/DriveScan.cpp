@@ -239,6 +239,7 @@ void CDriveScan::Start(Run& run) {
                f.link.serialDevice == run.link.serialDevice;
       });
       if (said) {
+        skipped_ += static_cast<int>(run.probes.size());
         Close(run);
       } else {
         FailLink(run, 0, 0, std::move(problem));
@@ -392,6 +393,10 @@ void CDriveScan::Poll(Run& run) {
 
 void CDriveScan::FailLink(Run& run, int status, int error, std::string text) {
   failures_.push_back({run.link, status, error, std::move(text)});
+  // The probe whose request showed the failure was sent; the others were not.
+  skipped_ += static_cast<int>(
+      std::count_if(run.probes.begin(), run.probes.end(), [](const Run::Probe& p) { return !p.finished; }));
+  if (status != 0) --skipped_;
   Close(run);
 }
 

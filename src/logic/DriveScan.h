@@ -98,8 +98,10 @@ class CDriveScan {
   bool WaitForWork(int maxMs);
   // No new probes; open links stop.
   void Cancel();
-  int Done() const { return done_; }                          // probes finished (progress)
-  int Total() const { return total_; }                        // probes planned
+  int Done() const { return done_; }    // probes finished (progress)
+  int Total() const { return total_; }  // probes planned
+  // Probes sent: those finished, less those a link that failed never carried.
+  int Probed() const { return done_ - skipped_; }
   const std::vector<ScanHit>& Hits() const { return hits_; }  // in the order found
   const std::vector<ScanLinkFailure>& LinkFailures() const { return failures_; }
   // Told of each hit as it is found, from Step.
@@ -135,6 +137,7 @@ class CDriveScan {
   std::vector<ScanLinkFailure> failures_;
   std::function<void(const ScanHit&)> hitListener_;
   int done_ = 0;
+  int skipped_ = 0;
   int total_ = 0;
   bool cancelled_ = false;
 };

@@ -368,6 +368,7 @@ TEST(DriveScan, ASerialDeviceThatStopsOpeningEndsItsLinkWithAFailure) {
   // One failed request per setting: the addresses after it are not tried.
   EXPECT_LE(bus.Executed().size(), 2u * 4u);
   EXPECT_EQ(scan.Done(), 8);
+  EXPECT_EQ(scan.Probed(), 2);  // the request that showed the failure, on each setting
   EXPECT_TRUE(scan.Hits().empty());
 }
 

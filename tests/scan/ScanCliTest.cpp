@@ -332,6 +332,7 @@ TEST(ScanCli, AMissingSerialDeviceIsALinkFailure) {
   EXPECT_EQ(json.exitCode, kExitComms) << Describe(json);
   const Json j = Json::parse(json.out);
   EXPECT_TRUE(j["drives"].empty());
+  EXPECT_EQ(j["probed"], 0);                        // nothing was sent
   ASSERT_EQ(j["failures"].size(), 1u) << json.out;  // once for the device, not for each setting
   EXPECT_EQ(j["failures"][0]["connection"], "serial " + missing + ", 9600 baud, parity none");
   EXPECT_NE(j["failures"][0]["error"].get<std::string>().find(missing), std::string::npos) << json.out;

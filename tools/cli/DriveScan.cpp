@@ -251,7 +251,7 @@ bool RunScan(const ScanPlan& plan, std::vector<ScanHit>& hits, std::vector<ScanL
   line.Clear();
   hits = scan.Hits();
   failures = scan.LinkFailures();
-  if (probed) *probed = scan.Done();
+  if (probed) *probed = scan.Probed();
   return whole;
 }
 

@@ -30,7 +30,7 @@ bool AddScanOptions(CLI::App& cmd, ScanOptions& o);
 bool MakeScanPlan(const ScanOptions& o, ScanPlan& plan, std::string& error);
 // Runs the plan to its end (or to SIGINT / SIGTERM, which end it early: false then). With
 // `progress` a progress line on stderr, cleared at the end. `probed` receives the number of
-// probes that finished.
+// probes sent (those a failed link never carried are not counted).
 bool RunScan(const ScanPlan& plan, std::vector<ScanHit>& hits, std::vector<ScanLinkFailure>& failures, bool progress,
              int* probed = nullptr);
 
