@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -241,6 +242,23 @@ TEST_F(FindDrives, AValueThatCannotBeSearchedIsRefusedAndNothingStarts) {
   EXPECT_TRUE(find.isVisible());
 }
 
+// A link the search cannot use at all is named when the search ends, not taken for silence.
+TEST_F(FindDrives, ALinkThatCannotBeOpenedIsNamed) {
+  FindDrivesForm form;
+  form.serialPort = "/dev/korvane-no-such-port";
+  form.baudRates = "9600 19200";
+  form.addresses = "1-3";
+  CFindDrivesDlg find(form, *library_);
+  find.show();
+  Child<QPushButton>(find, "FindStart")->click();
+  ASSERT_TRUE(WaitFor([&] { return !find.IsSearching(); }, 5000));
+  const QString status = Child<QLabel>(find, "FindStatus")->text();
+  EXPECT_TRUE(status.startsWith("Search finished. Drives found: 0\nThe link could not be used: "))
+      << status.toStdString();
+  EXPECT_TRUE(status.contains("/dev/korvane-no-such-port")) << status.toStdString();
+  EXPECT_TRUE(find.Found().empty());
+}
+
 // The Window menu's Find Drives in the running program: the search comes first, and the drive
 // chosen there is connected as the parameter window's Connect connects (its document made for
 // the drive), without the Drive Connection dialog in between.
@@ -324,7 +342,9 @@ TEST_F(FindDrives, SerialAndMeshlaneDrivesConnectAsFound) {
               }));
     bool connected = false;
     script.Run([&] { connected = session_.RunConnectionDialog(); });
-    EXPECT_EQ(types, (std::vector<QString>{"Zentrik ZV Vector", "Zentrik ZC Compact Plus", "Type 9"})) << page.kind;
+    // Network links are searched side by side: in the order they answered.
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<QString>{"Type 9", "Zentrik ZC Compact Plus", "Zentrik ZV Vector"})) << page.kind;
     ASSERT_TRUE(connected) << page.kind;
     const DriveConnectionChoice& c = session_.GetConnection();
     EXPECT_EQ(c.kind, page.kind);
