@@ -233,6 +233,14 @@ int main(int argc, char** argv) {
           dialog.exec();
         },
         2500);
+    // Its serial page as the Drive Connection dialog's serial page leaves it.
+    ShotOfModal(QStringLiteral("find-drives-serial"), [&] {
+      ConnectionForm connection;
+      connection.serialPort = "/dev/ttyUSB0";
+      connection.baudRate = "19200";
+      CFindDrivesDlg dialog(FindFormFromConnection(connection), korvane.Library(), frame);
+      dialog.exec();
+    });
     ShotOfModal(QStringLiteral("checking-connection"), [&] {
       CCheckConnectionDlg dialog([] { return kIdentifyRunning; }, frame);
       dialog.Run();

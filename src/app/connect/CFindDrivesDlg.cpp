@@ -242,7 +242,7 @@ void CFindDrivesDlg::StartSearch() {
   scan_->SetHitListener([this](const ScanHit& hit) {
     model_->Add(hit, MakeFoundDriveRow(hit, MatchScanHit(library_, hit)));
     // Each column as wide as its texts, the last one taking what is left.
-    list_->resizeColumnsToContents();
+    for (int column = 0; column + 1 < model_->columnCount(); ++column) list_->resizeColumnToContents(column);
   });
   progress_->setRange(0, std::max(1, scan_->Total()));
   progress_->setValue(0);
