@@ -198,7 +198,6 @@ CFindDrivesDlg::CFindDrivesDlg(const FindDrivesForm& defaults, const CEdsLibrary
 
   kind_->setCurrentIndex(defaults.kind);
   ShowPage(defaults.kind);
-  start_->setDefault(true);
   UpdateButtons();
 }
 
@@ -286,6 +285,9 @@ void CFindDrivesDlg::UpdateButtons() {
   const QModelIndexList rows = list_->selectionModel()->selectedRows();
   ok_->setEnabled(!rows.isEmpty() && model_->Row(rows.front().row()).connectable);
   stop_->setEnabled(IsSearching());
+  // Enter chooses the selected drive once there is one, and searches before.
+  ok_->setDefault(ok_->isEnabled());
+  start_->setDefault(!ok_->isEnabled());
 }
 
 void CFindDrivesDlg::Choose(int row) {

@@ -290,7 +290,8 @@ TEST_F(FindDrives, TheWindowMenuSearchesAndConnectsTheChosenDrive) {
               const int row = RowOf(*list->model(), "10");
               if (row < 0) return d.reject();
               list->selectRow(row);
-              Child<QDialogButtonBox>(d, "")->button(QDialogButtonBox::Ok)->click();
+              // Enter, once a drive is selected, is OK.
+              QTest::keyClick(&d, Qt::Key_Return);
             }));
   // The program asks what to do without a file: make one for the drive.
   script.On("korvane::CDontShowAgainDlg", [](QDialog& d) { d.accept(); });
