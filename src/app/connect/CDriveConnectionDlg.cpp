@@ -190,7 +190,7 @@ void CDriveConnectionDlg::ShowForm(const ConnectionForm& form) {
   baud_->setEditText(ToQString(form.baudRate));
   serialAddress_->setText(ToQString(form.serialDriveAddress));
   parity_->setCurrentIndex(form.parityIndex);
-  // An address typed anew shows the default port: the port follows its address.
+  // Each port after its address: an address that is not in the list resets the port shown.
   tcpAddress_->setEditText(ToQString(form.tcpAddress));
   tcpPort_->setText(ToQString(form.tcpPort));
   tcpDriveAddress_->setText(ToQString(form.tcpDriveAddress));
