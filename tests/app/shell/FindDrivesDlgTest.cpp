@@ -314,7 +314,8 @@ TEST_F(FindDrives, TheWindowMenuSearchesAndConnectsTheChosenDrive) {
 }
 
 // On the serial line and over Meshlane the search starts from the Drive Connection dialog's
-// page too, and the chosen drive is connected with the settings it was found at.
+// page too, also while the program is connected to a drive of that line, and the chosen drive
+// is connected with the settings it was found at.
 TEST_F(FindDrives, SerialAndMeshlaneDrivesConnectAsFound) {
   const auto endpoint = [](int address) { return QStringLiteral("127.0.0.1:%1").arg(sim_->MeshlanePortOf(address)); };
   struct Page {
@@ -332,6 +333,14 @@ TEST_F(FindDrives, SerialAndMeshlaneDrivesConnectAsFound) {
   settings_.SetInt(kS, "MLUDP_IP_PORT_0", sim_->MeshlanePortOf(10));
   for (const Page& page : pages) {
     settings_.SetInt(kS, "LastProtocol", page.kind);
+    {
+      // Connected to the drive at 10 on the line to be searched, as when looking for more.
+      DriveConnectionChoice first = ChoiceFromForm(LoadConnectionForm(settings_));
+      first.serialDriveAddress = 10;
+      ASSERT_TRUE(session_.Connect(first));
+      DriveIdentity id;
+      ASSERT_TRUE(session_.CheckDrive(true, 1, &id)) << page.kind;
+    }
     prompts_.SetFindFirst(true);
     std::vector<QString> types;
     ModalScript script;
