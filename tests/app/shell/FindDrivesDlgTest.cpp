@@ -242,6 +242,55 @@ TEST_F(FindDrives, AValueThatCannotBeSearchedIsRefusedAndNothingStarts) {
   EXPECT_TRUE(find.isVisible());
 }
 
+// A drive that refuses the identity read, and one whose every reply is garbled, are listed as
+// such; neither can be chosen.
+TEST_F(FindDrives, ARefusalAndAGarbledAnswerAreListedButNotChosen) {
+  const std::string sheet = test::SampleEdsDir() + "zv-vector-sw3.7.kpe";
+  struct Case {
+    std::vector<std::string> sim;
+    int kind;
+    const char* type;  // the row's drive type column
+    bool detail;       // the model column says what came instead
+  } cases[] = {
+      {{"--eds", sheet, "--address", "10", "--tcp", "0", "--exception", "40613:2"},
+       COMMS_KIND_MODBUS_TCP,
+       "Refuses the identification (exception 2)",
+       false},
+      {{"--eds", sheet, "--address", "10", "--rtu-pty", "-", "--baud", "19200", "--bad-crc-rate", "1"},
+       COMMS_KIND_SERIAL,
+       "Answers, but not cleanly",
+       true},
+  };
+  for (const Case& c : cases) {
+    test::SimProcess drive;
+    std::string error;
+    ASSERT_TRUE(drive.Start(c.sim, error)) << error;
+    FindDrivesForm form;
+    form.kind = c.kind;
+    form.serialPort = drive.PtyPath();
+    form.baudRates = "19200";
+    form.parities[0] = true;  // one setting only
+    form.parities[2] = false;
+    form.addresses = "10";
+    form.tcpHosts = "127.0.0.1:" + std::to_string(drive.TcpPort());
+    form.units = "10";
+    CFindDrivesDlg find(form, *library_);
+    find.show();
+    Child<QPushButton>(find, "FindStart")->click();
+    ASSERT_TRUE(WaitFor([&] { return !find.IsSearching(); }, 5000)) << c.type;
+    auto* list = Child<QTableView>(find, "FoundDrives");
+    ASSERT_EQ(list->model()->rowCount(), 1) << c.type;
+    EXPECT_EQ(list->model()->index(0, 1).data().toString(), "10");
+    EXPECT_EQ(list->model()->index(0, 2).data().toString(), c.type);
+    EXPECT_EQ(!list->model()->index(0, 3).data().toString().isEmpty(), c.detail) << c.type;
+    list->selectRow(0);
+    EXPECT_FALSE(find.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled()) << c.type;
+    DoubleClick(*list, 0);
+    EXPECT_TRUE(find.isVisible()) << c.type;
+    EXPECT_FALSE(find.Chosen()) << c.type;
+  }
+}
+
 // A link the search cannot use at all is named when the search ends, not taken for silence.
 TEST_F(FindDrives, ALinkThatCannotBeOpenedIsNamed) {
   FindDrivesForm form;
