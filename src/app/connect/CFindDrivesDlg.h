@@ -58,12 +58,10 @@ class CFindDrivesDlg : public QDialog {
   void Choose(int row);
 
   const CEdsLibrary& library_;
-  std::unique_ptr<CDriveScan> scan_;
   CDriveScan::ChannelSource channels_;
-  QTimer stepTimer_;
-  std::optional<ScanHit> chosen_;
   std::function<void(const QString&)> showRefusal_;
 
+  // Where to look: the link kind and each kind's page.
   QComboBox* kind_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   QLineEdit* port_ = nullptr;
@@ -73,13 +71,18 @@ class CFindDrivesDlg : public QDialog {
   QLineEdit* hosts_ = nullptr;
   QLineEdit* units_ = nullptr;
   QLineEdit* endpoints_ = nullptr;
+  // The search under way, the timer that steps it, and how far it is.
+  std::unique_ptr<CDriveScan> scan_;
+  QTimer stepTimer_;
   QPushButton* start_ = nullptr;
   QPushButton* stop_ = nullptr;
-  QPushButton* ok_ = nullptr;
   QProgressBar* progress_ = nullptr;
-  QLabel* status_ = nullptr;
-  QTableView* list_ = nullptr;
+  // What it found and the drive chosen, the list that shows them and how the search ended.
   CFoundDrivesModel* model_ = nullptr;
+  std::optional<ScanHit> chosen_;
+  QTableView* list_ = nullptr;
+  QLabel* status_ = nullptr;
+  QPushButton* ok_ = nullptr;
 };
 
 }  // namespace korvane

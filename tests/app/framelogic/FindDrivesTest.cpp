@@ -14,14 +14,9 @@ TEST(FindDrivesForm, StartsFromWhatTheConnectionDialogShows) {
     // The connection dialog: page, serial port, baud rate, parity (None, Odd, Even), then the
     // network pages' address, port and unit.
     int page;
-    const char* port;
-    const char* baud;
+    const char *port, *baud;
     int parityIndex;
-    const char* tcpAddress;
-    const char* tcpPort;
-    const char* unit;
-    const char* meshAddress;
-    const char* meshPort;
+    const char *tcpAddress, *tcpPort, *unit, *meshAddress, *meshPort;
     // What the search starts from.
     bool parities[3];
     const char* hosts;
@@ -45,15 +40,10 @@ TEST(FindDrivesForm, StartsFromWhatTheConnectionDialogShows) {
   };
   for (const Case& c : cases) {
     ConnectionForm dialog;
-    dialog.kind = c.page;
-    dialog.serialPort = c.port;
-    dialog.baudRate = c.baud;
-    dialog.parityIndex = c.parityIndex;
-    dialog.tcpAddress = c.tcpAddress;
-    dialog.tcpPort = c.tcpPort;
-    dialog.tcpDriveAddress = c.unit;
-    dialog.meshlaneAddress = c.meshAddress;
-    dialog.meshlanePort = c.meshPort;
+    std::tie(dialog.kind, dialog.serialPort, dialog.baudRate, dialog.parityIndex) =
+        std::tuple(c.page, c.port, c.baud, c.parityIndex);
+    std::tie(dialog.tcpAddress, dialog.tcpPort, dialog.tcpDriveAddress, dialog.meshlaneAddress, dialog.meshlanePort) =
+        std::tuple(c.tcpAddress, c.tcpPort, c.unit, c.meshAddress, c.meshPort);
     const FindDrivesForm f = FindFormFromConnection(dialog);
     EXPECT_EQ(f.kind, c.page) << c.what;
     EXPECT_EQ(f.serialPort, c.port) << c.what;
@@ -249,11 +239,8 @@ TEST(FoundDriveRow, ShowsWhatTheDriveSaidAndWhetherASheetMatches) {
 // connects with exactly the drive's settings and keeps the rest as the user had it.
 TEST(FoundDriveChoice, FillsTheDrivesPageAndKeepsTheOthers) {
   ConnectionForm start;
-  start.kind = COMMS_KIND_MESHLANE;
-  start.serialPort = "Com2";
-  start.tcpAddress = "10.1.1.1";
-  start.tcpPort = "502";
-  start.meshlaneAddress = "10.2.2.2";
+  std::tie(start.kind, start.serialPort, start.tcpAddress, start.tcpPort, start.meshlaneAddress) =
+      std::tuple(COMMS_KIND_MESHLANE, "Com2", "10.1.1.1", "502", "10.2.2.2");
   start.timing[0] = {"250", "3"};
   start.timing[1] = {"900", "0"};
 
