@@ -236,8 +236,7 @@ void CFindDrivesDlg::StartSearch() {
   }
   model_->Clear();
   chosen_.reset();
-  scan_ = channels_ ? std::make_unique<CDriveScan>(std::move(plan), channels_)
-                    : std::make_unique<CDriveScan>(std::move(plan));
+  scan_ = std::make_unique<CDriveScan>(std::move(plan));
   scan_->SetHitListener([this](const ScanHit& hit) {
     model_->Add(hit, MakeFoundDriveRow(hit, MatchScanHit(library_, hit)));
     // Each column as wide as its texts, the last one taking what is left.

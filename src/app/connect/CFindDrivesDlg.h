@@ -38,9 +38,8 @@ class CFindDrivesDlg : public QDialog {
   const std::optional<ScanHit>& Chosen() const { return chosen_; }
   const std::vector<ScanHit>& Found() const;
 
-  // Test seams: where refusals of the typed values are shown, and the links a search opens.
+  // Test seam: where refusals of the typed values are shown.
   void SetRefusalHandler(std::function<void(const QString&)> show) { showRefusal_ = std::move(show); }
-  void SetChannelSource(CDriveScan::ChannelSource source) { channels_ = std::move(source); }
 
  public slots:
   // Starts a search with the typed values (a search under way is stopped first).
@@ -58,7 +57,6 @@ class CFindDrivesDlg : public QDialog {
   void Choose(int row);
 
   const CEdsLibrary& library_;
-  CDriveScan::ChannelSource channels_;
   std::function<void(const QString&)> showRefusal_;
 
   // Where to look: the link kind and each kind's page.
