@@ -25,7 +25,10 @@ stop_sim() {
 trap 'stop_sim; rm -f "$simout"' EXIT
 for lang in English German Spanish; do
   cfg=$(mktemp -d)
-  "$BUILD_DIR/bin/korvane-drivesim" --eds EDS/zv-vector-sw3.7.kpe --tcp 0 --address 10 --seed 1 >"$simout" 2>&1 &
+  # Three drives on one port for Find Drives: units 10 and 11 with their sheets, 12 of a drive
+  # type no sheet has; the status window shows the one at 10.
+  "$BUILD_DIR/bin/korvane-drivesim" --drive 10:EDS/zv-vector-sw3.7.kpe --drive 11:EDS/zc-compact-sw2.5.kpe:2 \
+    --drive 12:EDS/zp-pump-sw1.2.kpe --drive-identity 12:9:1:1.2 --tcp 0 --seed 1 >"$simout" 2>&1 &
   sim=$!
   for _ in $(seq 1 200); do grep -q '^ready' "$simout" && break; sleep 0.05; done
   port=$(awk '/^tcp/ {print $2}' "$simout")

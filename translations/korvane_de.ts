@@ -1270,6 +1270,53 @@ Der Parameter behält seinen vorherigen Wert.</translation>
         <translation>Abweichend</translation>
     </message>
     <message>
+        <source>Type %1</source>
+        <comment>51880</comment>
+        <translation>Typ %1</translation>
+    </message>
+    <message>
+        <source>Model %1</source>
+        <comment>51881</comment>
+        <translation>Modell %1</translation>
+    </message>
+    <message>
+        <source>Answers, but not cleanly</source>
+        <comment>51882</comment>
+        <translation>Antwortet, aber nicht fehlerfrei</translation>
+    </message>
+    <message>
+        <source>Refuses the identification (exception %1)</source>
+        <comment>51883</comment>
+        <translation>Verweigert die Identifikation (Ausnahme %1)</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <comment>51884</comment>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <comment>51885</comment>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>This value cannot be used for the search:
+%1</source>
+        <comment>51886</comment>
+        <translation>Dieser Wert kann für die Suche nicht verwendet werden:
+%1</translation>
+    </message>
+    <message>
+        <source>Type at least one address to search, such as 192.168.0.20, 192.168.0.10-40 or 192.168.0.0/24.</source>
+        <comment>51887</comment>
+        <translation>Geben Sie mindestens eine Adresse für die Suche ein, etwa 192.168.0.20, 192.168.0.10-40 oder 192.168.0.0/24.</translation>
+    </message>
+    <message>
+        <source>Choose at least one parity to search with.</source>
+        <comment>51888</comment>
+        <translation>Wählen Sie mindestens eine Parität für die Suche.</translation>
+    </message>
+    <message>
         <source># = value differs from the default</source>
         <comment>51900</comment>
         <translation># = Wert weicht vom Standardwert ab</translation>
@@ -1653,6 +1700,16 @@ Conversion Report</source>
         <translation>Zeigt, was die Konvertierung mit jedem Parameter getan hat
 Konvertierungsbericht</translation>
     </message>
+    <message>
+        <source>&amp;Find Drives...</source>
+        <translation>Antriebe s&amp;uchen...</translation>
+    </message>
+    <message>
+        <source>Search a link for drives and connect to one of them
+Find Drives</source>
+        <translation>Eine Verbindung nach Antrieben durchsuchen und mit einem davon verbinden
+Antriebe suchen</translation>
+    </message>
 </context>
 <context>
     <name>CAboutDlg</name>
@@ -1823,6 +1880,117 @@ Soll sie ersetzt werden?</translation>
     <message>
         <source>&amp;Retries</source>
         <translation>&amp;Wiederholungen</translation>
+    </message>
+    <message>
+        <source>&amp;Find Drives...</source>
+        <translation>Antriebe s&amp;uchen...</translation>
+    </message>
+    <message>
+        <source>Search the link for drives and connect to one of them</source>
+        <translation>Die Verbindung nach Antrieben durchsuchen und mit einem davon verbinden</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CFindDrivesDlg</name>
+    <message>
+        <source>Find Drives</source>
+        <translation>Antriebe suchen</translation>
+    </message>
+    <message>
+        <source>A port such as Com1, or the path of a serial device such as /dev/ttyUSB0</source>
+        <translation>Eine Schnittstelle wie Com1 oder der Pfad eines seriellen Geräts wie /dev/ttyUSB0</translation>
+    </message>
+    <message>
+        <source>&amp;Baud rates</source>
+        <translation>&amp;Baudraten</translation>
+    </message>
+    <message>
+        <source>One or more baud rates, such as 9600, 19200</source>
+        <translation>Eine oder mehrere Baudraten, zum Beispiel 9600, 19200</translation>
+    </message>
+    <message>
+        <source>Parities</source>
+        <translation>Paritäten</translation>
+    </message>
+    <message>
+        <source>&amp;Addresses</source>
+        <translation>&amp;Adressen</translation>
+    </message>
+    <message>
+        <source>Drive addresses to ask, such as 1-247 or 1,5,10-20</source>
+        <translation>Abzufragende Antriebsadressen, zum Beispiel 1-247 oder 1,5,10-20</translation>
+    </message>
+    <message>
+        <source>&amp;Hosts</source>
+        <translation>&amp;Hosts</translation>
+    </message>
+    <message>
+        <source>Addresses with an optional port: 192.168.0.20:502, a range 192.168.0.10-40 or a network 192.168.0.0/24</source>
+        <translation>Adressen mit optionalem Port: 192.168.0.20:502, ein Bereich 192.168.0.10-40 oder ein Netz 192.168.0.0/24</translation>
+    </message>
+    <message>
+        <source>&amp;Units</source>
+        <translation>&amp;Unit-IDs</translation>
+    </message>
+    <message>
+        <source>Drive addresses (unit ids) to ask at each host, such as 1 or 1-247</source>
+        <translation>An jedem Host abzufragende Antriebsadressen (Unit-IDs), zum Beispiel 1 oder 1-247</translation>
+    </message>
+    <message>
+        <source>&amp;Endpoints</source>
+        <translation>&amp;Endpunkte</translation>
+    </message>
+    <message>
+        <source>Addresses with their ports: 192.168.0.20:48556, or ports 192.168.0.20:48556-48560</source>
+        <translation>Adressen mit ihren Ports: 192.168.0.20:48556 oder Ports 192.168.0.20:48556-48560</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>Su&amp;chen</translation>
+    </message>
+    <message>
+        <source>St&amp;op</source>
+        <translation>Anhal&amp;ten</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Drive Type</source>
+        <translation>Antriebstyp</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Modell</translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation>Softwareversion</translation>
+    </message>
+    <message>
+        <source>Data Sheet</source>
+        <translation>Datenblatt</translation>
+    </message>
+    <message>
+        <source>Searching...</source>
+        <translation>Suche läuft...</translation>
+    </message>
+    <message>
+        <source>Search stopped. Drives found: %1</source>
+        <translation>Suche angehalten. Gefundene Antriebe: %1</translation>
+    </message>
+    <message>
+        <source>Search finished. Drives found: %1</source>
+        <translation>Suche beendet. Gefundene Antriebe: %1</translation>
+    </message>
+    <message>
+        <source>The link could not be used: %1</source>
+        <translation>Die Verbindung konnte nicht genutzt werden: %1</translation>
     </message>
 </context>
 <context>

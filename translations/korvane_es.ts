@@ -1270,6 +1270,53 @@ El parámetro conserva su valor anterior.</translation>
         <translation>Distinto</translation>
     </message>
     <message>
+        <source>Type %1</source>
+        <comment>51880</comment>
+        <translation>Tipo %1</translation>
+    </message>
+    <message>
+        <source>Model %1</source>
+        <comment>51881</comment>
+        <translation>Modelo %1</translation>
+    </message>
+    <message>
+        <source>Answers, but not cleanly</source>
+        <comment>51882</comment>
+        <translation>Responde, pero no correctamente</translation>
+    </message>
+    <message>
+        <source>Refuses the identification (exception %1)</source>
+        <comment>51883</comment>
+        <translation>Rechaza la identificación (excepción %1)</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <comment>51884</comment>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <comment>51885</comment>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>This value cannot be used for the search:
+%1</source>
+        <comment>51886</comment>
+        <translation>Este valor no se puede usar para la búsqueda:
+%1</translation>
+    </message>
+    <message>
+        <source>Type at least one address to search, such as 192.168.0.20, 192.168.0.10-40 or 192.168.0.0/24.</source>
+        <comment>51887</comment>
+        <translation>Escriba al menos una dirección para buscar, por ejemplo 192.168.0.20, 192.168.0.10-40 o 192.168.0.0/24.</translation>
+    </message>
+    <message>
+        <source>Choose at least one parity to search with.</source>
+        <comment>51888</comment>
+        <translation>Elija al menos una paridad para la búsqueda.</translation>
+    </message>
+    <message>
         <source># = value differs from the default</source>
         <comment>51900</comment>
         <translation># = el valor difiere del predeterminado</translation>
@@ -1653,6 +1700,16 @@ Conversion Report</source>
         <translation>Muestra lo que la conversión hizo con cada parámetro
 Informe de conversión</translation>
     </message>
+    <message>
+        <source>&amp;Find Drives...</source>
+        <translation>&amp;Buscar variadores...</translation>
+    </message>
+    <message>
+        <source>Search a link for drives and connect to one of them
+Find Drives</source>
+        <translation>Buscar variadores en un enlace y conectar con uno de ellos
+Buscar variadores</translation>
+    </message>
 </context>
 <context>
     <name>CAboutDlg</name>
@@ -1823,6 +1880,117 @@ Do you want to replace it?</source>
     <message>
         <source>&amp;Retries</source>
         <translation>&amp;Reintentos</translation>
+    </message>
+    <message>
+        <source>&amp;Find Drives...</source>
+        <translation>&amp;Buscar variadores...</translation>
+    </message>
+    <message>
+        <source>Search the link for drives and connect to one of them</source>
+        <translation>Buscar variadores en el enlace y conectar con uno de ellos</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CFindDrivesDlg</name>
+    <message>
+        <source>Find Drives</source>
+        <translation>Buscar variadores</translation>
+    </message>
+    <message>
+        <source>A port such as Com1, or the path of a serial device such as /dev/ttyUSB0</source>
+        <translation>Un puerto como Com1 o la ruta de un dispositivo serie como /dev/ttyUSB0</translation>
+    </message>
+    <message>
+        <source>&amp;Baud rates</source>
+        <translation>&amp;Velocidades (baudios)</translation>
+    </message>
+    <message>
+        <source>One or more baud rates, such as 9600, 19200</source>
+        <translation>Una o varias velocidades, por ejemplo 9600, 19200</translation>
+    </message>
+    <message>
+        <source>Parities</source>
+        <translation>Paridades</translation>
+    </message>
+    <message>
+        <source>&amp;Addresses</source>
+        <translation>&amp;Direcciones</translation>
+    </message>
+    <message>
+        <source>Drive addresses to ask, such as 1-247 or 1,5,10-20</source>
+        <translation>Direcciones de variador a consultar, por ejemplo 1-247 o 1,5,10-20</translation>
+    </message>
+    <message>
+        <source>&amp;Hosts</source>
+        <translation>&amp;Hosts</translation>
+    </message>
+    <message>
+        <source>Addresses with an optional port: 192.168.0.20:502, a range 192.168.0.10-40 or a network 192.168.0.0/24</source>
+        <translation>Direcciones con puerto opcional: 192.168.0.20:502, un rango 192.168.0.10-40 o una red 192.168.0.0/24</translation>
+    </message>
+    <message>
+        <source>&amp;Units</source>
+        <translation>&amp;Unidades</translation>
+    </message>
+    <message>
+        <source>Drive addresses (unit ids) to ask at each host, such as 1 or 1-247</source>
+        <translation>Direcciones de variador (unit id) a consultar en cada host, por ejemplo 1 o 1-247</translation>
+    </message>
+    <message>
+        <source>&amp;Endpoints</source>
+        <translation>Puntos &amp;finales</translation>
+    </message>
+    <message>
+        <source>Addresses with their ports: 192.168.0.20:48556, or ports 192.168.0.20:48556-48560</source>
+        <translation>Direcciones con sus puertos: 192.168.0.20:48556 o puertos 192.168.0.20:48556-48560</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>&amp;Buscar</translation>
+    </message>
+    <message>
+        <source>St&amp;op</source>
+        <translation>Dete&amp;ner</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Enlace</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Dirección</translation>
+    </message>
+    <message>
+        <source>Drive Type</source>
+        <translation>Tipo de variador</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Modelo</translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation>Versión de software</translation>
+    </message>
+    <message>
+        <source>Data Sheet</source>
+        <translation>Hoja de datos</translation>
+    </message>
+    <message>
+        <source>Searching...</source>
+        <translation>Buscando...</translation>
+    </message>
+    <message>
+        <source>Search stopped. Drives found: %1</source>
+        <translation>Búsqueda detenida. Variadores encontrados: %1</translation>
+    </message>
+    <message>
+        <source>Search finished. Drives found: %1</source>
+        <translation>Búsqueda terminada. Variadores encontrados: %1</translation>
+    </message>
+    <message>
+        <source>The link could not be used: %1</source>
+        <translation>No se pudo usar el enlace: %1</translation>
     </message>
 </context>
 <context>

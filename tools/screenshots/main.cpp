@@ -26,6 +26,7 @@
 #include "CDriveInfoDlg.h"
 #include "CDriveSession.h"
 #include "CEdsMaintDlg.h"
+#include "CFindDrivesDlg.h"
 #include "CKorvaneApp.h"
 #include "CMainFrame.h"
 #include "CNoEdsDlg.h"
@@ -213,9 +214,33 @@ int main(int argc, char** argv) {
              {5, "/dev/ttyUSB0", "FT232R USB UART", ""},
              {0, "/dev/ttyACM0", "USB CDC ACM", ""},
              {0, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "FT232R USB UART", "/dev/ttyUSB0"}});
+        dialog.SetLibrary(&korvane.Library());
         dialog.exec();
       });
     }
+    // Find Drives over the simulated drives' Modbus/TCP port (KORVANE_SHOTS_SIM_PORT), once
+    // the search has gone through its units; without the simulator, as it opens.
+    const int findPort = qEnvironmentVariableIntValue("KORVANE_SHOTS_SIM_PORT");
+    ShotOfModal(
+        QStringLiteral("find-drives"),
+        [&] {
+          FindDrivesForm form;
+          form.kind = COMMS_KIND_MODBUS_TCP;
+          form.tcpHosts = findPort > 0 ? "127.0.0.1:" + std::to_string(findPort) : "192.168.10.20";
+          form.units = "1-16";
+          CFindDrivesDlg dialog(form, korvane.Library(), frame);
+          if (findPort > 0) QTimer::singleShot(0, &dialog, &CFindDrivesDlg::StartSearch);
+          dialog.exec();
+        },
+        2500);
+    // Its serial page as the Drive Connection dialog's serial page leaves it.
+    ShotOfModal(QStringLiteral("find-drives-serial"), [&] {
+      ConnectionForm connection;
+      connection.serialPort = "/dev/ttyUSB0";
+      connection.baudRate = "19200";
+      CFindDrivesDlg dialog(FindFormFromConnection(connection), korvane.Library(), frame);
+      dialog.exec();
+    });
     ShotOfModal(QStringLiteral("checking-connection"), [&] {
       CCheckConnectionDlg dialog([] { return kIdentifyRunning; }, frame);
       dialog.Run();

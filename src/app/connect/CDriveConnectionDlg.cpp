@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "CFindDrivesDlg.h"
+#include "FindDrives.h"
 #include "MessageIds.h"
 #include "QtText.h"
 #include "SerialAccess.h"
@@ -104,29 +107,19 @@ CDriveConnectionDlg::CDriveConnectionDlg(ISettingsStore& settings, QWidget* pare
   port_->setMinimumWidth(260);
   port_->setToolTip(tr("A port from the list, or the path of a serial device such as /dev/ttyUSB0"));
   for (const SerialPortEntry& e : SerialPortEntries(ports)) port_->addItem(ToQString(e.text), ToQString(e.value));
-  const int stored = port_->findData(ToQString(form_.serialPort));
-  if (stored >= 0) {
-    port_->setCurrentIndex(stored);
-  } else {
-    port_->setCurrentIndex(-1);
-    port_->setEditText(ToQString(form_.serialPort));
-  }
   sf->addRow(tr("&Port"), port_);
   baud_ = new QComboBox(serial);
   baud_->setObjectName(QStringLiteral("Baudrate"));
   baud_->setEditable(true);
   baud_->setInsertPolicy(QComboBox::NoInsert);
   for (const std::string& b : BaudEntries()) baud_->addItem(ToQString(b));
-  baud_->setEditText(ToQString(form_.baudRate));
   sf->addRow(tr("&Baudrate"), baud_);
   serialAddress_ = NumberField(serial, QStringLiteral("SerialDriveAddress"));
-  serialAddress_->setText(ToQString(form_.serialDriveAddress));
   serialAddress_->setToolTip(tr("1 to 247, or demo for the built-in demonstration drive"));
   sf->addRow(tr("Drive &Address"), serialAddress_);
   parity_ = new QComboBox(serial);
   parity_->setObjectName(QStringLiteral("Parity"));
   for (const std::string& p : ParityEntries()) parity_->addItem(ToQString(p));
-  parity_->setCurrentIndex(form_.parityIndex);
   sf->addRow(tr("P&arity"), parity_);
   if (ports.empty()) {
     auto* none = new QLabel(tr("No serial port was found on this computer."), serial);
@@ -148,7 +141,6 @@ CDriveConnectionDlg::CDriveConnectionDlg(ISettingsStore& settings, QWidget* pare
   tcpAddress_->setToolTip(tr("IP address (192.168.0.20, fd00::20) or host name"));
   tf->addRow(tr("&IP Address"), tcpAddress_);
   tcpDriveAddress_ = NumberField(tcp, QStringLiteral("TcpDriveAddress"));
-  tcpDriveAddress_->setText(ToQString(form_.tcpDriveAddress));
   tf->addRow(tr("Drive &Address"), tcpDriveAddress_);
   tf->addRow(tr("Port &Number"), tcpPort_);
   AddAdvanced(tcp, tf, 1, QStringLiteral("Tcp"));
@@ -170,13 +162,60 @@ CDriveConnectionDlg::CDriveConnectionDlg(ISettingsStore& settings, QWidget* pare
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
   buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+  // Find Drives stands apart from OK and Cancel, on the left.
+  find_ = new QPushButton(tr("&Find Drives..."), this);
+  find_->setObjectName(QStringLiteral("FindDrives"));
+  find_->setToolTip(tr("Search the link for drives and connect to one of them"));
+  find_->setVisible(false);
+  connect(find_, &QPushButton::clicked, this, &CDriveConnectionDlg::FindDrives);
   connect(buttons, &QDialogButtonBox::accepted, this, &CDriveConnectionDlg::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(find_);
+  bottom->addWidget(buttons, 1);
+  layout->addLayout(bottom);
 
   connect(kind_, qOverload<int>(&QComboBox::currentIndexChanged), this, &CDriveConnectionDlg::ShowPage);
-  kind_->setCurrentIndex(form_.kind);
-  ShowPage(form_.kind);
+  ShowForm(form_);
+}
+
+void CDriveConnectionDlg::ShowForm(const ConnectionForm& form) {
+  const int stored = port_->findData(ToQString(form.serialPort));
+  if (stored >= 0) {
+    port_->setCurrentIndex(stored);
+  } else {
+    port_->setCurrentIndex(-1);
+    port_->setEditText(ToQString(form.serialPort));
+  }
+  baud_->setEditText(ToQString(form.baudRate));
+  serialAddress_->setText(ToQString(form.serialDriveAddress));
+  parity_->setCurrentIndex(form.parityIndex);
+  // Each port after its address: an address that is not in the list resets the port shown.
+  tcpAddress_->setEditText(ToQString(form.tcpAddress));
+  tcpPort_->setText(ToQString(form.tcpPort));
+  tcpDriveAddress_->setText(ToQString(form.tcpDriveAddress));
+  meshAddress_->setEditText(ToQString(form.meshlaneAddress));
+  meshPort_->setText(ToQString(form.meshlanePort));
+  for (int kind = 0; kind < 3; ++kind) {
+    timeout_[kind]->setText(ToQString(form.timing[kind].timeoutMs));
+    retries_[kind]->setText(ToQString(form.timing[kind].retries));
+  }
+  kind_->setCurrentIndex(form.kind);
+  ShowPage(form.kind);
+}
+
+void CDriveConnectionDlg::SetLibrary(const CEdsLibrary* library) {
+  library_ = library;
+  find_->setVisible(library_ != nullptr);
+}
+
+bool CDriveConnectionDlg::FindDrives() {
+  if (!library_) return false;
+  CFindDrivesDlg find(FindFormFromConnection(Form()), *library_, this);
+  if (find.exec() != QDialog::Accepted || !find.Chosen()) return false;
+  ShowForm(FormForFoundDrive(Form(), find.Chosen()->Choice()));
+  accept();
+  return true;
 }
 
 void CDriveConnectionDlg::AddAdvanced(QWidget* page, QFormLayout* layout, int kind, const QString& prefix) {
@@ -184,11 +223,9 @@ void CDriveConnectionDlg::AddAdvanced(QWidget* page, QFormLayout* layout, int ki
   box->setObjectName(prefix + QStringLiteral("Advanced"));
   auto* form = new QFormLayout(box);
   timeout_[kind] = NumberField(box, prefix + QStringLiteral("Timeout"));
-  timeout_[kind]->setText(ToQString(form_.timing[kind].timeoutMs));
   timeout_[kind]->setToolTip(tr("How long the link waits for the drive's answer, 10 to 60000 ms"));
   form->addRow(tr("Answer time-&out (ms)"), timeout_[kind]);
   retries_[kind] = NumberField(box, prefix + QStringLiteral("Retries"));
-  retries_[kind]->setText(ToQString(form_.timing[kind].retries));
   retries_[kind]->setToolTip(tr("How often a request the drive did not answer is sent again, 0 to 15"));
   form->addRow(tr("&Retries"), retries_[kind]);
   layout->addRow(box);

@@ -8,10 +8,12 @@
 class QComboBox;
 class QFormLayout;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 
 namespace korvane {
 
+class CEdsLibrary;
 class ISettingsStore;
 
 // The system's serial devices (ttyS, ttyUSB, ttyACM, ... with a driver behind them), each with
@@ -20,7 +22,8 @@ std::vector<SerialPortOffer> SystemSerialPorts();
 
 // The Drive Connection dialog: the connection type and its page (serial port, Modbus/TCP or
 // Meshlane), each with its link's time-out and retries. OK checks the typed values, stores every page in
-// "COMMS_SETTINGS" and leaves the session's choice in Choice().
+// "COMMS_SETTINGS" and leaves the session's choice in Choice(). With a data-sheet library, Find
+// Drives searches the link for drives; choosing one fills its page and does what OK does.
 class CDriveConnectionDlg : public QDialog {
   Q_OBJECT
  public:
@@ -28,6 +31,12 @@ class CDriveConnectionDlg : public QDialog {
                       std::vector<SerialPortOffer> ports = SystemSerialPorts());
   const DriveConnectionChoice& Choice() const { return choice_; }
   ConnectionForm Form() const;
+  // Shows `form` in the fields (every page, the connection type and the Advanced parts).
+  void ShowForm(const ConnectionForm& form);
+
+  // The library Find Drives matches the drives it finds against; without one the dialog has
+  // no Find Drives button.
+  void SetLibrary(const CEdsLibrary* library);
 
   // Test seams: why a serial device cannot be opened (empty when it can), and where
   // refusals are shown.
@@ -36,6 +45,9 @@ class CDriveConnectionDlg : public QDialog {
 
  public slots:
   void accept() override;
+  // Runs Find Drives from the values shown. True when a drive was chosen there: its values
+  // are in the fields and the dialog is accepted as with OK, unless OK's checks refuse them.
+  bool FindDrives();
 
  private:
   void ShowPage(int kind);
@@ -44,6 +56,8 @@ class CDriveConnectionDlg : public QDialog {
   void Refuse(int page, QWidget* field, const QString& text);
 
   ISettingsStore& settings_;
+  const CEdsLibrary* library_ = nullptr;
+  QPushButton* find_ = nullptr;
   ConnectionForm form_;
   DriveConnectionChoice choice_;
   std::function<std::string(const std::string&)> deviceCheck_;

@@ -1,6 +1,7 @@
 #include "CQtDrivePrompts.h"
 
 #include <QApplication>
+#include <utility>
 
 #include "CCheckConnectionDlg.h"
 #include "CDriveConnectionDlg.h"
@@ -10,7 +11,14 @@ namespace korvane {
 
 bool CQtDrivePrompts::RunConnectionDialog(DriveConnectionChoice& choice) {
   CDriveConnectionDlg dialog(settings_, owner_, ports_());
-  if (dialog.exec() != QDialog::Accepted) return false;
+  dialog.SetLibrary(library_);
+  if (std::exchange(findFirst_, false) && library_) {
+    if (!dialog.FindDrives()) return false;
+    // Values the dialog refused are shown for the user to put right.
+    if (dialog.result() != QDialog::Accepted && dialog.exec() != QDialog::Accepted) return false;
+  } else if (dialog.exec() != QDialog::Accepted) {
+    return false;
+  }
   choice = dialog.Choice();
   return true;
 }

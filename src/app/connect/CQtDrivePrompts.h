@@ -10,6 +10,7 @@
 
 namespace korvane {
 
+class CEdsLibrary;
 class ISettingsStore;
 
 // The drive session's questions in the desktop program: the Drive Connection dialog and the
@@ -20,6 +21,11 @@ class CQtDrivePrompts : public IDrivePrompts {
   void SetOwner(QWidget* owner) { owner_ = owner; }
   // Where the serial ports offered come from (the system's, unless a test says otherwise).
   void SetPortSource(std::function<std::vector<SerialPortOffer>()> source) { ports_ = std::move(source); }
+  // The data sheets Find Drives matches found drives against (none: no Find Drives).
+  void SetLibrary(const CEdsLibrary* library) { library_ = library; }
+  // The next Drive Connection dialog starts with Find Drives: a drive chosen there connects
+  // without the dialog being shown (unless its values are refused), cancelling ends it.
+  void SetFindFirst(bool on) { findFirst_ = on; }
 
   bool RunConnectionDialog(DriveConnectionChoice& choice) override;
   void SetWaitCursor(bool on) override;
@@ -29,6 +35,8 @@ class CQtDrivePrompts : public IDrivePrompts {
   ISettingsStore& settings_;
   QPointer<QWidget> owner_;
   std::function<std::vector<SerialPortOffer>()> ports_ = SystemSerialPorts;
+  const CEdsLibrary* library_ = nullptr;
+  bool findFirst_ = false;
 };
 
 }  // namespace korvane

@@ -113,10 +113,17 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   frameServices.runEdsMaintenance = [this](QWidget* owner) {
     RunEdsMaintenance(owner, library_, GetEdsDir(), messages_.get(), settings_.get());
   };
+  frameServices.findDrives = [this](const std::function<void()>& connect) {
+    drivePrompts_->SetFindFirst(true);
+    connect();
+    // A Connect that never asked for the dialog leaves no search waiting for the next one.
+    drivePrompts_->SetFindFirst(false);
+  };
   frame_ = std::make_unique<CMainFrame>(frameServices);
   messages_->SetMainWindow(frame_.get());
   docPrompts_->SetOwner(frame_.get());
   drivePrompts_->SetOwner(frame_.get());
+  drivePrompts_->SetLibrary(&library_);
 
   ParamDocServices services;
   services.library = &library_;

@@ -249,6 +249,16 @@ void CMainFrame::CreateActions() {
          UpdateCommandStates();
        },
        false},
+      {cmd::kFindDrives,
+       tr("&Find Drives..."),
+       ":/icons/find-drives.svg",
+       {},
+       tr("Search a link for drives and connect to one of them\nFind Drives"),
+       [this] {
+         // Connect as the current window does it, its dialog opening on the search.
+         if (services_.findDrives) services_.findDrives([this] { Action(ID_CONNECT)->trigger(); });
+       },
+       false},
       {cmd::kEdsMaintenance,
        MenuText(STR_MENU_EDS_MAINTENANCE),
        {},
@@ -589,7 +599,8 @@ void CMainFrame::CreateMenus() {
 
   // Shared by both.
   windowMenu_ = new QMenu(tr("&Window"), this);
-  for (int c : {cmd::kParamWindow, cmd::kStatusWindow, cmd::kMonitor, ID_CONNECT}) windowMenu_->addAction(Action(c));
+  for (int c : {cmd::kParamWindow, cmd::kStatusWindow, cmd::kMonitor, ID_CONNECT, cmd::kFindDrives})
+    windowMenu_->addAction(Action(c));
   windowMenu_->addSeparator();
   windowMenu_->addAction(Action(cmd::kEdsMaintenance));
   windowMenu_->addAction(Action(cmd::kOptions));
@@ -844,6 +855,8 @@ void CMainFrame::UpdateCommandStates() {
   Action(ID_CONNECT)
       ->setEnabled(current_ == EFrameWindow::PARAMS ? doc && doc->Drive().GetSession() && docEnabled(ID_CONNECT)
                                                     : status && status->IsCommandEnabled(ID_CONNECT));
+  // Finding drives ends in a connection: available where Connect is.
+  Action(cmd::kFindDrives)->setEnabled(services_.findDrives && Action(ID_CONNECT)->isEnabled());
   for (int c : {cmd::kStartDrive, cmd::kStopDrive, cmd::kSpeedMode, cmd::kTorqueMode})
     Action(c)->setEnabled(status && status->IsCommandEnabled(c));
   Action(cmd::kTrend)->setEnabled(status && status->IsCommandEnabled(cmd::kTrend));

@@ -39,6 +39,9 @@ struct MainFrameServices {
   std::function<void(QWidget*)> showAbout;
   std::function<void(QWidget*)> showOptions;
   std::function<void(QWidget*)> runEdsMaintenance;
+  // Find Drives: runs `connect` (what Connect does) with the Drive Connection dialog starting
+  // at its search for drives.
+  std::function<void(const std::function<void()>& connect)> findDrives;
 };
 
 // The main window: two child windows in a stack (the parameter window and the drive status
