@@ -1710,6 +1710,10 @@ Find Drives</source>
         <translation>Eine Verbindung nach Antrieben durchsuchen und mit einem davon verbinden
 Antriebe suchen</translation>
     </message>
+    <message>
+        <source>&amp;Favourites</source>
+        <translation>&amp;Favoriten</translation>
+    </message>
 </context>
 <context>
     <name>CAboutDlg</name>
@@ -2043,6 +2047,10 @@ Soll sie ersetzt werden?</translation>
         <source>Please enter an integer between 0 and 50.</source>
         <translation>Bitte geben Sie eine ganze Zahl zwischen 0 und 50 ein.</translation>
     </message>
+    <message>
+        <source>Fa&amp;vourites only</source>
+        <translation>Nur Fa&amp;voriten</translation>
+    </message>
 </context>
 <context>
     <name>PrintJobs</name>
@@ -2154,6 +2162,24 @@ Soll sie ersetzt werden?</translation>
     <message>
         <source>&amp;Properties</source>
         <translation>&amp;Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Add to F&amp;avourites</source>
+        <translation>Zu F&amp;avoriten hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove from Fa&amp;vourites</source>
+        <translation>Aus Fa&amp;voriten entfernen</translation>
+    </message>
+    <message>
+        <source>No favourites for this drive type yet.
+
+To add some, choose All Parameters or a group in the Groups menu,
+select parameters, right-click them and choose &quot;Add to Favourites&quot;.</source>
+        <translation>Für diesen Antriebstyp gibt es noch keine Favoriten.
+
+Um welche hinzuzufügen, wählen Sie im Menü Gruppen „Alle Parameter“ oder eine Gruppe,
+markieren die Parameter, klicken mit der rechten Maustaste darauf und wählen „Zu Favoriten hinzufügen“.</translation>
     </message>
     <message>
         <source>Default values (%1 parameters)</source>

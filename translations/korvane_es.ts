@@ -1710,6 +1710,10 @@ Find Drives</source>
         <translation>Buscar variadores en un enlace y conectar con uno de ellos
 Buscar variadores</translation>
     </message>
+    <message>
+        <source>&amp;Favourites</source>
+        <translation>&amp;Favoritos</translation>
+    </message>
 </context>
 <context>
     <name>CAboutDlg</name>
@@ -2043,6 +2047,10 @@ Do you want to replace it?</source>
         <source>Please enter an integer between 0 and 50.</source>
         <translation>Introduzca un número entero entre 0 y 50.</translation>
     </message>
+    <message>
+        <source>Fa&amp;vourites only</source>
+        <translation>Solo fa&amp;voritos</translation>
+    </message>
 </context>
 <context>
     <name>PrintJobs</name>
@@ -2154,6 +2162,24 @@ Do you want to replace it?</source>
     <message>
         <source>&amp;Properties</source>
         <translation>P&amp;ropiedades</translation>
+    </message>
+    <message>
+        <source>Add to F&amp;avourites</source>
+        <translation>Añadir a &amp;favoritos</translation>
+    </message>
+    <message>
+        <source>Remove from Fa&amp;vourites</source>
+        <translation>&amp;Quitar de favoritos</translation>
+    </message>
+    <message>
+        <source>No favourites for this drive type yet.
+
+To add some, choose All Parameters or a group in the Groups menu,
+select parameters, right-click them and choose &quot;Add to Favourites&quot;.</source>
+        <translation>Todavía no hay favoritos para este tipo de variador.
+
+Para añadir alguno, elija Todos los parámetros o un grupo en el menú Grupos,
+seleccione los parámetros, haga clic con el botón derecho sobre ellos y elija «Añadir a favoritos».</translation>
     </message>
     <message>
         <source>Default values (%1 parameters)</source>

@@ -24,7 +24,14 @@ std::string ResourceField(const std::string& text, size_t index) {
 }  // namespace
 
 CParamDoc::CParamDoc(const ParamDocServices& services)
-    : services_(services), files_(*this, services), drive_(*this, services) {}
+    : services_(services), favourites_(services.settings), files_(*this, services), drive_(*this, services) {}
+
+CParamPrinter& CParamDoc::Printer() {
+  printer_.SetSource(GetParamSet(), displayLanguage_);
+  const CEdsFile* sheet = set_ ? set_->GetEdsFile() : nullptr;
+  printer_.SetFavourites(sheet ? favourites_.Names(*sheet) : std::vector<std::string>());
+  return printer_;
+}
 
 CParamDoc::~CParamDoc() = default;
 

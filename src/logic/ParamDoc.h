@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ConversionRecord.h"
+#include "Favourites.h"
 #include "ParamDocDrive.h"
 #include "ParamDocFiles.h"
 #include "ParamDocInterfaces.h"
@@ -60,10 +61,10 @@ class CParamDoc {
   void SetDisplayLanguage(std::string language) { displayLanguage_ = std::move(language); }
   const std::string& GetDisplayLanguage() const { return displayLanguage_; }
   // The print engine of the document's set; its settings last as long as the document.
-  CParamPrinter& Printer() {
-    printer_.SetSource(GetParamSet(), displayLanguage_);
-    return printer_;
-  }
+  CParamPrinter& Printer();
+  // The user's favourite parameters, per drive type, in the settings.
+  CFavourites& Favourites() { return favourites_; }
+  const CFavourites& Favourites() const { return favourites_; }
 
   // State.
   bool HasSet() const { return set_ != nullptr; }
@@ -99,6 +100,7 @@ class CParamDoc {
   std::vector<IParamDocObserver*> observers_;
   std::string displayLanguage_ = "English";
   CParamPrinter printer_;
+  CFavourites favourites_;
 
   std::string path_;
   bool modified_ = false;

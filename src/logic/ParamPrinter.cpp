@@ -234,6 +234,8 @@ void CParamPrinter::BuildPrintList() {
         break;
       default: break;
     }
+    if (admit && settings_.favouritesOnly)
+      admit = std::find(favourites_.begin(), favourites_.end(), name) != favourites_.end();
     if (admit) entries_.push_back(info.get());
   }
   const auto compare = [this](std::string_view a, std::string_view b) {

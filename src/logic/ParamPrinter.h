@@ -38,8 +38,9 @@ struct PrintSettings {
   bool pageHeader = true;
   bool mainHeader = true;
   bool pageFooter = true;
-  int option = 0;       // 0 all, 1 modified, 2 modifiable screen-list parameters; else none
-  int leftMargin = 20;  // millimetres, 0..50
+  int option = 0;               // 0 all, 1 modified, 2 modifiable screen-list parameters; else none
+  bool favouritesOnly = false;  // of that list only the user's favourites (SetFavourites)
+  int leftMargin = 20;          // millimetres, 0..50
   int rightMargin = 20;
   int topMargin = 20;
   int bottomMargin = 20;
@@ -89,6 +90,8 @@ class CParamPrinter {
 
   // The document whose set is printed; null prints nothing.
   void SetSource(const CParamSet* set, std::string displayLanguage);
+  // The names of the user's favourites for the set's drive type, for "favourites only".
+  void SetFavourites(std::vector<std::string> names) { favourites_ = std::move(names); }
   // Rebuilds the parameters to print and the print language from the set and the option.
   void BuildPrintList();
   const std::vector<const CParamInfo*>& Entries() const { return entries_; }
@@ -118,6 +121,7 @@ class CParamPrinter {
   PrintSettings settings_;
   const CParamSet* set_ = nullptr;
   std::string displayLanguage_;
+  std::vector<std::string> favourites_;
   std::vector<const CParamInfo*> entries_;
   std::string printLanguage_;
 };

@@ -34,6 +34,7 @@
 #include "CParamView.h"
 #include "CQtSettings.h"
 #include "CStatusFrame.h"
+#include "DocCommands.h"
 #include "DrivePrompts.h"
 #include "EdsLibrary.h"
 #include "InstallPaths.h"
@@ -154,6 +155,39 @@ void ShotsOfCompare(CMainFrame* frame, CParamDoc* doc, CParamView* view) {
   if (!sim.waitForFinished(3000)) sim.kill();
 }
 
+// The Favourites of the Groups menu: empty with its hint, the context menu that marks rows,
+// and the list of the marked ones. They are removed again afterwards.
+void ShotsOfFavourites(CMainFrame* frame, CParamView* view) {
+  const auto show = [frame](int command) {
+    for (QAction* a : frame->GroupsMenuWidget()->actions())
+      if (a->data().toInt() == command) a->trigger();
+    QApplication::processEvents();
+  };
+  show(ID_GROUP_FAVOURITES);
+  Save(frame, QStringLiteral("param-favourites-empty"));
+  show(ID_GROUP_ALL);
+  view->scrollToTop();
+  view->clearSelection();
+  for (int row : {1, 3, 4})
+    view->selectionModel()->select(view->ListModel()->index(row, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  frame->UpdateCommandStates();
+  if (auto* menu = frame->findChild<QMenu*>(QStringLiteral("ParamContextMenu"))) {
+    menu->popup(view->viewport()->mapToGlobal(view->visualRect(view->ListModel()->index(4, 2)).center()));
+    QApplication::processEvents();
+    Save(menu, QStringLiteral("param-favourites-menu"));
+    menu->hide();
+  }
+  view->AddSelectedToFavourites();
+  show(ID_GROUP_FAVOURITES);
+  view->clearSelection();
+  Save(frame, QStringLiteral("param-favourites"));
+  view->selectAll();
+  view->RemoveSelectedFromFavourites();
+  show(ID_GROUP_ALL);
+  view->clearSelection();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,6 +303,7 @@ int main(int argc, char** argv) {
       }
       view->FindHistory().push_front("speed");
       ShotOfModal(QStringLiteral("param-find"), [&] { view->ShowFind(); });
+      ShotsOfFavourites(frame, view);
       ShotsOfCompare(frame, korvane.Document(), view);
     }
     // The document dialogs, over the sample data sheets.

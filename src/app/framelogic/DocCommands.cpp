@@ -39,14 +39,15 @@ GroupsMenu BuildGroupsMenu(const CParamDoc& doc) {
   menu.title = LoadString(STR_GROUPS);
   const CParamSet* set = doc.GetParamSet();
   if (!set || !set->GetEdsFile()) return menu;
-  menu.items.push_back(GroupsMenuItem{100, LoadString(STR_ALL_PARAMETERS), true, std::string()});
-  int command = 101;
+  menu.items.push_back(GroupsMenuItem{ID_GROUP_ALL, LoadString(STR_ALL_PARAMETERS), true, std::string()});
+  int command = ID_GROUP_FIRST;
   for (const auto& [index, group] : set->GetEdsFile()->GetGroups()) {
-    if (command > 199) break;  // the command range of the group items
+    if (command > ID_GROUP_LAST) break;  // the command range of the group items
     std::string name;
     if (!group.names.Find(doc.GetDisplayLanguage(), name)) group.names.Find("English", name);
     menu.items.push_back(GroupsMenuItem{command++, "&" + name, false, index});
   }
+  menu.favourites = true;
   return menu;
 }
 

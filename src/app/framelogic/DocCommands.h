@@ -35,8 +35,15 @@ inline constexpr int ID_CONVERSION_REPORT = 32840;
 // Menu and toolbar enabling of the document's commands.
 bool IsDocCommandEnabled(const CParamDoc& doc, int command);
 
+// The Groups menu's commands: all parameters, the groups of the data sheet (one command each,
+// in the sheet's order) and the user's favourites of the drive type.
+inline constexpr int ID_GROUP_ALL = 100;
+inline constexpr int ID_GROUP_FIRST = 101;
+inline constexpr int ID_GROUP_LAST = 199;
+inline constexpr int ID_GROUP_FAVOURITES = 200;
+
 // The Groups menu: "All Parameters" (checked) and one item per group of the open set's data
-// sheet, named in the document's display language.
+// sheet, named in the document's display language; then, apart, the Favourites.
 struct GroupsMenuItem {
   int command = 0;
   std::string text;
@@ -47,6 +54,10 @@ struct GroupsMenuItem {
 struct GroupsMenu {
   std::string title;                  // "&Groups"
   std::vector<GroupsMenuItem> items;  // empty: the popup holds only a separator
+  // After the items, behind a separator: the Favourites (command ID_GROUP_FAVOURITES), named
+  // by the window. Offered whenever a set is open, also while it has none: the list they
+  // show then says how to add some.
+  bool favourites = false;
 };
 
 GroupsMenu BuildGroupsMenu(const CParamDoc& doc);

@@ -46,29 +46,42 @@ void CParamListModel::Clear() {
   rows_.clear();
   rowOfStale_ = true;
   differences_.clear();
+  shown_ = EListRows::ALL;
   endResetModel();
 }
 
-void CParamListModel::Rebuild(const std::string& groupKey) {
+void CParamListModel::Fill(const std::function<void(const CEdsFile&)>& fill) {
   ForgetSortKeys();
   beginResetModel();
   all_.clear();
   rows_.clear();
-  groupKey_ = groupKey;
   const CParamSet* set = Set();
-  const CEdsFile* sheet = set ? set->GetEdsFile() : nullptr;
-  if (sheet) {
-    if (groupKey.empty()) {
-      for (const auto& [name, info] : sheet->GetNormalParams())
-        if (info->GetDisplayType() == DISPLAY_NORMAL) all_.push_back(info.get());
-    } else if (const auto group = sheet->FindGroup(groupKey)) {
-      for (const std::string& name : group->members)
-        if (const CParamInfo* info = sheet->FindParam(DISPLAY_NORMAL, name)) all_.push_back(info);
-    }
+  if (const CEdsFile* sheet = set ? set->GetEdsFile() : nullptr) {
+    fill(*sheet);
     DefaultSortListRows(all_, *set, language_);
   }
   ApplyFilter();
   endResetModel();
+}
+
+void CParamListModel::Rebuild(const std::string& groupKey) {
+  groupKey_ = groupKey;
+  shown_ = groupKey.empty() ? EListRows::ALL : EListRows::GROUP;
+  Fill([this, &groupKey](const CEdsFile& sheet) {
+    if (groupKey.empty()) {
+      for (const auto& [name, info] : sheet.GetNormalParams())
+        if (info->GetDisplayType() == DISPLAY_NORMAL) all_.push_back(info.get());
+    } else if (const auto group = sheet.FindGroup(groupKey)) {
+      for (const std::string& name : group->members)
+        if (const CParamInfo* info = sheet.FindParam(DISPLAY_NORMAL, name)) all_.push_back(info);
+    }
+  });
+}
+
+void CParamListModel::RebuildFavourites(const std::vector<const CParamInfo*>& favourites) {
+  groupKey_.clear();
+  shown_ = EListRows::FAVOURITES;
+  Fill([this, &favourites](const CEdsFile&) { all_ = favourites; });
 }
 
 void CParamListModel::Sort(int column, bool ascending) {

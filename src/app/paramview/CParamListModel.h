@@ -2,6 +2,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 namespace korvane {
 
+class CEdsFile;
 class CParamDoc;
 class CParamInfo;
 class CParamSet;
@@ -36,6 +38,11 @@ class CParamListModel : public QAbstractTableModel {
 
   // All normal parameters (empty key) or the members of one group, then the default sort.
   void Rebuild(const std::string& groupKey = std::string());
+  // The user's favourites (parameters of the set's sheet), then the default sort.
+  void RebuildFavourites(const std::vector<const CParamInfo*>& favourites);
+  // Which of the Groups menu's lists the rows are.
+  enum class EListRows { ALL, GROUP, FAVOURITES };
+  EListRows Shown() const { return shown_; }
   // A value changed (any value: scaling ties values to each other): the sort keys of the
   // value-dependent columns are made again at the next sort.
   void ForgetValueSortKeys();
@@ -89,6 +96,8 @@ class CParamListModel : public QAbstractTableModel {
 
  private:
   const CParamSet* Set() const;
+  // Replaces the rows by the ones `fill` gives for the set's sheet, sorted by default.
+  void Fill(const std::function<void(const CEdsFile&)>& fill);
   const std::string& SortKey(const CParamInfo* info, int column);
   void ForgetSortKeys();
   void ApplyFilter();
@@ -98,6 +107,7 @@ class CParamListModel : public QAbstractTableModel {
   CParamDoc* doc_;
   std::string language_ = "English";
   std::string groupKey_;
+  EListRows shown_ = EListRows::ALL;
   std::vector<const CParamInfo*> all_;   // in sort order
   std::vector<const CParamInfo*> rows_;  // the shown ones among them
   // The row of each shown one, made when first asked for after the rows changed (a sort

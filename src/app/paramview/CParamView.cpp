@@ -267,7 +267,8 @@ QString CParamView::FirstStepsText() const {
 
 void CParamView::paintEvent(QPaintEvent* event) {
   QTableView::paintEvent(event);
-  const QString steps = FirstStepsText();
+  QString steps = FirstStepsText();
+  if (steps.isEmpty()) steps = EmptyFavouritesText();
   if (steps.isEmpty()) return;
   // A newcomer's first window would otherwise be an empty grey list with nothing to go on.
   QPainter p(viewport());
@@ -345,12 +346,22 @@ void CParamView::ConnectFrame() {
   copy->setEnabled(false);  // nothing copies rows
   contextMenu_->addSeparator();
   item(tr("&Properties"), QKeySequence(Qt::ALT | Qt::Key_Return), cmd::kProperties);
+  // The favourites are the view's own: they change no value and need no frame command.
+  contextMenu_->addSeparator();
+  addFavourites_ = contextMenu_->addAction(tr("Add to F&avourites"), this, [this] { AddSelectedToFavourites(); });
+  addFavourites_->setObjectName(QStringLiteral("AddToFavourites"));
+  removeFavourites_ =
+      contextMenu_->addAction(tr("Remove from Fa&vourites"), this, [this] { RemoveSelectedFromFavourites(); });
+  removeFavourites_->setObjectName(QStringLiteral("RemoveFromFavourites"));
   connect(contextMenu_, &QMenu::aboutToShow, this, [this] {
     for (QAction* a : contextMenu_->actions()) {
       const int command = a->data().toInt();
       if (command == 0) continue;
       if (QAction* target = services_.frame->Action(command)) a->setEnabled(target->isEnabled());
     }
+    const FavouriteChoice choice = SelectionFavourites();
+    addFavourites_->setEnabled(choice.canAdd);
+    removeFavourites_->setEnabled(choice.canRemove);
   });
 }
 
@@ -408,11 +419,59 @@ void CParamView::ShowGroup(int command, const std::string& groupKey) {
     if (QMenu* menu = services_.frame->GroupsMenuWidget())
       for (QAction* a : menu->actions())
         if (a->isCheckable()) a->setChecked(a->data().toInt() == command);
-  model_->Rebuild(command == 100 ? std::string() : groupKey);
+  if (command == ID_GROUP_FAVOURITES) {
+    const CEdsFile* sheet = OpenSheet();
+    model_->RebuildFavourites(sheet ? services_.document->Favourites().Params(*sheet)
+                                    : std::vector<const CParamInfo*>());
+  } else {
+    model_->Rebuild(command == ID_GROUP_ALL ? std::string() : groupKey);
+  }
+  // The new rows start unselected (a model reset says nothing of the selection it drops).
+  ShowSelectionInStatus();
   sortAscending_.fill(true);
   sortAscending_[kColScreen] = false;
   header_->SetSortMark(kColScreen, false);
   emit commandsChanged();
+}
+
+const CEdsFile* CParamView::OpenSheet() const {
+  const CParamSet* set = services_.document ? services_.document->GetParamSet() : nullptr;
+  return set ? set->GetEdsFile() : nullptr;
+}
+
+CParamView::FavouriteChoice CParamView::SelectionFavourites() const {
+  FavouriteChoice choice;
+  const CEdsFile* sheet = OpenSheet();
+  if (!sheet) return choice;
+  const std::vector<std::string> favourites = services_.document->Favourites().Names(*sheet);
+  for (const std::string& name : SelectedNames()) {
+    const bool marked = std::find(favourites.begin(), favourites.end(), name) != favourites.end();
+    (marked ? choice.canRemove : choice.canAdd) = true;
+  }
+  return choice;
+}
+
+int CParamView::AddSelectedToFavourites() {
+  const CEdsFile* sheet = OpenSheet();
+  return sheet ? services_.document->Favourites().Add(sheet->GetDriveTypeNumber(), SelectedNames()) : 0;
+}
+
+int CParamView::RemoveSelectedFromFavourites() {
+  const CEdsFile* sheet = OpenSheet();
+  if (!sheet) return 0;
+  const int removed = services_.document->Favourites().Remove(sheet->GetDriveTypeNumber(), SelectedNames());
+  // The favourites list loses the rows at once; the selection goes with them.
+  if (removed && model_->Shown() == CParamListModel::EListRows::FAVOURITES) ShowGroup(ID_GROUP_FAVOURITES, {});
+  return removed;
+}
+
+QString CParamView::EmptyFavouritesText() const {
+  if (model_->Shown() != CParamListModel::EListRows::FAVOURITES || model_->rowCount() != 0 ||
+      !model_->Filter().isEmpty())
+    return QString();
+  return tr(
+      "No favourites for this drive type yet.\n\nTo add some, choose All Parameters or a group in the "
+      "Groups menu,\nselect parameters, right-click them and choose \"Add to Favourites\".");
 }
 
 void CParamView::SelectAllRows() { selectAll(); }
@@ -811,7 +870,7 @@ void CParamView::ShowStep(const QUndoCommand* step) {
   };
   // A change nobody can see is not made: the filter goes first, then the group.
   if (anyHidden()) emit rowsHiddenByFilter();
-  if (anyHidden() && !model_->GroupKey().empty()) ShowGroup(100, std::string());
+  if (anyHidden() && model_->Shown() != CParamListModel::EListRows::ALL) ShowGroup(ID_GROUP_ALL, std::string());
   std::vector<int> rows;
   for (const CParamInfo* info : infos)
     if (const int row = model_->RowOf(info); row >= 0) rows.push_back(row);

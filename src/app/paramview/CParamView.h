@@ -76,8 +76,19 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   // Sorting on a column with its current direction, which is then inverted.
   void SortOnColumn(int column);
   bool NextSortAscending(int column) const { return sortAscending_[column]; }
-  // 100: all parameters; 101..199: the groups in data-sheet order.
+  // 100: all parameters; 101..199: the groups in data-sheet order; 200: the favourites.
   void ShowGroup(int command, const std::string& groupKey);
+  // The selected parameters become favourites of the drive type, or stop being ones (their
+  // rows leave the favourites list at once). Each returns how many changed.
+  int AddSelectedToFavourites();
+  int RemoveSelectedFromFavourites();
+  // What the context menu offers for the selection: to add those not yet favourites, to
+  // remove those that are.
+  struct FavouriteChoice {
+    bool canAdd = false;
+    bool canRemove = false;
+  };
+  FavouriteChoice SelectionFavourites() const;
   void SelectAllRows();
   std::vector<int> SelectedRows() const;
   std::vector<std::string> SelectedNames() const;
@@ -129,6 +140,9 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   // What the empty list says until a parameter set is open: the first steps and their keys.
   // Empty while a set is open.
   QString FirstStepsText() const;
+  // What the favourites list says while it has no favourites (and no filter hides them): how
+  // to add some. Empty otherwise.
+  QString EmptyFavouritesText() const;
   // Widens the Value column to the longest text of the enumerated values listed.
   void FitValueColumn();
 
@@ -173,6 +187,8 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
 
  private:
   void ConnectFrame();
+  // The data sheet of the document's set; null without one.
+  const CEdsFile* OpenSheet() const;
   void ShowSelectionInStatus();
   void CheckUnrecognised(const CParamInfo* info);
   void CheckAllUnrecognised();
@@ -222,6 +238,8 @@ class CParamView : public QTableView, public IParamDocObserver, public ITransfer
   std::deque<std::string> findHistory_;
   int lastFound_ = -1;
   QMenu* contextMenu_ = nullptr;
+  QAction* addFavourites_ = nullptr;
+  QAction* removeFavourites_ = nullptr;
   // The description column's own width, which the filled width grows from; kept in the settings.
   int descriptionWidth_ = 0;
   bool fittingColumns_ = false;

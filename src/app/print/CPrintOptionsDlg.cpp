@@ -40,6 +40,10 @@ CPrintOptionsDlg::CPrintOptionsDlg(PrintSettings& settings, QWidget* parent) : Q
   auto* optionLabel = new QLabel(tr("&Print"), this);
   optionLabel->setBuddy(option_);
   form->addRow(optionLabel, option_);
+  // Narrows the chosen list to the favourites of the drive type (the Groups menu's Favourites).
+  favouritesOnly_ = new QCheckBox(tr("Fa&vourites only"), this);
+  favouritesOnly_->setObjectName(QStringLiteral("FavouritesOnly"));
+  form->addRow(QString(), favouritesOnly_);
   layout->addLayout(form);
 
   auto* group = new QGroupBox(tr("Margins (mm)"), this);
@@ -65,6 +69,7 @@ CPrintOptionsDlg::CPrintOptionsDlg(PrintSettings& settings, QWidget* parent) : Q
   pageHeader_->setChecked(settings.pageHeader);
   mainHeader_->setChecked(settings.mainHeader);
   pageFooter_->setChecked(settings.pageFooter);
+  favouritesOnly_->setChecked(settings.favouritesOnly);
   if (settings.option >= 0 && settings.option < choices_.size()) option_->setCurrentIndex(settings.option);
 }
 
@@ -94,6 +99,7 @@ void CPrintOptionsDlg::accept() {
   settings_.mainHeader = mainHeader_->isChecked();
   settings_.pageFooter = pageFooter_->isChecked();
   settings_.option = static_cast<int>(choices_.indexOf(option_->currentText()));
+  settings_.favouritesOnly = favouritesOnly_->isChecked();
   settings_.leftMargin = values[0];
   settings_.rightMargin = values[1];
   settings_.topMargin = values[2];

@@ -10,7 +10,8 @@ class QLineEdit;
 
 namespace korvane {
 
-// Page Setup: the three headers, which parameters to print and the margins in millimetres.
+// Page Setup: the three headers, which parameters to print (of them, the favourites only or all)
+// and the margins in millimetres.
 // OK refuses a margin that is not a whole number from 0 to 50 and keeps the dialog open.
 class CPrintOptionsDlg : public QDialog {
   Q_OBJECT
@@ -29,6 +30,7 @@ class CPrintOptionsDlg : public QDialog {
   QCheckBox* mainHeader_;
   QCheckBox* pageFooter_;
   QComboBox* option_;
+  QCheckBox* favouritesOnly_;
   QLineEdit* margins_[4];
   std::function<void(const QString&)> refusal_;
 };

@@ -715,6 +715,14 @@ void CMainFrame::RebuildGroupsMenu(const GroupsMenu& menu) {
     connect(a, &QAction::triggered, this,
             [this, a] { emit groupChosen(a->data().toInt(), a->property("groupKey").toString()); });
   }
+  if (menu.favourites) {
+    groupsMenu_->addSeparator();
+    QAction* a = groupsMenu_->addAction(tr("&Favourites"));
+    a->setObjectName(QStringLiteral("FavouritesGroup"));
+    a->setData(ID_GROUP_FAVOURITES);
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this] { emit groupChosen(ID_GROUP_FAVOURITES, QString()); });
+  }
 }
 
 void CMainFrame::SetStatusTexts(const QString& help, const std::string& range, const std::string& defaultText) {

@@ -60,8 +60,11 @@ TEST_F(DocFixture, GroupsMenuListsTheGroupsOfTheOpenSet) {
   EXPECT_TRUE(menu.items[0].checked);
   EXPECT_EQ(menu.items[1].text, "&Ramps");
   EXPECT_EQ(menu.items[2].command, 102);
+  // The favourites follow the groups, also while the drive type has none.
+  EXPECT_TRUE(menu.favourites);
   // Without a set the popup holds only a separator.
   prompts.answers[MSG_SAVE_CHANGES] = {IDNO};
   ASSERT_TRUE(doc->Files().OnClose());
   EXPECT_TRUE(BuildGroupsMenu(*doc).items.empty());
+  EXPECT_FALSE(BuildGroupsMenu(*doc).favourites);
 }

@@ -154,6 +154,31 @@ TEST_F(ListAgainstDrive, AllFromDriveThenSelectedToDrive) {
   EXPECT_EQ(doc_->GetParamSet()->GetFileInfo().lastToDrive, "0");  // only All To Drive stamps
 }
 
+// The favourites shown from the Groups menu are transferred and compared as a group is: the
+// selected rows are theirs, and a comparison looks at the rows listed.
+TEST_F(ListAgainstDrive, FavouritesAreTransferredAndComparedLikeAGroup) {
+  StartDrive();
+  ASSERT_EQ(Cli({"drive", "set", "KeyboardSpeed=-1234", "AccelTime=12.3", "DcBrakeTime=4.5"}).exitCode, test::kExitOk);
+  doc_->Favourites().Add(4, {"KeyboardSpeed", "AccelTime"});
+  View()->ShowGroup(ID_GROUP_FAVOURITES, {});
+  ASSERT_EQ(View()->ListModel()->rowCount(), 2);
+  View()->SelectAllRows();
+  ASSERT_TRUE(View()->SelectedTransfer(false));
+  WaitForTransferEnd();
+  EXPECT_EQ(ListText("KeyboardSpeed"), DriveText("KeyboardSpeed"));
+  EXPECT_EQ(ListText("AccelTime"), "12.3 s");
+  EXPECT_NE(ListText("DcBrakeTime"), DriveText("DcBrakeTime")) << "not among the favourites";
+
+  ASSERT_EQ(Cli({"drive", "set", "AccelTime=11.0"}).exitCode, test::kExitOk);
+  ASSERT_TRUE(View()->CompareWithDrive());
+  WaitForTransferEnd();
+  CParamListModel* model = View()->ListModel();
+  EXPECT_TRUE(model->IsDifferent(Info("AccelTime")));
+  EXPECT_FALSE(model->IsDifferent(Info("KeyboardSpeed")));
+  EXPECT_EQ(model->DriveDifferences().count(Info("DcBrakeTime")), 0u) << "only the listed rows are compared";
+  EXPECT_TRUE(messages_.shown.empty()) << ::testing::PrintToString(messages_.Numbers());
+}
+
 TEST_F(ListAgainstDrive, AllToDriveAsksFirstAndWritesEveryValue) {
   StartDrive();
   const std::string old = DriveText("AccelTime");

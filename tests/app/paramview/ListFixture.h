@@ -106,15 +106,15 @@ class ListFixture : public ::testing::Test {
 
   void MakeFrame() {
     MainFrameServices f;
-    f.settings = &settings_;
+    f.settings = store_;
     f.messages = &messages_;
     frame_ = std::make_unique<CMainFrame>(f);
-    doc_ = testing::MakeFrameDocument(*frame_, library_, messages_, prompts_, settings_);
+    doc_ = testing::MakeFrameDocument(*frame_, library_, messages_, prompts_, *store_);
     doc_->SetDisplayLanguage(language_);
     ParamViewServices v;
     v.document = doc_.get();
     v.frame = frame_.get();
-    v.settings = &settings_;
+    v.settings = store_;
     v.messages = &messages_;
     paramFrame_ = new CParamFrame(v);
     frame_->SetChildWindow(EFrameWindow::PARAMS, paramFrame_);
@@ -154,6 +154,8 @@ class ListFixture : public ::testing::Test {
   test::TempDir dir_;
   CEdsLibrary library_;
   CMemorySettings settings_;
+  // Where the frame, the document and the list keep their settings.
+  ISettingsStore* store_ = &settings_;
   ScriptedMessages messages_;
   CQtDocPrompts prompts_;
   std::string path_;

@@ -253,8 +253,9 @@ TEST_F(ParamList, ContextMenuOffersTheSelectionCommands) {
       texts << a->text();
       states << a->isEnabled();
     }
-  EXPECT_EQ(texts, (QStringList{"&Default", "&To Drive", "F&rom Drive", "&Copy", "&Properties"}));
-  EXPECT_EQ(states, (QList<bool>{true, false, false, false, true}));
+  EXPECT_EQ(texts, (QStringList{"&Default", "&To Drive", "F&rom Drive", "&Copy", "&Properties", "Add to F&avourites",
+                                "Remove from Fa&vourites"}));
+  EXPECT_EQ(states, (QList<bool>{true, false, false, false, true, true, false}));
 }
 
 TEST_F(ParamList, ColumnWidthsComeFromAndGoToTheSettings) {

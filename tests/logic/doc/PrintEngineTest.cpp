@@ -217,6 +217,38 @@ TEST_F(PrintDoc, TheThreeListsAndTheEntryText) {
   EXPECT_EQ(printer.EntryText(*set.FindParamInfo("Ratio")), "\t1.03\tRatio long\t2 ") << "no unit: value and a space";
 }
 
+// "Favourites only" narrows each of the three lists to the favourites of the set's drive type,
+// as the document keeps them; names its sheet lacks print nothing.
+TEST_F(PrintDoc, FavouritesOnlyNarrowsTheChosenList) {
+  CParamSet& set = Set();
+  ASSERT_TRUE(set.SetValueFromUser("Speed", 1200));
+  ASSERT_TRUE(set.SetValueFromUser("AccelTime", 7));
+  doc->Favourites().Add(5, {"Mode", "Speed", "DcBus", "Gone"});
+  doc->Favourites().Add(4, {"AccelTime"});  // another drive type's
+  struct Case {
+    int option;
+    std::vector<std::string> printed;
+  };
+  const Case cases[] = {
+      {0, {"Speed", "Mode", "DcBus"}},
+      {1, {"Speed"}},
+      {2, {"Speed", "Mode"}},
+  };
+  for (const Case& c : cases) {
+    CParamPrinter& engine = doc->Printer();
+    engine.Settings().option = c.option;
+    engine.Settings().favouritesOnly = true;
+    engine.BuildPrintList();
+    std::vector<std::string> names;
+    for (const CParamInfo* p : engine.Entries()) names.push_back(p->GetSystemName());
+    EXPECT_EQ(names, c.printed) << "option " << c.option;
+  }
+  // Without favourites the list is empty: one page with the headers only.
+  doc->Favourites().Remove(5, {"Mode", "Speed", "DcBus", "Gone"});
+  doc->Printer().BuildPrintList();
+  EXPECT_TRUE(doc->Printer().Entries().empty());
+}
+
 TEST_F(PrintDoc, ScreenTextsInNaturalOrderThenLongNames) {
   // Screen texts "1.10", "1.2", "1.2" and an empty one: 1.2 (by long name) before 1.10, the
   // empty one last. Set through a sheet of the library with these screen texts.
