@@ -169,6 +169,7 @@ void AddKpfCommands(CLI::App& app);
 namespace korvane {
 void AddDriveTransferCommands(CLI::App& app);
 void AddDriveScanCommand(CLI::App& app);
+void AddHistoryCommand(CLI::App& app);
 }  // namespace korvane
 
 int main(int argc, char** argv) {
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
   korvane::AddDriveCommands(app);
   korvane::AddDriveTransferCommands(app);
   korvane::AddDriveScanCommand(app);
+  korvane::AddHistoryCommand(app);
 
   namespace cli = korvane::cli;
   for (int i = 1; i < argc; ++i)
