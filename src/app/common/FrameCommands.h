@@ -36,6 +36,7 @@ inline constexpr int kPreviousWindow = 57681;
 inline constexpr int kPageSetup = 32790;
 // Commands of our own, numbered apart from the menus' commands above.
 inline constexpr int kCompareWithDrive = 33100;
+inline constexpr int kWriteHistory = 33120;
 }  // namespace cmd
 
 }  // namespace korvane

@@ -30,6 +30,7 @@
 #include "CDriveSession.h"
 #include "CEventLoopWaiter.h"
 #include "CQtPrompts.h"
+#include "CWriteHistoryWnd.h"
 #include "EdsFile.h"
 #include "FrameTexts.h"
 #include "MessageIds.h"
@@ -236,6 +237,13 @@ void CMainFrame::CreateActions() {
        {QKS(Qt::Key_F8)},
        N(STR_CMD_MONITOR_WINDOW),
        {},
+       false},
+      {cmd::kWriteHistory,
+       tr("Write &History"),
+       {},
+       {},
+       tr("List the values written to drives\nWrite History"),
+       [this] { ShowWriteHistoryWindow(this); },
        false},
       {ID_CONNECT,
        tr("&Connect"),
@@ -590,6 +598,7 @@ void CMainFrame::CreateMenus() {
   // Shared by both.
   windowMenu_ = new QMenu(tr("&Window"), this);
   for (int c : {cmd::kParamWindow, cmd::kStatusWindow, cmd::kMonitor, ID_CONNECT}) windowMenu_->addAction(Action(c));
+  windowMenu_->addAction(Action(cmd::kWriteHistory));
   windowMenu_->addSeparator();
   windowMenu_->addAction(Action(cmd::kEdsMaintenance));
   windowMenu_->addAction(Action(cmd::kOptions));
