@@ -25,6 +25,8 @@ stop_sim() {
 trap 'stop_sim; rm -f "$simout"' EXIT
 for lang in English German Spanish; do
   cfg=$(mktemp -d)
+  # The drive set below is the one line of the Write History window's picture.
+  export KORVANE_HISTORY_FILE="$cfg/write-history.jsonl"
   "$BUILD_DIR/bin/korvane-drivesim" --eds EDS/zv-vector-sw3.7.kpe --tcp 0 --address 10 --seed 1 >"$simout" 2>&1 &
   sim=$!
   for _ in $(seq 1 200); do grep -q '^ready' "$simout" && break; sleep 0.05; done

@@ -2688,8 +2688,8 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>Der Schreibverlauf kann nicht gelesen werden: %1</translation>
     </message>
     <message>
-        <source>%1 writes shown</source>
-        <translation>%1 Schreibvorgänge angezeigt</translation>
+        <source>Writes shown: %1</source>
+        <translation>Angezeigte Schreibvorgänge: %1</translation>
     </message>
     <message>
         <source>the history is incomplete: %1 span(s) not recorded</source>

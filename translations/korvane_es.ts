@@ -2688,8 +2688,8 @@ Do you want to replace it?</source>
         <translation>No se puede leer el historial de escritura: %1</translation>
     </message>
     <message>
-        <source>%1 writes shown</source>
-        <translation>%1 escrituras mostradas</translation>
+        <source>Writes shown: %1</source>
+        <translation>Escrituras mostradas: %1</translation>
     </message>
     <message>
         <source>the history is incomplete: %1 span(s) not recorded</source>

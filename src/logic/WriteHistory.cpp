@@ -294,20 +294,20 @@ bool ParseHistorySince(const std::string& text, std::time_t now, std::time_t& si
 
 std::vector<std::string> HistoryCells(const HistoryRow& row) {
   if (row.kind == HistoryRow::EKind::GAP)
-    return {row.gap.to, "", "", "", "", "", HistoryGapText(row.gap) + " since " + row.gap.from, ""};
+    return {row.gap.to, "", "", "", "", "", "", HistoryGapText(row.gap) + " since " + row.gap.from};
   const WriteHistoryEntry& e = row.write;
   return {e.time,
-          e.link,
-          HistoryDriveText(e),
           e.param,
           e.before.value_or(""),
           e.written,
           HistoryStoreText(e),
+          HistoryDriveText(e),
+          e.link,
           e.file.value_or("")};
 }
 
 ReportRows HistoryTable(const std::vector<HistoryRow>& rows) {
-  ReportRows table{{"time", "link", "drive", "parameter", "before", "written", "store", "file"}};
+  ReportRows table{{"time", "parameter", "before", "written", "store", "drive", "link", "file"}};
   for (const HistoryRow& row : rows) table.push_back(HistoryCells(row));
   return table;
 }

@@ -97,8 +97,8 @@ std::string HistoryGapText(const HistoryGap& gap);
 // and one of m (minutes), h, d, w ("7d"). False with the reason otherwise.
 bool ParseHistorySince(const std::string& text, std::time_t now, std::time_t& since, std::string& error);
 
-// The columns of a row: time, link, drive, parameter, before, written, store, file. A gap
-// says what it is in the store column.
+// The columns of a row: time, parameter, before, written, store, drive, link, file. A gap
+// says what it is in the last column, where a long text widens no other.
 inline constexpr int kHistoryColumns = 8;
 std::vector<std::string> HistoryCells(const HistoryRow& row);
 // The rows under a header line, for TableAsCsv (the window's export) and TableAsText (the CLI).

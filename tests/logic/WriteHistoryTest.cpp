@@ -223,11 +223,12 @@ TEST(WriteHistoryTable, CellsOfWritesAndGapsAndTheirCsv) {
   const ReportRows table = HistoryTable(rows);
   ASSERT_EQ(table.size(), 3u);
   for (const auto& r : table) EXPECT_EQ(r.size(), static_cast<size_t>(kHistoryColumns));
-  EXPECT_EQ(table[1], (std::vector<std::string>{
-                          "2026-12-01T08:00:00Z", e.link, "Doc Drive (type 5, model 1, version 1.0)", "AccelTime",
-                          "12.0 s", "7.7 s", "not stored: exception 4 (drive failure)", "/files/pump, line 3.kpf"}));
+  EXPECT_EQ(table[1],
+            (std::vector<std::string>{"2026-12-01T08:00:00Z", "AccelTime", "12.0 s", "7.7 s",
+                                      "not stored: exception 4 (drive failure)",
+                                      "Doc Drive (type 5, model 1, version 1.0)", e.link, "/files/pump, line 3.kpf"}));
   EXPECT_EQ(table[2][0], "2026-12-06T00:00:00Z");
-  EXPECT_EQ(table[2][6], "incomplete: 2 writes not recorded (No space left on device) since 2026-12-05T00:00:00Z");
+  EXPECT_EQ(table[2][7], "incomplete: 2 writes not recorded (No space left on device) since 2026-12-05T00:00:00Z");
   EXPECT_NE(TableAsCsv(table).find(",\"/files/pump, line 3.kpf\"\r\n"), std::string::npos) << TableAsCsv(table);
 }
 

@@ -26,7 +26,9 @@ namespace korvane {
 
 namespace {
 
-enum EColumn { COL_TIME, COL_LINK, COL_DRIVE, COL_PARAM, COL_BEFORE, COL_WRITTEN, COL_STORE, COL_FILE };
+enum EColumn { COL_TIME, COL_PARAM, COL_BEFORE, COL_WRITTEN, COL_STORE, COL_DRIVE, COL_LINK, COL_FILE };
+// A gap's text stands after its time and runs across the rest of the row.
+constexpr int kGapColumn = COL_PARAM;
 static_assert(COL_FILE + 1 == kHistoryColumns);
 
 // A gap row stands out: writes happened there that the list cannot show.
@@ -73,7 +75,7 @@ QVariant CWriteHistoryModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   if (gap) {
     if (index.column() == COL_TIME) return ToQString(row.gap.to);
-    if (index.column() != COL_STORE) return {};
+    if (index.column() != kGapColumn) return {};
     return tr("Incomplete: %1 writes not recorded since %2 (%3)")
         .arg(row.gap.lost)
         .arg(ToQString(row.gap.from), ToQString(row.gap.reason));
@@ -116,7 +118,7 @@ QVariant CWriteHistoryModel::headerData(int section, Qt::Orientation orientation
 CWriteHistoryWnd::CWriteHistoryWnd(std::string path, QWidget* parent)
     : QWidget(parent, Qt::Window), path_(std::move(path)) {
   setWindowTitle(tr("Write History"));
-  resize(1000, 480);
+  resize(1180, 480);
   auto* layout = new QVBoxLayout(this);
 
   auto* filters = new QHBoxLayout;
@@ -189,13 +191,23 @@ void CWriteHistoryWnd::Reload() {
   else if (!ReadWriteHistory(path_, rows, unreadable_, error))
     readError_ = ToQString(error);
   model_->SetRows(std::move(rows), FilterOf(driveFilter_, paramFilter_));
+  SpanGaps();
   table_->resizeColumnsToContents();
   Watch();
   UpdateStatus();
 }
 
+void CWriteHistoryWnd::SpanGaps() {
+  table_->clearSpans();
+  const std::vector<HistoryRow>& shown = model_->Shown();
+  for (size_t r = 0; r < shown.size(); ++r)
+    if (shown[r].kind == HistoryRow::EKind::GAP)
+      table_->setSpan(static_cast<int>(r), kGapColumn, 1, kHistoryColumns - kGapColumn);
+}
+
 void CWriteHistoryWnd::ApplyFilter() {
   model_->SetFilter(FilterOf(driveFilter_, paramFilter_));
+  SpanGaps();
   UpdateStatus();
 }
 
@@ -205,7 +217,7 @@ void CWriteHistoryWnd::UpdateStatus() {
     return;
   }
   const int gaps = model_->GapCount();
-  QString text = tr("%1 writes shown").arg(model_->rowCount() - gaps);
+  QString text = tr("Writes shown: %1").arg(model_->rowCount() - gaps);
   if (gaps > 0) text += QStringLiteral("; ") + tr("the history is incomplete: %1 span(s) not recorded").arg(gaps);
   if (unreadable_ > 0) text += QStringLiteral("; ") + tr("%1 line(s) could not be read").arg(unreadable_);
   status_->setText(text + QStringLiteral(" - ") + ToQString(path_));

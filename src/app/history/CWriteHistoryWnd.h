@@ -17,7 +17,7 @@ class QTimer;
 namespace korvane {
 
 // The rows of the history that pass the filter, newest first. A gap (writes the history
-// could not record) is a row of its own, marked.
+// could not record) is a row of its own, marked, its text after its time.
 class CWriteHistoryModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -61,6 +61,8 @@ class CWriteHistoryWnd : public QWidget {
 
  private:
   void ApplyFilter();
+  // A gap's text runs across the rest of its row.
+  void SpanGaps();
   void Export();
   void Watch();
   void UpdateStatus();

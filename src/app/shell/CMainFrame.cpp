@@ -841,6 +841,7 @@ void CMainFrame::UpdateCommandStates() {
   Action(cmd::kOptions)->setEnabled(static_cast<bool>(services_.showOptions));
   Action(cmd::kAbout)->setEnabled(static_cast<bool>(services_.showAbout));
   Action(cmd::kEdsMaintenance)->setEnabled(static_cast<bool>(services_.runEdsMaintenance));
+  Action(cmd::kWriteHistory)->setEnabled(true);
   Action(cmd::kExit)->setEnabled(true);
   for (int c : {cmd::kCopy, cmd::kCut, cmd::kPaste}) Action(c)->setEnabled(true);
   UpdateEditActions();

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,7 @@ std::string Column(const CWriteHistoryModel& model, int column) {
   return text;
 }
 
-constexpr int kTime = 0, kParam = 3, kStore = 6;
+constexpr int kTime = 0, kParam = 1;
 
 TEST(WriteHistoryWindow, ShowsNewestFirstFiltersAndMarksIncompleteSpans) {
   test::TempDir dir;
@@ -51,19 +52,28 @@ TEST(WriteHistoryWindow, ShowsNewestFirstFiltersAndMarksIncompleteSpans) {
   CWriteHistoryWnd window(path);
   const CWriteHistoryModel& model = *window.Model();
   EXPECT_EQ(Column(model, kTime), "2026-12-04T08:00:00Z,2026-12-02T09:00:00Z,2026-12-01T08:00:00Z");
-  EXPECT_EQ(Column(model, kParam), "Mode,,AccelTime");
-  EXPECT_EQ(model.index(1, kStore).data().toString(),
+  EXPECT_EQ(Column(model, kParam),
+            "Mode,Incomplete: 2 writes not recorded since 2026-12-02T08:00:00Z (No space left on device),AccelTime");
+  EXPECT_EQ(model.index(1, kParam).data().toString(),
             "Incomplete: 2 writes not recorded since 2026-12-02T08:00:00Z (No space left on device)");
   EXPECT_TRUE(model.index(1, kTime).data(Qt::BackgroundRole).isValid());
   EXPECT_FALSE(model.index(0, kTime).data(Qt::BackgroundRole).isValid());
+  EXPECT_EQ(window.Table()->columnSpan(1, kParam), kHistoryColumns - kParam);
+  EXPECT_EQ(window.Table()->columnSpan(0, kParam), 1);
   EXPECT_TRUE(window.StatusLine()->text().contains("incomplete")) << window.StatusLine()->text().toStdString();
 
   // The filters: the gap stays, as its writes may be of any drive.
   window.ParamFilter()->setText("mode");
-  EXPECT_EQ(Column(model, kParam), "Mode,");
+  ASSERT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(model.index(0, kParam).data().toString(), "Mode");
+  EXPECT_EQ(model.index(1, kTime).data().toString(), "2026-12-02T09:00:00Z");
   window.ParamFilter()->clear();
   window.DriveFilter()->setText("127.0.0.1");
-  EXPECT_EQ(Column(model, kParam), ",AccelTime");
+  ASSERT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(model.index(1, kParam).data().toString(), "AccelTime");
+  // The span follows the rows shown.
+  EXPECT_EQ(window.Table()->columnSpan(0, kParam), kHistoryColumns - kParam);
+  EXPECT_EQ(window.Table()->columnSpan(1, kParam), 1);
 
   // Export CSV writes what is shown.
   const std::string csv = dir.Path() + "/shown.csv";
@@ -71,7 +81,7 @@ TEST(WriteHistoryWindow, ShowsNewestFirstFiltersAndMarksIncompleteSpans) {
   std::ifstream in(csv);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str().rfind("time,link,drive,parameter,before,written,store,file\r\n", 0), 0u) << text.str();
+  EXPECT_EQ(text.str().rfind("time,parameter,before,written,store,drive,link,file\r\n", 0), 0u) << text.str();
   EXPECT_NE(text.str().find("AccelTime"), std::string::npos);
   EXPECT_EQ(text.str().find("Mode"), std::string::npos) << text.str();
 }
