@@ -355,6 +355,11 @@ int CWriteHistory::LostCount() const {
   return lost_.lost;
 }
 
+int CWriteHistory::QueuedCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int>(queue_.size());
+}
+
 bool CWriteHistory::Append(const std::string& text, std::string& error) {
   if (!MakeParentFolders(path_)) {
     error = std::strerror(errno);
@@ -394,7 +399,9 @@ void CWriteHistory::Run() {
     if (queue_.empty()) break;  // stopping, with everything written
     std::deque<Line> batch;
     batch.swap(queue_);
+    // The writes lost so far are told of by this batch; should it fail, they are lost still.
     const HistoryGap gap = lost_;
+    lost_ = HistoryGap{};
     busy_ = true;
     lock.unlock();
 
@@ -405,12 +412,16 @@ void CWriteHistory::Run() {
     const bool written = Append(text, error);
 
     lock.lock();
-    if (written) {
-      // Writes lost while this batch was written are told of with the next one.
-      lost_.lost -= gap.lost;
-      if (lost_.lost == 0) lost_ = HistoryGap{};
-    } else {
+    if (!written) {
+      // In time order: the gap before the batch, the batch, then what a full queue lost
+      // meanwhile (told of with the next batch either way).
+      const HistoryGap meanwhile = lost_;
+      lost_ = gap;
       for (const Line& line : batch) CountLost(line.time, error);
+      if (meanwhile.lost > 0) {
+        lost_.lost += meanwhile.lost;
+        lost_.to = meanwhile.to;
+      }
     }
     busy_ = false;
     if (queue_.empty()) idle_.notify_all();

@@ -130,8 +130,11 @@ class CWriteHistory : public IWriteHistory {
   // Waits until every line recorded so far was written or counted as lost; false when that
   // took longer than `limit`.
   bool Flush(std::chrono::milliseconds limit);
-  // Writes recorded that are not in the file and not yet told of by a gap line.
+  // Writes recorded that are not in the file and not yet told of by a gap line (those a batch
+  // being written tells of are not counted).
   int LostCount() const;
+  // Lines waiting for the writer to take them.
+  int QueuedCount() const;
   const std::string& Path() const { return path_; }
 
  private:

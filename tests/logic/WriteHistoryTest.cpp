@@ -1,15 +1,20 @@
 // The write history's lines, its filter and "since", and its writer when the file cannot be
 // written for a while.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
+#include <thread>
 
 #include "ReportTable.h"
 #include "TempDir.h"
@@ -354,4 +359,64 @@ TEST(WriteHistoryWriter, AFullFileSystemCostsLinesButNeverLeavesOneCutShort) {
   EXPECT_EQ(rows[1].gap.from, "2026-12-18T06:00:01Z");
   EXPECT_EQ(rows[1].gap.to, "2026-12-18T06:00:02Z");
   EXPECT_EQ(rows[2].write.param, "D");
+}
+
+// A file system that hangs (a FIFO nobody reads stands for it): recording never waits for the
+// writer. What the bounded queue cannot hold is counted lost and told of once writing goes on.
+TEST(WriteHistoryWriter, AWriterThatHangsNeverHoldsUpTheRecording) {
+  TempDir dir;
+  const std::string path = dir.Path() + "/write-history.jsonl";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::string received;
+  std::atomic<bool> done{false};
+  std::thread reader;
+  {
+    CWriteHistory history(path);
+    history.Record(Entry("2026-12-18T06:00:00Z", "first", "1"));
+    // The writer takes it and then waits in open() for a reader.
+    for (int i = 0; i < 5000 && history.QueuedCount() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(history.QueuedCount(), 0);
+    // Everything below returns at once: the queue fills, then writes are counted lost.
+    const int limit = static_cast<int>(CWriteHistory::kQueueLimit);
+    for (int i = 0; i < limit + 5; ++i) history.Record(Entry("2026-12-18T06:00:01Z", "p" + std::to_string(i), "1"));
+    EXPECT_EQ(history.QueuedCount(), limit);
+    EXPECT_EQ(history.LostCount(), 5);
+    // Each batch opens the FIFO anew: read until the history is done with it.
+    reader = std::thread([&] {
+      while (!done) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0) break;
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(n));
+        ::close(fd);
+      }
+    });
+    ASSERT_TRUE(history.Flush(std::chrono::seconds(20)));
+    EXPECT_EQ(history.LostCount(), 0);
+  }
+  done = true;
+  // A reader waiting in open() is let go by a writer that opens and closes at once.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
+  reader.join();
+
+  std::istringstream lines(received);
+  int writes = 0, gaps = 0, lost = 0;
+  std::string first;
+  for (std::string line; std::getline(lines, line);) {
+    HistoryRow row;
+    ASSERT_TRUE(ParseHistoryLine(line, row)) << line;
+    if (row.kind == HistoryRow::EKind::GAP) {
+      ++gaps;
+      lost += row.gap.lost;
+    } else if (++writes == 1) {
+      first = row.write.param;
+    }
+  }
+  // Every write recorded is in the file or counted in the one gap line.
+  EXPECT_EQ(first, "first");
+  EXPECT_EQ(writes, 1 + static_cast<int>(CWriteHistory::kQueueLimit));
+  EXPECT_EQ(gaps, 1);
+  EXPECT_EQ(lost, 5);
 }
