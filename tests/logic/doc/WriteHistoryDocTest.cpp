@@ -23,15 +23,7 @@ class HistoryFixture : public DocFixture {
   // A new document: it knows nothing of the drive's values yet.
   void MakeHistoryDoc() {
     doc.reset();
-    ParamDocServices services;
-    services.library = &library;
-    services.session = session.get();
-    services.messages = &prompts;
-    services.prompts = &prompts;
-    services.settings = &settings;
-    services.frame = &frame;
-    services.history = history.get();
-    doc = std::make_unique<CParamDoc>(services);
+    MakeDoc(history.get());
   }
   void TearDown() override {
     DocFixture::TearDown();
@@ -44,16 +36,6 @@ class HistoryFixture : public DocFixture {
     choice.tcpAddress = "127.0.0.1";
     choice.tcpDriveAddress = unit;
     ASSERT_TRUE(session->Connect(choice));
-  }
-
-  int Run(CTransferController& transfer) {
-    for (int i = 0; i < 5000; ++i) {
-      const int n = transfer.Poll();
-      if (n <= 0) return n;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ADD_FAILURE() << "transfer did not end";
-    return 1;
   }
 
   std::vector<WriteHistoryEntry> Recorded() {
@@ -109,13 +91,13 @@ TEST_F(HistoryFixture, EachWriteIsRecordedWithTheDriveTheValuesAndTheStoreOutcom
     CTransferController transfer(*doc, &prompts, nullptr);
     if (c.readFirst) {
       ASSERT_TRUE(transfer.StartSelected([] { return std::vector<std::string>{"AccelTime"}; }, false));
-      ASSERT_EQ(Run(transfer), 0);
+      ASSERT_EQ(RunTransfer(transfer), 0);
     }
     if (c.writeUnit != 10) Connect(c.writeUnit);
     ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.7));
     ASSERT_TRUE(doc->ApplyUserValue("Mode", 1));
     ASSERT_TRUE(transfer.StartSelected([] { return std::vector<std::string>{"AccelTime", "Mode"}; }, true));
-    Run(transfer);
+    RunTransfer(transfer);
 
     const std::vector<WriteHistoryEntry> all = Recorded();
     ASSERT_EQ(all.size(), seen + 2);
@@ -151,7 +133,7 @@ TEST_F(HistoryFixture, AFailedTransferRecordsOnlyWhatTheDriveTook) {
   ASSERT_TRUE(doc->ApplyUserValue("AccelTime", 7.7));
   ASSERT_TRUE(doc->ApplyUserValue("Mode", 1));
   ASSERT_TRUE(transfer.StartSelected([] { return std::vector<std::string>{"AccelTime", "Mode"}; }, true));
-  EXPECT_EQ(Run(transfer), -1);
+  EXPECT_EQ(RunTransfer(transfer), -1);
   const std::vector<WriteHistoryEntry> writes = Recorded();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0].param, "AccelTime");
