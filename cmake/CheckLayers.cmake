@@ -16,7 +16,7 @@ endif()
 # Each rule: a folder, then what no file in it includes. "Qt" stands for every Qt header; the
 # Qt-free layers are also built without Qt (the sanitizer build), so they include none at all.
 set(_above_logic "src/qtbase src/app tools")
-set(_rooms "src/app/connect src/app/docdialogs src/app/edsmaint src/app/paramview src/app/print src/app/statusview")
+set(_rooms "src/app/connect src/app/docdialogs src/app/edsmaint src/app/history src/app/paramview src/app/print src/app/statusview")
 set(KORVANE_LAYER_RULES
   "src/base: src/eds src/comms src/params src/logic ${_above_logic} Qt"
   "src/eds: src/logic ${_above_logic} Qt"
@@ -29,6 +29,7 @@ set(KORVANE_LAYER_RULES
   "src/app/connect: src/app/shell tools"
   "src/app/docdialogs: src/app/shell tools"
   "src/app/edsmaint: src/app/shell tools"
+  "src/app/history: src/app/shell tools"
   "src/app/paramview: src/app/shell tools"
   "src/app/print: src/app/shell tools"
   "src/app/statusview: src/app/shell tools"

@@ -26,7 +26,9 @@ trap 'stop_sim; rm -f "$simout"' EXIT
 for lang in English German Spanish; do
   cfg=$(mktemp -d)
   # Three drives on one port for Find Drives: units 10 and 11 with their sheets, 12 of a drive
-  # type no sheet has; the status window shows the one at 10.
+  # type no sheet has; the status window shows the one at 10. The drive set below is the one
+  # line of the Write History window's picture.
+  export KORVANE_HISTORY_FILE="$cfg/write-history.jsonl"
   "$BUILD_DIR/bin/korvane-drivesim" --drive 10:EDS/zv-vector-sw3.7.kpe --drive 11:EDS/zc-compact-sw2.5.kpe:2 \
     --drive 12:EDS/zp-pump-sw1.2.kpe --drive-identity 12:9:1:1.2 --tcp 0 --seed 1 >"$simout" 2>&1 &
   sim=$!

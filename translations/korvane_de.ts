@@ -1714,6 +1714,16 @@ Antriebe suchen</translation>
         <source>&amp;Favourites</source>
         <translation>&amp;Favoriten</translation>
     </message>
+    <message>
+        <source>Write &amp;History</source>
+        <translation>Schreib&amp;verlauf</translation>
+    </message>
+    <message>
+        <source>List the values written to drives
+Write History</source>
+        <translation>Die in Antriebe geschriebenen Werte auflisten
+Schreibverlauf</translation>
+    </message>
 </context>
 <context>
     <name>CAboutDlg</name>
@@ -2776,6 +2786,124 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Press F5 (Window &gt; Connect) to connect to a drive.</source>
         <translation>Drücken Sie F5 (Fenster &gt; Verbinden), um eine Verbindung zu einem Antrieb herzustellen.</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CWriteHistoryModel</name>
+    <message>
+        <source>Incomplete: %1 writes not recorded since %2 (%3)</source>
+        <translation>Unvollständig: %1 Schreibvorgänge seit %2 nicht aufgezeichnet (%3)</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>Stored</source>
+        <translation>Gespeichert</translation>
+    </message>
+    <message>
+        <source>Not stored: %1</source>
+        <translation>Nicht gespeichert: %1</translation>
+    </message>
+    <message>
+        <source>No store asked</source>
+        <translation>Kein Speichern angefordert</translation>
+    </message>
+    <message>
+        <source>Time (UTC)</source>
+        <translation>Zeit (UTC)</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Antrieb</translation>
+    </message>
+    <message>
+        <source>Parameter</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Vorher</translation>
+    </message>
+    <message>
+        <source>Written</source>
+        <translation>Geschrieben</translation>
+    </message>
+    <message>
+        <source>Stored in the drive</source>
+        <translation>Im Antrieb gespeichert</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CWriteHistoryWnd</name>
+    <message>
+        <source>Write History</source>
+        <translation>Schreibverlauf</translation>
+    </message>
+    <message>
+        <source>link, address or drive type</source>
+        <translation>Verbindung, Adresse oder Antriebstyp</translation>
+    </message>
+    <message>
+        <source>system name</source>
+        <translation>Systemname</translation>
+    </message>
+    <message>
+        <source>&amp;Drive:</source>
+        <translation>&amp;Antrieb:</translation>
+    </message>
+    <message>
+        <source>&amp;Parameter:</source>
+        <translation>&amp;Parameter:</translation>
+    </message>
+    <message>
+        <source>&amp;Export CSV...</source>
+        <translation>CSV &amp;exportieren...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>There is no folder for the write history (HOME is not set).</source>
+        <translation>Es gibt keinen Ordner für den Schreibverlauf (HOME ist nicht gesetzt).</translation>
+    </message>
+    <message>
+        <source>The write history cannot be read: %1</source>
+        <translation>Der Schreibverlauf kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Writes shown: %1</source>
+        <translation>Angezeigte Schreibvorgänge: %1</translation>
+    </message>
+    <message>
+        <source>the history is incomplete: %1 span(s) not recorded</source>
+        <translation>der Verlauf ist unvollständig: %1 Zeitraum/Zeiträume nicht aufgezeichnet</translation>
+    </message>
+    <message>
+        <source>%1 line(s) could not be read</source>
+        <translation>%1 Zeile(n) konnte(n) nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>CSV exportieren</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
     </message>
 </context>
 </TS>

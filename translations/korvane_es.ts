@@ -1714,6 +1714,16 @@ Buscar variadores</translation>
         <source>&amp;Favourites</source>
         <translation>&amp;Favoritos</translation>
     </message>
+    <message>
+        <source>Write &amp;History</source>
+        <translation>&amp;Historial de escritura</translation>
+    </message>
+    <message>
+        <source>List the values written to drives
+Write History</source>
+        <translation>Listar los valores escritos en los variadores
+Historial de escritura</translation>
+    </message>
 </context>
 <context>
     <name>CAboutDlg</name>
@@ -2776,6 +2786,124 @@ Do you want to replace it?</source>
     <message>
         <source>Press F5 (Window &gt; Connect) to connect to a drive.</source>
         <translation>Pulse F5 (Ventana &gt; Conectar) para conectarse a un variador.</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CWriteHistoryModel</name>
+    <message>
+        <source>Incomplete: %1 writes not recorded since %2 (%3)</source>
+        <translation>Incompleto: %1 escrituras no registradas desde %2 (%3)</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>desconocido</translation>
+    </message>
+    <message>
+        <source>Stored</source>
+        <translation>Guardado</translation>
+    </message>
+    <message>
+        <source>Not stored: %1</source>
+        <translation>No guardado: %1</translation>
+    </message>
+    <message>
+        <source>No store asked</source>
+        <translation>Sin petición de guardado</translation>
+    </message>
+    <message>
+        <source>Time (UTC)</source>
+        <translation>Hora (UTC)</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Enlace</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Variador</translation>
+    </message>
+    <message>
+        <source>Parameter</source>
+        <translation>Parámetro</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Antes</translation>
+    </message>
+    <message>
+        <source>Written</source>
+        <translation>Escrito</translation>
+    </message>
+    <message>
+        <source>Stored in the drive</source>
+        <translation>Guardado en el variador</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Archivo</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::CWriteHistoryWnd</name>
+    <message>
+        <source>Write History</source>
+        <translation>Historial de escritura</translation>
+    </message>
+    <message>
+        <source>link, address or drive type</source>
+        <translation>enlace, dirección o tipo de variador</translation>
+    </message>
+    <message>
+        <source>system name</source>
+        <translation>nombre de sistema</translation>
+    </message>
+    <message>
+        <source>&amp;Drive:</source>
+        <translation>&amp;Variador:</translation>
+    </message>
+    <message>
+        <source>&amp;Parameter:</source>
+        <translation>&amp;Parámetro:</translation>
+    </message>
+    <message>
+        <source>&amp;Export CSV...</source>
+        <translation>&amp;Exportar CSV...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>There is no folder for the write history (HOME is not set).</source>
+        <translation>No hay carpeta para el historial de escritura (HOME no está definido).</translation>
+    </message>
+    <message>
+        <source>The write history cannot be read: %1</source>
+        <translation>No se puede leer el historial de escritura: %1</translation>
+    </message>
+    <message>
+        <source>Writes shown: %1</source>
+        <translation>Escrituras mostradas: %1</translation>
+    </message>
+    <message>
+        <source>the history is incomplete: %1 span(s) not recorded</source>
+        <translation>el historial está incompleto: %1 intervalo(s) sin registrar</translation>
+    </message>
+    <message>
+        <source>%1 line(s) could not be read</source>
+        <translation>no se pudo leer %1 línea(s)</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>Exportar CSV</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>No se pudo escribir %1: %2</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>Archivos CSV (*.csv)</translation>
     </message>
 </context>
 </TS>

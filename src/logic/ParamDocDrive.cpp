@@ -1,8 +1,11 @@
 #include "ParamDocDrive.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "CDriveSession.h"
+#include "DisplayFormat.h"
+#include "EdsFile.h"
 #include "MessageIds.h"
 #include "NumericLocale.h"
 #include "ParamConvert.h"
@@ -11,6 +14,7 @@
 #include "ParamSet.h"
 #include "ParamTransfer.h"
 #include "SettingsStore.h"
+#include "StatusTexts.h"
 #include "Strings.h"
 #include "UserPrompts.h"
 
@@ -22,6 +26,16 @@ namespace {
 void RemoveFirst(std::deque<std::string>& list, const std::string& name) {
   const auto it = std::find(list.begin(), list.end(), name);
   if (it != list.end()) list.erase(it);
+}
+
+// A raw value as the user reads it: the engineering value with its unit, or the name of an
+// entry alone ("Off", not "Off s").
+std::string EngineeringText(const CParamSet& set, const CParamInfo& info, double raw, const std::string& language) {
+  const double value = RawToEngineering(set, &info, raw);
+  const std::string text = FormatValue(set, info.GetSystemName(), value, language);
+  const std::string unit = UnitText(info, language);
+  const bool named = !info.IsNumerical() || text != FormatDisplay(info.GetDisplayFormat(), value);
+  return unit.empty() || named ? text : text + " " + unit;
 }
 
 }  // namespace
@@ -225,21 +239,40 @@ int CParamDocDrive::ProcessCompletions() {
     const int outstanding = session->CountOutstanding();
     if (outstanding > 0) return outstanding;
   }
+  // Nothing can come back any more: a store that was not refused was done.
+  FinishAwaitingStores(EStoreOutcome::STORED, "");
   return 0;
 }
 
 int CParamDocDrive::TakeCompletions(CDriveSession* session) {
+  // The values known belong to the drive they were read from; another drive starts afresh.
+  if (const std::string key = DriveKey(); key != knownFor_) {
+    driveValues_.clear();
+    knownFor_ = key;
+  }
   while (doc_.HasSet()) {
     CCommsRequest request;
     if (session->NextCompletion(request) != 1) break;
     if (request.tag == kTagEEProm) {
       // Only refused stores come back; the write before it went through.
+      const auto awaiting = std::find_if(awaitingStores_.begin(), awaitingStores_.end(), [&](const AwaitingStore& a) {
+        return a.reg == static_cast<int>(request.value);
+      });
+      if (awaiting != awaitingStores_.end()) {
+        awaiting->entry.store = EStoreOutcome::NOT_STORED;
+        awaiting->entry.storeReason = StatusText(request.status);
+        if (services_.history) services_.history->Record(awaiting->entry);
+        awaitingStores_.erase(awaiting);
+      }
       const auto it = storeRegisters_.find(static_cast<int>(request.value));
       outcome_.unstored.push_back(
           {it != storeRegisters_.end() ? it->second : FormatC("register %d", static_cast<int>(request.value)),
            request.status});
       continue;
     }
+    // The document's requests run in queue order, a store right after its write: whatever
+    // completes after a write ran after its store, and a store refused would have come first.
+    FinishAwaitingStores(EStoreOutcome::STORED, "");
     const CParamInfo* info = doc_.GetParamSet()->FindParamInfo(request.tag);
     if (request.setAside.Any()) outcome_.setAside.push_back({request.tag, request.status, request.setAside});
     if (request.status != 0) {
@@ -266,6 +299,7 @@ int CParamDocDrive::TakeCompletions(CDriveSession* session) {
       // Compare with Drive: the document's values stay as they are.
       driveCopy_->SetValueFromDrive(request.tag, request.value);
       driveCopyNames_.insert(request.tag);
+      driveValues_[request.tag] = request.value;
       RemoveFirst(pendingReads_, request.tag);
     } else if (request.isRead) {
       changed = doc_.GetParamSet()->SetValueFromDrive(request.tag, request.value);
@@ -274,6 +308,7 @@ int CParamDocDrive::TakeCompletions(CDriveSession* session) {
       RemoveFirst(pendingReads_, request.tag);
     } else {
       // The drive took the value written (a write's request carries the raw value sent).
+      if (info) NoteWritten(*info, request.value);
       NoteDriveValue(request.tag, request.value);
       RemoveFirst(pendingWrites_, request.tag);
     }
@@ -294,6 +329,46 @@ void CParamDocDrive::FinishTransfer(bool toDrive) {
 
 void CParamDocDrive::NoteDriveValue(const std::string& name, double raw) {
   if (driveCopy_ && driveCopyNames_.count(name)) driveCopy_->SetValueFromDrive(name, raw);
+  driveValues_[name] = raw;
+}
+
+std::string CParamDocDrive::DriveKey() const {
+  if (!services_.session) return "";
+  const DriveIdentity id = services_.session->GetDriveIdentity();
+  return HistoryLinkText(services_.session->GetConnection()) +
+         FormatC("|%d|%d|%.1f", id.driveTypeCode, id.modelCode, id.softwareVersion);
+}
+
+void CParamDocDrive::NoteWritten(const CParamInfo& info, double raw) {
+  if (!services_.history || !services_.session || !doc_.HasSet()) return;
+  const CParamSet& set = *doc_.GetParamSet();
+  const std::string& language = doc_.GetDisplayLanguage();
+  const DriveConnectionChoice& connection = services_.session->GetConnection();
+  WriteHistoryEntry e;
+  e.time = IsoUtcTime(std::chrono::system_clock::now());
+  e.link = HistoryLinkText(connection);
+  e.settingsJson = ConnectionSettingsJson(connection);
+  e.drive = services_.session->GetDriveIdentity();
+  e.driveTypeName = set.GetEdsFile() ? set.GetEdsFile()->GetDriveTypeName() : set.GetFileInfo().driveTypeName;
+  e.param = info.GetSystemName();
+  if (const auto known = driveValues_.find(e.param); known != driveValues_.end())
+    e.before = EngineeringText(set, info, known->second, language);
+  e.written = EngineeringText(set, info, raw, language);
+  if (!doc_.GetPath().empty()) e.file = doc_.GetPath();
+  if (storeRegisters_.count(info.GetModbusAddress())) {
+    awaitingStores_.push_back({std::move(e), info.GetModbusAddress()});
+    return;
+  }
+  services_.history->Record(e);
+}
+
+void CParamDocDrive::FinishAwaitingStores(EStoreOutcome outcome, const std::string& reason) {
+  for (AwaitingStore& a : awaitingStores_) {
+    a.entry.store = outcome;
+    a.entry.storeReason = reason;
+    if (services_.history) services_.history->Record(a.entry);
+  }
+  awaitingStores_.clear();
 }
 
 bool CParamDocDrive::DriveCopyHolds(const std::string& name) const {
@@ -334,6 +409,11 @@ void CParamDocDrive::OnStopComms() {
   if (services_.session) services_.session->FlushRequests();
   ClearPending();
   doc_.Notify(HINT_REDRAW_ALL, nullptr);
+  if (services_.session) {
+    // A store dropped with the queue was never asked of the drive; refused ones still come back.
+    TakeCompletions(services_.session);
+    FinishAwaitingStores(EStoreOutcome::NOT_STORED, "not confirmed: communications were stopped");
+  }
   ProcessCompletions();
 }
 

@@ -9,6 +9,7 @@
 #include "DriveIdentity.h"
 #include "ParamDocInterfaces.h"
 #include "SetAsideReplies.h"
+#include "WriteHistory.h"
 
 namespace korvane {
 
@@ -133,8 +134,15 @@ class CParamDocDrive {
   void ClearPending();
   // Takes every completion there is: 0, or -1 after a communications error (reported).
   int TakeCompletions(CDriveSession* session);
-  // A value the drive answered with or took: the comparison's copy follows it.
+  // A value the drive answered with or took: the comparison's copy follows it, and it is the
+  // value before of the next write of that parameter to the same drive.
   void NoteDriveValue(const std::string& name, double raw);
+  // Which connection and drive the requests go to now (the known values belong to one).
+  std::string DriveKey() const;
+  // A write the drive took: recorded in the history once its store request has an answer.
+  void NoteWritten(const CParamInfo& info, double raw);
+  // Records the writes still waiting for their store's answer, with that outcome.
+  void FinishAwaitingStores(EStoreOutcome outcome, const std::string& reason);
   void UpdateDriveDiffers(const DriveIdentity& drive);
 
   CParamDoc& doc_;
@@ -149,6 +157,15 @@ class CParamDocDrive {
   // names only the register.
   std::map<int, std::string> storeRegisters_;
   TransferOutcome outcome_;
+  // The raw values the drive was last seen to hold (read or written), for the drive `knownFor_`.
+  std::map<std::string, double> driveValues_;
+  std::string knownFor_;
+  // Writes taken by the drive whose store request has not answered yet, with its register.
+  struct AwaitingStore {
+    WriteHistoryEntry entry;
+    int reg = 0;
+  };
+  std::vector<AwaitingStore> awaitingStores_;
   bool driveDiffers_ = false;
   int requestRetries_ = kDocRequestRetries;
   bool storeWrites_ = true;

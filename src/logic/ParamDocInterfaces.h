@@ -14,6 +14,7 @@ class CEdsFile;
 class CEdsLibrary;
 class ISettingsStore;
 class IUserPrompts;
+class IWriteHistory;
 struct CConversionRecord;
 class CParamInfo;
 struct CParamFileInfo;
@@ -141,6 +142,8 @@ struct ParamDocServices {
   IParamDocPrompts* prompts = nullptr;
   ISettingsStore* settings = nullptr;
   IParamDocFrame* frame = nullptr;
+  // Where every value written to the drive is recorded; none when null.
+  IWriteHistory* history = nullptr;
 };
 
 }  // namespace korvane

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "Paths.h"
+
 extern char** environ;
 
 namespace korvane::test {
@@ -52,6 +54,11 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   std::vector<std::string> envStrings;
   for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
   envStrings.insert(envStrings.end(), extraEnv.begin(), extraEnv.end());
+  // The programs a test runs write to drives: their write history goes into the build tree,
+  // never into the user's own, unless the test names a file for it.
+  const auto named = [](const std::string& e) { return e.rfind("KORVANE_HISTORY_FILE=", 0) == 0; };
+  if (std::none_of(envStrings.begin(), envStrings.end(), named))
+    envStrings.push_back("KORVANE_HISTORY_FILE=" + (BuildDir() / "tests" / "write-history.jsonl").string());
   std::vector<char*> env;
   for (std::string& e : envStrings) env.push_back(e.data());
   env.push_back(nullptr);

@@ -18,6 +18,7 @@
 #include "StatusModel.h"
 #include "Strings.h"
 #include "TransferController.h"
+#include "WriteHistory.h"
 
 namespace korvane::cli {
 
@@ -133,6 +134,7 @@ CDriveContext::CDriveContext(const DriveOptions& options) : options_(options) {
   ParamDocServices services;
   services.library = &library_;
   services.session = session_.get();
+  services.history = UserWriteHistory();
   doc_ = std::make_unique<CParamDoc>(services);
   // The run controls never ask the drive to store what they write.
   doc_->Drive().SetRequestOptions(options_.retries, false);

@@ -47,6 +47,7 @@
 #include "ValueInput.h"
 #include "WaitInterface.h"
 #include "WriteCheck.h"
+#include "WriteHistory.h"
 
 namespace korvane {
 
@@ -395,6 +396,7 @@ bool CTransferRun::Setup() {
   ParamDocServices services;
   services.library = &library_;
   services.session = session_.get();
+  services.history = UserWriteHistory();
   services.messages = &prompts_;
   services.prompts = &prompts_;
   services.settings = &settings_;
@@ -696,8 +698,13 @@ void RunSet(const TransferOptions& o) {
     SetExitStatus(cli::kExitUsage);
     return;
   }
-  // Ranges and raw values of linked parameters depend on the drive's current operands.
-  if (!run.TransferNamed(false, ReadsInOrder(doc, names, names))) return;
+  // Ranges and raw values of linked parameters depend on the drive's current operands. The
+  // targets are read too, so that the write history has the value each one had before; those
+  // the link cannot carry are refused below, before anything is written.
+  std::vector<std::string> notCarried;
+  for (const std::string& n : names)
+    if (!LinkCarries(run.LinkKind(), set.FindParamInfo(n)->GetSecondaryType())) notCarried.push_back(n);
+  if (!run.TransferNamed(false, ReadsInOrder(doc, names, notCarried))) return;
 
   // Operands among the targets take their new values first, so the parameters using them
   // are checked and converted with those. Nothing is sent until every value is accepted.

@@ -175,6 +175,7 @@ namespace korvane {
 void AddDriveTransferCommands(CLI::App& app);
 void AddDriveScanCommand(CLI::App& app);
 void AddPlantCommands(CLI::App& app);
+void AddHistoryCommand(CLI::App& app);
 }  // namespace korvane
 
 int main(int argc, char** argv) {
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
   korvane::AddDriveTransferCommands(app);
   korvane::AddDriveScanCommand(app);
   korvane::AddPlantCommands(app);
+  korvane::AddHistoryCommand(app);
 
   namespace cli = korvane::cli;
   for (int i = 1; i < argc; ++i)

@@ -35,6 +35,7 @@
 #include "CQtSettings.h"
 #include "CStatusFrame.h"
 #include "DocCommands.h"
+#include "CWriteHistoryWnd.h"
 #include "DrivePrompts.h"
 #include "EdsLibrary.h"
 #include "InstallPaths.h"
@@ -387,6 +388,14 @@ int main(int argc, char** argv) {
     }
     if (frame->Action(cmd::kAbout)->isEnabled())
       ShotOfModal(QStringLiteral("about"), [&] { frame->Action(cmd::kAbout)->trigger(); });
+    // Write History over the history the script's drive set left (KORVANE_HISTORY_FILE).
+    frame->Action(cmd::kWriteHistory)->trigger();
+    Settle(300);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* history = qobject_cast<CWriteHistoryWnd*>(w)) {
+        Save(history, QStringLiteral("write-history"));
+        history->close();
+      }
     // The status window on the demo drive, once its values have come in.
     auto* status = qobject_cast<CStatusFrame*>(frame->StatusFrame());
     CDriveSession* session = korvane.Document()->Drive().GetSession();

@@ -37,6 +37,7 @@ inline constexpr int kPageSetup = 32790;
 // Commands of our own, numbered apart from the menus' commands above.
 inline constexpr int kCompareWithDrive = 33100;
 inline constexpr int kFindDrives = 33101;
+inline constexpr int kWriteHistory = 33120;
 }  // namespace cmd
 
 }  // namespace korvane

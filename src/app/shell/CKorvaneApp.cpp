@@ -45,6 +45,7 @@
 #include "UserOptions.h"
 #include "UserPrompts.h"
 #include "WaitInterface.h"
+#include "WriteHistory.h"
 
 namespace korvane {
 
@@ -131,6 +132,7 @@ bool CKorvaneApp::Start(const StartOptions& options) {
   services.prompts = docPrompts_.get();
   services.settings = settings_.get();
   services.frame = frame_.get();
+  services.history = UserWriteHistory();
   session_ = std::make_unique<CDriveSession>(holder_, messages_.get(), drivePrompts_.get());
   session_->SetBlockReads(LoadBlockReadsSetting(*settings_));
   // The quiet identification polls wait through the event loop, so the window stays painted.

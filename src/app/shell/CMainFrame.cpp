@@ -30,6 +30,7 @@
 #include "CDriveSession.h"
 #include "CEventLoopWaiter.h"
 #include "CQtPrompts.h"
+#include "CWriteHistoryWnd.h"
 #include "EdsFile.h"
 #include "FrameTexts.h"
 #include "MessageIds.h"
@@ -236,6 +237,13 @@ void CMainFrame::CreateActions() {
        {QKS(Qt::Key_F8)},
        N(STR_CMD_MONITOR_WINDOW),
        {},
+       false},
+      {cmd::kWriteHistory,
+       tr("Write &History"),
+       {},
+       {},
+       tr("List the values written to drives\nWrite History"),
+       [this] { ShowWriteHistoryWindow(this); },
        false},
       {ID_CONNECT,
        tr("&Connect"),
@@ -601,6 +609,7 @@ void CMainFrame::CreateMenus() {
   windowMenu_ = new QMenu(tr("&Window"), this);
   for (int c : {cmd::kParamWindow, cmd::kStatusWindow, cmd::kMonitor, ID_CONNECT, cmd::kFindDrives})
     windowMenu_->addAction(Action(c));
+  windowMenu_->addAction(Action(cmd::kWriteHistory));
   windowMenu_->addSeparator();
   windowMenu_->addAction(Action(cmd::kEdsMaintenance));
   windowMenu_->addAction(Action(cmd::kOptions));
@@ -851,6 +860,7 @@ void CMainFrame::UpdateCommandStates() {
   Action(cmd::kOptions)->setEnabled(static_cast<bool>(services_.showOptions));
   Action(cmd::kAbout)->setEnabled(static_cast<bool>(services_.showAbout));
   Action(cmd::kEdsMaintenance)->setEnabled(static_cast<bool>(services_.runEdsMaintenance));
+  Action(cmd::kWriteHistory)->setEnabled(true);
   Action(cmd::kExit)->setEnabled(true);
   for (int c : {cmd::kCopy, cmd::kCut, cmd::kPaste}) Action(c)->setEnabled(true);
   UpdateEditActions();

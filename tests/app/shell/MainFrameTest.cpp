@@ -16,6 +16,7 @@
 
 #include "CMainFrame.h"
 #include "CQtDocPrompts.h"
+#include "CWriteHistoryWnd.h"
 #include "EdsLibrary.h"
 #include "ParamDoc.h"
 #include "Paths.h"
@@ -26,6 +27,7 @@
 #include "ShellFixture.h"
 #include "TempDir.h"
 #include "UserPrompts.h"
+#include "WriteHistory.h"
 
 namespace korvane {
 namespace {
@@ -105,6 +107,35 @@ TEST_F(MainFrameTest, ParameterWindowMenusToolbarAndTitle) {
   for (int c : {32772, 32778, 32779, 32799, 57665}) EXPECT_TRUE(frame_->Action(c)->isEnabled()) << c;
   // Nothing to save or close without a parameter set.
   for (int c : {32776, 32780, 32781, 32782, 32783, 32821}) EXPECT_FALSE(frame_->Action(c)->isEnabled()) << c;
+}
+
+// Write History opens from the Window menu over the user's history, once however often it is asked for.
+TEST_F(MainFrameTest, WriteHistoryOpensFromTheWindowMenu) {
+  const std::string path = dir_.Path() + "/write-history.jsonl";
+  WriteHistoryEntry e;
+  e.time = "2026-12-01T08:00:00Z";
+  e.param = "AccelTime";
+  e.written = "7.0 s";
+  std::ofstream(path) << HistoryLine(e) << "\n";
+  qputenv("KORVANE_HISTORY_FILE", QByteArray::fromStdString(path));
+  QAction* open = nullptr;
+  for (QAction* menu : frame_->menuBar()->actions())
+    if (menu->text() == "&Window")
+      for (QAction* a : menu->menu()->actions())
+        if (a->text() == "Write &History") open = a;
+  ASSERT_NE(open, nullptr);
+  frame_->UpdateCommandStates();
+  ASSERT_TRUE(open->isEnabled());
+  open->trigger();
+  open->trigger();
+  qunsetenv("KORVANE_HISTORY_FILE");
+  std::vector<CWriteHistoryWnd*> windows;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* h = qobject_cast<CWriteHistoryWnd*>(w)) windows.push_back(h);
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_TRUE(windows[0]->isVisible());
+  EXPECT_EQ(windows[0]->Model()->rowCount(), 1);
+  windows[0]->close();
 }
 
 TEST_F(MainFrameTest, ConnectedPicturesDifferFromThePlainOnes) {

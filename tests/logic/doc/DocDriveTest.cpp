@@ -49,15 +49,7 @@ class TransferFixture : public DocFixture {
     driveValues = kDriveRegisters;
   }
 
-  int Run(CTransferController& transfer) {
-    for (int i = 0; i < 5000; ++i) {
-      const int n = transfer.Poll();
-      if (n <= 0) return n;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ADD_FAILURE() << "transfer did not end";
-    return 1;
-  }
+  int Run(CTransferController& transfer) { return RunTransfer(transfer); }
 
   TransferRows Shown() {
     return [this] { return NormalNames(*doc); };

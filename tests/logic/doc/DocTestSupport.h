@@ -29,7 +29,9 @@
 #include "ScriptedPrompts.h"
 #include "SettingsStore.h"
 #include "TempDir.h"
+#include "TransferController.h"
 #include "UserPrompts.h"
+#include "WriteHistory.h"
 
 namespace korvane::testing {
 
@@ -135,7 +137,8 @@ class DocFixture : public ::testing::Test {
     channel.reset();
   }
 
-  void MakeDoc() {
+  // A new document, recording its writes into `history` when given.
+  void MakeDoc(IWriteHistory* history = nullptr) {
     ParamDocServices services;
     services.library = &library;
     services.session = session.get();
@@ -143,6 +146,7 @@ class DocFixture : public ::testing::Test {
     services.prompts = &prompts;
     services.settings = &settings;
     services.frame = &frame;
+    services.history = history;
     doc = std::make_unique<CParamDoc>(services);
     doc->AddObserver(&view);
   }
@@ -161,6 +165,17 @@ class DocFixture : public ::testing::Test {
     const std::string path = files.File(name);
     EXPECT_TRUE(doc->Files().SaveToPath(path));
     return path;
+  }
+
+  // Polls a transfer until it ends (bounded): its end result.
+  int RunTransfer(CTransferController& transfer) {
+    for (int i = 0; i < 5000; ++i) {
+      const int n = transfer.Poll();
+      if (n <= 0) return n;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "transfer did not end";
+    return 1;
   }
 
   // Polls until the document has nothing outstanding (bounded).
