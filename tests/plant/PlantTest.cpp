@@ -345,6 +345,29 @@ TEST_F(PlantCommands, OverMeshlaneWhatTheLinkCannotCarryLeavesTheBackupNotWhole)
   EXPECT_EQ(drives[second]["result"], "incomplete") << r.out;
 }
 
+// A backed-up file that no longer parses is the backup's fault, not the drive's: the drive is
+// there and is not reported missing, and the file is named.
+TEST_F(PlantCommands, ABrokenBackupFileIsNotAMissingDrive) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartDrives({Drive(1, "eds/doc_10.kpe", 1)}, {}, error)) << error;
+  CommandResult r = Run("backup", {"--from", ScanFile(TcpScan(sim.TcpPort(), "1")), "-o", backup_});
+  ASSERT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
+  const std::string file = Manifest()["drives"][0]["file"].get<std::string>();
+  test::WriteFile(backup_ + "/" + file, "not a parameter file\n");
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"diff"}, {"restore", "--yes"}}) {
+    std::vector<std::string> args{backup_, "--json"};
+    args.insert(args.end(), command.begin() + 1, command.end());
+    r = Run(command.front(), args);
+    EXPECT_EQ(r.exitCode, test::kExitUsage) << command.front() << ": " << test::Describe(r);
+    const auto drives = ByAddress(r.out);
+    ASSERT_EQ(drives.size(), 1u) << command.front() << ": " << r.out;
+    const Json& d = drives.begin()->second;
+    EXPECT_EQ(d["result"], "failed") << command.front() << ": " << d;
+    EXPECT_NE(d["reason"].get<std::string>().find(file), std::string::npos) << command.front() << ": " << d;
+  }
+}
+
 // What is wrong with a manifest (or the command) is named before any drive is asked anything.
 TEST_F(PlantCommands, ManifestErrorsNameTheFileAndTheKey) {
   const std::string good = R"({"link": "serial", "device": "/dev/null", "baud": 19200, "parity": "even",
