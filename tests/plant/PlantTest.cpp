@@ -345,6 +345,29 @@ TEST_F(PlantCommands, OverMeshlaneWhatTheLinkCannotCarryLeavesTheBackupNotWhole)
   EXPECT_EQ(drives[second]["result"], "incomplete") << r.out;
 }
 
+// A drive that answers at more than one serial setting is found once per setting; it is read
+// once, and its other finds name the file it went into instead of failing on that file.
+TEST_F(PlantCommands, ADriveFoundAtTwoSettingsIsBackedUpOnce) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartDrives({Drive(1, "eds/doc_10.kpe", 1)}, {}, error)) << error;
+  const CommandResult r =
+      Run("backup",
+          {"--scan", "--serial " + sim.PtyPath() + " --baud 19200 --parity none,odd --addresses 1-2 --timeout-ms 100",
+           "-o", backup_});
+  EXPECT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
+  const Json manifest = Manifest();
+  ASSERT_TRUE(manifest.is_object()) << r.out;
+  ASSERT_EQ(manifest["drives"].size(), 2u) << manifest;
+  EXPECT_EQ(manifest["drives"][0]["status"], "read") << manifest;
+  EXPECT_EQ(manifest["drives"][0]["file"], "1-Small.kpf") << manifest;
+  const Json& again = manifest["drives"][1];
+  EXPECT_EQ(again["parity"], "odd") << again;
+  EXPECT_EQ(again["status"], "skipped") << again;
+  EXPECT_TRUE(again["file"].is_null()) << again;
+  EXPECT_NE(again["reason"].get<std::string>().find("1-Small.kpf"), std::string::npos) << again;
+}
+
 // A backed-up file that no longer parses is the backup's fault, not the drive's: the drive is
 // there and is not reported missing, and the file is named.
 TEST_F(PlantCommands, ABrokenBackupFileIsNotAMissingDrive) {
