@@ -345,6 +345,19 @@ TEST_F(PlantCommands, OverMeshlaneWhatTheLinkCannotCarryLeavesTheBackupNotWhole)
   EXPECT_EQ(drives[second]["result"], "incomplete") << r.out;
 }
 
+// A scan that finds nobody (the wrong line, baud rate or addresses) is no backup of the plant.
+TEST_F(PlantCommands, NoDriveFoundIsNoBackup) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartDrives({Drive(1, "eds/doc_10.kpe", 1)}, {}, error)) << error;
+  const CommandResult r = Run(
+      "backup", {"--scan", "--serial " + sim.PtyPath() + " --baud 19200 --parity none --addresses 5-6 --timeout-ms 100",
+                 "-o", backup_});
+  EXPECT_EQ(r.exitCode, test::kExitDiffers) << test::Describe(r);
+  EXPECT_NE(r.err.find("no drive"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(backup_ + "/plant.json"));
+}
+
 // A drive that answers at more than one serial setting is found once per setting; it is read
 // once, and its other finds name the file it went into instead of failing on that file.
 TEST_F(PlantCommands, ADriveFoundAtTwoSettingsIsBackedUpOnce) {

@@ -433,6 +433,14 @@ void RunBackup(const BackupOptions& o) {
   if (!CheckPlantOptions(o.plant)) return;
   std::vector<PlantDrive> drives;
   if (!(o.scan.empty() ? ReadDriveList(o.from, false, drives) : ScanNow(o, drives))) return;
+  // Nothing found is no backup of the plant (a wrong line, baud rate or address range): said
+  // as drive scan says it, and no manifest that a later diff would find "the same".
+  if (drives.empty()) {
+    cli::PrintError((o.scan.empty() ? o.from + " lists no drive" : std::string("the scan found no drive")) +
+                    "; nothing was backed up");
+    cli::SetExitStatus(cli::kExitDiffers);
+    return;
+  }
   std::error_code ec;
   std::filesystem::create_directories(o.dir, ec);
   if (!std::filesystem::is_directory(o.dir, ec)) {
