@@ -39,10 +39,12 @@ constexpr size_t kMaxEndpoints = 65536;
 bool IsNetwork(const ScanLink& link) { return link.kind != COMMS_KIND_SERIAL; }
 
 // Something answered, but what came cannot be read: worth a second attempt, and a drive (or
-// at least a device) is there if it stays so.
-bool Garbled(int status, const SetAsideReplies& setAside) {
+// at least a device) is there if it stays so. On Modbus/TCP a reply whose unit id, function or
+// length is not the request's is such an answer (a lost connection shows when it is made again).
+bool Garbled(const ScanLink& link, int status, const SetAsideReplies& setAside) {
   if (status == COMMS_TOO_MANY_VALUES || status == COMMS_TOO_FEW_VALUES || status == COMMS_BAD_MESHLANE_REPLY)
     return true;
+  if (link.kind == COMMS_KIND_MODBUS_TCP && status == COMMS_NOT_SENT_OR_BAD_REPLY) return true;
   if (status == COMMS_OK || IsDriveCode(status)) return false;
   return setAside.badCrc > 0 || setAside.cutShort > 0 || setAside.stray > 0;
 }
@@ -56,6 +58,8 @@ std::string GarbledText(int status, const SetAsideReplies& setAside) {
   if (status == COMMS_TOO_FEW_VALUES) add("a reply with fewer registers than asked for");
   if (status == COMMS_TOO_MANY_VALUES) add("a reply with more registers than asked for");
   if (status == COMMS_BAD_MESHLANE_REPLY) add("a reply with a wrong marker, length or command");
+  if (status == COMMS_NOT_SENT_OR_BAD_REPLY)
+    add("a reply that does not fit the request (another unit id, function or length)");
   return text;
 }
 
@@ -335,7 +339,7 @@ void CDriveScan::Completed(Run& run, size_t probe, const CCommsRequest& request)
     FailLink(run, status, 0, ConnectionFailureText(failure, hit.Choice()));
     return;
   }
-  if (Garbled(status, request.setAside)) {
+  if (Garbled(run.link, status, request.setAside)) {
     if (p.attempts < 2) {
       if (Queue(run, probe, request.tag.c_str(), request.reg)) return;
     }

@@ -32,6 +32,8 @@ Reply BadCrc() { return {COMMS_NO_REPLY, 0.0, {1, 0, 0, 0}}; }
 Reply CutShort() { return {COMMS_NO_REPLY, 0.0, {0, 0, 0, 1}}; }
 Reply Neighbour() { return {COMMS_NO_REPLY, 0.0, {0, 1, 0, 0}}; }
 Reply TooFew() { return {COMMS_TOO_FEW_VALUES, 0.0, {}}; }
+// Modbus/TCP: a reply of another unit id, function or length than the request's.
+Reply Unfit() { return {COMMS_NOT_SENT_OR_BAD_REPLY, 0.0, {}}; }
 
 // Drive type 1 (version register 40620, packed in base 16), model 2, software version 3.7.
 constexpr double kDriveId = 1 * 256 + 2;
@@ -180,6 +182,22 @@ TEST(DriveScan, EachKindOfAnswerAtAnAddressBecomesItsHit) {
        false,
        1},
       {"Modbus/TCP exception 2", tcp, {{Exception(2)}, {}}, EScanAnswer::REFUSED, 2, "", false, 1},
+      {"Modbus/TCP reply that does not fit twice",
+       tcp,
+       {{Unfit()}, {}},
+       EScanAnswer::NOT_CLEAN,
+       COMMS_NOT_SENT_OR_BAD_REPLY,
+       "a reply that does not fit the request (another unit id, function or length)",
+       false,
+       2},
+      {"Modbus/TCP reply that does not fit, then clean",
+       tcp,
+       {{Unfit(), Value(kDriveId)}, {Value(kVersion)}},
+       EScanAnswer::IDENTIFIED,
+       0,
+       "",
+       true,
+       3},
   };
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -345,6 +345,65 @@ TEST_F(PlantCommands, OverMeshlaneWhatTheLinkCannotCarryLeavesTheBackupNotWhole)
   EXPECT_EQ(drives[second]["result"], "incomplete") << r.out;
 }
 
+// A scan that finds nobody (the wrong line, baud rate or addresses) is no backup of the plant.
+TEST_F(PlantCommands, NoDriveFoundIsNoBackup) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartDrives({Drive(1, "eds/doc_10.kpe", 1)}, {}, error)) << error;
+  const CommandResult r = Run(
+      "backup", {"--scan", "--serial " + sim.PtyPath() + " --baud 19200 --parity none --addresses 5-6 --timeout-ms 100",
+                 "-o", backup_});
+  EXPECT_EQ(r.exitCode, test::kExitDiffers) << test::Describe(r);
+  EXPECT_NE(r.err.find("no drive"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(backup_ + "/plant.json"));
+}
+
+// A drive that answers at more than one serial setting is found once per setting; it is read
+// once, and its other finds name the file it went into instead of failing on that file.
+TEST_F(PlantCommands, ADriveFoundAtTwoSettingsIsBackedUpOnce) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartDrives({Drive(1, "eds/doc_10.kpe", 1)}, {}, error)) << error;
+  const CommandResult r =
+      Run("backup",
+          {"--scan", "--serial " + sim.PtyPath() + " --baud 19200 --parity none,odd --addresses 1-2 --timeout-ms 100",
+           "-o", backup_});
+  EXPECT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
+  const Json manifest = Manifest();
+  ASSERT_TRUE(manifest.is_object()) << r.out;
+  ASSERT_EQ(manifest["drives"].size(), 2u) << manifest;
+  EXPECT_EQ(manifest["drives"][0]["status"], "read") << manifest;
+  EXPECT_EQ(manifest["drives"][0]["file"], "1-Small.kpf") << manifest;
+  const Json& again = manifest["drives"][1];
+  EXPECT_EQ(again["parity"], "odd") << again;
+  EXPECT_EQ(again["status"], "skipped") << again;
+  EXPECT_TRUE(again["file"].is_null()) << again;
+  EXPECT_NE(again["reason"].get<std::string>().find("1-Small.kpf"), std::string::npos) << again;
+}
+
+// A backed-up file that no longer parses is the backup's fault, not the drive's: the drive is
+// there and is not reported missing, and the file is named.
+TEST_F(PlantCommands, ABrokenBackupFileIsNotAMissingDrive) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.StartDrives({Drive(1, "eds/doc_10.kpe", 1)}, {}, error)) << error;
+  CommandResult r = Run("backup", {"--from", ScanFile(TcpScan(sim.TcpPort(), "1")), "-o", backup_});
+  ASSERT_EQ(r.exitCode, test::kExitOk) << test::Describe(r);
+  const std::string file = Manifest()["drives"][0]["file"].get<std::string>();
+  test::WriteFile(backup_ + "/" + file, "not a parameter file\n");
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"diff"}, {"restore", "--yes"}}) {
+    std::vector<std::string> args{backup_, "--json"};
+    args.insert(args.end(), command.begin() + 1, command.end());
+    r = Run(command.front(), args);
+    EXPECT_EQ(r.exitCode, test::kExitUsage) << command.front() << ": " << test::Describe(r);
+    const auto drives = ByAddress(r.out);
+    ASSERT_EQ(drives.size(), 1u) << command.front() << ": " << r.out;
+    const Json& d = drives.begin()->second;
+    EXPECT_EQ(d["result"], "failed") << command.front() << ": " << d;
+    EXPECT_NE(d["reason"].get<std::string>().find(file), std::string::npos) << command.front() << ": " << d;
+  }
+}
+
 // What is wrong with a manifest (or the command) is named before any drive is asked anything.
 TEST_F(PlantCommands, ManifestErrorsNameTheFileAndTheKey) {
   const std::string good = R"({"link": "serial", "device": "/dev/null", "baud": 19200, "parity": "even",

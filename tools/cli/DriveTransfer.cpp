@@ -311,6 +311,9 @@ class CTransferRun {
   // so) before anything is transferred. True at once without one.
   bool CheckExpected();
   bool IdentityDiffers() const { return identityDiffers_; }
+  // Whether the drive was asked for its identity: a run that ended before (its file did not
+  // load, its link could not be set up) says nothing about whether the drive is there.
+  bool IdentifyAsked() const { return identifyAsked_; }
   // The drive's identity once it answered its identification.
   std::optional<DriveIdentity> Identified() const;
   bool Transfer(bool toDrive, const TransferRows& rows, bool all);
@@ -358,6 +361,7 @@ class CTransferRun {
 
   std::string language_ = "English";
   bool identityDiffers_ = false;
+  bool identifyAsked_ = false;
   // SIGINT and SIGTERM are noted, not obeyed, for the whole run.
   cli::CInterruptScope interrupts_;
 };
@@ -431,6 +435,7 @@ bool CTransferRun::StopBefore(const std::string& step) {
 
 bool CTransferRun::Bind() {
   // The demo drive cannot be identified: it always is the one drive the demo plays.
+  identifyAsked_ = identifyAsked_ || !choice_.demo;
   const bool bound =
       choice_.demo ? doc_->Files().MakeSetForDrive(kDemoDriveIdentity) : doc_->Drive().CheckConnectedDrive();
   if (!bound || !doc_->GetParamSet()) {
@@ -449,6 +454,7 @@ bool CTransferRun::CheckExpected() {
   if (!o_.expected || choice_.demo) return true;
   if (StopBefore("the drive was identified; nothing was transferred")) return false;
   DriveIdentity drive;
+  identifyAsked_ = true;
   if (!session_->CheckDrive(true, o_.drive.retries, &drive)) {
     Unbound();
     return false;
@@ -1127,10 +1133,10 @@ TransferOptions JobOptions(const cli::DriveFileJob& job) {
 void NoteEnd(const CTransferRun& run, bool done, cli::DriveFileResult& result) {
   result.identity = run.Identified();
   result.connection = run.Describe();
-  result.end = done                    ? cli::EDriveFileEnd::DONE
-               : run.IdentityDiffers() ? cli::EDriveFileEnd::IDENTITY_DIFFERS
-               : !result.identity      ? cli::EDriveFileEnd::NOT_IDENTIFIED
-                                       : cli::EDriveFileEnd::FAILED;
+  result.end = done                                      ? cli::EDriveFileEnd::DONE
+               : run.IdentityDiffers()                   ? cli::EDriveFileEnd::IDENTITY_DIFFERS
+               : !result.identity && run.IdentifyAsked() ? cli::EDriveFileEnd::NOT_IDENTIFIED
+                                                         : cli::EDriveFileEnd::FAILED;
 }
 
 void AddBindingOptions(CLI::App& cmd, TransferOptions& o) {

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,14 @@ void RunBackup(const BackupOptions& o) {
   if (!CheckPlantOptions(o.plant)) return;
   std::vector<PlantDrive> drives;
   if (!(o.scan.empty() ? ReadDriveList(o.from, false, drives) : ScanNow(o, drives))) return;
+  // Nothing found is no backup of the plant (a wrong line, baud rate or address range): said
+  // as drive scan says it, and no manifest that a later diff would find "the same".
+  if (drives.empty()) {
+    cli::PrintError((o.scan.empty() ? o.from + " lists no drive" : std::string("the scan found no drive")) +
+                    "; nothing was backed up");
+    cli::SetExitStatus(cli::kExitDiffers);
+    return;
+  }
   std::error_code ec;
   std::filesystem::create_directories(o.dir, ec);
   if (!std::filesystem::is_directory(o.dir, ec)) {
@@ -447,11 +456,16 @@ void RunBackup(const BackupOptions& o) {
   std::vector<std::vector<std::string>> table{{"Address", "Model", "Status", "File", "Reason"}};
   int read = 0, failed = 0, skipped = 0;
   std::string stopped;  // after a signal: why the drives left are not read
+  // The files read so far. A drive that answers at more than one serial setting is found once
+  // for each; its file is named by its address and model, so the same file means the same drive.
+  std::set<std::string> filesRead;
   for (PlantDrive& d : drives) {
     if (stopped.empty() && StopBeforeDrive(d))
       stopped = std::string("not read: stopped by ") + cli::InterruptName(cli::InterruptSignal());
     Json entry = d.entry;
-    const std::string skip = stopped.empty() ? SkipReason(d) : stopped;
+    std::string skip = stopped.empty() ? SkipReason(d) : stopped;
+    if (skip.empty() && filesRead.count(BackupFileName(d)) != 0)
+      skip = "read already into " + BackupFileName(d) + " (the drive answers at this setting too)";
     std::string status, reason, file;
     bool whole = false;
     if (!skip.empty()) {
@@ -469,6 +483,7 @@ void RunBackup(const BackupOptions& o) {
       const cli::DriveFileResult result = cli::ReadDriveIntoFile(job);
       if (result.end == cli::EDriveFileEnd::DONE) {
         status = kStatusRead;
+        filesRead.insert(file);
         whole = result.notCarried.empty();
         if (!whole)
           reason = FormatC("%zu parameter%s not read: the link cannot carry %s", result.notCarried.size(),
