@@ -288,8 +288,11 @@ TEST(DriveScan, NetworkLinksRunInParallelUpToTheLimit) {
   }));
   for (int i = 0; i < 5; ++i) scan.Step();
   EXPECT_EQ(made.size(), 4u);
+  // Each endpoint's probe is let through once, while its channel lives: the scan closes the
+  // channel of a finished endpoint.
+  size_t allowed = 1;
   ASSERT_TRUE(test::Eventually([&] {
-    for (ScriptedChannel* c : made) c->Allow(1);
+    for (; allowed < made.size(); ++allowed) made[allowed]->Allow(1);
     return !scan.Step();
   }));
   EXPECT_EQ(made.size(), 7u);
