@@ -261,6 +261,15 @@ TEST_F(PlantCommands, OneDriveThatDoesNotAnswerDoesNotStopTheOthers) {
   EXPECT_NE(manifest["drives"][0]["reason"].get<std::string>().find("refused"), std::string::npos) << manifest;
   EXPECT_EQ(manifest["drives"][1]["status"], "read");
 
+  // The drive without a backup was not compared: no "No differences." for the whole plant.
+  r = Run("diff", {backup_});
+  EXPECT_EQ(r.exitCode, 0) << test::Describe(r);
+  EXPECT_EQ(r.out.find("No differences.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("No differences in the drives compared; 1 drive has no backup to compare"), std::string::npos)
+      << r.out;
+  r = Run("diff", {backup_, "--json"});
+  EXPECT_EQ(Json::parse(r.out)["notBackedUp"], 1) << r.out;
+
   // A second backup into the same folder needs --force.
   r = Run("backup", {"--from", scan, "-o", backup_});
   EXPECT_EQ(r.exitCode, test::kExitFile) << test::Describe(r);

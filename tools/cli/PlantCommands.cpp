@@ -589,6 +589,7 @@ struct PlantSummary {
   std::vector<std::vector<std::string>> table{{"Address", "Model", "Result", "Detail"}};
   std::vector<std::string> differences;  // "ADDRESS: NAME: SIDE VALUE, drive VALUE"
   bool allDone = true;                   // every drive backed up and asked was done
+  int notBackedUp = 0;                   // drives whose backup failed: the backup has no file of them
 };
 
 // One operation on each drive of the backup that `wanted` takes, one after another, with the
@@ -613,6 +614,7 @@ PlantSummary ForEachDrive(const std::vector<PlantDrive>& drives, const std::stri
     } else if (d.status != kStatusRead) {
       r.result = "not-backed-up";
       r.reason = d.reason;
+      if (d.status == kStatusFailed) ++summary.notBackedUp;
     } else {
       cli::DriveFileJob job = JobFor(d, o, (std::filesystem::path(dir) / d.file).string());
       job.expected = d.identity;
@@ -663,13 +665,23 @@ void RunDiff(const DiffOptions& o) {
   const bool equal = same && summary.allDone;
   if (!equal) cli::SetExitStatus(cli::kExitDiffers);
   if (o.plant.json) {
-    std::cout << cli::DumpJson(Json{{"dir", o.dir}, {"equal", equal}, {"drives", summary.reports}}) << "\n";
+    std::cout << cli::DumpJson(Json{{"dir", o.dir},
+                                    {"equal", equal},
+                                    {"notBackedUp", summary.notBackedUp},
+                                    {"drives", summary.reports}})
+              << "\n";
     return;
   }
   std::cout << TableAsText(summary.table);
   if (!summary.differences.empty()) std::cout << "Values that differ (backup, drive):\n";
   for (const std::string& line : summary.differences) std::cout << "  " << line << "\n";
-  if (equal) std::cout << "No differences.\n";
+  // Drives whose backup failed were not compared: "no differences" alone would say that the
+  // whole plant is as it was. (Drives skipped for want of a data sheet are the plant's known gaps.)
+  if (equal && summary.notBackedUp == 0) std::cout << "No differences.\n";
+  if (equal && summary.notBackedUp > 0)
+    std::cout << "No differences in the drives compared; " << summary.notBackedUp
+              << (summary.notBackedUp == 1 ? " drive has" : " drives have")
+              << " no backup to compare (listed above).\n";
 }
 
 struct RestoreOptions {
