@@ -329,11 +329,15 @@ TEST(DriveScan, MeshlaneProbesEachEndpointOnceWithoutAnAddress) {
   CDriveScan scan(plan, bus.Source());
   EXPECT_EQ(scan.Total(), 2);
   ASSERT_TRUE(RunToEnd(scan));
-  ASSERT_EQ(scan.Hits().size(), 2u);
-  EXPECT_EQ(scan.Hits()[0].address, 0);
-  EXPECT_EQ(scan.Hits()[1].link.port, 40002);
-  EXPECT_EQ(scan.Hits()[1].Choice().meshlanePort, 40002);
-  EXPECT_EQ(scan.Hits()[1].Choice().meshlaneAddress, "127.0.0.1");
+  // The two endpoints are probed at once: they are found in either order.
+  std::vector<ScanHit> hits = scan.Hits();
+  SortInPlanOrder(plan, hits);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].address, 0);
+  EXPECT_EQ(hits[0].link.port, 40001);
+  EXPECT_EQ(hits[1].link.port, 40002);
+  EXPECT_EQ(hits[1].Choice().meshlanePort, 40002);
+  EXPECT_EQ(hits[1].Choice().meshlaneAddress, "127.0.0.1");
 }
 
 struct OpenCase {
