@@ -94,7 +94,7 @@ bool ParseInt(const std::string& text, int lo, int hi, int& value) {
 }
 
 // One drive to serve: "ADDRESS:SHEET[:MODEL]".
-struct DriveSpec {
+struct DriveChoice {
   int address = 1;
   std::string sheet;
   int model = -1;  // the sheet's first model
@@ -103,21 +103,22 @@ struct DriveSpec {
   SimDrive::Identity identity;
 };
 
-bool ParseDriveSpec(const std::string& text, DriveSpec& spec) {
+bool ParseDriveChoice(const std::string& text, DriveChoice& drive) {
   const size_t colon = text.find(':');
-  if (colon == std::string::npos || !ParseInt(text.substr(0, colon), 1, 247, spec.address)) return false;
-  spec.sheet = text.substr(colon + 1);
+  if (colon == std::string::npos || !ParseInt(text.substr(0, colon), 1, 247, drive.address)) return false;
+  drive.sheet = text.substr(colon + 1);
   // A last field of digits is the model; a sheet path may hold colons of its own.
-  const size_t last = spec.sheet.rfind(':');
-  if (last != std::string::npos && ParseInt(spec.sheet.substr(last + 1), 0, 255, spec.model)) spec.sheet.resize(last);
-  return !spec.sheet.empty();
+  const size_t last = drive.sheet.rfind(':');
+  if (last != std::string::npos && ParseInt(drive.sheet.substr(last + 1), 0, 255, drive.model))
+    drive.sheet.resize(last);
+  return !drive.sheet.empty();
 }
 
 // "ADDRESS:REST..." for an option that names one of the served drives.
-DriveSpec* DriveOf(std::vector<DriveSpec>& drives, const std::string& field) {
+DriveChoice* DriveOf(std::vector<DriveChoice>& drives, const std::string& field) {
   int address = 0;
   if (!ParseInt(field, 1, 247, address)) return nullptr;
-  for (DriveSpec& d : drives) {
+  for (DriveChoice& d : drives) {
     if (d.address == address) return &d;
   }
   return nullptr;
@@ -265,19 +266,20 @@ int main(int argc, char** argv) {
   faultConfig.stale = stale;
   faultConfig.maxBlock = maxBlock;
 
-  std::vector<DriveSpec> specs;
-  if (driveTexts.empty()) specs.push_back(DriveSpec{address, edsPath, model, {}, false, {}});
+  std::vector<DriveChoice> chosen;
+  if (driveTexts.empty()) chosen.push_back(DriveChoice{address, edsPath, model, {}, false, {}});
   for (const std::string& text : driveTexts) {
-    DriveSpec spec;
-    if (!ParseDriveSpec(text, spec)) return Refuse("--drive", text, "expected ADDRESS:SHEET[:MODEL], address 1..247");
-    for (const DriveSpec& other : specs) {
-      if (other.address == spec.address) return Refuse("--drive", text, "another drive has that address");
+    DriveChoice drive;
+    if (!ParseDriveChoice(text, drive))
+      return Refuse("--drive", text, "expected ADDRESS:SHEET[:MODEL], address 1..247");
+    for (const DriveChoice& other : chosen) {
+      if (other.address == drive.address) return Refuse("--drive", text, "another drive has that address");
     }
-    specs.push_back(spec);
+    chosen.push_back(drive);
   }
   for (const std::string& text : identityTexts) {
     const std::vector<std::string> f = Fields(text);
-    DriveSpec* d = f.size() == 4 ? DriveOf(specs, f[0]) : nullptr;
+    DriveChoice* d = f.size() == 4 ? DriveOf(chosen, f[0]) : nullptr;
     int type = 0, modelNumber = 0;
     char* end = nullptr;
     const double version = f.size() == 4 ? std::strtod(f[3].c_str(), &end) : 0.0;
@@ -290,7 +292,7 @@ int main(int argc, char** argv) {
   }
   for (const std::string& text : serialTexts) {
     const std::vector<std::string> f = Fields(text);
-    DriveSpec* d = f.size() == 3 ? DriveOf(specs, f[0]) : nullptr;
+    DriveChoice* d = f.size() == 3 ? DriveOf(chosen, f[0]) : nullptr;
     SimLineSetting line;
     if (d == nullptr || !ParseInt(f[1], 1, 4000000, line.baud) || !ParseParity(f[2], line.parity))
       return Refuse("--drive-serial", text, "expected ADDRESS:BAUD:PARITY of a served drive, parity none, odd or even");
@@ -303,28 +305,28 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<SimFaults>> faults;
   std::vector<SimServedDrive> served;
   std::string error;
-  for (DriveSpec& spec : specs) {
-    std::unique_ptr<CEdsFile>& eds = sheets[spec.sheet];
+  for (DriveChoice& drive : chosen) {
+    std::unique_ptr<CEdsFile>& eds = sheets[drive.sheet];
     if (!eds) {
       std::vector<std::string> diagnostics;
-      const EEdsLoadResult loaded = ReadEdsSheet(spec.sheet, eds, &diagnostics);
+      const EEdsLoadResult loaded = ReadEdsSheet(drive.sheet, eds, &diagnostics);
       if (loaded != EDS_LOAD_OK || !eds) {
-        std::fprintf(stderr, "korvane-drivesim: %s: data sheet not usable (result %d)\n", spec.sheet.c_str(),
+        std::fprintf(stderr, "korvane-drivesim: %s: data sheet not usable (result %d)\n", drive.sheet.c_str(),
                      static_cast<int>(loaded));
         for (const std::string& d : diagnostics) std::fprintf(stderr, "  %s\n", d.c_str());
         return 2;
       }
     }
-    if (spec.model < 0) {
+    if (drive.model < 0) {
       if (eds->GetModels().empty()) {
-        std::fprintf(stderr, "korvane-drivesim: %s lists no model\n", spec.sheet.c_str());
+        std::fprintf(stderr, "korvane-drivesim: %s lists no model\n", drive.sheet.c_str());
         return 2;
       }
-      spec.model = eds->GetModels().front().number;
+      drive.model = eds->GetModels().front().number;
     }
     SimSheet sheet;
-    if (!SimSheetFromEds(*eds, spec.model, sheet, error)) {
-      std::fprintf(stderr, "korvane-drivesim: %s: %s\n", spec.sheet.c_str(), error.c_str());
+    if (!SimSheetFromEds(*eds, drive.model, sheet, error)) {
+      std::fprintf(stderr, "korvane-drivesim: %s: %s\n", drive.sheet.c_str(), error.c_str());
       return 2;
     }
     // Every drive draws its own noise and faults; the first one as the one-drive form always did.
@@ -334,9 +336,9 @@ int main(int argc, char** argv) {
     faults.push_back(std::make_unique<SimFaults>(config));
     drives.push_back(std::make_unique<SimDrive>(sheet, own));
     drives.back()->SetTripAfter(tripAfterMs / 1000.0);
-    if (spec.identitySet) drives.back()->SetReported(spec.identity);
+    if (drive.identitySet) drives.back()->SetReported(drive.identity);
     served.push_back(
-        SimServedDrive{static_cast<uint8_t>(spec.address), drives.back().get(), faults.back().get(), spec.serial});
+        SimServedDrive{static_cast<uint8_t>(drive.address), drives.back().get(), faults.back().get(), drive.serial});
   }
   sheets.clear();
 
