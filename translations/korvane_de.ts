@@ -2799,6 +2799,10 @@ Möchten Sie die Datei ersetzen?</translation>
         <translation>unbekannt</translation>
     </message>
     <message>
+        <source>type %1, model %2, version %3</source>
+        <translation>Typ %1, Modell %2, Version %3</translation>
+    </message>
+    <message>
         <source>Stored</source>
         <translation>Gespeichert</translation>
     </message>

@@ -2799,6 +2799,10 @@ Do you want to replace it?</source>
         <translation>desconocido</translation>
     </message>
     <message>
+        <source>type %1, model %2, version %3</source>
+        <translation>tipo %1, modelo %2, versión %3</translation>
+    </message>
+    <message>
         <source>Stored</source>
         <translation>Guardado</translation>
     </message>

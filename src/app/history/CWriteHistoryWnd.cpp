@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "FileAccess.h"
+#include "NumericLocale.h"
 #include "QtText.h"
 #include "ReportTable.h"
 #include "SavePath.h"
@@ -84,7 +85,13 @@ QVariant CWriteHistoryModel::data(const QModelIndex& index, int role) const {
   switch (index.column()) {
     case COL_TIME: return ToQString(e.time);
     case COL_LINK: return ToQString(e.link);
-    case COL_DRIVE: return ToQString(HistoryDriveText(e));
+    case COL_DRIVE: {
+      const QString numbers = tr("type %1, model %2, version %3")
+                                  .arg(e.drive.driveTypeCode)
+                                  .arg(e.drive.modelCode)
+                                  .arg(ToQString(FormatC("%.1f", e.drive.softwareVersion)));
+      return e.driveTypeName.empty() ? numbers : ToQString(e.driveTypeName) + QStringLiteral(" (") + numbers + ')';
+    }
     case COL_PARAM: return ToQString(e.param);
     case COL_BEFORE: return e.before ? ToQString(*e.before) : tr("unknown");
     case COL_WRITTEN: return ToQString(e.written);
